@@ -44,16 +44,11 @@ QString ReportDefinitionPath(const QString& reportName)
     return DataDir + QStringLiteral("xlsdef/") + BackupNamePart(reportName) + QStringLiteral(".def");
 }
 
-TqzReportDefinition ReadReportDefinition(const QString& reportName)
+namespace {
+
+TqzReportDefinition DefinitionOf(const TqzDocElement& layout)
 {
-    const QString path = ReportDefinitionPath(reportName);
-    const TqzDocRead read = ReadQzDocument(path, QStringLiteral("XLSDEF"));
-    if (!read.Accepted())
-        throw QzDocError(QzDocRefusalText(read.DocStatus), path);
     TqzReportDefinition definition;
-    if (!read.HasElement)
-        return definition;
-    const TqzDocElement& layout = read.Element;
     definition.Type = layout.Attribute("TYPE");
     definition.OutputType = layout.IntAttributeDef("OUTPUTTYPE", 0);
     definition.XlsFile = layout.Attribute("XLSFILE");
@@ -68,6 +63,32 @@ TqzReportDefinition ReadReportDefinition(const QString& reportName)
             definition.Body2 << ReadItem(child);
     }
     return definition;
+}
+
+} // namespace
+
+QList<TqzReportDefinition> ReadReportDefinitions(const QString& reportName)
+{
+    const QString path = ReportDefinitionPath(reportName);
+    const TqzDocRead read = ReadQzDocument(path, QStringLiteral("XLSDEF"));
+    if (!read.Accepted())
+        throw QzDocError(QzDocRefusalText(read.DocStatus), path);
+    QList<TqzReportDefinition> definitions;
+    for (const TqzDocElement& layout : read.Elements)
+        definitions << DefinitionOf(layout);
+    return definitions;
+}
+
+TqzReportDefinition ReadReportDefinition(const QString& reportName)
+{
+    const QList<TqzReportDefinition> definitions = ReadReportDefinitions(reportName);
+    return definitions.isEmpty() ? TqzReportDefinition() : definitions.first();
+}
+
+TqzReportDefinition ReadLastReportDefinition(const QString& reportName)
+{
+    const QList<TqzReportDefinition> definitions = ReadReportDefinitions(reportName);
+    return definitions.isEmpty() ? TqzReportDefinition() : definitions.last();
 }
 
 QStringList ReportNamesOfKind(TqzRepData kind)

@@ -37,8 +37,11 @@ struct TqzReportDefinition
 
 QString ReportDefinitionPath(const QString& reportName);
 // Reads the definition of the report name; raises EQzDocError when the file is missing,
-// not well-formed or refused.
+// not well-formed or refused. A file may hold several layout elements: the menus and the
+// template lookup take the first, the sheet writers the last, the editor all of them.
 TqzReportDefinition ReadReportDefinition(const QString& reportName);
+TqzReportDefinition ReadLastReportDefinition(const QString& reportName);
+QList<TqzReportDefinition> ReadReportDefinitions(const QString& reportName);
 
 // The definitions of the data folder whose first layout element has the type, in the folder's
 // listing order; definitions that cannot be read are left out.

@@ -6,17 +6,6 @@
 
 namespace {
 
-// The template block spans this many columns, as far as a template's formats reach.
-constexpr int kBlockColumns = 255;
-
-bool IsEmptyValue(const ExcelValue& value)
-{
-    if (std::holds_alternative<std::monostate>(value))
-        return true;
-    const QString* text = std::get_if<QString>(&value);
-    return text && text->isEmpty();
-}
-
 int HighestRow(const QList<TqzReportItem>& items, int row)
 {
     for (const TqzReportItem& item : items)
@@ -53,16 +42,11 @@ void TqzReportLayout::RepeatBlock(ExcelWorkbook& book, int sheet, int records) c
 {
     const int blockRows = m_bodyCount * m_height;
     const int copies = BlockCopies(records);
-    for (int s = 1; s <= copies; ++s) {
-        const int to = m_bodyTop + s * blockRows;
-        for (int r = 0; r < blockRows; ++r) {
-            for (int c = 1; c <= kBlockColumns; ++c) {
-                const ExcelValue value = book.cell(sheet, m_bodyTop + r, c);
-                if (!IsEmptyValue(value))
-                    book.setCell(sheet, to + r, c, value);
-            }
-        }
-    }
+    QList<int> targets;
+    for (int s = 1; s <= copies; ++s)
+        targets << m_bodyTop + s * blockRows;
+    // Whole rows, so that the copies have the block's heights as well as its cells' formats.
+    book.copyRows(sheet, m_bodyTop, m_bodyTop + blockRows - 1, targets);
 }
 
 TqzReportBody::TqzReportBody(const TqzReportLayout& layout, int records)

@@ -27,8 +27,8 @@ public:
     int RecordRow(int record) const { return m_bodyTop + record * m_height; }
     // How often the template's block is copied below itself for that many records.
     int BlockCopies(int records) const;
-    // Copies the template's block (rows of BODYCOUNT records, 255 columns) below itself
-    // until it holds the records.
+    // Copies the template's block (the rows of BODYCOUNT records) below itself until it
+    // holds the records: values, formats, formulas, merged cells and row heights.
     void RepeatBlock(ExcelWorkbook& book, int sheet, int records) const;
 
 private:

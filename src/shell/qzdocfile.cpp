@@ -69,8 +69,10 @@ TqzDocRead ReadQzDocumentFrom(QIODevice& device, const QString& childName)
         refused = version > kQzDocVersion;
     }
     while (xml.readNextStartElement()) {
-        if (!read.HasElement && xml.name() == childName) {
-            read.Element = ReadElement(xml);
+        if (xml.name() == childName) {
+            read.Elements << ReadElement(xml);
+            if (!read.HasElement)
+                read.Element = read.Elements.first();
             read.HasElement = true;
         } else {
             xml.skipCurrentElement();
@@ -83,12 +85,14 @@ TqzDocRead ReadQzDocumentFrom(QIODevice& device, const QString& childName)
         read.DocStatus = TqzDocRead::Status::Malformed;
         read.HasElement = false;
         read.Element = {};
+        read.Elements.clear();
         return read;
     }
     read.DocStatus = refused ? TqzDocRead::Status::Refused : TqzDocRead::Status::Accepted;
     if (refused) {
         read.HasElement = false;
         read.Element = {};
+        read.Elements.clear();
     }
     return read;
 }

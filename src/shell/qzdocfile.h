@@ -42,6 +42,8 @@ struct TqzDocRead
     // The first child of the root with the asked name, with everything below it.
     bool HasElement = false;
     TqzDocElement Element;
+    // Every child of the root with the asked name, in document order.
+    QList<TqzDocElement> Elements;
 
     bool Accepted() const { return DocStatus == Status::Accepted; }
 };

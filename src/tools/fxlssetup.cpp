@@ -5,6 +5,7 @@
 #include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
+#include "shell/guisettings.h"
 #include "shell/qzdocfile.h"
 #include "shell/qzgrid.h"
 #include "shell/qzusermenu.h"
@@ -52,6 +53,15 @@ int IntValue(const QString& text)
 {
     int value = 0;
     return ToInt(text, value) ? value : 0;
+}
+
+const QString kLayoutKey = QStringLiteral("XLSSETUP");
+
+// "HEADER0" ... "BODY22": a grid's prefix and the column.
+QString GridValueName(int part, int col)
+{
+    static const char* const prefixes[3] = {"HEADER", "BODY1", "BODY2"};
+    return QLatin1String(prefixes[part]) + QString::number(col);
 }
 
 QString DefinitionFolder()
@@ -213,8 +223,10 @@ void TfrmXLSSetup::CreateControls()
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("xls"));
+        // The Excel files of the chosen extension option, as every Excel file dialog.
         dialog.setNameFilters(DialogFilters(
-            QStringLiteral("Excelファイル(*.xlsx;*.xls)|*.xlsx;*.xls|すべてのファイル(*.*)|*.*")));
+            (ExcelFilter.isEmpty() ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx") : ExcelFilter) +
+            QStringLiteral("|すべてのファイル(*.*)|*.*")));
         dialog.selectFile(QFileInfo(m_txtXlsFile->text()).fileName());
         if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             m_txtXlsFile->setText(dialog.selectedFiles().first());
@@ -388,18 +400,22 @@ void TfrmXLSSetup::LoadDefinition()
     const QString caption = m_shownTab >= 0 ? m_tabReport->tabText(m_shownTab) : QString();
     if (caption.isEmpty())
         return;
-    const TqzReportDefinition definition = ReadReportDefinition(caption);
-    m_txtName->setText(caption);
-    m_txtXlsFile->setText(definition.XlsFile);
-    m_txtBodyTop->setText(QString::number(definition.LayoutComplete ? definition.BodyTop : 0));
-    m_txtBodyCount->setText(QString::number(definition.LayoutComplete ? definition.BodyCount : 0));
-    m_rdoOutput[definition.OutputType == 1 ? 1 : 0]->setChecked(true);
-    m_typeIndex = int(ReportDefinitionTypes().indexOf(definition.Kind()));
-    m_cmbDataType->setCurrentIndex(m_typeIndex);
-    const QList<TqzReportItem>* lists[3] = {&definition.Header, &definition.Body, &definition.Body2};
-    for (int part = 0; part < 3; ++part)
-        for (const TqzReportItem& item : *lists[part])
-            AddGridRow(part, item.Row, item.Col, RepDataCaptions(item.Kind, 0));
+    // Every layout element of the file in turn: the fields show the last one's attributes,
+    // the grids the items of all of them (a change of type between them empties the grids).
+    for (const TqzReportDefinition& definition : ReadReportDefinitions(caption)) {
+        m_txtName->setText(caption);
+        m_txtXlsFile->setText(definition.XlsFile);
+        m_txtBodyTop->setText(QString::number(definition.LayoutComplete ? definition.BodyTop : 0));
+        m_txtBodyCount->setText(QString::number(definition.LayoutComplete ? definition.BodyCount : 0));
+        m_rdoOutput[definition.OutputType == 1 ? 1 : 0]->setChecked(true);
+        const int typeIndex = int(ReportDefinitionTypes().indexOf(definition.Kind()));
+        m_cmbDataType->setCurrentIndex(typeIndex);
+        TypeRule(typeIndex);
+        const QList<TqzReportItem>* lists[3] = {&definition.Header, &definition.Body, &definition.Body2};
+        for (int part = 0; part < 3; ++part)
+            for (const TqzReportItem& item : *lists[part])
+                AddGridRow(part, item.Row, item.Col, RepDataCaptions(item.Kind, 0));
+    }
 }
 
 void TfrmXLSSetup::cmbDataTypeSelect()
@@ -583,7 +599,28 @@ void TfrmXLSSetup::ShowWindow()
     dialog.LoadDefinitionList();
     if (const QScreen* screen = dialog.screen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.LoadLayout();
     RunModalDialog(dialog);
+    dialog.SaveLayout();
+}
+
+void TfrmXLSSetup::LoadLayout()
+{
+    if (!GuiSettings::KeyExists(kLayoutKey))
+        return;
+    GuiSettings::LoadBounds(kLayoutKey, *this);
+    for (int part = 0; part < 3; ++part)
+        for (int col = 0; col < 3; ++col)
+            m_grids[part]->SetColWidths(col, GuiSettings::ReadInt(kLayoutKey, GridValueName(part, col),
+                                                                  m_grids[part]->columnWidth(col)));
+}
+
+void TfrmXLSSetup::SaveLayout() const
+{
+    GuiSettings::SaveBounds(kLayoutKey, *this);
+    for (int part = 0; part < 3; ++part)
+        for (int col = 0; col < 3; ++col)
+            GuiSettings::WriteInt(kLayoutKey, GridValueName(part, col), m_grids[part]->columnWidth(col));
 }
 
 void RegisterXLSSetupDialog()

@@ -37,6 +37,10 @@ public:
     void CheckInput();
     // Writes the shown definition (and drops the file of its old name after a rename).
     void SaveDefinition();
+    // The window's place and the grids' column widths under the XLSSETUP key: read when
+    // the key exists, written after the dialog closed.
+    void LoadLayout();
+    void SaveLayout() const;
 
     QTabBar* tabReport() const { return m_tabReport; }
     QComboBox* cmbDataType() const { return m_cmbDataType; }

@@ -7,6 +7,11 @@
 #include "platform/excel/excelworkbook.h"
 #include "support/qstringprint.h"
 
+#include "../platform/excel/xlsxreader.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,4 +116,51 @@ TEST(ReportLayout, TheBodyIsWrittenWholeAndEmptiesTheTemplatesCells)
     EXPECT_EQ(book.cell(0, 5, 1), Text("b"));
     EXPECT_EQ(book.cell(0, 6, 2), Text("b"));
     EXPECT_EQ(book.cell(0, 7, 1), Text("below"));
+}
+
+TEST(ReportLayout, CopiedBlocksCarryTheTemplatesLookAndValuesWrittenOverThemKeepIt)
+{
+    // The "blocks" template: rows 3 and 4 formatted (A3 filled, B3 "#,##0", heights 30 and
+    // 12, A4:C4 merged and bold). One record of two rows per block, three records.
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("blocks.xlsx"));
+    XlsxReader::run({QStringLiteral("blocks"), templ});
+    TqzReportDefinition definition;
+    definition.BodyTop = 3;
+    definition.BodyCount = 1;
+    definition.Body = {{1, 1, rtColumnName}, {1, 2, rtDataLength}, {2, 1, rtComment}};
+    const TqzReportLayout layout(definition);
+    ExcelWorkbook book = ExcelWorkbook::open(templ);
+    layout.RepeatBlock(book, 0, 3);
+    TqzReportBody body(layout, 3);
+    for (int record = 0; record < 3; ++record) {
+        body.Put(record, definition.Body.at(0), QStringLiteral("COL%1").arg(record));
+        body.Put(record, definition.Body.at(1), double(record + 10));
+        body.Put(record, definition.Body.at(2), QStringLiteral("comment %1").arg(record));
+    }
+    body.Write(book, 0);
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    book.save(out);
+
+    const QJsonObject read = XlsxReader::read(out);
+    const QJsonObject sheet = read[u"sheets"].toArray()[0].toObject();
+    for (int record = 0; record < 3; ++record) {
+        SCOPED_TRACE(record);
+        const int row = 3 + 2 * record;
+        const auto at = [&](const char* column, int offset = 0) {
+            return XlsxReader::cellOf(read, 0, QString::fromLatin1(column) + QString::number(row + offset));
+        };
+        EXPECT_EQ(at("A")[u"value"].toString(), QStringLiteral("COL%1").arg(record));
+        EXPECT_EQ(at("A")[u"fill"].toString(), QStringLiteral("FFFFFF00"));
+        EXPECT_EQ(at("B")[u"value"].toDouble(), record + 10.0);
+        EXPECT_EQ(at("B")[u"format"].toString(), QStringLiteral("#,##0"));
+        EXPECT_EQ(at("A", 1)[u"value"].toString(), QStringLiteral("comment %1").arg(record));
+        EXPECT_TRUE(at("A", 1)[u"bold"].toBool());
+        // Beyond the body's two columns the block's formula stays, moved with its block.
+        EXPECT_EQ(at("C")[u"value"].toString(), QStringLiteral("=B%1*2").arg(row));
+        EXPECT_DOUBLE_EQ(sheet[u"heights"].toObject()[QString::number(row)].toDouble(), 30.0);
+        EXPECT_DOUBLE_EQ(sheet[u"heights"].toObject()[QString::number(row + 1)].toDouble(), 12.0);
+    }
+    EXPECT_EQ(sheet[u"merged"].toArray(),
+              (QJsonArray{QStringLiteral("A4:C4"), QStringLiteral("A6:C6"), QStringLiteral("A8:C8")}));
 }

@@ -8,6 +8,8 @@
 #include "browser/generatedentries.h"
 #include "browser/reportdefinition.h"
 #include "common/testprompter.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
 #include "shell/qzgrid.h"
 #include "support/qstringprint.h"
 #include "tools/fxlssetup.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -52,6 +55,10 @@ protected:
     void OpenFromMenu(const std::function<void(TfrmXLSSetup&)>& work)
     {
         ScriptedPrompter prompter([&](QDialog& d) {
+            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+                fileFilters << files->nameFilters();
+                return int(QDialog::Rejected);
+            }
             if (auto* box = qobject_cast<TqzMessageDialog*>(&d)) {
                 messages << box->text();
                 if (answers.empty()) {
@@ -143,6 +150,7 @@ protected:
 
     std::deque<int> answers;
     QStringList messages;
+    QStringList fileFilters;
 };
 
 } // namespace
@@ -334,4 +342,82 @@ TEST_F(XLSSetupTest, DeletingAsksAndNoKeepsTheFile)
     });
     EXPECT_EQ(messages, QStringList(2, QStringLiteral("このExcel定義を削除しますか？")));
     EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(XLSSetupTest, ThePlaceAndTheColumnWidthsAreKeptForTheNextOpening)
+{
+    OpenFromMenu([](TfrmXLSSetup& d) {
+        d.setGeometry(40, 30, 900, 640);
+        d.grid(0)->setColumnWidth(2, 170);
+        d.grid(2)->setColumnWidth(0, 61);
+        d.actExit()->trigger();
+    });
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("XLSSETUP"), QStringLiteral("Width"), 0), 900);
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("XLSSETUP"), QStringLiteral("HEADER2"), 0), 170);
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("XLSSETUP"), QStringLiteral("BODY20"), 0), 61);
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("XLSSETUP"), QStringLiteral("BODY11"), 0), 50);
+    OpenFromMenu([](TfrmXLSSetup& d) {
+        EXPECT_EQ(d.size(), QSize(900, 640));
+        EXPECT_EQ(d.grid(0)->columnWidth(2), 170);
+        EXPECT_EQ(d.grid(2)->columnWidth(0), 61);
+        EXPECT_EQ(d.grid(1)->columnWidth(2), 153);
+        d.actExit()->trigger();
+    });
+}
+
+TEST_F(XLSSetupTest, TheTemplateDialogShowsTheFilesOfTheExcelExtensionOption)
+{
+    const QString kept = ExcelFilter;
+    for (const QString& filter :
+         {QStringLiteral("Excelファイル(*.xls)|*.xls"), QStringLiteral("Excelファイル(*.xlsx)|*.xlsx")}) {
+        ExcelFilter = filter;
+        OpenFromMenu([](TfrmXLSSetup& d) {
+            QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("btnXLSFile")), Qt::LeftButton);
+            d.actExit()->trigger();
+        });
+    }
+    ExcelFilter = kept;
+    EXPECT_EQ(
+        fileFilters,
+        (QStringList{QStringLiteral("Excelファイル(*.xls)"), QStringLiteral("すべてのファイル(*.*)"),
+                     QStringLiteral("Excelファイル(*.xlsx)"), QStringLiteral("すべてのファイル(*.*)")}));
+}
+
+TEST_F(XLSSetupTest, AFileWithTwoLayoutElementsShowsTheLastOnesFieldsAndTheItemsOfBoth)
+{
+    const auto element = [](const char* type, const char* top, const char* item) {
+        return QStringLiteral("<XLSDEF XLSFILE=\"%1.xlsx\" BODYTOP=\"%2\" BODYCOUNT=\"1\" OUTPUTTYPE=\"0\" "
+                              "TYPE=\"%1\"><HEADER NAME=\"%3\" ROW=\"1\" COL=\"2\"/></XLSDEF>")
+            .arg(QLatin1String(type), QLatin1String(top), QLatin1String(item));
+    };
+    const auto write = [](const QString& name, const QString& elements) {
+        QDir().mkpath(DataDir + QStringLiteral("xlsdef"));
+        QFile file(ReportDefinitionPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            (QStringLiteral("<QZDOC QZDOC-VERSION=\"2\">") + elements + QStringLiteral("</QZDOC>")).toUtf8());
+    };
+    write(QStringLiteral("a"), element("TABLE", "3", "SCHEMA") + element("TABLE", "7", "TABLENAME"));
+    write(QStringLiteral("b"), element("TABLE", "3", "SCHEMA") + element("VIEW", "9", "VIEWNAME"));
+    const auto headerItems = [](const TfrmXLSSetup& d) {
+        QStringList items;
+        for (int row = 1; row < d.grid(0)->RowCount() - 1; ++row)
+            items << d.grid(0)->Cells(2, row);
+        return items;
+    };
+    OpenFromMenu([&](TfrmXLSSetup& d) {
+        EXPECT_EQ(d.txtBodyTop()->text(), QStringLiteral("7"));
+        EXPECT_EQ(headerItems(d), (QStringList{QStringLiteral("スキーマ"), QStringLiteral("テーブル名")}));
+        EXPECT_FALSE(d.Changed());
+        d.tabReport()->setCurrentIndex(1);
+        // The second element's other type empties the lists of the first.
+        EXPECT_EQ(d.txtBodyTop()->text(), QStringLiteral("9"));
+        EXPECT_EQ(d.txtXlsFile()->text(), QStringLiteral("VIEW.xlsx"));
+        EXPECT_EQ(d.cmbDataType()->currentText(), QStringLiteral("ビュー定義"));
+        EXPECT_EQ(headerItems(d), QStringList{QStringLiteral("ビュー名")});
+        EXPECT_FALSE(d.Changed());
+        d.actExit()->trigger();
+    });
+    EXPECT_EQ(ReadReportDefinition(QStringLiteral("b")).BodyTop, 3);
+    EXPECT_EQ(ReadLastReportDefinition(QStringLiteral("b")).BodyTop, 9);
 }

@@ -51,9 +51,10 @@ bool Uses(const TqzReportDefinition& definition, TqzRepData item)
                        [item](const TqzReportItem& i) { return i.Kind == item; });
 }
 
+// The sheet is laid out by the file's last layout element, as the table's.
 TqzReportDefinition UsableDefinition(const QString& repName)
 {
-    TqzReportDefinition definition = ReadReportDefinition(repName);
+    TqzReportDefinition definition = ReadLastReportDefinition(repName);
     CheckViewDocumentDefinition(definition, ReportDefinitionPath(repName));
     return definition;
 }
@@ -120,8 +121,9 @@ void WriteViewExcelSheet(TfrmObject& owner, const QString& repName, const QStrin
 void WriteViewExcelFile(TfrmObject& owner, const QString& repName, const QString& schema, const QString& name,
                         const QString& fileName)
 {
-    const TqzReportDefinition definition = UsableDefinition(repName);
-    const QString templatePath = DefinitionFolderTemplate(definition.XlsFile);
+    UsableDefinition(repName);
+    // The template is the first layout element's.
+    const QString templatePath = DefinitionFolderTemplate(ReadReportDefinition(repName).XlsFile);
     ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
     WriteViewExcelSheet(owner, repName, schema, name, book, book.activeSheet());
     QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -38,11 +38,6 @@ constexpr int kReportImage = 44;
 // The first version with In-Memory settings.
 constexpr int kInMemoryVersion = 12010002;
 
-ExcelValue Flag(bool on)
-{
-    return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
 bool Uses(const TqzReportDefinition& definition, TqzRepData item)
 {
     return std::any_of(definition.Header.begin(), definition.Header.end(),
@@ -58,9 +53,10 @@ bool UsesUsage(const TqzReportDefinition& definition)
 }
 
 // A definition a table document can be written from: its detail start and count numbers.
+// The sheet is laid out by the file's last layout element.
 TqzReportDefinition UsableDefinition(const QString& repName)
 {
-    TqzReportDefinition definition = ReadReportDefinition(repName);
+    TqzReportDefinition definition = ReadLastReportDefinition(repName);
     if (!definition.LayoutComplete || definition.BodyTop < 1 || definition.BodyCount < 1)
         throw QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), ReportDefinitionPath(repName));
     return definition;
@@ -93,7 +89,7 @@ TqzTableDocument TfrmTable::DocumentOf(const TqzReportDefinition& definition)
     h[rtTableName] = ObjectName();
     h[rtStorageType] = storage.kindCaption;
     h[rtTableSpace] = segment.tablespace;
-    h[rtLogging] = Flag(storage.logging);
+    h[rtLogging] = ExcelValue(storage.logging);
     h[rtPctFree] = segment.pctFree;
     h[rtPctUsed] = segment.pctUsed;
     h[rtIniTrans] = segment.trnInit;
@@ -106,9 +102,9 @@ TqzTableDocument TfrmTable::DocumentOf(const TqzReportDefinition& definition)
     h[rtFreeLists] = segment.freeLists;
     h[rtFreeGroup] = segment.freeListGroups;
     h[rtBufferPool] = segment.bufferPool;
-    h[rtCache] = Flag(storage.cache);
+    h[rtCache] = ExcelValue(storage.cache);
     h[rtPartitionKey] = storage.partItem;
-    h[rtRowMovement] = Flag(storage.rowMovement);
+    h[rtRowMovement] = ExcelValue(storage.rowMovement);
     if (Uses(definition, rtCross) || Uses(definition, rtCoverCross)) {
         m_fraCross->ShowData(Schema(), ObjectName());
         h[rtCross] = TfraCross::DocumentText(m_fraCross->lstTree1());
@@ -161,7 +157,8 @@ void TfrmTable::WriteExcelSheet(const QString& repName, ExcelWorkbook& book, int
 void TfrmTable::WriteExcelFile(const QString& repName, const QString& fileName)
 {
     const TqzReportDefinition definition = UsableDefinition(repName);
-    const QString templatePath = DefinitionFolderTemplate(definition.XlsFile);
+    // The template is the first layout element's.
+    const QString templatePath = DefinitionFolderTemplate(ReadReportDefinition(repName).XlsFile);
     ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
     WriteTableDocument(book, book.activeSheet(), definition, DocumentOf(definition));
     SaveDocument(book, fileName);

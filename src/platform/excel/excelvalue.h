@@ -8,9 +8,9 @@
 #include <variant>
 
 // A cell's value as the layer writes and reads it: empty, text, number, date or date and
-// time. Dates are stored as Excel serial numbers with a date format; reading a stored date
-// back gives its serial number.
-using ExcelValue = std::variant<std::monostate, QString, double, QDate, QDateTime>;
+// time, or a Boolean (TRUE/FALSE as Excel's own, not as text). Dates are stored as Excel
+// serial numbers with a date format; reading a stored date back gives its serial number.
+using ExcelValue = std::variant<std::monostate, QString, double, QDate, QDateTime, bool>;
 
 inline constexpr int ExcelMaxRow = 1048576;
 inline constexpr int ExcelMaxColumn = 16384;

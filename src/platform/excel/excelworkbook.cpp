@@ -4,10 +4,12 @@
 #include "platform/excel/formularefs.h"
 #include "platform/excel/sheetname.h"
 #include "platform/excel/xlsxpackage.h"
+#include "platform/excel/xlsxrangecopy.h"
 #include "platform/excel/xlsxsheet.h"
 #include "platform/excel/xlsxstyles.h"
 #include "platform/folders/wholefilesave.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -76,11 +78,13 @@ public:
     int active = 0;
     bool structureChanged = false;
     bool sheetDeleted = false;
-    QString openedFrom; // canonical path of the file read, never written to
+    bool recalculate = false; // a copy moved formulas, whose stored results are gone
+    QString openedFrom;       // canonical path of the file read, never written to
     mutable std::optional<QStringList> sharedStrings;
 
     void load();
     void readWorkbookPart();
+    QByteArray settled(int sheet);
     const SheetEntry& entry(int sheet) const;
     SheetEntry& entry(int sheet) { return const_cast<SheetEntry&>(std::as_const(*this).entry(sheet)); }
     XlsxSheet& worksheet(int sheet);
@@ -191,6 +195,27 @@ XlsxSheet& ExcelWorkbook::Data::worksheet(int sheet)
         throw EExcelError(EExcelError::Kind::MissingSheet,
                           QStringLiteral("シート %1 はワークシートではありません。").arg(found.name));
     return *found.worksheet;
+}
+
+// The sheet's XML with every change made so far written into it, so that an operation on
+// the XML itself sees them; the formats those changes add go into the style sheet.
+QByteArray ExcelWorkbook::Data::settled(int sheet)
+{
+    SheetEntry& found = entry(sheet);
+    XlsxSheet& current = worksheet(sheet);
+    const bool selected = current.isSelectedInOriginal();
+    if (!current.isChanged(selected))
+        return package.part(found.part);
+    XlsxStyles styles(package, stylesPart);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!current.write(buffer, styles, package, found.part, selected))
+        package.throwDamaged(found.part, QXmlStreamReader());
+    if (styles.isChanged())
+        package.setPart(stylesPart, styles.bytes());
+    package.setPart(found.part, buffer.data());
+    found.worksheet.emplace(buffer.data());
+    return buffer.data();
 }
 
 QStringList ExcelWorkbook::Data::namesExcept(int sheet) const
@@ -370,13 +395,39 @@ QByteArray ExcelWorkbook::Data::workbookXml() const
         }
         writer.writeEndElement();
     };
+    // Moved formulas have no stored results: Excel calculates them all when it opens the book.
+    bool calculationDone = !recalculate;
+    const auto writeCalculation = [&](const QXmlStreamAttributes& attributes) {
+        writer.writeEmptyElement(kMainNs, QStringLiteral("calcPr"));
+        for (const auto& attribute : attributes) {
+            if (!attribute.namespaceUri().isEmpty() || attribute.name() != u"fullCalcOnLoad")
+                writer.writeAttribute(attribute);
+        }
+        writer.writeAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+        calculationDone = true;
+    };
+    static const QStringList afterCalculation{
+        QStringLiteral("oleSize"),        QStringLiteral("customWorkbookViews"),
+        QStringLiteral("pivotCaches"),    QStringLiteral("smartTagPr"),
+        QStringLiteral("smartTagTypes"),  QStringLiteral("webPublishing"),
+        QStringLiteral("fileRecoveryPr"), QStringLiteral("webPublishObjects"),
+        QStringLiteral("extLst")};
     int depth = 0;
     bool hasViews = false;
     while (XlsxXml::next(reader, package, workbookPart)) {
+        if (!calculationDone &&
+            ((reader.isStartElement() && depth == 1 && afterCalculation.contains(reader.name().toString())) ||
+             (reader.isEndElement() && depth == 1)))
+            writeCalculation({});
         if (reader.isStartElement()) {
             ++depth;
             const auto name = reader.name();
-            if (depth == 2 && name == u"bookViews") {
+            if (depth == 2 && name == u"calcPr" && !calculationDone) {
+                writeCalculation(reader.attributes());
+                reader.skipCurrentElement();
+                --depth;
+                continue;
+            } else if (depth == 2 && name == u"bookViews") {
                 hasViews = true;
             } else if (depth == 2 && name == u"sheets") {
                 if (!hasViews && active != 0) {
@@ -710,6 +761,54 @@ void ExcelWorkbook::setColumnWidth(int sheet, int column, double width)
     checkCell(1, column);
     // Excel takes widths from 0 to 255 characters.
     d->worksheet(sheet).setColumnWidth(column, std::clamp(width, 0.0, 255.0));
+}
+
+void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, const QList<std::pair<int, int>>& targets)
+{
+    checkCell(source.top, source.left);
+    checkCell(source.bottom, source.right);
+    if (source.bottom < source.top || source.right < source.left)
+        throw EExcelError(EExcelError::Kind::BadCell,
+                          QStringLiteral("コピー元の範囲 %1 が正しくありません。")
+                              .arg(ExcelCells::cellName(source.top, source.left)));
+    for (const auto& [row, column] : targets) {
+        checkCell(row, column);
+        checkCell(row + source.bottom - source.top, column + source.right - source.left);
+    }
+    if (targets.isEmpty())
+        return;
+    const QByteArray xml = d->settled(sheet);
+    const QString part = d->entry(sheet).part;
+    bool formulasMoved = false;
+    const QByteArray copied = XlsxRangeCopy(d->package, part).apply(xml, source, targets, &formulasMoved);
+    d->package.setPart(part, copied);
+    d->entry(sheet).worksheet.emplace(copied);
+    if (formulasMoved) {
+        d->recalculate = true;
+        d->structureChanged = true;
+    }
+    d->sharedStrings.reset();
+}
+
+void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, int row, int column)
+{
+    copyRange(sheet, source, {{row, column}});
+}
+
+void ExcelWorkbook::copyRows(int sheet, int first, int last, const QList<int>& targetRows)
+{
+    QList<std::pair<int, int>> targets;
+    for (const int row : targetRows)
+        targets.append({row, 1});
+    copyRange(sheet, {first, 1, last, ExcelMaxColumn}, targets);
+}
+
+void ExcelWorkbook::copyColumns(int sheet, int first, int last, const QList<int>& targetColumns)
+{
+    QList<std::pair<int, int>> targets;
+    for (const int column : targetColumns)
+        targets.append({1, column});
+    copyRange(sheet, {1, first, ExcelMaxRow, last}, targets);
 }
 
 void ExcelWorkbook::save(const QString& path) const

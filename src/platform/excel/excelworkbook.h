@@ -51,6 +51,18 @@ public:
     void setRange(int sheet, int row, int column, const QList<QList<ExcelValue>>& rows);
     ExcelValue cell(int sheet, int row, int column) const;
 
+    // Copies the cells of `source` to each target given by its top left cell, as Excel's
+    // Copy and paste: formats, values and formulas (relative references moved, "#REF!" when
+    // they leave the sheet), and the merged cells inside the source; merged cells a target
+    // cuts into are split. Later targets win where targets overlap; the source is read as
+    // the sheet stands before the first copy.
+    void copyRange(int sheet, const ExcelRange& source, const QList<std::pair<int, int>>& targets);
+    void copyRange(int sheet, const ExcelRange& source, int row, int column);
+    // Whole rows first..last copied to start at each target row, with their heights and
+    // row formats; whole columns likewise, with their widths and column formats.
+    void copyRows(int sheet, int first, int last, const QList<int>& targetRows);
+    void copyColumns(int sheet, int first, int last, const QList<int>& targetColumns);
+
     // The text format "@": values stay text when the user edits the cells in Excel.
     void setColumnTextFormat(int sheet, int column);
     void setRangeTextFormat(int sheet, const ExcelRange& range);

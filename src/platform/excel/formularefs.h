@@ -14,4 +14,10 @@ QString quotedSheet(const QString& sheet);
 // Text inside string literals is left alone.
 QString replaceSheet(const QString& formula, const QString& sheet, const QString& replacement);
 
+// The formula as Excel writes it when the cell that holds it is copied `rows` down and
+// `columns` right (negative: up, left): relative references move, absolute ("$") parts stay,
+// and a reference moved off the sheet becomes "#REF!". Cell references ("B3", "$B$3"),
+// ranges of them, whole rows ("3:5") and whole columns ("B:D"), also on other sheets.
+QString moveReferences(const QString& formula, int rows, int columns);
+
 } // namespace FormulaRefs

@@ -15,7 +15,7 @@ constexpr qsizetype kSpillBytes = 4 * 1024 * 1024;
 constexpr qsizetype kReadChunk = 1024 * 1024;
 constexpr int kRowsPerIndex = 256;
 
-enum Tag : char { Empty, Text, Number, Date, LocalDateTime, UtcDateTime };
+enum Tag : char { Empty, Text, Number, Date, LocalDateTime, UtcDateTime, False, True };
 
 template <typename T> void put(QByteArray& out, T value)
 {
@@ -62,6 +62,8 @@ void XlsxCellLog::append(int row, int column, const ExcelValue& value)
         m_tail.append(dateTime->timeSpec() == Qt::UTC ? UtcDateTime : LocalDateTime);
         put<qint64>(m_tail, dateTime->date().toJulianDay());
         put<qint32>(m_tail, dateTime->time().msecsSinceStartOfDay());
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+        m_tail.append(*flag ? True : False);
     } else {
         m_tail.append(Empty);
     }
@@ -208,6 +210,10 @@ bool XlsxCellLog::Reader::next(int& row, int& column, ExcelValue& value)
     }
     case Empty:
         value = std::monostate();
+        break;
+    case False:
+    case True:
+        value = tag == True;
         break;
     default:
         throw broken();

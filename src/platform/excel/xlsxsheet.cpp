@@ -344,6 +344,8 @@ ExcelValue XlsxSheet::originalValue(int row, int column, const QStringList& shar
         }
         if (type == u"inlineStr")
             return ExcelCells::unescapeText(inlineText);
+        if (type == u"b")
+            return ExcelValue(v.trimmed() == u"1");
         if (type == u"str" || type == u"e")
             return ExcelCells::unescapeText(v);
         if (v.isEmpty())
@@ -686,8 +688,9 @@ private:
         else if (const auto* dateTime = std::get_if<QDateTime>(&value); dateTime && !serial)
             text = dateTime->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         const auto* number = std::get_if<double>(&value);
+        const auto* flag = std::get_if<bool>(&value);
         const bool isEmpty =
-            std::holds_alternative<std::monostate>(value) || (text.isEmpty() && !number && !serial);
+            std::holds_alternative<std::monostate>(value) || (text.isEmpty() && !number && !serial && !flag);
         if (isEmpty && style == 0)
             return;
 
@@ -697,6 +700,10 @@ private:
             m_writer.writeAttribute(QStringLiteral("s"), QString::number(style));
         if (serial) {
             m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"), numberText(*serial));
+        } else if (flag) {
+            m_writer.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+            m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"),
+                                      *flag ? QStringLiteral("1") : QStringLiteral("0"));
         } else if (number) {
             if (std::isfinite(*number)) {
                 m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"), numberText(*number));

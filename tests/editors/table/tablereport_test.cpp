@@ -32,7 +32,7 @@ TqzReportDefinition TableDefinition()
     definition.XlsFile = QStringLiteral("form.xls");
     definition.BodyTop = 2;
     definition.BodyCount = 40;
-    definition.Header = {{1, 1, rtTableName}, {1, 4, rtSchema}, {1, 3, rtTableSpace}};
+    definition.Header = {{1, 1, rtTableName}, {1, 4, rtSchema}, {1, 3, rtTableSpace}, {1, 2, rtLogging}};
     definition.Body = {{1, 1, rtSeq}, {1, 2, rtColumnName}, {1, 3, rtDataType}, {1, 4, rtIsPrimaryKey}};
     definition.Body2 = {{1, 1, rtSeq}, {1, 2, rtConstName}, {1, 3, rtConstValue}};
     return definition;
@@ -95,6 +95,9 @@ TEST_F(TableReportTest, TwoTablesAreWrittenIntoTheTemplateAndReadBack)
     EXPECT_EQ(cellOf(shop, 0, "A1")[u"fill"].toString(), QStringLiteral("FFFFFF00"));
     EXPECT_EQ(cellOf(shop, 0, "D1")[u"value"].toString(), QStringLiteral("TEASHOP"));
     EXPECT_EQ(cellOf(shop, 0, "C1")[u"value"].toString(), QStringLiteral("TEA_DATA"));
+    // LOGGING is an Excel Boolean, not the text "TRUE".
+    EXPECT_EQ(cellOf(shop, 0, "B1")[u"type"].toString(), QStringLiteral("bool"));
+    EXPECT_EQ(cellOf(shop, 0, "B1")[u"value"], QJsonValue(true));
     // One record per column; B2 keeps its number format.
     EXPECT_EQ(cellOf(shop, 0, "A2")[u"value"].toDouble(), 1.0);
     EXPECT_EQ(cellOf(shop, 0, "B2")[u"value"].toString(), QStringLiteral("SHOP_CODE"));
@@ -191,4 +194,27 @@ TEST_F(TableReportTest, AnOutputFileIsKeptWhenTheDefinitionIsRefused)
     ASSERT_NE(editor, nullptr);
     EXPECT_THROW(editor->WriteExcelFile(QStringLiteral("broken"), file), EQzDocError);
     EXPECT_EQ(TestEnv::readFile(file), QByteArray("old"));
+}
+
+TEST_F(TableReportTest, AFileWithTwoLayoutElementsTakesTheFirstOnesTemplateAndTheLastOnesLayout)
+{
+    TestEnv::writeFile(
+        ReportDefinitionPath(QStringLiteral("two")),
+        "<QZDOC QZDOC-VERSION=\"2\">"
+        "<XLSDEF XLSFILE=\"form.xls\" BODYTOP=\"2\" BODYCOUNT=\"40\" OUTPUTTYPE=\"0\" TYPE=\"TABLE\">"
+        "<HEADER NAME=\"TABLENAME\" ROW=\"1\" COL=\"1\"/></XLSDEF>"
+        "<XLSDEF XLSFILE=\"\" BODYTOP=\"10\" BODYCOUNT=\"40\" OUTPUTTYPE=\"0\" TYPE=\"TABLE\">"
+        "<HEADER NAME=\"TABLENAME\" ROW=\"3\" COL=\"2\"/>"
+        "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/></XLSDEF></QZDOC>");
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    const QString file = folders.root() + QStringLiteral("/two.xlsx");
+    editor->WriteExcelFile(QStringLiteral("two"), file);
+
+    const QJsonObject book = XlsxReader::read(file);
+    EXPECT_EQ(cellOf(book, 0, "A1")[u"value"].toString(), QStringLiteral("タイトル")) << "the template's own";
+    EXPECT_TRUE(cellOf(book, 0, "A1")[u"bold"].toBool());
+    EXPECT_EQ(cellOf(book, 0, "B3")[u"value"].toString(), QStringLiteral("TEA_SHOP"));
+    EXPECT_EQ(cellOf(book, 0, "A10")[u"value"].toString(), QStringLiteral("SHOP_CODE"));
+    EXPECT_TRUE(cellOf(book, 0, "A2")[u"value"].toString().isEmpty());
 }

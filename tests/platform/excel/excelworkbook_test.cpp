@@ -61,6 +61,8 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
                     1e20, QDate(1899, 12, 1), QString(), 0.0}});
     book.setCell(0, 1, 1, QStringLiteral("A1"));
     book.setRow(0, 10, 3, {QStringLiteral("row"), 1.0, 2.0});
+    book.setRow(0, 11, 1, {true, false}); // in order below the rest: through the cell log
+    book.setCell(0, 1, 2, true);          // above it: among the cells written out of order
     book.save(path(QStringLiteral("values.xlsx")));
 
     const QJsonObject read = XlsxReader::read(path(QStringLiteral("values.xlsx")));
@@ -90,6 +92,9 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
         {"F4", "number", 0.0},
         {"C10", "text", QStringLiteral("row")},
         {"E10", "number", 2.0},
+        {"A11", "bool", true},
+        {"B11", "bool", false},
+        {"B1", "bool", true},
     };
     for (const Expected& expected : cases) {
         const QJsonObject cell = cellOf(read, 0, QString::fromLatin1(expected.cell));
@@ -107,6 +112,8 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
                                                              "and\rCR")));
     EXPECT_EQ(again.cell(0, 2, 3), ExcelValue(12345.678));
     EXPECT_EQ(again.cell(0, 2, 4), ExcelValue(45291.0)) << "a date reads back as its serial number";
+    EXPECT_EQ(again.cell(0, 11, 1), ExcelValue(true));
+    EXPECT_EQ(again.cell(0, 11, 2), ExcelValue(false));
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("E4")).isEmpty()) << "an empty text writes no cell";
 }
 

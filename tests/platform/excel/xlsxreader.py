@@ -6,6 +6,8 @@ and the zipfile module, and prints what it found as JSON.
   parts FILE                    SHA-256 of every zip entry
   template FILE [ACTIVE]        a template: two sheets, styles, a defined name, a print area,
                                 a table, a comment; ACTIVE is the number of the active sheet
+  blocks FILE                   a template of detail blocks: formats, row heights, widths,
+                                merged cells, formulas (one of them shared)
   zip FILE NAME=CONTENTFILE...  a zip holding the given entries
   replace FILE NAME CONTENTFILE the workbook with one entry's content replaced
   bomb FILE MIB                 a small zip whose one part unpacks to MIB mebibytes
@@ -56,15 +58,20 @@ def read(path):
                 if cell.value is not None or cell.number_format != "General" or cell.has_style:
                     cells[cell.coordinate] = cell_json(cell)
         widths = {key: dim.width for key, dim in sheet.column_dimensions.items() if dim.customWidth}
+        heights = {str(key): dim.height for key, dim in sheet.row_dimensions.items() if dim.height}
+        merged = sorted(str(r) for r in sheet.merged_cells.ranges)
         column_formats = {key: dim.number_format for key, dim in sheet.column_dimensions.items()
                           if dim.style_id}
         sheets.append({"name": sheet.title, "cells": cells, "widths": widths,
                        "columnFormats": column_formats, "printArea": sheet.print_area,
                        "tables": dict(sheet.tables.items()),
-                       "selected": bool(sheet.sheet_view.tabSelected)})
+                       "selected": bool(sheet.sheet_view.tabSelected),
+                       "heights": heights, "merged": merged})
     names = [{"name": n.name, "value": n.attr_text, "local": n.localSheetId}
              for n in book.defined_names.definedName]
-    return {"sheets": sheets, "active": book.index(book.active), "names": names}
+    calculation = book.calculation
+    return {"sheets": sheets, "active": book.index(book.active), "names": names,
+            "fullCalcOnLoad": bool(calculation is not None and calculation.fullCalcOnLoad)}
 
 
 def parts(path):
@@ -96,6 +103,45 @@ def template(path, active=0):
     book.active = active
     book.save(path)
     to_shared_strings(path)
+
+
+def blocks(path):
+    book = openpyxl.Workbook()
+    form = book.active
+    form.title = "Form"
+    form["A1"] = "見出し"
+    form["A1"].font = Font(bold=True)
+    form["A3"] = "No"
+    form["A3"].fill = PatternFill(fill_type="solid", fgColor="FFFFFF00")
+    form["B3"] = 1234
+    form["B3"].number_format = "#,##0"
+    form["C3"] = "=B3*2"
+    form["D3"] = "=$B$3+B4"
+    form["A4"] = "merged"
+    form["A4"].font = Font(bold=True)
+    form.merge_cells("A4:C4")
+    form["F3"] = "=B3+1"
+    form["F4"] = 0
+    form.row_dimensions[3].height = 30
+    form.row_dimensions[4].height = 12
+    form["A6"] = "after"
+    form["D6"] = "cut"
+    form.merge_cells("D6:E7")
+    form.column_dimensions["B"].width = 20
+    form.column_dimensions["C"].width = 5
+    book.save(path)
+    # F3:F4 as Excel keeps a formula filled down: one shared formula.
+    with zipfile.ZipFile(path) as archive:
+        entries = {info.filename: archive.read(info).decode("utf-8") for info in archive.infolist()}
+    name = "xl/worksheets/sheet1.xml"
+    entries[name] = re.sub(r'(<c r="F3"[^>]*>)<f>B3\+1</f>(<v>[^<]*</v>)?', r'\1<f t="shared" ref="F3:F4" si="0">B3+1</f>',
+                           entries[name])
+    entries[name] = re.sub(r'<c r="F4"([^>]*?)( t="n")?>(<v>0</v>)</c>', r'<c r="F4"\1><f t="shared" si="0"/></c>',
+                           entries[name])
+    assert 'si="0"/>' in entries[name], entries[name]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for key, text in entries.items():
+            archive.writestr(key, text)
 
 
 SHARED_STRINGS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings")
@@ -140,6 +186,8 @@ def main(argv):
     command, path = argv[1], argv[2]
     if command == "read":
         print(json.dumps(read(path), ensure_ascii=False))
+    elif command == "blocks":
+        blocks(path)
     elif command == "parts":
         print(json.dumps(parts(path)))
     elif command == "template":
