@@ -5,14 +5,17 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "platform/excel/excelerror.h"
 #include "platform/excel/excelworkbook.h"
 #include "shell/fmain.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -50,6 +53,58 @@ GridExport::StopTest EscapeTest(int total)
         QCoreApplication::processEvents();
         return IsEscapePressed();
     };
+}
+
+// The rule's template for the file: first with the file's extension, then as given.
+QString TemplateFor(const QString& templatePath, const QString& fileName)
+{
+    if (templatePath.isEmpty())
+        return {};
+    const QFileInfo form(templatePath);
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString sameKind = form.dir().filePath(form.completeBaseName() + QLatin1Char('.') + suffix);
+    if (!suffix.isEmpty() && QFileInfo(sameKind).isFile())
+        return sameKind;
+    return form.isFile() ? templatePath : QString();
+}
+
+// The template's block (rows 3 to R + 2 under the two header rows) copied down once per
+// further block of rows, then the block's columns with every row copied across.
+void RepeatBlocks(ExcelWorkbook& book, int sheet, const GridTexts& grid, int blockRows, int blockCols)
+{
+    if (blockRows <= 0 || blockCols <= 0)
+        return;
+    const int downs = (grid.rows + blockRows - 3) / blockRows;
+    QList<std::pair<int, int>> targets;
+    for (int k = 1; k < downs; ++k)
+        targets.append({k * blockRows + 3, 1});
+    book.copyRange(sheet, ExcelRange{3, 1, blockRows + 2, blockCols + 2}, targets);
+    const int acrosses = (grid.columns + blockCols - 3) / blockCols;
+    targets.clear();
+    for (int k = 1; k < acrosses; ++k)
+        targets.append({1, k * blockCols + 3});
+    book.copyRange(sheet, ExcelRange{1, 3, qMax(1, downs) * blockRows + 2, blockCols + 2}, targets);
+}
+
+// The workbook the grid goes into.
+ExcelWorkbook StartBook(const GridTexts& grid, const QString& fileName, const GridExcelRule& rule)
+{
+    if (rule.writeOverExisting && QFileInfo::exists(fileName)) {
+        // The layer never saves over the file it read: it reads a copy.
+        const QTemporaryDir dir;
+        const QString copy = dir.filePath(QFileInfo(fileName).fileName());
+        if (!dir.isValid() || !QFile::copy(fileName, copy))
+            throw EExcelError(
+                EExcelError::Kind::MissingFile,
+                QStringLiteral("%1 を読み込めません。").arg(QDir::toNativeSeparators(fileName)));
+        return ExcelWorkbook::open(copy);
+    }
+    const QString form = TemplateFor(rule.templatePath, fileName);
+    if (form.isEmpty())
+        return ExcelWorkbook();
+    ExcelWorkbook book = ExcelWorkbook::open(form);
+    RepeatBlocks(book, book.activeSheet(), grid, rule.blockRows, rule.blockCols);
+    return book;
 }
 
 } // namespace
@@ -105,8 +160,7 @@ GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, c
 {
     GridExportStatus status;
     status.total = grid.rows;
-    ExcelWorkbook book =
-        rule.templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(rule.templatePath);
+    ExcelWorkbook book = StartBook(grid, fileName, rule);
     const int sheet = book.activeSheet();
     for (const auto& [column, width] : rule.columnWidths)
         book.setColumnWidth(sheet, column, width);

@@ -48,8 +48,16 @@ struct GridClipboardRule
 // How a window's workbook is written.
 struct GridExcelRule
 {
-    // A workbook to start from; a new one when empty.
+    // A workbook to start from, looked for first with the extension of the file written, then
+    // as given; a new workbook when neither exists.
     QString templatePath;
+    // The template's first block - two header rows and columns around blockRows data rows and
+    // blockCols data columns - is copied down and then across until the grid fits. With 0 or
+    // less the template is used as it stands.
+    int blockRows = 0;
+    int blockCols = 0;
+    // A file already at the target is written over, its sheet kept, instead of starting anew.
+    bool writeOverExisting = false;
     // Widths of sheet columns (from 1), in characters.
     QList<QPair<int, double>> columnWidths;
     QString doneText = QStringLiteral("ファイルに出力しました。");
@@ -73,7 +81,7 @@ QString ClipboardText(const GridTexts& grid, QChar separator, const GridClipboar
                       const StopTest& stop, GridExportStatus* status = nullptr);
 
 // Writes every cell, cell (r, c) to sheet cell (r + 1, c + 1) of the active sheet (a CR LF
-// in a cell made one blank), into a new workbook or the rule's template, and saves it as
+// in a cell made one blank), into the workbook the rule starts from, and saves it as
 // fileName. The file is replaced only when every row was written; a stopped write leaves
 // any old file as it was. Excel errors are raised (EExcelError).
 GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, const StopTest& stop,

@@ -125,8 +125,13 @@ void TfrmMatrix::BuildControls()
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actExcel, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
-            GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX"),
-                                {.doneText = QStringLiteral("ファイルが出力されました。")});
+            GridExcelRule rule;
+            rule.templatePath = AppOption.ExcelFormMatrix;
+            rule.blockRows = AppOption.ExcelMatrixRow;
+            rule.blockCols = AppOption.ExcelMatrixCol;
+            rule.writeOverExisting = true;
+            rule.doneText = QStringLiteral("ファイルが出力されました。");
+            GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX"), rule);
         });
     });
     connect(actCopy, &QAction::triggered, this,

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -155,6 +156,94 @@ TEST(GridExportWorkbook, EscapeKeepsTheOldFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("MATRIX.xlsx")});
+}
+
+// A template of blocks of 2 data rows by 2 data columns, made by openpyxl.
+QString BlockTemplate(const QString& path)
+{
+    QProcess maker;
+    maker.start(QStringLiteral(QS_PYTHON),
+                {QStringLiteral(QS_BLOCKTEMPLATE), path, QStringLiteral("2"), QStringLiteral("2")});
+    EXPECT_TRUE(maker.waitForFinished(60000));
+    EXPECT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+    return path;
+}
+
+QString Fill(const QJsonObject& book, const char* cell)
+{
+    return XlsxReader::cellOf(book, 0, QString::fromLatin1(cell)).value(QStringLiteral("fill")).toString();
+}
+
+const QString kHeader = QStringLiteral("FFC0C0C0");
+const QString kData = QStringLiteral("FFFFFF00");
+
+TEST(GridExportWorkbook, TheTemplateBlockIsRepeatedDownAndAcrossUntilTheGridFits)
+{
+    QTemporaryDir dir;
+    // Asked for as the old format; the template of the file's own extension is taken.
+    BlockTemplate(dir.filePath(QStringLiteral("form.xlsx")));
+    GridExcelRule rule;
+    rule.templatePath = dir.filePath(QStringLiteral("form.xls"));
+    rule.blockRows = 2;
+    rule.blockCols = 2;
+    // 5 rows: one block more down; 7 columns: two blocks more across.
+    const GridTexts grid{5, 7, [](int r, int c) { return QStringLiteral("%1.%2").arg(r).arg(c); }};
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    GridExport::WriteWorkbook(grid, path, {}, rule);
+    const QJsonObject book = XlsxReader::read(path);
+    EXPECT_EQ(Value(book, QStringLiteral("A1")), QStringLiteral("0.0"));
+    EXPECT_EQ(Value(book, QStringLiteral("G5")), QStringLiteral("4.6"));
+    // The grid keeps the template's formats where it is written over them.
+    EXPECT_EQ(Fill(book, "C3"), kData);
+    EXPECT_EQ(Fill(book, "A5"), kHeader);
+    EXPECT_EQ(Fill(book, "C6"), kData);
+    EXPECT_EQ(Fill(book, "E2"), kHeader);
+    EXPECT_EQ(Fill(book, "H1"), kHeader);
+    EXPECT_EQ(Fill(book, "H6"), kData);
+    EXPECT_EQ(Fill(book, "I6"), QString());
+    EXPECT_EQ(Fill(book, "A7"), QString());
+    // The block's last cell lands once per block beyond the grid.
+    for (const char* cell : {"D6", "F6", "H6"})
+        EXPECT_EQ(Value(book, QString::fromLatin1(cell)), QStringLiteral("end")) << cell;
+    EXPECT_EQ(Value(book, QStringLiteral("D4")), QStringLiteral("3.3"));
+
+    // A grid of exactly one block is written without copies.
+    const QString one = dir.filePath(QStringLiteral("one.xlsx"));
+    GridExport::WriteWorkbook(GridTexts{4, 4, grid.text}, one, {}, rule);
+    const QJsonObject single = XlsxReader::read(one);
+    EXPECT_EQ(Fill(single, "D4"), kData);
+    EXPECT_EQ(Fill(single, "A5"), QString());
+    EXPECT_EQ(Fill(single, "E1"), QString());
+}
+
+TEST(GridExportWorkbook, WithoutATemplateOrOverAnOldFile)
+{
+    QTemporaryDir dir;
+    BlockTemplate(dir.filePath(QStringLiteral("form.xlsx")));
+    GridExcelRule rule;
+    rule.templatePath = dir.filePath(QStringLiteral("missing.xls"));
+    rule.blockRows = 2;
+    rule.blockCols = 2;
+    rule.writeOverExisting = true;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    GridExport::WriteWorkbook(Texts(), path, {}, rule);
+    const QJsonObject plain = XlsxReader::read(path);
+    EXPECT_EQ(Value(plain, QStringLiteral("A1")), QStringLiteral("名前"));
+    EXPECT_EQ(Fill(plain, "C3"), QString());
+
+    // An old file at the target is written over in place: what the grid does not cover stays,
+    // and no template is laid out.
+    BlockTemplate(path);
+    rule.templatePath = dir.filePath(QStringLiteral("form.xlsx"));
+    const GridTexts small{1, 1, [](int, int) { return QStringLiteral("new"); }};
+    GridExport::WriteWorkbook(small, path, {}, rule);
+    const QJsonObject over = XlsxReader::read(path);
+    EXPECT_EQ(Value(over, QStringLiteral("A1")), QStringLiteral("new"));
+    EXPECT_EQ(Value(over, QStringLiteral("D4")), QStringLiteral("end"));
+    EXPECT_EQ(Fill(over, "A1"), kHeader);
+    EXPECT_EQ(Fill(over, "E1"), QString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("form.xlsx"), QStringLiteral("out.xlsx")}));
 }
 
 class GridExportCommand : public ::testing::Test

@@ -11,12 +11,14 @@
 #include "tools/fmatrix.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -240,6 +242,52 @@ TEST_F(MatrixWindowTest, KeysStayInViewWhileTheMarksScroll)
     EXPECT_GE(grid->columnViewportPosition(hidden), fixedWidth);
     if (const QString shots = qEnvironmentVariable("QS_SHOT_DIR"); !shots.isEmpty())
         main->grab().save(shots + QStringLiteral("/matrix-scrolled.png"));
+}
+
+TEST_F(MatrixWindowTest, TheWorkbookIsLaidOutOnTheTemplateBlocks)
+{
+    const QStringList tables = Column(w, 0);
+    TfrmMatrix* window = Open(tables.mid(0, 2));
+    ASSERT_NE(window, nullptr);
+    QTabBar* tabs = window->pagMatrix()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    const int rows = window->Matrix().RowCount();
+    ASSERT_GT(rows, 5);
+
+    // The option names the old format; the template of the output's extension is found.
+    QTemporaryDir dir;
+    QProcess maker;
+    maker.start(QStringLiteral(QS_PYTHON),
+                {QStringLiteral(QS_BLOCKTEMPLATE), dir.filePath(QStringLiteral("qzmatrix.xlsx")),
+                 QStringLiteral("2"), QStringLiteral("2")});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    AppOption.ExcelFormMatrix = dir.filePath(QStringLiteral("qzmatrix.xls"));
+    AppOption.ExcelMatrixRow = 2;
+    AppOption.ExcelMatrixCol = 2;
+    const QString path = dir.filePath(QStringLiteral("out/m.xlsx"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        return int(IDOK);
+    });
+    window->Action(QStringLiteral("actExcel"))->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("ファイルが出力されました。")});
+    EXPECT_EQ(AppOption.ExcelDir, dir.filePath(QStringLiteral("out")) + QLatin1Char('/'));
+    const QJsonObject book = XlsxReader::read(path);
+    const auto cell = [&](int row, int column) {
+        return XlsxReader::cellOf(book, 0, QChar(u'A' + column - 1) + QString::number(row));
+    };
+    EXPECT_EQ(cell(1, 1).value(QStringLiteral("value")).toString(), QStringLiteral("項目＼表"));
+    EXPECT_EQ(cell(2, 3).value(QStringLiteral("value")).toString(), tables.at(0));
+    // The last grid row lies in a copied block: the header column's and the data cells' formats
+    // came along, and the grid's texts stand in them.
+    EXPECT_EQ(cell(rows, 1).value(QStringLiteral("fill")).toString(), QStringLiteral("FFC0C0C0"));
+    EXPECT_EQ(cell(rows, 1).value(QStringLiteral("value")).toString(), window->Matrix().Cells(0, rows - 1));
+    EXPECT_EQ(cell(rows, 4).value(QStringLiteral("fill")).toString(), QStringLiteral("FFFFFF00"));
 }
 
 } // namespace
