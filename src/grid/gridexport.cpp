@@ -5,14 +5,18 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "platform/excel/excelerror.h"
 #include "platform/excel/excelworkbook.h"
 #include "shell/fmain.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -51,17 +55,84 @@ GridExport::StopTest EscapeTest(int total)
     };
 }
 
+// The rule's template for the file: first with the file's extension, then as given.
+QString TemplateFor(const QString& templatePath, const QString& fileName)
+{
+    if (templatePath.isEmpty())
+        return {};
+    const QFileInfo form(templatePath);
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString sameKind = form.dir().filePath(form.completeBaseName() + QLatin1Char('.') + suffix);
+    if (!suffix.isEmpty() && QFileInfo(sameKind).isFile())
+        return sameKind;
+    return form.isFile() ? templatePath : QString();
+}
+
+// The template's block (rows 3 to R + 2 under the two header rows) copied down once per
+// further block of rows, then the block's columns with every row copied across.
+void RepeatBlocks(ExcelWorkbook& book, int sheet, const GridTexts& grid, int blockRows, int blockCols)
+{
+    if (blockRows <= 0 || blockCols <= 0)
+        return;
+    const int downs = (grid.rows + blockRows - 3) / blockRows;
+    QList<std::pair<int, int>> targets;
+    for (int k = 1; k < downs; ++k)
+        targets.append({k * blockRows + 3, 1});
+    book.copyRange(sheet, ExcelRange{3, 1, blockRows + 2, blockCols + 2}, targets);
+    const int acrosses = (grid.columns + blockCols - 3) / blockCols;
+    targets.clear();
+    for (int k = 1; k < acrosses; ++k)
+        targets.append({1, k * blockCols + 3});
+    book.copyRange(sheet, ExcelRange{1, 3, qMax(1, downs) * blockRows + 2, blockCols + 2}, targets);
+}
+
+// The workbook the grid goes into.
+ExcelWorkbook StartBook(const GridTexts& grid, const QString& fileName, const GridExcelRule& rule)
+{
+    if (rule.writeOverExisting && QFileInfo::exists(fileName)) {
+        // The layer never saves over the file it read: it reads a copy.
+        const QTemporaryDir dir;
+        const QString copy = dir.filePath(QFileInfo(fileName).fileName());
+        if (!dir.isValid() || !QFile::copy(fileName, copy))
+            throw EExcelError(
+                EExcelError::Kind::MissingFile,
+                QStringLiteral("%1 を読み込めません。").arg(QDir::toNativeSeparators(fileName)));
+        return ExcelWorkbook::open(copy);
+    }
+    const QString form = TemplateFor(rule.templatePath, fileName);
+    if (form.isEmpty())
+        return ExcelWorkbook();
+    ExcelWorkbook book = ExcelWorkbook::open(form);
+    RepeatBlocks(book, book.activeSheet(), grid, rule.blockRows, rule.blockCols);
+    return book;
+}
+
 } // namespace
 
 namespace GridExport {
 
-QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, const StopTest& stop,
-                      GridExportStatus* status)
+GridTexts ListTexts(const QTreeWidget& list, int firstColumn)
 {
+    const QTreeWidget* tree = &list;
+    return GridTexts{list.topLevelItemCount() + 1, qMax(0, list.columnCount() - firstColumn),
+                     [tree, firstColumn](int r, int c) {
+                         const QTreeWidgetItem* item =
+                             r == 0 ? tree->headerItem() : tree->topLevelItem(r - 1);
+                         return item ? item->text(c + firstColumn) : QString();
+                     }};
+}
+
+QString ClipboardText(const GridTexts& grid, QChar separator, const GridClipboardRule& rule, bool titles,
+                      const StopTest& stop, GridExportStatus* status)
+{
+    int first = qMax(0, rule.firstRow);
+    if (rule.titleRow)
+        first = titles ? 0 : qMax(first, 1);
+    const bool quote = rule.quoteCommaValues && separator == QLatin1Char(',');
     GridExportStatus local;
-    local.total = qMax(0, grid.rows - firstRow);
+    local.total = qMax(0, grid.rows - first);
     QString text;
-    for (int r = qMax(0, firstRow); r < grid.rows; ++r) {
+    for (int r = first; r < grid.rows; ++r) {
         if (stop && stop(r)) {
             local.stopped = true;
             break;
@@ -69,7 +140,12 @@ QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, cons
         for (int c = 0; c < grid.columns; ++c) {
             if (c > 0)
                 text += separator;
-            text += OneLine(grid.text(r, c));
+            QString cell = rule.keepLineBreaks ? grid.text(r, c) : OneLine(grid.text(r, c));
+            if (quote && (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) ||
+                          cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'))))
+                cell = QLatin1Char('"') + cell.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                       QLatin1Char('"');
+            text += cell;
         }
         text += QLatin1String("\r\n");
         ++local.done;
@@ -80,12 +156,14 @@ QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, cons
 }
 
 GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, const StopTest& stop,
-                               const QString& templatePath)
+                               const GridExcelRule& rule)
 {
     GridExportStatus status;
     status.total = grid.rows;
-    ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
+    ExcelWorkbook book = StartBook(grid, fileName, rule);
     const int sheet = book.activeSheet();
+    for (const auto& [column, width] : rule.columnWidths)
+        book.setColumnWidth(sheet, column, width);
     for (int r = 0; r < grid.rows; ++r) {
         if (stop && stop(r)) {
             status.stopped = true;
@@ -103,11 +181,16 @@ GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, c
     return status;
 }
 
-bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
+bool ToClipboard(const GridTexts& grid, QWidget* window, const GridClipboardRule& rule)
 {
+    bool titles =
+        rule.titleRow && (AppOption.PasteTitle == tmColumnName || AppOption.PasteTitle == tmComment);
     bool comma = AppOption.PasteColumn == 1;
     if (AppOption.PasteDialog) {
-        const TqzCheckList checks{{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}};
+        TqzCheckList checks;
+        if (rule.titleRow)
+            checks.push_back({QStringLiteral("見出しを出力する"), &titles});
+        checks.push_back({QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma});
         if (ShowCheckMessageBox(QStringLiteral("結果をクリップボードにコピーしますか？"),
                                 MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
             return false;
@@ -117,8 +200,9 @@ bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     GridExportStatus status;
-    const QString text = ClipboardText(grid, firstRow, comma ? QLatin1Char(',') : QLatin1Char('\t'),
-                                       EscapeTest(qMax(0, grid.rows - firstRow)), &status);
+    const QString text = ClipboardText(
+        grid, comma ? QLatin1Char(',') : QLatin1Char('\t'), rule, titles,
+        rule.escapeStops ? EscapeTest(qMax(0, grid.rows - rule.firstRow)) : StopTest(), &status);
     clipboard->setText(text);
 
     // A stopped copy always says how far it got.
@@ -134,7 +218,7 @@ bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
     return true;
 }
 
-bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const QString& templatePath)
+bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const GridExcelRule& rule)
 {
     const QString fileName = AskExcelSaveFile(parent, AppOption.ExcelDir, stem);
     if (fileName.isEmpty())
@@ -144,7 +228,7 @@ bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const 
     {
         DefMessageAtEnd end;
         TqzSqlWaitCursor wait;
-        status = WriteWorkbook(grid, fileName, EscapeTest(grid.rows), templatePath);
+        status = WriteWorkbook(grid, fileName, rule.escapeStops ? EscapeTest(grid.rows) : StopTest(), rule);
     }
     if (status.stopped) {
         ShowMessageBox(QStringLiteral("出力を中断しました。ファイルは保存されていません。") +
@@ -152,8 +236,9 @@ bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const 
                        MB_OK | MB_ICONWARNING);
         return false;
     }
-    ShowMessageBox(QStringLiteral("ファイルに出力しました。"), MB_OK | MB_ICONINFORMATION);
-    AppOption.ExcelDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    ShowMessageBox(rule.doneText, MB_OK | MB_ICONINFORMATION);
+    if (rule.rememberFolder)
+        AppOption.ExcelDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     return true;
 }
 

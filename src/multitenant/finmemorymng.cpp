@@ -7,10 +7,10 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
+#include "grid/gridexport.h"
 #include "multitenant/inmemorysql.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
-#include "platform/excel/excelworkbook.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
@@ -20,13 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,16 +87,6 @@ public:
         painter->restore();
     }
 };
-
-// Values holding a separator, a quote or a line break are quoted in comma mode.
-QString ClipboardValue(const QString& text, bool comma)
-{
-    if (comma && (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                  text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))))
-        return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-               QLatin1Char('"');
-    return text;
-}
 
 TqzListView* NewList(QWidget* parent, const char* name, bool multi,
                      const QList<QPair<const char*, int>>& columns, const QList<int>& rightAligned)
@@ -711,39 +697,13 @@ void TfrmInMemoryMng::actOutputExcelExecute()
     if (!list || list->topLevelItemCount() == 0)
         return;
     static const char* const kPrefixes[] = {"IM_PRM_", "IM_SEGM_", "IM_CMPR_", "IM_IMCU_", "IM_OBJ_"};
-    const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir,
-                                              QString::fromLatin1(kPrefixes[m_pages->currentIndex()]) +
-                                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    if (fileName.isEmpty())
-        return;
-    struct OutputEnd
-    {
-        ~OutputEnd()
-        {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        }
-    } outputEnd;
-    const TqzSqlWaitCursor wait;
-    const int columns = list->columnCount();
-    QList<QList<ExcelValue>> rows;
-    QList<ExcelValue> header;
-    for (int c = 0; c < columns; ++c)
-        header << ExcelValue(list->headerItem()->text(c));
-    rows << header;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = list->topLevelItem(i);
-        QList<ExcelValue> values;
-        for (int c = 0; c < columns; ++c)
-            values << ExcelValue(c == 0 ? item->text(0)
-                                        : QString(item->text(c)).replace(QStringLiteral("\r\n"), " "));
-        rows << values;
-    }
-    ExcelWorkbook book;
-    book.setRange(book.activeSheet(), 1, 1, rows);
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    book.save(fileName);
-    ShowMessageBox(QStringLiteral("ファイルに出力しました。"), MB_OK | MB_ICONINFORMATION);
+    GridExcelRule rule;
+    rule.rememberFolder = false;
+    rule.escapeStops = false;
+    GridExport::ToExcel(this, GridExport::ListTexts(*list),
+                        QString::fromLatin1(kPrefixes[m_pages->currentIndex()]) +
+                            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+                        rule);
 }
 
 void TfrmInMemoryMng::actOutputClipboardExecute()
@@ -751,45 +711,11 @@ void TfrmInMemoryMng::actOutputClipboardExecute()
     TqzListView* list = OutputList();
     if (!list || list->topLevelItemCount() == 0)
         return;
-    bool title = AppOption.PasteTitle == tmColumnName || AppOption.PasteTitle == tmComment;
-    bool comma = AppOption.PasteColumn == 1;
-    if (AppOption.PasteDialog) {
-        const TqzCheckList checks{{QStringLiteral("見出しを出力する"), &title},
-                                  {QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}};
-        if (ShowCheckMessageBox(QStringLiteral("結果をクリップボードにコピーしますか？"),
-                                MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
-            return;
-    }
     const TqzSqlWaitCursor wait;
-    AppOption.PasteColumn = comma ? 1 : 0;
-    const QString separator = comma ? QStringLiteral(",") : QStringLiteral("\t");
-    const int columns = list->columnCount();
-    QString text;
-    if (title) {
-        QStringList captions;
-        for (int c = 0; c < columns; ++c)
-            captions << ClipboardValue(list->headerItem()->text(c), comma);
-        text += captions.join(separator) + QStringLiteral("\r\n");
-    }
-    if (frmMain)
-        frmMain->SetLoopMessage(0, 0);
-    const int count = list->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        if (frmMain)
-            frmMain->SetLoopMessage(i + 1, count);
-        const QTreeWidgetItem* item = list->topLevelItem(i);
-        text += ClipboardValue(item->text(0), comma);
-        for (int c = 1; c < columns; ++c)
-            text += separator + ClipboardValue(item->text(c), comma);
-        text += QStringLiteral("\r\n");
-    }
-    QGuiApplication::clipboard()->setText(text);
-    const QString done = QStringLiteral("クリップボードに出力しました。");
-    if (AppOption.PasteCompDialog) {
-        ShowMessageBox(done, MB_OK | MB_ICONINFORMATION);
-        if (frmMain)
-            frmMain->SetDefMessage();
-    } else if (frmMain) {
-        frmMain->ShowMessage(done, window());
-    }
+    GridExport::ToClipboard(GridExport::ListTexts(*list), this,
+                            {.firstRow = 1,
+                             .titleRow = true,
+                             .quoteCommaValues = true,
+                             .keepLineBreaks = true,
+                             .escapeStops = false});
 }

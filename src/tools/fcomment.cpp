@@ -162,10 +162,15 @@ void TfrmComment::BuildControls()
     QAction* mnuSource = NewAction("mnuSource", "ソースを表示(&V)", "該当のソースを表示します。", -1);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actExcel, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] { GridExport::ToExcel(this, Texts(), QStringLiteral("COMMENT")); });
+        RunCommand(this, [this] {
+            GridExcelRule rule;
+            rule.columnWidths = {{4, 100.0}}; // the comment column
+            GridExport::ToExcel(this, Texts(), QStringLiteral("COMMENT"), rule);
+        });
     });
-    connect(actCopy, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(), 1, this); }); });
+    connect(actCopy, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] { GridExport::ToClipboard(Texts(), this, {.firstRow = 1}); });
+    });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(mnuSource, &QAction::triggered, this, [this] { mnuSourceClick(); });
 

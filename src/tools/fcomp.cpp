@@ -8,7 +8,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
-#include "monitor/statementlistoutput.h"
+#include "grid/gridexport.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -141,10 +141,16 @@ void TfrmComp::BuildControls()
     m_actOpen2 = NewAction("actOpen2", "比較先２のオブジェクトを開く", "", -1);
     connect(m_actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
     connect(m_actExcel, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] { StatementListToExcel(this, *m_lstComp, QStringLiteral("OBJECTCOMP")); });
+        RunCommand(this, [this] {
+            GridExport::ToExcel(this, GridExport::ListTexts(*m_lstComp), QStringLiteral("OBJECTCOMP"),
+                                {.escapeStops = false});
+        });
     });
-    connect(m_actClipboard, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { StatementListToClipboard(*m_lstComp); }); });
+    connect(m_actClipboard, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] {
+            GridExport::ToClipboard(GridExport::ListTexts(*m_lstComp), this, {.firstRow = 1});
+        });
+    });
     connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_actOpen, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { OpenSelected(true, true); }); });

@@ -12,6 +12,7 @@
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
+#include "tools/fixedtable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,16 +124,29 @@ void TfrmMatrix::BuildControls()
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actExcel, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] { GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX")); });
+        RunCommand(this, [this] {
+            GridExcelRule rule;
+            rule.templatePath = AppOption.ExcelFormMatrix;
+            rule.blockRows = AppOption.ExcelMatrixRow;
+            rule.blockCols = AppOption.ExcelMatrixCol;
+            rule.writeOverExisting = true;
+            rule.doneText = QStringLiteral("ファイルが出力されました。");
+            GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX"), rule);
+        });
     });
     connect(actCopy, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(false), 0, this); }); });
+            [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(false), this); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_popOutput = new QMenu(this);
     m_popOutput->setObjectName(QStringLiteral("popOutput"));
     m_popOutput->addActions({actExcel, actCopy});
     actOutput->setMenu(m_popOutput);
+    // The window's menu on the main window's menu bar while the window is in front.
+    auto* mnuTool = new QMenu(QStringLiteral("マトリックス表(&O)"), this);
+    mnuTool->setObjectName(QStringLiteral("mnuTool"));
+    mnuTool->addActions({actExcel, actCopy});
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuTool));
     QToolBar* tolCmd = CommandBar({actRefresh, actOutput, actExit});
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -145,7 +159,7 @@ void TfrmMatrix::BuildControls()
     bar->addStretch(1);
     bar->addWidget(m_pnlPersonalColor);
 
-    m_grdMatrix = new QTableWidget(this);
+    m_grdMatrix = new TqzFixedTable(this);
     m_grdMatrix->setObjectName(QStringLiteral("grdMatrix"));
     m_grdMatrix->horizontalHeader()->hide();
     m_grdMatrix->verticalHeader()->hide();
@@ -154,6 +168,8 @@ void TfrmMatrix::BuildControls()
     m_grdMatrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grdMatrix->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grdMatrix->setItemDelegate(new MatrixDelegate(m_grdMatrix));
+    // The keys of the rows and columns stay in view while the marks scroll.
+    m_grdMatrix->SetFixed(TMatrixGrid::kFixed, TMatrixGrid::kFixed);
     connect(m_grdMatrix, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { OpenCell(row, column); });
 

@@ -8,8 +8,8 @@
 
 class QMenu;
 class QTabWidget;
-class QTableWidget;
 class TfrmObject;
+class TqzFixedTable;
 class TqzQuery;
 struct GridTexts;
 
@@ -22,7 +22,7 @@ public:
     static TfrmMatrix* Create(TfrmObject& owner);
 
     QTabWidget* pagMatrix() const { return m_pagMatrix; }
-    QTableWidget* grdMatrix() const { return m_grdMatrix; }
+    TqzFixedTable* grdMatrix() const { return m_grdMatrix; }
     QMenu* popOutput() const { return m_popOutput; }
     const TMatrixGrid& Matrix() const { return m_matrix; }
     bool AccessDbaTable() const { return m_accessDbaTable; }
@@ -43,7 +43,7 @@ private:
     TMatrixGrid m_matrix;
     bool m_accessDbaTable = false;
     QTabWidget* m_pagMatrix = nullptr;
-    QTableWidget* m_grdMatrix = nullptr;
+    TqzFixedTable* m_grdMatrix = nullptr;
     QMenu* m_popOutput = nullptr;
     QWidget* m_pnlPersonalColor = nullptr;
     TqzQuery* m_qryObject = nullptr;

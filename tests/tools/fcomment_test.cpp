@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -137,6 +138,15 @@ TEST_F(CommentWindowTest, WorkbookHasTheHeaderInRowOne)
     EXPECT_EQ(value("A2"), QStringLiteral("it's p"));
     EXPECT_EQ(value("C4"), QStringLiteral("4"));
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("ファイルに出力しました。")});
+    // The comment column is widened; the others keep the sheet's width.
+    const QJsonObject widths = book.value(QStringLiteral("sheets"))
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(QStringLiteral("widths"))
+                                   .toObject();
+    EXPECT_EQ(widths.keys(), QStringList{QStringLiteral("D")});
+    EXPECT_DOUBLE_EQ(widths.value(QStringLiteral("D")).toDouble(), 100.0);
 }
 
 TEST_F(CommentWindowTest, ARowOpensItsSourceAtTheLine)

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -413,7 +414,8 @@ TEST_F(CompareWindowTest, ExcelOutputHasCaptionsAndTheRows)
         Click(w, "actExec");
     }
     AppOption.ExcelDir = folders.root() + QLatin1Char('/');
-    const QString target = folders.root() + QStringLiteral("/result");
+    const QString target = folders.root() + QStringLiteral("/sub/result");
+    QDir().mkpath(folders.root() + QStringLiteral("/sub"));
     QString proposed;
     ScriptedPrompter prompter([&](QDialog& d) {
         if (auto* files = qobject_cast<QFileDialog*>(&d)) {
@@ -429,6 +431,8 @@ TEST_F(CompareWindowTest, ExcelOutputHasCaptionsAndTheRows)
                       w->popOutput()->actionGeometry(w->Action(QStringLiteral("actExcel"))).center());
     EXPECT_EQ(prompter.texts(), QStringList{"ファイルに出力しました。"});
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("OBJECTCOMP.xlsx"));
+    // The Excel folder follows the file written.
+    EXPECT_EQ(AppOption.ExcelDir, folders.root() + QStringLiteral("/sub/"));
 
     ExcelWorkbook book = ExcelWorkbook::open(target + QStringLiteral(".xlsx"));
     const QStringList captions{"オブジェクト名", "スキーマ", "タイプ", "比較結果"};
