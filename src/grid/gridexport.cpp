@@ -128,7 +128,7 @@ QString ClipboardText(const GridTexts& grid, QChar separator, const GridClipboar
     int first = qMax(0, rule.firstRow);
     if (rule.titleRow)
         first = titles ? 0 : qMax(first, 1);
-    const bool quote = rule.quoteCommaValues && separator == QLatin1Char(',');
+    const bool quote = separator == QLatin1Char(',');
     GridExportStatus local;
     local.total = qMax(0, grid.rows - first);
     QString text;

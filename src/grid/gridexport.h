@@ -28,8 +28,10 @@ struct GridExportStatus
     bool stopped = false;
 };
 
-// How a window's clipboard text is made. The defaults are the plain rule: cells joined by the
-// separator alone, a CR LF inside a cell made one blank, Escape stopping the copy.
+// How a window's clipboard text is made. The defaults: cells joined by the separator, a CR LF
+// inside a cell made one blank, Escape stopping the copy. With the comma, a value holding a
+// comma, a double quote or a line break always goes in double quotes with its quotes doubled,
+// so the columns stay apart when pasted.
 struct GridClipboardRule
 {
     // The rows before it are left out (a header row the copy skips).
@@ -37,9 +39,6 @@ struct GridClipboardRule
     // Row 0 holds the column titles, copied when headings are wanted: the option PasteTitle,
     // asked with "見出しを出力する" when the question is asked.
     bool titleRow = false;
-    // With the comma, a value holding a comma, a double quote or a line break goes in double
-    // quotes with its quotes doubled, so the columns stay apart.
-    bool quoteCommaValues = false;
     // A CR LF inside a value stays as it is.
     bool keepLineBreaks = false;
     bool escapeStops = true;

@@ -16,5 +16,5 @@ void StatementListToClipboard(const QTreeWidget& list)
 {
     // Statements are full of commas: comma-separated, such a value is quoted.
     GridExport::ToClipboard(GridExport::ListTexts(list), list.window(),
-                            {.firstRow = 1, .quoteCommaValues = true});
+                            {.firstRow = 1});
 }

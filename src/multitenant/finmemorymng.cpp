@@ -715,7 +715,6 @@ void TfrmInMemoryMng::actOutputClipboardExecute()
     GridExport::ToClipboard(GridExport::ListTexts(*list), this,
                             {.firstRow = 1,
                              .titleRow = true,
-                             .quoteCommaValues = true,
                              .keepLineBreaks = true,
                              .escapeStops = false});
 }

@@ -45,10 +45,7 @@ TEST(GridExportText, SeparatorsRowsRulesAndStop)
 {
     const GridClipboardRule plain;
     const GridClipboardRule skipHeader{.firstRow = 1};
-    const GridClipboardRule quoted{.firstRow = 1, .quoteCommaValues = true};
     const GridClipboardRule titled{.firstRow = 1, .titleRow = true, .keepLineBreaks = true};
-    const GridClipboardRule listRule{
-        .firstRow = 1, .titleRow = true, .quoteCommaValues = true, .keepLineBreaks = true};
     struct Case
     {
         const char* name;
@@ -62,17 +59,15 @@ TEST(GridExportText, SeparatorsRowsRulesAndStop)
     const QList<Case> cases = {
         {"tab, header included", plain, false, QLatin1Char('\t'), -1,
          QStringLiteral("名前\t値\t備考\r\na,b\t1\t\r\ntwo lines\t2\tx\r\n\"q\"\t\tend\r\n"), 4},
-        {"comma, header left out, no quoting", skipHeader, false, QLatin1Char(','), -1,
-         QStringLiteral("a,b,1,\r\ntwo lines,2,x\r\n\"q\",,end\r\n"), 3},
-        {"comma, values with a comma or a quote quoted", quoted, false, QLatin1Char(','), -1,
+        {"comma, values with a comma or a quote quoted", skipHeader, false, QLatin1Char(','), -1,
          QStringLiteral("\"a,b\",1,\r\ntwo lines,2,x\r\n\"\"\"q\"\"\",,end\r\n"), 3},
-        {"tab: the quoting rule quotes nothing", quoted, false, QLatin1Char('\t'), -1,
+        {"tab: the quoting rule quotes nothing", skipHeader, false, QLatin1Char('\t'), -1,
          QStringLiteral("a,b\t1\t\r\ntwo lines\t2\tx\r\n\"q\"\t\tend\r\n"), 3},
         {"titles wanted, line breaks kept", titled, true, QLatin1Char('\t'), -1,
          QStringLiteral("名前\t値\t備考\r\na,b\t1\t\r\ntwo\r\nlines\t2\tx\r\n\"q\"\t\tend\r\n"), 4},
         {"titles not wanted", titled, false, QLatin1Char('\t'), -1,
          QStringLiteral("a,b\t1\t\r\ntwo\r\nlines\t2\tx\r\n\"q\"\t\tend\r\n"), 3},
-        {"comma, a kept line break quoted", listRule, false, QLatin1Char(','), -1,
+        {"comma, a kept line break quoted", titled, false, QLatin1Char(','), -1,
          QStringLiteral("\"a,b\",1,\r\n\"two\r\nlines\",2,x\r\n\"\"\"q\"\"\",,end\r\n"), 3},
         {"stopped before row 2", skipHeader, false, QLatin1Char('\t'), 2, QStringLiteral("a,b\t1\t\r\n"), 1},
         {"stopped at once", plain, false, QLatin1Char('\t'), 0, QString(), 0},
