@@ -3,7 +3,9 @@
 //
 //   tkprof tracefile outputfile [sort=...] [sys=...] [print=...] [aggregate=...]
 //   quillstone-tools tkprof tracefile outputfile ...
+//   exp, imp: see standinexp.h
 
+#include "standinexp.h"
 #include "standintkprof.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,10 @@ Tool ToolNamed(const QString& name)
 {
     if (name.compare(QLatin1String("tkprof"), Qt::CaseInsensitive) == 0)
         return RunTkprof;
+    if (name.compare(QLatin1String("exp"), Qt::CaseInsensitive) == 0)
+        return RunExp;
+    if (name.compare(QLatin1String("imp"), Qt::CaseInsensitive) == 0)
+        return RunImp;
     return nullptr;
 }
 
@@ -36,6 +42,6 @@ int main(int argc, char* argv[])
     if (!args.isEmpty())
         if (const Tool tool = ToolNamed(args.first()))
             return tool(args.mid(1), err);
-    err << "Usage: quillstone-tools tkprof arguments...\n";
+    err << "Usage: quillstone-tools tkprof|exp|imp arguments...\n";
     return 1;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// exp and imp for the sample database: the parameters of the classic export and import tools
+// on the command line or in a PARFILE, the logon from USERID= or the first line of standard
+// input. Return the exit code as the tools give it on Unix: 0 done (also with warnings),
+// 1 failure.
+//   exp [user/password@sample:...] PARFILE=file | FILE= LOG= ROWS= INDEXES= CONSTRAINTS= GRANTS=
+//       FULL=Y | OWNER=(...) | TABLES=(...) | TABLESPACES=(...) ...
+//   imp [user/password@sample:...] PARFILE=file | FILE= LOG= ROWS= IGNORE= INDEXFILE= SHOW=
+//       FULL=Y | FROMUSER=(...) TOUSER=(...) [TABLES=(...)] ...
+int RunExp(const QStringList& arguments, QTextStream& err);
+int RunImp(const QStringList& arguments, QTextStream& err);
+
+// Owners that a whole-database export leaves out: the database's own.
+bool IsDatabaseOwnUser(const QString& user);
