@@ -3,8 +3,9 @@
 //
 //   tkprof tracefile outputfile [sort=...] [sys=...] [print=...] [aggregate=...]
 //   quillstone-tools tkprof tracefile outputfile ...
-//   exp, imp: see standinexp.h
+//   exp, imp: see standinexp.h; expdp, impdp: see standindatapump.h
 
+#include "standindatapump.h"
 #include "standinexp.h"
 #include "standintkprof.h"
 
@@ -26,6 +27,10 @@ Tool ToolNamed(const QString& name)
         return RunExp;
     if (name.compare(QLatin1String("imp"), Qt::CaseInsensitive) == 0)
         return RunImp;
+    if (name.compare(QLatin1String("expdp"), Qt::CaseInsensitive) == 0)
+        return RunExpdp;
+    if (name.compare(QLatin1String("impdp"), Qt::CaseInsensitive) == 0)
+        return RunImpdp;
     return nullptr;
 }
 
@@ -42,6 +47,6 @@ int main(int argc, char* argv[])
     if (!args.isEmpty())
         if (const Tool tool = ToolNamed(args.first()))
             return tool(args.mid(1), err);
-    err << "Usage: quillstone-tools tkprof|exp|imp arguments...\n";
+    err << "Usage: quillstone-tools tkprof|exp|imp|expdp|impdp arguments...\n";
     return 1;
 }

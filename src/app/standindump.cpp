@@ -814,7 +814,7 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
             continue;
         }
         writer.Line(QStringLiteral("CONNECT ") + owner);
-        if (!tableMode)
+        if (!tableMode && !options.DataPump)
             log.Line(QStringLiteral(". about to export %1's tables via Conventional Path ...").arg(owner));
         OwnerDdl ddl(connection, owner);
         if (!tableMode) {
@@ -845,8 +845,14 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
                 if (!Excluded(options, item.kind))
                     writer.Ddl(item.kind, item.sql);
             counts.Rows += rows;
-            log.Line(QStringLiteral(". . exporting table %1 %2 rows exported")
-                         .arg(table.name.leftJustified(30), QString::number(rows).rightJustified(10)));
+            if (options.DataPump)
+                log.Line(QStringLiteral(". . exported %1 %2 rows")
+                             .arg((StandInQuoted(owner) + QLatin1Char('.') + StandInQuoted(table.name))
+                                      .leftJustified(40),
+                                  QString::number(rows).rightJustified(10)));
+            else
+                log.Line(QStringLiteral(". . exporting table %1 %2 rows exported")
+                             .arg(table.name.leftJustified(30), QString::number(rows).rightJustified(10)));
         }
         QList<DdlItem> later;
         if (options.Constraints && !Excluded(options, QStringLiteral("CONSTRAINT")) &&
@@ -944,7 +950,7 @@ private:
                     m_ownerWanted = false;
                 }
             }
-            if (m_ownerWanted)
+            if (m_ownerWanted && !m_o.DataPump)
                 m_log.Line(QStringLiteral(". importing %1's objects into %2").arg(m_owner, m_target));
             return;
         }
@@ -982,6 +988,14 @@ private:
     {
         if (!m_ownerWanted || m_o.Exclude.contains(kind))
             return;
+        if (m_o.DataOnly && !m_o.SqlFile) {
+            // The rows go into the table there is.
+            if (kind == QLatin1String("TABLE") && m_inTable) {
+                m_tableSkipped = false;
+                m_rowsWanted = m_o.Rows;
+            }
+            return;
+        }
         const bool tableLevel = kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX") ||
                                 kind == QLatin1String("COMMENT") || kind == QLatin1String("GRANT");
         // Table mode: only the named tables and what belongs to them.
@@ -1013,6 +1027,12 @@ private:
             // or when its table was there before.
             if (e.errorCode() == 955 && (!m_o.ReportCreateErrors || m_tableExisted))
                 return;
+            if (e.errorCode() == 955 && m_o.DataPump) {
+                ++m_counts.Errors;
+                m_log.Line(QStringLiteral("ORA-31684: Object type %1:%2 already exists")
+                               .arg(kind, sql.section(QLatin1Char('"'), 1, 1)));
+                return;
+            }
             // Grants to users this database lacks and the like: the object stays without them.
             if (kind == QLatin1String("GRANT")) {
                 ++m_counts.Warnings;
@@ -1076,7 +1096,13 @@ private:
             if (action == QLatin1String("SKIP")) {
                 m_tableSkipped = true;
                 m_rowsWanted = false;
-                if (m_o.ReportCreateErrors)
+                if (m_o.DataPump) {
+                    ++m_counts.Errors;
+                    m_log.Line(QStringLiteral(
+                                   "ORA-39151: Table %1.%2 exists. All dependent metadata and data will be "
+                                   "skipped due to table_exists_action of skip")
+                                   .arg(StandInQuoted(m_target), name));
+                } else if (m_o.ReportCreateErrors)
                     Failed(sql, e);
                 else
                     m_log.Line(QStringLiteral(". . skipping table %1: it exists").arg(m_table));
@@ -1206,9 +1232,15 @@ private:
         }
         if (!m_o.SqlFile && !m_tableSkipped) {
             m_counts.Rows += m_rows;
-            m_log.Line(QStringLiteral(". . importing table %1 %2 rows imported")
-                           .arg(StandInQuoted(m_table).leftJustified(30),
-                                QString::number(m_rows).rightJustified(10)));
+            if (m_o.DataPump)
+                m_log.Line(QStringLiteral(". . imported %1 %2 rows")
+                               .arg((StandInQuoted(m_target) + QLatin1Char('.') + StandInQuoted(m_table))
+                                        .leftJustified(40),
+                                    QString::number(m_rows).rightJustified(10)));
+            else
+                m_log.Line(QStringLiteral(". . importing table %1 %2 rows imported")
+                               .arg(StandInQuoted(m_table).leftJustified(30),
+                                    QString::number(m_rows).rightJustified(10)));
         }
         m_rowsWanted = false;
     }
@@ -1232,6 +1264,13 @@ private:
     void Failed(const QString& sql, const EDatabaseError& e)
     {
         ++m_counts.Errors;
+        if (m_o.DataPump) {
+            m_log.Line(QStringLiteral("ORA-39083: Object failed to create with error:"));
+            m_log.Line(e.message());
+            m_log.Line(QStringLiteral("Failing sql is:"));
+            m_log.Line(QString(sql).left(400).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            return;
+        }
         m_log.Line(QStringLiteral("%1-00017: following statement failed with ORACLE error %2:")
                        .arg(m_prefix)
                        .arg(e.errorCode()));

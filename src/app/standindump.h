@@ -36,7 +36,8 @@ struct TDumpExportOptions
     bool Indexes = true;
     bool Constraints = true;
     bool Grants = true;
-    QStringList Exclude; // kinds left out (INDEX, CONSTRAINT, GRANT, ...)
+    QStringList Exclude;   // kinds left out (INDEX, CONSTRAINT, GRANT, ...)
+    bool DataPump = false; // the lines in Data Pump's words
 };
 
 // The outcome of a run: objects and rows done, the warnings and errors it reported.
@@ -68,6 +69,8 @@ struct TDumpImportOptions
     QString TableExists = QStringLiteral("SKIP");
     bool ReportCreateErrors = true;
     QIODevice* SqlFile = nullptr; // when set, the DDL goes there and nothing is imported
+    bool DataOnly = false;        // rows into the tables there are, no DDL
+    bool DataPump = false;        // the lines in Data Pump's words
 };
 
 // Reads the dump and restores it. Returns false when the dump cannot be read.

@@ -14,13 +14,6 @@
 
 namespace {
 
-QString Banner(const QString& tool)
-{
-    return QStringLiteral("%1: Release 19.0.0.0.0 - Production on %2")
-        .arg(tool,
-             QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
-}
-
 QStringList Names(const QList<TStandInValue>& values)
 {
     QStringList names;
@@ -33,43 +26,6 @@ QStringList Names(const QList<TStandInValue>& values)
 QString UserName(const TStandInValue& value)
 {
     return value.nameParts().join(QLatin1Char('.'));
-}
-
-bool IsDba(TqzConnection& connection)
-{
-    try {
-        return StandInTextRows(connection,
-                               QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'DBA'"))
-                   .value(0)
-                   .value(0)
-                   .toInt() > 0;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
-QStringList AllOwners(TqzConnection& connection)
-{
-    QStringList owners;
-    for (const QStringList& row :
-         StandInTextRows(connection, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID")))
-        if (!IsDatabaseOwnUser(row.value(0)))
-            owners << row.value(0);
-    return owners;
-}
-
-QList<QPair<QString, QString>> TablesInTablespaces(TqzConnection& connection, const QStringList& tablespaces)
-{
-    QList<QPair<QString, QString>> tables;
-    for (const QString& tablespace : tablespaces)
-        for (const QStringList& row : StandInTextRows(
-                 connection,
-                 QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE TABLESPACE_NAME = :P1 "
-                                "ORDER BY OWNER, TABLE_NAME"),
-                 {tablespace}))
-            if (!IsDatabaseOwnUser(row.value(0)))
-                tables << qMakePair(row.value(0), row.value(1));
-    return tables;
 }
 
 const QStringList kExpKeywords{"BUFFER",
@@ -150,7 +106,7 @@ bool Begin(const QString& tool, const QString& prefix, TStandInParams& params, c
     try {
         params.Parse(arguments);
     } catch (const EStandInParams& e) {
-        log.Line(Banner(tool));
+        log.Line(StandInBanner(tool));
         log.Line();
         for (const QString& line : e.lines().split(QLatin1Char('\n')))
             log.Line(line);
@@ -165,7 +121,7 @@ bool Begin(const QString& tool, const QString& prefix, TStandInParams& params, c
         log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
         return false;
     }
-    log.Line(Banner(tool));
+    log.Line(StandInBanner(tool));
     log.Line();
     qzdb::registerSampleDriver();
     if (!OpenStandInConnection(connection, StandInLogonText(params), prefix, log)) {
@@ -188,6 +144,51 @@ int End(const QString& tool, const QString& prefix, const TDumpCounts& counts, T
 }
 
 } // namespace
+
+QString StandInBanner(const QString& tool)
+{
+    return QStringLiteral("%1: Release 19.0.0.0.0 - Production on %2")
+        .arg(tool,
+             QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
+}
+
+bool StandInIsDba(TqzConnection& connection)
+{
+    try {
+        return StandInTextRows(connection,
+                               QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'DBA'"))
+                   .value(0)
+                   .value(0)
+                   .toInt() > 0;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+QStringList StandInAllOwners(TqzConnection& connection)
+{
+    QStringList owners;
+    for (const QStringList& row :
+         StandInTextRows(connection, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID")))
+        if (!IsDatabaseOwnUser(row.value(0)))
+            owners << row.value(0);
+    return owners;
+}
+
+QList<QPair<QString, QString>> StandInTablesInTablespaces(TqzConnection& connection,
+                                                          const QStringList& tablespaces)
+{
+    QList<QPair<QString, QString>> tables;
+    for (const QString& tablespace : tablespaces)
+        for (const QStringList& row : StandInTextRows(
+                 connection,
+                 QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE TABLESPACE_NAME = :P1 "
+                                "ORDER BY OWNER, TABLE_NAME"),
+                 {tablespace}))
+            if (!IsDatabaseOwnUser(row.value(0)))
+                tables << qMakePair(row.value(0), row.value(1));
+    return tables;
+}
 
 bool IsDatabaseOwnUser(const QString& user)
 {
@@ -234,13 +235,13 @@ int RunExp(const QStringList& arguments, QTextStream& err)
         if (modes > 1)
             return fail(QStringLiteral("EXP-00026: conflicting modes specified"));
         const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
-        const bool dba = IsDba(connection);
+        const bool dba = StandInIsDba(connection);
         if (full) {
             if (!dba)
                 return fail(
                     QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export"));
             options.Mode = QStringLiteral("ENTIRE");
-            options.Owners = AllOwners(connection);
+            options.Owners = StandInAllOwners(connection);
             log.Line(QStringLiteral("About to export the entire database ..."));
         } else if (params.Has(QStringLiteral("TABLES"))) {
             options.Mode = QStringLiteral("TABLES");
@@ -258,7 +259,7 @@ int RunExp(const QStringList& arguments, QTextStream& err)
                     QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export"));
             options.Mode = QStringLiteral("TABLES");
             options.Tables =
-                TablesInTablespaces(connection, Names(params.Values(QStringLiteral("TABLESPACES"))));
+                StandInTablesInTablespaces(connection, Names(params.Values(QStringLiteral("TABLESPACES"))));
             log.Line(QStringLiteral("About to export selected tablespaces ..."));
         } else {
             for (const TStandInValue& v : params.Values(QStringLiteral("OWNER")))
@@ -339,7 +340,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
             const QString target = i < to.size() ? UserName(to[i]) : source;
             options.FromUsers << source;
             options.Remap.insert(source, target);
-            if (target != user && !IsDba(connection))
+            if (target != user && !StandInIsDba(connection))
                 return fail(
                     QStringLiteral("IMP-00007: must be a DBA to import objects to another user's account"));
         }

@@ -6,6 +6,7 @@
 
 #include "support/hostilenames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -161,6 +162,31 @@ protected:
         return all;
     }
 
+    // The copy holds TEASHOP's objects and rows.
+    void ExpectCopyOfTeashop(const QString& copy)
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
+        EXPECT_GT(original.size(), 100);
+        const QStringList copied = Objects(*admin, copy);
+        for (qsizetype i = 0; i < qMin(copied.size(), original.size()); ++i)
+            ASSERT_EQ(copied[i], original[i]) << "at line " << i;
+        EXPECT_EQ(copied.size(), original.size());
+        const QStringList originalRows = TableRows(*admin, QStringLiteral("TEASHOP"));
+        EXPECT_TRUE(originalRows.contains(QStringLiteral("ODD_VALUES: 3")));
+        const QStringList copiedRows = TableRows(*admin, copy);
+        for (qsizetype i = 0; i < qMin(copiedRows.size(), originalRows.size()); ++i)
+            ASSERT_EQ(copiedRows[i], originalRows[i]) << "at row " << i;
+        EXPECT_EQ(copiedRows.size(), originalRows.size());
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral(
+                             "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM %1.ODD_VALUES "
+                             "WHERE ID = 1")
+                             .arg(copy)),
+            rows(*admin, "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM TEASHOP.ODD_VALUES "
+                         "WHERE ID = 1"));
+    }
+
     struct Folder
     {
         QTemporaryDir dir;
@@ -202,24 +228,7 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
     EXPECT_TRUE(imported.err.contains(QStringLiteral("Import terminated successfully without warnings.")))
         << imported.err.toStdString();
 
-    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
-    const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
-    EXPECT_GT(original.size(), 100);
-    const QStringList copied = Objects(*admin, QStringLiteral("COPY1"));
-    for (qsizetype i = 0; i < qMin(copied.size(), original.size()); ++i)
-        ASSERT_EQ(copied[i], original[i]) << "at line " << i;
-    EXPECT_EQ(copied.size(), original.size());
-    const QStringList originalRows = TableRows(*admin, QStringLiteral("TEASHOP"));
-    EXPECT_TRUE(originalRows.contains(QStringLiteral("ODD_VALUES: 3")));
-    const QStringList copiedRows = TableRows(*admin, QStringLiteral("COPY1"));
-    for (qsizetype i = 0; i < qMin(copiedRows.size(), originalRows.size()); ++i)
-        ASSERT_EQ(copiedRows[i], originalRows[i]) << "at row " << i;
-    EXPECT_EQ(copiedRows.size(), originalRows.size());
-    EXPECT_EQ(
-        rows(*admin,
-             "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM COPY1.ODD_VALUES WHERE ID = 1"),
-        rows(*admin, "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM TEASHOP.ODD_VALUES "
-                     "WHERE ID = 1"));
+    ExpectCopyOfTeashop(QStringLiteral("COPY1"));
 }
 
 TEST_F(StandInExport, ParameterFilesThatCannotBeReadFail)
@@ -325,4 +334,91 @@ TEST_F(StandInExport, ADatabaseInAnotherProgramsMemoryIsRefusedClearly)
     EXPECT_TRUE(run.err.contains(QStringLiteral("ORA-12154"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be reached from another program")));
     EXPECT_FALSE(QFile::exists(dump));
+}
+
+TEST_F(StandInExport, DataPumpRoundTripThroughADirectoryObject)
+{
+    const QString folder = folders.root() + QStringLiteral("/dp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_DUMP_DIR AS '%1'").arg(folder));
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_DUMP_DIR TO TEASHOP");
+    }
+    // The lines the Data Pump export window writes for one user.
+    const QString parFile = folders.root() + QStringLiteral("/EXPDP.PRM");
+    WriteFile(parFile,
+              QStringLiteral("DUMPFILE=\"QS_DUMP_DIR:EXPDPDAT.DMP\"\r\nLOGFILE=\"QS_DUMP_DIR:EXPDP.LOG\"\r\n"
+                             "CONTENT=ALL\r\nSCHEMAS=(\r\n\"TEASHOP\"\r\n)\r\n"));
+    const ToolRun exported =
+        RunTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + parFile}, Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/EXPDPDAT.DMP")));
+    QFile log(folder + QStringLiteral("/EXPDP.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("successfully completed")));
+
+    // The contents list's run: the DDL into an SQL file beside the dump, nothing imported.
+    const ToolRun listed = RunTool(QStringLiteral("impdp"),
+                                   {QStringLiteral("DUMPFILE=QS_DUMP_DIR:EXPDPDAT.DMP"),
+                                    QStringLiteral("SQLFILE=QS_DUMP_DIR:EXPDPDAT.SQL")},
+                                   Logon("QSADMIN"));
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    QFile sql(folder + QStringLiteral("/EXPDPDAT.SQL"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    const QString ddl = QString::fromUtf8(sql.readAll());
+    EXPECT_TRUE(ddl.contains(QStringLiteral("\nCREATE TABLE \"TEASHOP\".\"ODD_VALUES\" (")));
+    EXPECT_TRUE(ddl.contains(QStringLiteral("\nCREATE TABLE \"TEASHOP\".\"TEA_ORDER\" (")));
+
+    const QString impFile = folders.root() + QStringLiteral("/IMPDP.PRM");
+    const auto importWith = [&](const QString& action) {
+        WriteFile(
+            impFile,
+            QStringLiteral("DUMPFILE=\"QS_DUMP_DIR:EXPDPDAT.DMP\"\r\nLOGFILE=\"QS_DUMP_DIR:IMPDP.LOG\"\r\n"
+                           "CONTENT=ALL\r\n%1REUSE_DATAFILES=N\r\nREMAP_SCHEMA=TEASHOP:COPY1\r\n")
+                .arg(action.isEmpty()
+                         ? QString()
+                         : QStringLiteral("TABLE_EXISTS_ACTION=") + action + QStringLiteral("\r\n")));
+        return RunTool(QStringLiteral("impdp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    };
+    const ToolRun imported = importWith(QString());
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    ExpectCopyOfTeashop(QStringLiteral("COPY1"));
+
+    // Again onto the tables there are, one of them with a row of its own: left as they are,
+    // emptied first, added to (the copies of the rows there are rejected by the key) or made
+    // anew. The other objects are there already: an error each, as Data Pump counts them.
+    const struct
+    {
+        const char* action;
+        const char* rows;
+    } cases[] = {{"SKIP", "4"}, {"TRUNCATE", "3"}, {"APPEND", "4"}, {"REPLACE", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "DELETE FROM COPY1.ODD_VALUES WHERE ID = 99");
+            exec(*admin, "INSERT INTO COPY1.ODD_VALUES (ID) VALUES (99)");
+            exec(*admin, "COMMIT");
+        }
+        const ToolRun again = importWith(QString::fromLatin1(c.action));
+        EXPECT_EQ(again.exitCode, 5) << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains(
+            QStringLiteral("ORA-31684: Object type SEQUENCE:TEA_ORDER_SEQ already exists")));
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM COPY1.ODD_VALUES"),
+                  QStringList{QString::fromLatin1(c.rows)});
+    }
+    const ToolRun skipped = importWith(QStringLiteral("SKIP"));
+    EXPECT_TRUE(skipped.err.contains(QStringLiteral("ORA-39151: Table \"COPY1\".\"ODD_VALUES\" exists.")));
+
+    const ToolRun badExclude = RunTool(
+        QStringLiteral("expdp"),
+        {QStringLiteral("DUMPFILE=QS_DUMP_DIR:X.DMP"), QStringLiteral("EXCLUDE=NOTHING")}, Logon("TEASHOP"));
+    EXPECT_EQ(badExclude.exitCode, 1);
+    EXPECT_TRUE(badExclude.err.contains(QStringLiteral("ORA-39041"))) << badExclude.err.toStdString();
+    const ToolRun noDirectory =
+        RunTool(QStringLiteral("expdp"), {QStringLiteral("DUMPFILE=NO_SUCH_DIR:X.DMP")}, Logon("TEASHOP"));
+    EXPECT_EQ(noDirectory.exitCode, 1);
+    EXPECT_TRUE(noDirectory.err.contains(QStringLiteral("ORA-39087: directory name NO_SUCH_DIR is invalid")));
 }
