@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QSet>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,6 @@ using qzdb::OraType;
 
 constexpr int kBatchRows = 2000;
 constexpr qsizetype kFlushBytes = 1 << 20;
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 // ---- values ---------------------------------------------------------------------------------
 
@@ -142,6 +140,19 @@ QString OffsetText(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+// "yyyy-MM-dd HH:mm:ss[.zzz]" of the value's own date and time.
+void AppendStamp(QByteArray& out, const QDateTime& stamp, bool fraction)
+{
+    const QDate d = stamp.date();
+    const QTime t = stamp.time();
+    char text[32];
+    const int n = fraction ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
+                                           d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec())
+                           : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(),
+                                           d.month(), d.day(), t.hour(), t.minute(), t.second());
+    out.append(text, n);
+}
+
 void AppendValue(QByteArray& out, char code, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
@@ -157,15 +168,16 @@ void AppendValue(QByteArray& out, char code, const QVariant& value)
             out += value.toString().toLatin1();
         return;
     case 'D':
-        AppendEscaped(out, value.toDateTime().toString(kDateFormat));
+        AppendStamp(out, value.toDateTime(), false);
         return;
     case 'T':
-        AppendEscaped(out, value.toDateTime().toString(kStampFormat));
+        AppendStamp(out, value.toDateTime(), true);
         return;
     case 'Z': {
         const QDateTime stamp = value.toDateTime();
-        AppendEscaped(out,
-                      stamp.toString(kStampFormat) + QLatin1Char(' ') + OffsetText(stamp.offsetFromUtc()));
+        AppendStamp(out, stamp, true);
+        out += ' ';
+        out += OffsetText(stamp.offsetFromUtc()).toLatin1();
         return;
     }
     case 'R':
@@ -176,6 +188,22 @@ void AppendValue(QByteArray& out, char code, const QVariant& value)
         AppendEscaped(out, value.toString());
         return;
     }
+}
+
+int Digits(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count && i < text.size(); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss[.zzz]", read by position: no time zone is looked up for it.
+std::pair<QDate, QTime> ParsedStamp(QByteArrayView text)
+{
+    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+    const int ms = text.size() > 20 ? Digits(text, 20, 3) : 0;
+    return {date, QTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2), ms)};
 }
 
 QVariant ParsedValue(char code, QByteArrayView field)
@@ -200,18 +228,16 @@ QVariant ParsedValue(char code, QByteArrayView field)
         return field.toDouble();
     case 'D':
     case 'T': {
-        const QString text = Unescaped(field);
-        const QDateTime stamp = QDateTime::fromString(text, code == 'D' ? kDateFormat : kStampFormat);
-        return QDateTime(stamp.date(), stamp.time(), Qt::UTC);
+        const auto [date, time] = ParsedStamp(field);
+        return QDateTime(date, time, Qt::UTC);
     }
     case 'Z': {
-        const QString text = Unescaped(field);
-        const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
-        const QDateTime local = QDateTime::fromString(text.left(blank), kStampFormat);
-        const QString offset = text.mid(blank + 1);
-        const int sign = offset.startsWith(QLatin1Char('-')) ? -1 : 1;
-        const int seconds = sign * (offset.mid(1, 2).toInt() * 3600 + offset.mid(4, 2).toInt() * 60);
-        return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, seconds);
+        const qsizetype blank = field.lastIndexOf(' ');
+        const auto [date, time] = ParsedStamp(field.first(blank));
+        const QByteArrayView offset = field.sliced(blank + 1);
+        const int sign = offset.startsWith('-') ? -1 : 1;
+        const int seconds = sign * (Digits(offset, 1, 2) * 3600 + Digits(offset, 4, 2) * 60);
+        return QDateTime(date, time, Qt::OffsetFromUTC, seconds);
     }
     case 'R':
     case 'B':
