@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -83,8 +84,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const double fillMs = fill.nsecsElapsed() / 1e6;
-    const QString objectId =
-        made.section(QStringLiteral("OBJ="), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString objectId = QRegularExpression(QStringLiteral("OBJ=(\\d+)")).match(made).captured(1);
 
     const QString dump = dir.filePath(QStringLiteral("big.dmp"));
     const double exportMs =
@@ -105,8 +105,12 @@ int main(int argc, char* argv[])
         Run(QStringLiteral("sqlite3"), {db, QStringLiteral(".dump \"%1\"").arg(table)}, {}, sqliteDump);
     QFile script(sqliteDump);
     script.open(QIODevice::ReadOnly);
+    const QByteArray statements = script.readAll();
+    if (statements.count("INSERT INTO") != rows)
+        std::fprintf(stderr, "sqlite3 dumped %lld rows of %s, not %d\n",
+                     static_cast<long long>(statements.count("INSERT INTO")), qPrintable(table), rows);
     const double peerLoadMs =
-        Run(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("peer.db"))}, script.readAll());
+        Run(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("peer.db"))}, statements);
 
     const auto perSecond = [rows](double ms) { return ms > 0 ? rows / (ms / 1000.0) : 0.0; };
     std::printf("rows: %d, dump file: %lld bytes\n", rows, static_cast<long long>(QFile(dump).size()));

@@ -279,3 +279,11 @@ bool IsSampleDatabase(const QString& database)
 {
     return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
 }
+
+bool IsSampleMemoryDatabase(const QString& database)
+{
+    return IsSampleDatabase(database) && database.trimmed()
+                                                 .mid(7)
+                                                 .section(QLatin1Char(':'), 0, 0)
+                                                 .compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0;
+}
