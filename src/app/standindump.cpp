@@ -693,6 +693,7 @@ public:
     explicit DumpWriter(QIODevice& out)
         : m_out(out)
     {
+        m_buffer.reserve(2 * kFlushBytes);
     }
     ~DumpWriter() { Flush(); }
     DumpWriter(const DumpWriter&) = delete;
@@ -723,7 +724,7 @@ public:
             return;
         if (m_out.write(m_buffer) != m_buffer.size())
             m_failed = true;
-        m_buffer.clear();
+        m_buffer.truncate(0); // the room stays for the next block
     }
     bool Failed() const { return m_failed; }
 

@@ -229,6 +229,26 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
         << imported.err.toStdString();
 
     ExpectCopyOfTeashop(QStringLiteral("COPY1"));
+
+    // Again onto the copy: IGNORE=N reports each object that is there and leaves its rows;
+    // IGNORE=Y goes on into the tables, where the key refuses the rows there are.
+    const ToolRun again =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(
+        again.err.contains(QStringLiteral("IMP-00017: following statement failed with ORACLE error 955:")));
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Import terminated successfully with warnings.")));
+    EXPECT_FALSE(again.err.contains(QStringLiteral("IMP-00019")));
+    const ToolRun ignored = RunTool(QStringLiteral("imp"),
+                                    {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"),
+                                     QStringLiteral("TOUSER=COPY1"), QStringLiteral("TABLES=ODD_VALUES"),
+                                     QStringLiteral("IGNORE=Y")},
+                                    Logon("QSADMIN"));
+    EXPECT_EQ(ignored.exitCode, 0);
+    EXPECT_FALSE(ignored.err.contains(QStringLiteral("IMP-00017"))) << ignored.err.toStdString();
+    EXPECT_TRUE(ignored.err.contains(QStringLiteral("IMP-00019: row rejected due to ORACLE error 1")));
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM COPY1.ODD_VALUES"), QStringList{"3"});
 }
 
 TEST_F(StandInExport, ParameterFilesThatCannotBeReadFail)
