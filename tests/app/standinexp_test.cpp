@@ -5,6 +5,7 @@
 #include "sampletestenv.h"
 
 #include "support/hostilenames.h"
+#include "transfer/dumpscan.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,6 +323,16 @@ TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_FALSE(exported.err.contains(QStringLiteral("does not exist"))) << exported.err.toStdString();
 
+    // The import window's list of the dump: every table under its owner, named as it is.
+    TDumpScanner scanner([](const QByteArray& bytes) { return QString::fromUtf8(bytes); });
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ScanDump(file, scanner, {}));
+    EXPECT_EQ(scanner.Users(), QStringList{QStringLiteral("TEASHOP")});
+    QStringList scanned;
+    for (const QString& name : HostileNamesOf(HostileName::Table))
+        scanned << QStringLiteral("TEASHOP.") + name;
+    EXPECT_EQ(scanner.Tables(), scanned);
     const QString impFile = folders.root() + QStringLiteral("/Imp.PRM");
     WriteFile(impFile,
               QStringLiteral("FILE=\"%1\"\r\nFROMUSER=(\r\n\"TEASHOP\"\r\n)\r\nTOUSER=(\r\n\"COPY1\"\r\n)\r\n"
