@@ -7,6 +7,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -314,6 +315,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
 
     TDumpImportOptions options;
     QFile sqlFile;
+    QBuffer shown;
     try {
         options.Rows = params.YesNo(QStringLiteral("ROWS"), true);
         options.Indexes = params.YesNo(QStringLiteral("INDEXES"), true);
@@ -349,12 +351,16 @@ int RunImp(const QStringList& arguments, QTextStream& err)
             options.Tables << v.nameParts().last();
         if (from.isEmpty() && !full && !options.Tables.isEmpty())
             options.FromUsers << user;
-        if (params.Has(QStringLiteral("INDEXFILE")) || params.YesNo(QStringLiteral("SHOW"), false)) {
+        // INDEXFILE writes the DDL into its file, SHOW=Y into the log; neither imports.
+        if (params.Has(QStringLiteral("INDEXFILE"))) {
             const QString index = params.Text(QStringLiteral("INDEXFILE"));
-            sqlFile.setFileName(index.isEmpty() ? QStringLiteral("/dev/null") : index);
+            sqlFile.setFileName(index);
             if (!sqlFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return fail(QStringLiteral("IMP-00002: failed to open %1 for write").arg(index));
             options.SqlFile = &sqlFile;
+        } else if (params.YesNo(QStringLiteral("SHOW"), false)) {
+            shown.open(QIODevice::WriteOnly);
+            options.SqlFile = &shown;
         }
     } catch (const EStandInParams& e) {
         return fail(e.lines());
@@ -376,5 +382,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         log.Line(QStringLiteral("IMP-00003: ORACLE error %1 encountered").arg(e.errorCode()));
         return fail(e.message());
     }
+    for (const QString& line : QString::fromUtf8(shown.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        log.Line(QStringLiteral(" ") + line);
     return End(tool, prefix, counts, log);
 }
