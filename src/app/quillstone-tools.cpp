@@ -3,7 +3,10 @@
 //
 //   tkprof tracefile outputfile [sort=...] [sys=...] [print=...] [aggregate=...]
 //   quillstone-tools tkprof tracefile outputfile ...
+//   exp, imp: see standinexp.h; expdp, impdp: see standindatapump.h; sqlldr: see standinsqlldr.h
 
+#include "standindatapump.h"
+#include "standinexp.h"
 #include "standinsqlldr.h"
 #include "standintkprof.h"
 
@@ -23,6 +26,14 @@ Tool ToolNamed(const QString& name)
         return RunTkprof;
     if (name.compare(QLatin1String("sqlldr"), Qt::CaseInsensitive) == 0)
         return RunSqlldr;
+    if (name.compare(QLatin1String("exp"), Qt::CaseInsensitive) == 0)
+        return RunExp;
+    if (name.compare(QLatin1String("imp"), Qt::CaseInsensitive) == 0)
+        return RunImp;
+    if (name.compare(QLatin1String("expdp"), Qt::CaseInsensitive) == 0)
+        return RunExpdp;
+    if (name.compare(QLatin1String("impdp"), Qt::CaseInsensitive) == 0)
+        return RunImpdp;
     return nullptr;
 }
 
@@ -39,6 +50,6 @@ int main(int argc, char* argv[])
     if (!args.isEmpty())
         if (const Tool tool = ToolNamed(args.first()))
             return tool(args.mid(1), err);
-    err << "Usage: quillstone-tools tkprof arguments...\n";
+    err << "Usage: quillstone-tools tkprof|sqlldr|exp|imp|expdp|impdp arguments...\n";
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzstdctl.h"
@@ -551,14 +552,17 @@ bool TfrmImpdp::ReadData()
     const QString key = ListKey();
 
     // impdp writes the dump's DDL into the SQL file beside the dump and imports nothing.
+    // A sample database's impdp is its stand-in.
+    const QString standIn = IsSampleDatabase(OwnerDatabase()) ? SampleStandInTool(kListTool) : QString();
+    const QString listTool = standIn.isEmpty() ? kListTool : standIn;
     const TqzToolRunResult result =
-        RunCaptured(kListTool,
+        RunCaptured(listTool,
                     {QStringLiteral("DUMPFILE=") + directory + QLatin1Char(':') + dumpFile,
                      QStringLiteral("SQLFILE=") + directory + QLatin1Char(':') + sqlFile},
                     QString(), DumpLogon());
     if (!result.Succeeded()) {
         // Whatever SQL file is there belongs to another run: nothing is read.
-        ShowMessageBox(ToolFailureText(kListTool, result), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(ToolFailureText(listTool, result), MB_OK | MB_ICONWARNING);
         return false;
     }
     txtLog()->Lines()->Clear();

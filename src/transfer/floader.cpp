@@ -7,7 +7,6 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
-#include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -232,17 +231,7 @@ void TfrmLoader::OptionsToControls()
         m_txtUserID->setText(o.UserID);
         LoadOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
     }
-    // A sample database loads through its stand-in when the box names no program; an Oracle
-    // connection never takes the stand-in.
-    const QString standIn = SampleStandInTool(QStringLiteral("sqlldr"));
-    QString tool = m_txtLoader->text();
-    if (IsSampleDatabase(OwnerDatabase())) {
-        if (!QFileInfo(tool).isFile() && !standIn.isEmpty())
-            tool = standIn;
-    } else if (!standIn.isEmpty() && QFileInfo(tool) == QFileInfo(standIn)) {
-        tool.clear();
-    }
-    m_txtLoader->setText(DefaultTool(tool, LoaderToolNames()));
+    m_txtLoader->setText(DefaultTool(m_txtLoader->text(), LoaderToolNames()));
 }
 
 void TfrmLoader::ControlsToOptions()
@@ -417,14 +406,6 @@ void TfrmLoader::ExecLoad()
     const QString data = m_txtDataFile->text().trimmed();
     if (!data.isEmpty() && !QFileInfo(data).isFile())
         Refuse(QStringLiteral("データファイルが見つかりません。"), m_tabLoad, m_txtDataFile);
-    // The stand-in, another process, would open a fresh memory database of its own.
-    const QString standIn = SampleStandInTool(QStringLiteral("sqlldr"));
-    if (IsSampleMemoryIdentifier(OwnerDatabase()) && !standIn.isEmpty() &&
-        QFileInfo(m_txtLoader->text().trimmed()) == QFileInfo(standIn))
-        Refuse(QStringLiteral("メモリ上のサンプルデータベース (%1) には別のプロセスから接続できないため、"
-                              "ロードできません。サンプルデータベースのファイルに接続して下さい。")
-                   .arg(OwnerDatabase().trimmed()),
-               m_tabLoad, m_txtControlFile);
     CheckTool(m_txtLoader, QStringLiteral("sqlldr"), m_tabLoad);
     if (ConfirmRun(QStringLiteral("ファイルの内容をデータベースに読み込みます。よろしいですか？")))
         RunLoad();

@@ -12,6 +12,7 @@
 #include "common/qztoolrun.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzstandintool.h"
 #include "platform/folders/folders.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -175,6 +176,17 @@ void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* foc
 void TqzTransferForm::CheckTool(QLineEdit* box, const QString& toolName, QWidget* page)
 {
     const QFileInfo program(box->text().trimmed());
+    // A sample database in this program's memory cannot be reached by its stand-ins, which are
+    // programs of their own.
+    const QString standIn = SampleStandInTool(toolName);
+    if (IsSampleMemoryIdentifier(OwnerDatabase()) && !standIn.isEmpty() &&
+        program.canonicalFilePath() == QFileInfo(standIn).canonicalFilePath())
+        Refuse(QStringLiteral("メモリ上のサンプルデータベース (") + OwnerDatabase().trimmed() +
+                   QStringLiteral(") には ") + toolName +
+                   QStringLiteral(
+                       " から接続できません。サンプルデータベースのファイル (sample: または sample:パス) "
+                       "に接続して下さい。"),
+               page, box);
     if (program.isFile() && program.isExecutable())
         return;
     const QString where =
@@ -233,12 +245,19 @@ QString TqzTransferForm::CurrentLogon() const
     return ToolLogon(user, password, database, main.param(QStringLiteral("AuthMode")));
 }
 
-QString TqzTransferForm::DefaultTool(const QString& current, const QStringList& names)
+QString TqzTransferForm::DefaultTool(const QString& current, const QStringList& names) const
 {
-    if (QFileInfo(current).isFile())
+    // A sample database's tools are its stand-ins beside the program; an Oracle connection
+    // never keeps one that an earlier sample connection left in the box.
+    const QString standIn = names.isEmpty() ? QString() : SampleStandInTool(names.first());
+    const bool sample = IsSampleDatabase(OwnerDatabase());
+    const bool isStandIn = !standIn.isEmpty() && QFileInfo(current) == QFileInfo(standIn);
+    if (QFileInfo(current).isFile() && (sample || !isStandIn))
         return current;
+    if (sample && !standIn.isEmpty())
+        return standIn;
     const QString found = FindOracleTool(OracleHomePath, names);
-    return found.isEmpty() ? current : found;
+    return !found.isEmpty() ? found : isStandIn ? QString() : current;
 }
 
 void TqzTransferForm::RunTool(const ToolRun& run)

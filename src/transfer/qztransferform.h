@@ -92,9 +92,10 @@ protected:
     QString CurrentLogon() const;
     // The owner's "Database" parameter.
     QString OwnerDatabase() const;
-    // The box's text when it names an existing file, else the first of the names in the
-    // Oracle home's bin folder, else the box's text.
-    static QString DefaultTool(const QString& current, const QStringList& names);
+    // The box's text when it names an existing file, else on a sample database connection the
+    // stand-in of the first name, else the first of the names in the Oracle home's bin folder,
+    // else the box's text.
+    QString DefaultTool(const QString& current, const QStringList& names) const;
 
     // Runs the tool. A captured run shows its output lines in the log page while the window
     // waits and then tells the outcome: the exit code decides, a failure is a warning. A

@@ -279,3 +279,4 @@ bool IsSampleDatabase(const QString& database)
 {
     return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
 }
+

@@ -594,3 +594,25 @@ TEST_F(TransferWindowTest, ImportPicksTablesOfTheDumpAndWritesTheUserMapping)
 }
 
 } // namespace
+
+TEST_F(TransferWindowTest, OnTheSampleDatabaseTheStandInIsFoundAndAMemoryDatabaseIsRefusedBeforeItRuns)
+{
+    // No tool chosen: the sample database's stand-in beside the program.
+    ExpOption.ExpPgm.clear();
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    auto* program = w->findChild<QLineEdit*>(QStringLiteral("txtExpPgm"));
+    EXPECT_EQ(program->text(), QStringLiteral(QS_EXP_STANDIN));
+
+    // The stand-in is a program of its own: this program's memory database is out of its reach.
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    ClickExec(w);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("メモリ上のサンプルデータベース (") +
+                                                    identifier +
+                                                    QStringLiteral(") には exp から接続できません。")))
+        << prompter.texts().first().toStdString();
+    EXPECT_EQ(w->pagExp()->currentIndex(), 1);
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
+}

@@ -271,7 +271,7 @@ TEST_F(StandInLoadTest, AMemoryDatabaseIsRefusedBeforeTheStandInRuns)
     QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral(
-        "メモリ上のサンプルデータベース (sample:memory:standin) には別のプロセスから接続できない")))
+        "メモリ上のサンプルデータベース (sample:memory:standin) には sqlldr から接続できません。")))
         << prompter.texts().first().toStdString();
     EXPECT_EQ(w->pagLoader()->currentIndex(), 1);
 }

@@ -1,0 +1,1344 @@
+#include "standindump.h"
+
+#include "standinparams.h"
+
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzdberror.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QSet>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Row = std::vector<QVariant>;
+using qzdb::OraType;
+
+constexpr int kBatchRows = 2000;
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+// ---- values ---------------------------------------------------------------------------------
+
+void AppendEscaped(QByteArray& out, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+QString Unescaped(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\\' || i + 1 >= bytes.size()) {
+            out += c;
+            continue;
+        }
+        const char next = bytes[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return QString::fromUtf8(out);
+}
+
+// The code letter of a column's values; 0 for a kind the dump cannot carry.
+char KindCode(OraType type)
+{
+    switch (type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+    case OraType::Long:
+        return 'S';
+    case OraType::Clob:
+    case OraType::NClob:
+        return 'C';
+    case OraType::Number:
+    case OraType::Float:
+        return 'N';
+    case OraType::BinaryFloat:
+    case OraType::BinaryDouble:
+        return 'F';
+    case OraType::Date:
+        return 'D';
+    case OraType::Timestamp:
+        return 'T';
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz:
+        return 'Z';
+    case OraType::IntervalYM:
+        return 'Y';
+    case OraType::IntervalDS:
+        return 'I';
+    case OraType::Raw:
+    case OraType::LongRaw:
+        return 'R';
+    case OraType::Blob:
+        return 'B';
+    default:
+        return 0;
+    }
+}
+
+OraType BindType(char code)
+{
+    switch (code) {
+    case 'C':
+        return OraType::Clob;
+    case 'N':
+        return OraType::Number;
+    case 'F':
+        return OraType::BinaryDouble;
+    case 'D':
+        return OraType::Date;
+    case 'T':
+        return OraType::Timestamp;
+    case 'Z':
+        return OraType::TimestampTz;
+    case 'Y':
+        return OraType::IntervalYM;
+    case 'I':
+        return OraType::IntervalDS;
+    case 'R':
+        return OraType::Raw;
+    case 'B':
+        return OraType::Blob;
+    default:
+        return OraType::Varchar2;
+    }
+}
+
+QString OffsetText(int seconds)
+{
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// "yyyy-MM-dd HH:mm:ss[.zzz]" of the value's own date and time.
+void AppendStamp(QByteArray& out, const QDateTime& stamp, bool fraction)
+{
+    const QDate d = stamp.date();
+    const QTime t = stamp.time();
+    char text[32];
+    const int n = fraction ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
+                                           d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec())
+                           : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(),
+                                           d.month(), d.day(), t.hour(), t.minute(), t.second());
+    out.append(text, n);
+}
+
+void AppendValue(QByteArray& out, char code, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    switch (code) {
+    case 'N':
+    case 'F':
+        if (value.typeId() == QMetaType::Double)
+            out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        else
+            out += value.toString().toLatin1();
+        return;
+    case 'D':
+        AppendStamp(out, value.toDateTime(), false);
+        return;
+    case 'T':
+        AppendStamp(out, value.toDateTime(), true);
+        return;
+    case 'Z': {
+        const QDateTime stamp = value.toDateTime();
+        AppendStamp(out, stamp, true);
+        out += ' ';
+        out += OffsetText(stamp.offsetFromUtc()).toLatin1();
+        return;
+    }
+    case 'R':
+    case 'B':
+        out += value.toByteArray().toHex();
+        return;
+    default:
+        AppendEscaped(out, value.toString());
+        return;
+    }
+}
+
+int Digits(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count && i < text.size(); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss[.zzz]", read by position: no time zone is looked up for it.
+std::pair<QDate, QTime> ParsedStamp(QByteArrayView text)
+{
+    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+    const int ms = text.size() > 20 ? Digits(text, 20, 3) : 0;
+    return {date, QTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2), ms)};
+}
+
+QVariant ParsedValue(char code, QByteArrayView field)
+{
+    if (field == "\\N")
+        return {};
+    switch (code) {
+    case 'N': {
+        bool ok = false;
+        const qlonglong whole = field.toLongLong(&ok);
+        if (ok)
+            return whole;
+        // More digits than a double keeps travel as text.
+        int digits = 0;
+        for (const char c : field)
+            digits += c >= '0' && c <= '9';
+        if (digits > 15)
+            return QString::fromLatin1(field);
+        return field.toDouble();
+    }
+    case 'F':
+        return field.toDouble();
+    case 'D':
+    case 'T': {
+        const auto [date, time] = ParsedStamp(field);
+        return QDateTime(date, time, Qt::UTC);
+    }
+    case 'Z': {
+        const qsizetype blank = field.lastIndexOf(' ');
+        const auto [date, time] = ParsedStamp(field.first(blank));
+        const QByteArrayView offset = field.sliced(blank + 1);
+        const int sign = offset.startsWith('-') ? -1 : 1;
+        const int seconds = sign * (Digits(offset, 1, 2) * 3600 + Digits(offset, 4, 2) * 60);
+        return QDateTime(date, time, Qt::OffsetFromUTC, seconds);
+    }
+    case 'R':
+    case 'B':
+        return QByteArray::fromHex(field.toByteArray());
+    default:
+        return Unescaped(field);
+    }
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+std::vector<Row> Query(TqzConnection& connection, const QString& sql, const QStringList& values = {})
+{
+    std::unique_ptr<qzdb::Statement> statement = connection.session()->createStatement();
+    statement->prepare(sql);
+    std::vector<qzdb::BindVariable> binds;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        qzdb::BindVariable bind;
+        bind.name = QStringLiteral("P%1").arg(i + 1);
+        bind.values = {values[i]};
+        binds.push_back(std::move(bind));
+    }
+    statement->setFetchLobs(true);
+    statement->execute(binds);
+    std::vector<Row> rows;
+    while (statement->fetch(rows, 500) > 0) {
+    }
+    return rows;
+}
+
+QString Text(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// ---- the DDL of an owner's objects -------------------------------------------------------------
+
+QString ColumnType(const Row& c)
+{
+    const QString type = Text(c[1]);
+    const QString length = Text(c[2]);
+    const QString precision = Text(c[3]);
+    const QString scale = Text(c[4]);
+    const QString charLength = Text(c[7]);
+    const bool charUsed = Text(c[8]) == QLatin1String("C");
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR"))
+        return type +
+               (charUsed ? QStringLiteral("(%1 CHAR)").arg(charLength) : QStringLiteral("(%1)").arg(length));
+    if (type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
+        return type + QStringLiteral("(%1)").arg(charLength.isEmpty() ? length : charLength);
+    if (type == QLatin1String("RAW"))
+        return type + QStringLiteral("(%1)").arg(length);
+    if (type == QLatin1String("NUMBER")) {
+        if (precision.isEmpty())
+            return scale == QLatin1String("0") ? QStringLiteral("NUMBER(*,0)") : QStringLiteral("NUMBER");
+        return scale.isEmpty() || scale == QLatin1String("0")
+                   ? QStringLiteral("NUMBER(%1)").arg(precision)
+                   : QStringLiteral("NUMBER(%1,%2)").arg(precision, scale);
+    }
+    if (type == QLatin1String("FLOAT"))
+        return precision.isEmpty() ? type : QStringLiteral("FLOAT(%1)").arg(precision);
+    return type;
+}
+
+QString ColumnList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << StandInQuoted(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Whether a check condition is the column's NOT NULL.
+QString NotNullColumn(const QString& condition)
+{
+    static const QString tail = QStringLiteral(" IS NOT NULL");
+    const QString c = condition.trimmed();
+    if (!c.endsWith(tail, Qt::CaseInsensitive))
+        return {};
+    QString column = c.left(c.size() - tail.size()).trimmed();
+    if (column.startsWith(QLatin1Char('"')) && column.endsWith(QLatin1Char('"')) && column.size() >= 2)
+        return column.mid(1, column.size() - 2);
+    return column.toUpper();
+}
+
+struct DdlItem
+{
+    QString kind;
+    QString sql;
+};
+
+struct TableDdl
+{
+    QString name;
+    QString create;
+    bool temporary = false;
+    QList<DdlItem> after; // indexes, comments, grants
+};
+
+class OwnerDdl
+{
+public:
+    OwnerDdl(TqzConnection& connection, const QString& owner)
+        : m_c(connection)
+        , m_owner(owner)
+    {
+    }
+
+    // The tables (all, or those named) with their own DDL.
+    QList<TableDdl> Tables(const QStringList& only, const TDumpExportOptions& o)
+    {
+        QSet<QString> skipped;
+        for (const Row& r :
+             Query(m_c, QStringLiteral("SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :P1"), {m_owner}))
+            skipped << Text(r[0]);
+        const std::vector<Row> tables = Query(
+            m_c,
+            QStringLiteral(
+                "SELECT T.TABLE_NAME, T.TEMPORARY, T.DURATION, T.IOT_TYPE FROM ALL_TABLES T, ALL_OBJECTS O "
+                "WHERE T.OWNER = :P1 AND O.OWNER = T.OWNER AND O.OBJECT_NAME = T.TABLE_NAME "
+                "AND O.OBJECT_TYPE = 'TABLE' AND T.IOT_NAME IS NULL ORDER BY O.OBJECT_ID"),
+            {m_owner});
+        QList<TableDdl> result;
+        for (const Row& t : tables) {
+            const QString name = Text(t[0]);
+            // Materialized views, their logs and what the recycle bin holds are not tables of their own.
+            if (skipped.contains(name) || name.startsWith(QLatin1String("MLOG$_")) ||
+                name.startsWith(QLatin1String("BIN$")) || name.startsWith(QLatin1String("RUPD$_")))
+                continue;
+            if (!only.isEmpty() && !only.contains(name))
+                continue;
+            TableDdl table;
+            table.name = name;
+            table.temporary = Text(t[1]) == QLatin1String("Y");
+            table.create = CreateTable(name, table.temporary, Text(t[2]), o.Constraints);
+            if (Text(t[3]) == QLatin1String("IOT"))
+                table.create += QStringLiteral(" ORGANIZATION INDEX");
+            if (o.Indexes)
+                table.after += Indexes(name);
+            table.after += Comments(name);
+            if (o.Grants)
+                table.after += Grants(name);
+            result << table;
+        }
+        return result;
+    }
+
+    QList<DdlItem> ForeignKeys(const QStringList& tables)
+    {
+        QList<DdlItem> items;
+        const std::vector<Row> keys =
+            Query(m_c,
+                  QStringLiteral(
+                      "SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, C.R_OWNER, R.TABLE_NAME, C.DELETE_RULE, "
+                      "C.STATUS, C.R_CONSTRAINT_NAME FROM ALL_CONSTRAINTS C, ALL_CONSTRAINTS R "
+                      "WHERE C.OWNER = :P1 AND C.CONSTRAINT_TYPE = 'R' AND R.OWNER = C.R_OWNER "
+                      "AND R.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME ORDER BY C.TABLE_NAME, C.CONSTRAINT_NAME"),
+                  {m_owner});
+        for (const Row& k : keys) {
+            const QString table = Text(k[1]);
+            if (!tables.contains(table))
+                continue;
+            const QString rOwner = Text(k[2]);
+            QString sql =
+                QStringLiteral("ALTER TABLE %1 ADD%2 FOREIGN KEY (%3) REFERENCES %4%5 (%6)")
+                    .arg(StandInQuoted(table), NameClause(Text(k[0])),
+                         ColumnList(ConstraintColumns(m_owner, Text(k[0]))),
+                         rOwner == m_owner ? QString() : StandInQuoted(rOwner) + QLatin1Char('.'),
+                         StandInQuoted(Text(k[3])), ColumnList(ConstraintColumns(rOwner, Text(k[6]))));
+            if (Text(k[4]) == QLatin1String("CASCADE"))
+                sql += QStringLiteral(" ON DELETE CASCADE");
+            else if (Text(k[4]) == QLatin1String("SET NULL"))
+                sql += QStringLiteral(" ON DELETE SET NULL");
+            if (Text(k[5]) == QLatin1String("DISABLED"))
+                sql += QStringLiteral(" DISABLE");
+            items << DdlItem{QStringLiteral("REF_CONSTRAINT"), sql};
+        }
+        return items;
+    }
+
+    QList<DdlItem> Sequences()
+    {
+        QList<DdlItem> items;
+        const std::vector<Row> rows = Query(
+            m_c,
+            QStringLiteral("SELECT SEQUENCE_NAME, TO_CHAR(MIN_VALUE), TO_CHAR(MAX_VALUE), "
+                           "TO_CHAR(INCREMENT_BY), CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, TO_CHAR(LAST_NUMBER) "
+                           "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :P1 ORDER BY SEQUENCE_NAME"),
+            {m_owner});
+        for (const Row& s : rows) {
+            const qlonglong cache = s[6].toLongLong();
+            items << DdlItem{
+                QStringLiteral("SEQUENCE"),
+                QStringLiteral("CREATE SEQUENCE %1 MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 "
+                               "START WITH %5 %6 %7 %8")
+                    .arg(StandInQuoted(Text(s[0])), Text(s[1]), Text(s[2]), Text(s[3]), Text(s[7]),
+                         cache > 1 ? QStringLiteral("CACHE %1").arg(cache) : QStringLiteral("NOCACHE"),
+                         Text(s[4]) == QLatin1String("Y") ? QStringLiteral("CYCLE")
+                                                          : QStringLiteral("NOCYCLE"),
+                         Text(s[5]) == QLatin1String("Y") ? QStringLiteral("ORDER")
+                                                          : QStringLiteral("NOORDER"))};
+        }
+        return items;
+    }
+
+    // Views and stored program units in the order they were made; object types first.
+    QList<DdlItem> Code(bool typesOnly)
+    {
+        QList<DdlItem> items;
+        const std::vector<Row> objects =
+            Query(m_c,
+                  QStringLiteral(
+                      "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = :P1 AND OBJECT_TYPE "
+                      "IN ('VIEW', 'TYPE', 'TYPE BODY', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', "
+                      "'FUNCTION', 'TRIGGER') ORDER BY OBJECT_ID"),
+                  {m_owner});
+        for (const Row& o : objects) {
+            const QString name = Text(o[0]);
+            const QString type = Text(o[1]);
+            if ((type == QLatin1String("TYPE")) != typesOnly)
+                continue;
+            if (type == QLatin1String("VIEW")) {
+                const std::vector<Row> text = Query(
+                    m_c, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :P1 AND VIEW_NAME = :P2"),
+                    {m_owner, name});
+                QString tail;
+                for (const Row& k :
+                     Query(m_c,
+                           QStringLiteral("SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :P1 "
+                                          "AND TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('O', 'V')"),
+                           {m_owner, name}))
+                    tail = Text(k[0]) == QLatin1String("O") ? QStringLiteral(" WITH READ ONLY")
+                                                            : QStringLiteral(" WITH CHECK OPTION");
+                if (!text.empty())
+                    items << DdlItem{QStringLiteral("VIEW"),
+                                     QStringLiteral("CREATE OR REPLACE FORCE VIEW %1 AS %2%3")
+                                         .arg(StandInQuoted(name), Text(text[0][0]), tail)};
+                continue;
+            }
+            const std::vector<Row> lines = Query(
+                m_c,
+                QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :P1 AND NAME = :P2 AND TYPE = :P3 "
+                               "ORDER BY LINE"),
+                {m_owner, name, type});
+            QString source;
+            for (const Row& l : lines)
+                source += Text(l[0]);
+            if (!source.trimmed().isEmpty())
+                items << DdlItem{typesOnly ? QStringLiteral("TYPE") : QStringLiteral("SOURCE"),
+                                 QStringLiteral("CREATE OR REPLACE ") + source};
+        }
+        return items;
+    }
+
+private:
+    static QString NameClause(const QString& name)
+    {
+        return name.startsWith(QLatin1String("SYS_C")) ? QString()
+                                                       : QStringLiteral(" CONSTRAINT ") + StandInQuoted(name);
+    }
+
+    QStringList ConstraintColumns(const QString& owner, const QString& constraint)
+    {
+        QStringList columns;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral(
+                       "SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :P1 AND CONSTRAINT_NAME = :P2 "
+                       "ORDER BY POSITION"),
+                   {owner, constraint}))
+            columns << Text(r[0]);
+        return columns;
+    }
+
+    QString CreateTable(const QString& table, bool temporary, const QString& duration, bool constraints)
+    {
+        const std::vector<Row> columns =
+            Query(m_c,
+                  QStringLiteral(
+                      "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                      "DATA_DEFAULT, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :P1 "
+                      "AND TABLE_NAME = :P2 ORDER BY COLUMN_ID"),
+                  {m_owner, table});
+        // NOT NULL checks go with their columns; the others follow the columns.
+        QHash<QString, QString> notNullNames;
+        QStringList clauses;
+        {
+            const std::vector<Row> rows =
+                Query(m_c,
+                      QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, STATUS "
+                                     "FROM ALL_CONSTRAINTS WHERE OWNER = :P1 AND TABLE_NAME = :P2 "
+                                     "AND CONSTRAINT_TYPE IN ('P', 'U', 'C') ORDER BY CONSTRAINT_TYPE DESC, "
+                                     "CONSTRAINT_NAME"),
+                      {m_owner, table});
+            for (const Row& k : rows) {
+                const QString name = Text(k[0]);
+                const QString type = Text(k[1]);
+                const QString disabled =
+                    Text(k[3]) == QLatin1String("DISABLED") ? QStringLiteral(" DISABLE") : QString();
+                if (type == QLatin1String("C")) {
+                    // NOT NULL goes with its column, also without the other constraints.
+                    const QString column = NotNullColumn(Text(k[2]));
+                    if (!column.isEmpty() && disabled.isEmpty()) {
+                        notNullNames.insert(column, name);
+                        continue;
+                    }
+                    if (!constraints)
+                        continue;
+                    clauses << NameClause(name).trimmed() + QStringLiteral(" CHECK (") + Text(k[2]) +
+                                   QLatin1Char(')') + disabled;
+                } else if (constraints) {
+                    clauses << NameClause(name).trimmed() +
+                                   (type == QLatin1String("P") ? QStringLiteral(" PRIMARY KEY (")
+                                                               : QStringLiteral(" UNIQUE (")) +
+                                   ColumnList(ConstraintColumns(m_owner, name)) + QLatin1Char(')') + disabled;
+                }
+            }
+        }
+        QStringList lines;
+        for (const Row& c : columns) {
+            const QString name = Text(c[0]);
+            QString line = StandInQuoted(name) + QLatin1Char(' ') + ColumnType(c);
+            const QString defaultText = Text(c[6]).trimmed();
+            if (!defaultText.isEmpty())
+                line += QStringLiteral(" DEFAULT ") + defaultText;
+            // A key's columns are NOT NULL by the key alone.
+            if (Text(c[5]) == QLatin1String("N") && notNullNames.contains(name))
+                line += NameClause(notNullNames.value(name)) + QStringLiteral(" NOT NULL");
+            lines << line;
+        }
+        for (QString& clause : clauses)
+            lines << clause.trimmed();
+        QString sql =
+            (temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ") : QStringLiteral("CREATE TABLE ")) +
+            StandInQuoted(table) + QStringLiteral(" (\n  ") + lines.join(QStringLiteral(",\n  ")) +
+            QStringLiteral("\n)");
+        if (temporary)
+            sql += duration == QLatin1String("SYS$SESSION") ? QStringLiteral(" ON COMMIT PRESERVE ROWS")
+                                                            : QStringLiteral(" ON COMMIT DELETE ROWS");
+        return sql;
+    }
+
+    QList<DdlItem> Indexes(const QString& table)
+    {
+        QSet<QString> keyIndexes;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral("SELECT INDEX_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :P1 AND "
+                                  "TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('P', 'U')"),
+                   {m_owner, table}))
+            keyIndexes << Text(r[0]);
+        QList<DdlItem> items;
+        const std::vector<Row> indexes = Query(
+            m_c,
+            QStringLiteral("SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS FROM ALL_INDEXES WHERE OWNER = :P1 "
+                           "AND TABLE_OWNER = :P1 AND TABLE_NAME = :P2 ORDER BY INDEX_NAME"),
+            {m_owner, table});
+        for (const Row& i : indexes) {
+            const QString name = Text(i[0]);
+            const QString type = Text(i[1]);
+            if (keyIndexes.contains(name) || type == QLatin1String("LOB") ||
+                type.contains(QLatin1String("CLUSTER")) || type.contains(QLatin1String("DOMAIN")))
+                continue;
+            QHash<qlonglong, QString> expressions;
+            for (const Row& e :
+                 Query(m_c,
+                       QStringLiteral("SELECT COLUMN_POSITION, COLUMN_EXPRESSION FROM "
+                                      "ALL_IND_EXPRESSIONS WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2"),
+                       {m_owner, name}))
+                expressions.insert(e[0].toLongLong(), Text(e[1]));
+            QStringList columns;
+            for (const Row& c :
+                 Query(m_c,
+                       QStringLiteral("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM ALL_IND_COLUMNS "
+                                      "WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2 "
+                                      "ORDER BY COLUMN_POSITION"),
+                       {m_owner, name})) {
+                const QString expression = expressions.value(c[1].toLongLong());
+                columns << (expression.isEmpty() ? StandInQuoted(Text(c[0])) : expression) +
+                               (Text(c[2]) == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
+            }
+            QString kind = Text(i[2]) == QLatin1String("UNIQUE") ? QStringLiteral("UNIQUE ") : QString();
+            if (type.startsWith(QLatin1String("BITMAP")))
+                kind = QStringLiteral("BITMAP ");
+            QString sql =
+                QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(kind, StandInQuoted(name), StandInQuoted(table), columns.join(QStringLiteral(", ")));
+            if (type.endsWith(QLatin1String("/REV")))
+                sql += QStringLiteral(" REVERSE");
+            items << DdlItem{QStringLiteral("INDEX"), sql};
+        }
+        return items;
+    }
+
+    QList<DdlItem> Comments(const QString& table)
+    {
+        QList<DdlItem> items;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral(
+                       "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :P1 AND TABLE_NAME = :P2"),
+                   {m_owner, table}))
+            if (!Text(r[0]).isEmpty())
+                items << DdlItem{QStringLiteral("COMMENT"),
+                                 QStringLiteral("COMMENT ON TABLE %1 IS '%2'")
+                                     .arg(StandInQuoted(table), Literal(Text(r[0])))};
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :P1 "
+                                  "AND TABLE_NAME = :P2 ORDER BY COLUMN_NAME"),
+                   {m_owner, table}))
+            if (!Text(r[1]).isEmpty())
+                items << DdlItem{
+                    QStringLiteral("COMMENT"),
+                    QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                        .arg(StandInQuoted(table), StandInQuoted(Text(r[0])), Literal(Text(r[1])))};
+        return items;
+    }
+
+    QList<DdlItem> Grants(const QString& table)
+    {
+        QList<DdlItem> items;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS WHERE "
+                                  "TABLE_SCHEMA = :P1 AND TABLE_NAME = :P2 AND GRANTOR = :P1 "
+                                  "ORDER BY GRANTEE, PRIVILEGE"),
+                   {m_owner, table}))
+            items << DdlItem{QStringLiteral("GRANT"),
+                             QStringLiteral("GRANT %1 ON %2 TO %3%4")
+                                 .arg(Text(r[0]), StandInQuoted(table), StandInQuoted(Text(r[1])),
+                                      Text(r[2]) == QLatin1String("YES")
+                                          ? QStringLiteral(" WITH GRANT OPTION")
+                                          : QString())};
+        return items;
+    }
+
+    static QString Literal(const QString& text)
+    {
+        QString copy = text;
+        return copy.replace(QLatin1Char('\''), QStringLiteral("''"));
+    }
+
+    TqzConnection& m_c;
+    QString m_owner;
+};
+
+// ---- writing ----------------------------------------------------------------------------------
+
+class DumpWriter
+{
+public:
+    explicit DumpWriter(QIODevice& out)
+        : m_out(out)
+    {
+        m_buffer.reserve(2 * kFlushBytes);
+    }
+    ~DumpWriter() { Flush(); }
+    DumpWriter(const DumpWriter&) = delete;
+    DumpWriter& operator=(const DumpWriter&) = delete;
+
+    QByteArray& Buffer() { return m_buffer; }
+    void Line(const QString& text)
+    {
+        m_buffer += text.toUtf8();
+        m_buffer += '\n';
+        Spill();
+    }
+    void Ddl(const QString& kind, const QString& sql)
+    {
+        m_buffer += "DDL " + kind.toLatin1() + '\t';
+        AppendEscaped(m_buffer, sql);
+        m_buffer += '\n';
+        Spill();
+    }
+    void Spill()
+    {
+        if (m_buffer.size() >= kFlushBytes)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (m_out.write(m_buffer) != m_buffer.size())
+            m_failed = true;
+        m_buffer.truncate(0); // the room stays for the next block
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    QIODevice& m_out;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+bool Excluded(const TDumpExportOptions& o, const QString& kind)
+{
+    return o.Exclude.contains(kind);
+}
+
+// The rows of a table; false when its columns cannot be carried (reported as a warning).
+qint64 WriteRows(TqzConnection& connection, const QString& owner, const QString& table, DumpWriter& writer,
+                 TStandInLog& log, const QString& prefix, TDumpCounts& counts, bool rows)
+{
+    std::unique_ptr<qzdb::Statement> statement = connection.session()->createStatement();
+    statement->prepare(QStringLiteral("SELECT * FROM %1.%2").arg(StandInQuoted(owner), StandInQuoted(table)));
+    statement->setFetchLobs(true);
+    std::vector<qzdb::BindVariable> none;
+    statement->execute(none);
+    const std::vector<qzdb::ColumnInfo>& columns = statement->columns();
+    std::vector<char> codes;
+    QByteArray& out = writer.Buffer();
+    out += "COLUMNS";
+    for (const qzdb::ColumnInfo& c : columns) {
+        const char code = KindCode(c.type);
+        codes.push_back(code);
+        out += '\t';
+        out += code ? code : '?';
+        AppendEscaped(out, c.name);
+    }
+    out += '\n';
+    if (std::find(codes.begin(), codes.end(), 0) != codes.end()) {
+        ++counts.Warnings;
+        log.Line(QStringLiteral("%1-00000: table %2 has columns of a type the sample database cannot export; "
+                                "its rows are not exported")
+                     .arg(prefix, StandInQuoted(table)));
+        return 0;
+    }
+    if (!rows)
+        return 0;
+    qint64 done = 0;
+    std::vector<Row> batch;
+    while (true) {
+        batch.clear();
+        if (statement->fetch(batch, kBatchRows) == 0)
+            break;
+        for (const Row& row : batch) {
+            out += "ROW";
+            for (size_t i = 0; i < row.size(); ++i) {
+                out += '\t';
+                AppendValue(out, codes[i], row[i]);
+            }
+            out += '\n';
+        }
+        done += static_cast<qint64>(batch.size());
+        writer.Spill();
+    }
+    return done;
+}
+
+} // namespace
+
+QString StandInQuoted(const QString& name)
+{
+    QString copy = name;
+    return QLatin1Char('"') + copy.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QList<QStringList> StandInTextRows(TqzConnection& connection, const QString& sql, const QStringList& values)
+{
+    QList<QStringList> rows;
+    for (const Row& row : Query(connection, sql, values)) {
+        QStringList texts;
+        for (const QVariant& v : row)
+            texts << Text(v);
+        rows << texts;
+    }
+    return rows;
+}
+
+bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIODevice& out, TStandInLog& log,
+               const QString& prefix, TDumpCounts& counts)
+{
+    DumpWriter writer(out);
+    const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+    writer.Line(QStringLiteral("EXPORT:V19.00.00"));
+    writer.Line(QStringLiteral("D") + user);
+    writer.Line(QStringLiteral("R") + options.Mode);
+
+    // The owners in order, each with the tables asked for (empty: all of them).
+    QStringList owners = options.Owners;
+    QHash<QString, QStringList> onlyTables;
+    for (const auto& [owner, table] : options.Tables) {
+        const QString o = owner.isEmpty() ? user : owner;
+        if (!owners.contains(o))
+            owners << o;
+        onlyTables[o] << table;
+    }
+    const bool tableMode = !options.Tables.isEmpty();
+    const std::vector<Row> known = Query(connection, QStringLiteral("SELECT USERNAME FROM ALL_USERS"));
+    QSet<QString> users;
+    for (const Row& r : known)
+        users << Text(r[0]);
+
+    QList<QPair<QString, QList<DdlItem>>> deferred; // per owner: keys, views and code after all tables
+    for (const QString& owner : owners) {
+        if (!users.contains(owner)) {
+            ++counts.Warnings;
+            log.Line(QStringLiteral("%1-00011: %2 does not exist").arg(prefix, owner));
+            continue;
+        }
+        writer.Line(QStringLiteral("CONNECT ") + owner);
+        if (!tableMode && !options.DataPump)
+            log.Line(QStringLiteral(". about to export %1's tables via Conventional Path ...").arg(owner));
+        OwnerDdl ddl(connection, owner);
+        if (!tableMode) {
+            if (!Excluded(options, QStringLiteral("SEQUENCE")))
+                for (const DdlItem& item : ddl.Sequences())
+                    writer.Ddl(item.kind, item.sql);
+            if (!Excluded(options, QStringLiteral("TYPE")))
+                for (const DdlItem& item : ddl.Code(true))
+                    writer.Ddl(item.kind, item.sql);
+        }
+        const QStringList only = onlyTables.value(owner);
+        const QList<TableDdl> tables = ddl.Tables(only, options);
+        for (const QString& wanted : only)
+            if (std::none_of(tables.begin(), tables.end(),
+                             [&](const TableDdl& t) { return t.name == wanted; })) {
+                ++counts.Warnings;
+                log.Line(QStringLiteral("%1-00011: %2.%3 does not exist").arg(prefix, owner, wanted));
+            }
+        QStringList names;
+        for (const TableDdl& table : tables) {
+            names << table.name;
+            writer.Line(QStringLiteral("TABLE \"") + table.name + QLatin1Char('"'));
+            writer.Ddl(QStringLiteral("TABLE"), table.create);
+            const qint64 rows = WriteRows(connection, owner, table.name, writer, log, prefix, counts,
+                                          options.Rows && !table.temporary);
+            writer.Line(QStringLiteral("ENDTABLE %1").arg(rows));
+            for (const DdlItem& item : table.after)
+                if (!Excluded(options, item.kind))
+                    writer.Ddl(item.kind, item.sql);
+            counts.Rows += rows;
+            if (options.DataPump)
+                log.Line(QStringLiteral(". . exported %1 %2 rows")
+                             .arg((StandInQuoted(owner) + QLatin1Char('.') + StandInQuoted(table.name))
+                                      .leftJustified(40),
+                                  QString::number(rows).rightJustified(10)));
+            else
+                log.Line(QStringLiteral(". . exporting table %1 %2 rows exported")
+                             .arg(table.name.leftJustified(30), QString::number(rows).rightJustified(10)));
+        }
+        QList<DdlItem> later;
+        if (options.Constraints && !Excluded(options, QStringLiteral("CONSTRAINT")) &&
+            !Excluded(options, QStringLiteral("REF_CONSTRAINT")))
+            later += ddl.ForeignKeys(names);
+        if (!tableMode)
+            for (const DdlItem& item : ddl.Code(false))
+                if (!Excluded(options, item.kind) &&
+                    !(item.kind == QLatin1String("SOURCE") && Excluded(options, QStringLiteral("PROCEDURE"))))
+                    later << item;
+        deferred << qMakePair(owner, later);
+        if (writer.Failed())
+            break;
+    }
+    for (const auto& [owner, items] : deferred) {
+        if (items.isEmpty())
+            continue;
+        writer.Line(QStringLiteral("CONNECT ") + owner);
+        for (const DdlItem& item : items)
+            writer.Ddl(item.kind, item.sql);
+    }
+    writer.Line(QStringLiteral("EXIT"));
+    writer.Flush();
+    if (writer.Failed()) {
+        ++counts.Errors;
+        log.Line(QStringLiteral("%1-00002: error in writing to export file").arg(prefix));
+        return false;
+    }
+    return true;
+}
+
+// ---- restoring --------------------------------------------------------------------------------
+
+namespace {
+
+class Restorer
+{
+public:
+    Restorer(TqzConnection& connection, const TDumpImportOptions& options, TStandInLog& log,
+             const QString& prefix, TDumpCounts& counts)
+        : m_c(connection)
+        , m_o(options)
+        , m_log(log)
+        , m_prefix(prefix)
+        , m_counts(counts)
+    {
+    }
+
+    bool Run(QIODevice& in)
+    {
+        QByteArray line;
+        bool first = true;
+        while (true) {
+            line = in.readLine();
+            if (line.isEmpty())
+                break;
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (first) {
+                first = false;
+                if (!line.startsWith("EXPORT:")) {
+                    m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
+                                   .arg(m_prefix));
+                    ++m_counts.Errors;
+                    return false;
+                }
+                continue;
+            }
+            Take(line);
+        }
+        FinishTable();
+        if (!m_o.SqlFile)
+            m_c.commit();
+        return true;
+    }
+
+private:
+    void Take(const QByteArray& line)
+    {
+        if (line.startsWith("ROW\t")) {
+            if (m_rowsWanted)
+                AddRow(QByteArrayView(line).sliced(4));
+            return;
+        }
+        if (line.startsWith("CONNECT ")) {
+            FinishTable();
+            m_owner = QString::fromUtf8(line.mid(8)).trimmed();
+            m_target = m_o.Remap.value(m_owner, m_owner);
+            m_ownerWanted = m_o.FromUsers.isEmpty() || m_o.FromUsers.contains(m_owner);
+            if (m_ownerWanted && !m_o.SqlFile) {
+                try {
+                    Execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + StandInQuoted(m_target));
+                } catch (const EDatabaseError& e) {
+                    Error(e.message());
+                    m_ownerWanted = false;
+                }
+            }
+            if (m_ownerWanted && !m_o.DataPump)
+                m_log.Line(QStringLiteral(". importing %1's objects into %2").arg(m_owner, m_target));
+            return;
+        }
+        if (line.startsWith("TABLE ")) {
+            FinishTable();
+            QByteArray name = line.mid(6);
+            if (name.startsWith('"'))
+                name.remove(0, 1);
+            if (name.endsWith('"'))
+                name.chop(1);
+            m_table = QString::fromUtf8(name);
+            m_inTable = m_ownerWanted && (m_o.Tables.isEmpty() || m_o.Tables.contains(m_table));
+            m_tableCreated = false;
+            return;
+        }
+        if (line.startsWith("DDL ")) {
+            const qsizetype tab = line.indexOf('\t');
+            const QString kind = QString::fromLatin1(line.mid(4, tab - 4));
+            const QString sql = Unescaped(QByteArrayView(line).sliced(tab + 1));
+            Ddl(kind, sql);
+            return;
+        }
+        if (line.startsWith("COLUMNS")) {
+            if (m_inTable)
+                PrepareInsert(line);
+            return;
+        }
+        if (line.startsWith("ENDTABLE")) {
+            FinishRows();
+            return;
+        }
+    }
+
+    void Ddl(const QString& kind, const QString& sql)
+    {
+        if (!m_ownerWanted || m_o.Exclude.contains(kind))
+            return;
+        if (m_o.DataOnly && !m_o.SqlFile) {
+            // The rows go into the table there is.
+            if (kind == QLatin1String("TABLE") && m_inTable) {
+                m_tableSkipped = false;
+                m_rowsWanted = m_o.Rows;
+            }
+            return;
+        }
+        const bool tableLevel = kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX") ||
+                                kind == QLatin1String("COMMENT") || kind == QLatin1String("GRANT");
+        // Table mode: only the named tables and what belongs to them.
+        if (!m_o.Tables.isEmpty() && (!tableLevel || !m_inTable) && kind != QLatin1String("REF_CONSTRAINT"))
+            return;
+        if (kind == QLatin1String("REF_CONSTRAINT") && !m_o.Tables.isEmpty() && !ForTable(sql))
+            return;
+        if ((kind == QLatin1String("INDEX") && !m_o.Indexes) ||
+            ((kind == QLatin1String("REF_CONSTRAINT") || kind == QLatin1String("CONSTRAINT")) &&
+             !m_o.Constraints) ||
+            (kind == QLatin1String("GRANT") && !m_o.Grants))
+            return;
+        if (kind != QLatin1String("TABLE") && m_inTable && !m_tableCreated && m_tableSkipped)
+            return; // a table left as it was keeps its own indexes and comments
+        if (m_o.SqlFile) {
+            WriteSql(kind, sql);
+            if (kind == QLatin1String("TABLE"))
+                m_tableCreated = true;
+            return;
+        }
+        if (kind == QLatin1String("TABLE")) {
+            CreateTable(sql);
+            return;
+        }
+        try {
+            Execute(sql);
+        } catch (const EDatabaseError& e) {
+            // What exists already is kept as it is when the import was told to go on (IGNORE=Y)
+            // or when its table was there before.
+            if (e.errorCode() == 955 && (!m_o.ReportCreateErrors || m_tableExisted))
+                return;
+            if (e.errorCode() == 955 && m_o.DataPump) {
+                ++m_counts.Errors;
+                m_log.Line(QStringLiteral("ORA-31684: Object type %1:%2 already exists")
+                               .arg(kind, sql.section(QLatin1Char('"'), 1, 1)));
+                return;
+            }
+            // Grants to users this database lacks and the like: the object stays without them.
+            if (kind == QLatin1String("GRANT")) {
+                ++m_counts.Warnings;
+                m_log.Line(QStringLiteral("%1-00017: following statement failed with ORACLE error %2:")
+                               .arg(m_prefix)
+                               .arg(e.errorCode()));
+                m_log.Line(QStringLiteral(" \"%1\"").arg(sql.left(200)));
+                m_log.Line(e.message());
+                return;
+            }
+            Failed(sql, e);
+        }
+    }
+
+    bool ForTable(const QString& sql) const
+    {
+        return sql.startsWith(QStringLiteral("ALTER TABLE ") + StandInQuoted(m_table) + QLatin1Char(' ')) ||
+               std::any_of(m_o.Tables.begin(), m_o.Tables.end(), [&](const QString& t) {
+                   return sql.startsWith(QStringLiteral("ALTER TABLE ") + StandInQuoted(t) +
+                                         QLatin1Char(' '));
+               });
+    }
+
+    void WriteSql(const QString& kind, const QString& sql)
+    {
+        QString text = QStringLiteral("-- new object type path: %1\n").arg(kind);
+        QString body = sql;
+        // Object names qualified by their owner, as impdp writes them.
+        if (kind == QLatin1String("TABLE")) {
+            const QString head = QStringLiteral("CREATE TABLE ") + StandInQuoted(m_table);
+            if (body.startsWith(head))
+                body = QStringLiteral("CREATE TABLE ") + StandInQuoted(m_target) + QLatin1Char('.') +
+                       StandInQuoted(m_table) + body.mid(head.size());
+        }
+        text += body;
+        const bool code = kind == QLatin1String("SOURCE") || kind == QLatin1String("TYPE");
+        text += code ? QStringLiteral("\n/\n") : QStringLiteral(";\n");
+        m_o.SqlFile->write(text.toUtf8());
+    }
+
+    void CreateTable(const QString& sql)
+    {
+        m_tableSkipped = false;
+        m_tableExisted = false;
+        m_rowsWanted = m_o.Rows;
+        try {
+            Execute(sql);
+            m_tableCreated = true;
+            return;
+        } catch (const EDatabaseError& e) {
+            if (e.errorCode() != 955) {
+                Failed(sql, e);
+                m_tableSkipped = true;
+                m_rowsWanted = false;
+                return;
+            }
+            // The table is there already.
+            m_tableExisted = true;
+            const QString action = m_o.TableExists;
+            const QString name = StandInQuoted(m_table);
+            if (action == QLatin1String("SKIP")) {
+                m_tableSkipped = true;
+                m_rowsWanted = false;
+                if (m_o.DataPump) {
+                    ++m_counts.Errors;
+                    m_log.Line(QStringLiteral(
+                                   "ORA-39151: Table %1.%2 exists. All dependent metadata and data will be "
+                                   "skipped due to table_exists_action of skip")
+                                   .arg(StandInQuoted(m_target), name));
+                } else if (m_o.ReportCreateErrors)
+                    Failed(sql, e);
+                else
+                    m_log.Line(QStringLiteral(". . skipping table %1: it exists").arg(m_table));
+                return;
+            }
+            try {
+                if (action == QLatin1String("TRUNCATE"))
+                    Execute(QStringLiteral("TRUNCATE TABLE ") + name);
+                else if (action == QLatin1String("REPLACE")) {
+                    Execute(QStringLiteral("DROP TABLE ") + name +
+                            QStringLiteral(" CASCADE CONSTRAINTS PURGE"));
+                    Execute(sql);
+                    m_tableCreated = true;
+                }
+            } catch (const EDatabaseError& again) {
+                Failed(sql, again);
+                m_tableSkipped = true;
+                m_rowsWanted = false;
+            }
+        }
+    }
+
+    void PrepareInsert(const QByteArray& line)
+    {
+        m_codes.clear();
+        QStringList names;
+        const QList<QByteArray> parts = line.split('\t');
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            m_codes.push_back(parts[i].isEmpty() ? 'S' : parts[i].at(0));
+            names << Unescaped(QByteArrayView(parts[i]).sliced(1));
+        }
+        m_rows = 0;
+        m_rejected = 0;
+        if (!m_rowsWanted || m_o.SqlFile)
+            return;
+        if (std::find(m_codes.begin(), m_codes.end(), '?') != m_codes.end()) {
+            m_rowsWanted = false;
+            return;
+        }
+        QStringList binds;
+        m_binds.clear();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            binds << QStringLiteral(":C%1").arg(i + 1);
+            qzdb::BindVariable bind;
+            bind.name = QStringLiteral("C%1").arg(i + 1);
+            bind.type = BindType(m_codes[static_cast<size_t>(i)]);
+            m_binds.push_back(std::move(bind));
+        }
+        m_insert = m_c.session()->createStatement();
+        QStringList quoted;
+        for (const QString& n : names)
+            quoted << StandInQuoted(n);
+        m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(StandInQuoted(m_table), quoted.join(QStringLiteral(", ")),
+                                   binds.join(QStringLiteral(", "))));
+        m_pending = 0;
+    }
+
+    void AddRow(QByteArrayView fields)
+    {
+        if (!m_insert)
+            return;
+        size_t column = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= fields.size(); ++i) {
+            if (i < fields.size() && fields[i] != '\t')
+                continue;
+            if (column < m_binds.size()) {
+                std::vector<QVariant>& values = m_binds[column].values;
+                values.resize(static_cast<size_t>(m_pending) + 1);
+                values[static_cast<size_t>(m_pending)] =
+                    ParsedValue(m_codes[column], fields.sliced(start, i - start));
+            }
+            ++column;
+            start = i + 1;
+        }
+        for (; column < m_binds.size(); ++column)
+            m_binds[column].values.resize(static_cast<size_t>(m_pending) + 1);
+        if (++m_pending >= kBatchRows)
+            InsertPending();
+    }
+
+    // Array inserts; a row that fails is reported and the rest go on.
+    void InsertPending()
+    {
+        int from = 0;
+        while (from < m_pending) {
+            const int count = m_pending - from;
+            std::vector<qzdb::BindVariable> binds = m_binds;
+            if (from > 0)
+                for (qzdb::BindVariable& b : binds)
+                    b.values.erase(b.values.begin(), b.values.begin() + from);
+            try {
+                m_insert->execute(binds, count);
+                m_rows += count;
+                break;
+            } catch (const EDatabaseError& e) {
+                const int done = qMax(0, e.rowIndex());
+                m_rows += done;
+                ++m_rejected;
+                ++m_counts.Errors;
+                if (m_rejected <= 10) {
+                    m_log.Line(QStringLiteral("%1-00019: row rejected due to ORACLE error %2")
+                                   .arg(m_prefix)
+                                   .arg(e.errorCode()));
+                    m_log.Line(QStringLiteral("%1-00003: ORACLE error %2 encountered")
+                                   .arg(m_prefix)
+                                   .arg(e.errorCode()));
+                    m_log.Line(e.message());
+                }
+                from += done + 1;
+            }
+        }
+        for (qzdb::BindVariable& b : m_binds)
+            b.values.clear();
+        m_pending = 0;
+    }
+
+    void FinishRows()
+    {
+        if (!m_inTable)
+            return;
+        if (m_insert) {
+            InsertPending();
+            m_insert.reset();
+            m_c.commit();
+        }
+        if (!m_o.SqlFile && !m_tableSkipped) {
+            m_counts.Rows += m_rows;
+            if (m_o.DataPump)
+                m_log.Line(QStringLiteral(". . imported %1 %2 rows")
+                               .arg((StandInQuoted(m_target) + QLatin1Char('.') + StandInQuoted(m_table))
+                                        .leftJustified(40),
+                                    QString::number(m_rows).rightJustified(10)));
+            else
+                m_log.Line(QStringLiteral(". . importing table %1 %2 rows imported")
+                               .arg(StandInQuoted(m_table).leftJustified(30),
+                                    QString::number(m_rows).rightJustified(10)));
+        }
+        m_rowsWanted = false;
+    }
+
+    void FinishTable()
+    {
+        if (m_insert)
+            FinishRows();
+        m_inTable = false;
+        m_tableSkipped = false;
+    }
+
+    void Execute(const QString& sql)
+    {
+        std::unique_ptr<qzdb::Statement> statement = m_c.session()->createStatement();
+        statement->prepare(sql);
+        std::vector<qzdb::BindVariable> none;
+        statement->execute(none);
+    }
+
+    void Failed(const QString& sql, const EDatabaseError& e)
+    {
+        ++m_counts.Errors;
+        if (m_o.DataPump) {
+            m_log.Line(QStringLiteral("ORA-39083: Object failed to create with error:"));
+            m_log.Line(e.message());
+            m_log.Line(QStringLiteral("Failing sql is:"));
+            m_log.Line(QString(sql).left(400).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            return;
+        }
+        m_log.Line(QStringLiteral("%1-00017: following statement failed with ORACLE error %2:")
+                       .arg(m_prefix)
+                       .arg(e.errorCode()));
+        m_log.Line(QStringLiteral(" \"%1\"").arg(sql.left(400).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        m_log.Line(e.message());
+    }
+
+    void Error(const QString& text)
+    {
+        ++m_counts.Errors;
+        m_log.Line(text);
+    }
+
+    TqzConnection& m_c;
+    const TDumpImportOptions& m_o;
+    TStandInLog& m_log;
+    QString m_prefix;
+    TDumpCounts& m_counts;
+
+    QString m_owner;
+    QString m_target;
+    bool m_ownerWanted = false;
+    QString m_table;
+    bool m_inTable = false;
+    bool m_tableCreated = false;
+    bool m_tableSkipped = false;
+    bool m_tableExisted = false;
+    bool m_rowsWanted = false;
+    std::vector<char> m_codes;
+    std::vector<qzdb::BindVariable> m_binds;
+    std::unique_ptr<qzdb::Statement> m_insert;
+    int m_pending = 0;
+    qint64 m_rows = 0;
+    qint64 m_rejected = 0;
+};
+
+} // namespace
+
+bool RestoreDump(TqzConnection& connection, QIODevice& in, const TDumpImportOptions& options,
+                 TStandInLog& log, const QString& prefix, TDumpCounts& counts)
+{
+    Restorer restorer(connection, options, log, prefix, counts);
+    return restorer.Run(in);
+}

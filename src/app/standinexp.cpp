@@ -1,0 +1,388 @@
+#include "standinexp.h"
+
+#include "standindump.h"
+#include "standinparams.h"
+
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampledriver.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+
+namespace {
+
+QStringList Names(const QList<TStandInValue>& values)
+{
+    QStringList names;
+    for (const TStandInValue& v : values)
+        names << v.nameParts().join(QLatin1Char('.'));
+    return names;
+}
+
+// A user name: quoted as written, bare in upper case.
+QString UserName(const TStandInValue& value)
+{
+    return value.nameParts().join(QLatin1Char('.'));
+}
+
+const QStringList kExpKeywords{"BUFFER",
+                               "FILE",
+                               "COMPRESS",
+                               "GRANTS",
+                               "INDEXES",
+                               "DIRECT",
+                               "LOG",
+                               "ROWS",
+                               "CONSISTENT",
+                               "FULL",
+                               "OWNER",
+                               "TABLES",
+                               "RECORDLENGTH",
+                               "INCTYPE",
+                               "RECORD",
+                               "TRIGGERS",
+                               "STATISTICS",
+                               "CONSTRAINTS",
+                               "OBJECT_CONSISTENT",
+                               "FEEDBACK",
+                               "FILESIZE",
+                               "QUERY",
+                               "RESUMABLE",
+                               "RESUMABLE_NAME",
+                               "RESUMABLE_TIMEOUT",
+                               "TABLESPACES",
+                               "TTS_FULL_CHECK",
+                               "VOLSIZE",
+                               "FLASHBACK_SCN",
+                               "FLASHBACK_TIME",
+                               "TEMPLATE",
+                               "TRANSPORT_TABLESPACE"};
+const QStringList kExpLists{"FILE", "OWNER", "TABLES", "TABLESPACES"};
+
+const QStringList kImpKeywords{"BUFFER",
+                               "FILE",
+                               "SHOW",
+                               "IGNORE",
+                               "GRANTS",
+                               "INDEXES",
+                               "ROWS",
+                               "LOG",
+                               "FULL",
+                               "FROMUSER",
+                               "TOUSER",
+                               "TABLES",
+                               "RECORDLENGTH",
+                               "INCTYPE",
+                               "COMMIT",
+                               "CONSTRAINTS",
+                               "DESTROY",
+                               "INDEXFILE",
+                               "SKIP_UNUSABLE_INDEXES",
+                               "FEEDBACK",
+                               "TOID_NOVALIDATE",
+                               "FILESIZE",
+                               "STATISTICS",
+                               "RESUMABLE",
+                               "RESUMABLE_NAME",
+                               "RESUMABLE_TIMEOUT",
+                               "COMPILE",
+                               "STREAMS_CONFIGURATION",
+                               "STREAMS_INSTANTIATION",
+                               "DATAFILES",
+                               "TABLESPACES",
+                               "TRANSPORT_TABLESPACE",
+                               "TTS_OWNERS",
+                               "VOLSIZE",
+                               "DATA_ONLY"};
+const QStringList kImpLists{"FILE", "FROMUSER", "TOUSER", "TABLES", "TABLESPACES", "DATAFILES", "TTS_OWNERS"};
+
+// Parameters read; the connection opened. Reports and returns false on a failure.
+bool Begin(const QString& tool, const QString& prefix, TStandInParams& params, const QStringList& arguments,
+           TStandInLog& log, TqzConnection& connection)
+{
+    try {
+        params.Parse(arguments);
+    } catch (const EStandInParams& e) {
+        log.Line(StandInBanner(tool));
+        log.Line();
+        for (const QString& line : e.lines().split(QLatin1Char('\n')))
+            log.Line(line);
+        log.Line(QStringLiteral("%1-00019: failed to process parameters, type '%2 HELP=Y' for help")
+                     .arg(prefix, prefix));
+        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
+        return false;
+    }
+    if (params.Has(QStringLiteral("LOG")) && !log.Open(params.Text(QStringLiteral("LOG")))) {
+        log.Line(QStringLiteral("%1-00002: failed to open %2 for write")
+                     .arg(prefix, params.Text(QStringLiteral("LOG"))));
+        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
+        return false;
+    }
+    log.Line(StandInBanner(tool));
+    log.Line();
+    qzdb::registerSampleDriver();
+    if (!OpenStandInConnection(connection, StandInLogonText(params), prefix, log)) {
+        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
+        return false;
+    }
+    log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
+    log.Line(QStringLiteral("%1 done in AL32UTF8 character set and AL16UTF16 NCHAR character set").arg(tool));
+    return true;
+}
+
+int End(const QString& tool, const QString& prefix, const TDumpCounts& counts, TStandInLog& log)
+{
+    if (counts.Warnings == 0 && counts.Errors == 0)
+        log.Line(QStringLiteral("%1 terminated successfully without warnings.").arg(tool));
+    else
+        log.Line(QStringLiteral("%1 terminated successfully with warnings.").arg(tool));
+    Q_UNUSED(prefix);
+    return 0;
+}
+
+} // namespace
+
+QString StandInBanner(const QString& tool)
+{
+    return QStringLiteral("%1: Release 19.0.0.0.0 - Production on %2")
+        .arg(tool,
+             QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
+}
+
+bool StandInIsDba(TqzConnection& connection)
+{
+    try {
+        return StandInTextRows(connection,
+                               QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'DBA'"))
+                   .value(0)
+                   .value(0)
+                   .toInt() > 0;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+QStringList StandInAllOwners(TqzConnection& connection)
+{
+    QStringList owners;
+    for (const QStringList& row :
+         StandInTextRows(connection, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID")))
+        if (!IsDatabaseOwnUser(row.value(0)))
+            owners << row.value(0);
+    return owners;
+}
+
+QList<QPair<QString, QString>> StandInTablesInTablespaces(TqzConnection& connection,
+                                                          const QStringList& tablespaces)
+{
+    QList<QPair<QString, QString>> tables;
+    for (const QString& tablespace : tablespaces)
+        for (const QStringList& row : StandInTextRows(
+                 connection,
+                 QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE TABLESPACE_NAME = :P1 "
+                                "ORDER BY OWNER, TABLE_NAME"),
+                 {tablespace}))
+            if (!IsDatabaseOwnUser(row.value(0)))
+                tables << qMakePair(row.value(0), row.value(1));
+    return tables;
+}
+
+bool IsDatabaseOwnUser(const QString& user)
+{
+    static const QStringList own{"SYS",
+                                 "SYSTEM",
+                                 "PUBLIC",
+                                 "OUTLN",
+                                 "DBSNMP",
+                                 "XDB",
+                                 "AUDSYS",
+                                 "RDSADMIN",
+                                 "ANONYMOUS",
+                                 "APPQOSSYS",
+                                 "GSMADMIN_INTERNAL",
+                                 "ORACLE_OCM"};
+    return own.contains(user);
+}
+
+int RunExp(const QStringList& arguments, QTextStream& err)
+{
+    const QString tool = QStringLiteral("Export");
+    const QString prefix = QStringLiteral("EXP");
+    TStandInLog log(err);
+    TStandInParams params(prefix, kExpKeywords, kExpLists);
+    TqzConnection connection;
+    if (!Begin(tool, prefix, params, arguments, log, connection))
+        return 1;
+    const auto fail = [&](const QString& line) {
+        log.Line(line);
+        log.Line(QStringLiteral("EXP-00000: Export terminated unsuccessfully"));
+        return 1;
+    };
+
+    TDumpExportOptions options;
+    try {
+        options.Rows = params.YesNo(QStringLiteral("ROWS"), true);
+        options.Indexes = params.YesNo(QStringLiteral("INDEXES"), true);
+        options.Constraints = params.YesNo(QStringLiteral("CONSTRAINTS"), true);
+        options.Grants = params.YesNo(QStringLiteral("GRANTS"), true);
+        const bool full = params.YesNo(QStringLiteral("FULL"), false);
+        const int modes = int(full) + int(params.Has(QStringLiteral("OWNER"))) +
+                          int(params.Has(QStringLiteral("TABLES"))) +
+                          int(params.Has(QStringLiteral("TABLESPACES")));
+        if (modes > 1)
+            return fail(QStringLiteral("EXP-00026: conflicting modes specified"));
+        const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+        const bool dba = StandInIsDba(connection);
+        if (full) {
+            if (!dba)
+                return fail(
+                    QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export"));
+            options.Mode = QStringLiteral("ENTIRE");
+            options.Owners = StandInAllOwners(connection);
+            log.Line(QStringLiteral("About to export the entire database ..."));
+        } else if (params.Has(QStringLiteral("TABLES"))) {
+            options.Mode = QStringLiteral("TABLES");
+            for (const TStandInValue& v : params.Values(QStringLiteral("TABLES"))) {
+                const QStringList parts = v.nameParts();
+                const QString owner = parts.size() > 1 ? parts.first() : user;
+                if (owner != user && !dba)
+                    return fail(QStringLiteral("EXP-00032: Non-DBAs may not export other users"));
+                options.Tables << qMakePair(owner, parts.last());
+            }
+            log.Line(QStringLiteral("About to export specified tables via Conventional Path ..."));
+        } else if (params.Has(QStringLiteral("TABLESPACES"))) {
+            if (!dba)
+                return fail(
+                    QStringLiteral("EXP-00023: must be a DBA to do Full Database or Tablespace export"));
+            options.Mode = QStringLiteral("TABLES");
+            options.Tables =
+                StandInTablesInTablespaces(connection, Names(params.Values(QStringLiteral("TABLESPACES"))));
+            log.Line(QStringLiteral("About to export selected tablespaces ..."));
+        } else {
+            for (const TStandInValue& v : params.Values(QStringLiteral("OWNER")))
+                options.Owners << UserName(v);
+            if (options.Owners.isEmpty())
+                options.Owners << user;
+            for (const QString& owner : options.Owners)
+                if (owner != user && !dba)
+                    return fail(QStringLiteral("EXP-00032: Non-DBAs may not export other users"));
+            log.Line(QStringLiteral("About to export specified users ..."));
+        }
+    } catch (const EStandInParams& e) {
+        return fail(e.lines());
+    }
+
+    const QString path = params.Text(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        log.Line(QStringLiteral("EXP-00028: failed to open %1 for write").arg(path));
+        return fail(QStringLiteral("EXP-00002: error in writing to export file"));
+    }
+    TDumpCounts counts;
+    try {
+        if (!WriteDump(connection, options, file, log, prefix, counts))
+            return fail(QStringLiteral("EXP-00002: error in writing to export file"));
+    } catch (const EDatabaseError& e) {
+        log.Line(QStringLiteral("EXP-00056: ORACLE error %1 encountered").arg(e.errorCode()));
+        return fail(e.message());
+    }
+    if (!file.flush()) {
+        file.close();
+        return fail(QStringLiteral("EXP-00002: error in writing to export file"));
+    }
+    file.close();
+    return End(tool, prefix, counts, log);
+}
+
+int RunImp(const QStringList& arguments, QTextStream& err)
+{
+    const QString tool = QStringLiteral("Import");
+    const QString prefix = QStringLiteral("IMP");
+    TStandInLog log(err);
+    TStandInParams params(prefix, kImpKeywords, kImpLists);
+    TqzConnection connection;
+    if (!Begin(tool, prefix, params, arguments, log, connection))
+        return 1;
+    const auto fail = [&](const QString& line) {
+        log.Line(line);
+        log.Line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
+        return 1;
+    };
+
+    TDumpImportOptions options;
+    QFile sqlFile;
+    QBuffer shown;
+    try {
+        options.Rows = params.YesNo(QStringLiteral("ROWS"), true);
+        options.Indexes = params.YesNo(QStringLiteral("INDEXES"), true);
+        options.Constraints = params.YesNo(QStringLiteral("CONSTRAINTS"), true);
+        options.Grants = params.YesNo(QStringLiteral("GRANTS"), true);
+        const bool ignore = params.YesNo(QStringLiteral("IGNORE"), false);
+        options.TableExists = ignore ? QStringLiteral("APPEND") : QStringLiteral("SKIP");
+        options.ReportCreateErrors = !ignore;
+        const bool full = params.YesNo(QStringLiteral("FULL"), false);
+        const QList<TStandInValue> from = params.Values(QStringLiteral("FROMUSER"));
+        const QList<TStandInValue> to = params.Values(QStringLiteral("TOUSER"));
+        if (!full && from.isEmpty() && !params.Has(QStringLiteral("TABLES")))
+            return fail(QStringLiteral(
+                "IMP-00031: Must specify FULL=Y or provide FROMUSER/TOUSER or TABLES arguments"));
+        if (full && (!from.isEmpty() || params.Has(QStringLiteral("TABLES"))))
+            return fail(
+                QStringLiteral("IMP-00024: Only one mode (TABLES, FROMUSER, or FULL) can be specified"));
+        if (to.size() > from.size() && !from.isEmpty())
+            return fail(QStringLiteral("IMP-00034: Warning: FromUser \"%1\" not found in export file")
+                            .arg(UserName(to.last())));
+        const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            const QString source = UserName(from[i]);
+            const QString target = i < to.size() ? UserName(to[i]) : source;
+            options.FromUsers << source;
+            options.Remap.insert(source, target);
+            if (target != user && !StandInIsDba(connection))
+                return fail(
+                    QStringLiteral("IMP-00007: must be a DBA to import objects to another user's account"));
+        }
+        // Tables without FROMUSER are the user's own.
+        for (const TStandInValue& v : params.Values(QStringLiteral("TABLES")))
+            options.Tables << v.nameParts().last();
+        if (from.isEmpty() && !full && !options.Tables.isEmpty())
+            options.FromUsers << user;
+        // INDEXFILE writes the DDL into its file, SHOW=Y into the log; neither imports.
+        if (params.Has(QStringLiteral("INDEXFILE"))) {
+            const QString index = params.Text(QStringLiteral("INDEXFILE"));
+            sqlFile.setFileName(index);
+            if (!sqlFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return fail(QStringLiteral("IMP-00002: failed to open %1 for write").arg(index));
+            options.SqlFile = &sqlFile;
+        } else if (params.YesNo(QStringLiteral("SHOW"), false)) {
+            shown.open(QIODevice::WriteOnly);
+            options.SqlFile = &shown;
+        }
+    } catch (const EStandInParams& e) {
+        return fail(e.lines());
+    }
+
+    const QString path = params.Text(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("IMP-00002: failed to open %1 for read").arg(path));
+    log.Line();
+    log.Line(QStringLiteral("Export file created by EXPORT:V19.00.00 via conventional path"));
+    TDumpCounts counts;
+    try {
+        if (!RestoreDump(connection, file, options, log, prefix, counts)) {
+            log.Line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
+            return 1;
+        }
+    } catch (const EDatabaseError& e) {
+        log.Line(QStringLiteral("IMP-00003: ORACLE error %1 encountered").arg(e.errorCode()));
+        return fail(e.message());
+    }
+    for (const QString& line : QString::fromUtf8(shown.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        log.Line(QStringLiteral(" ") + line);
+    return End(tool, prefix, counts, log);
+}

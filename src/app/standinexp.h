@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class QTextStream;
+class TqzConnection;
+
+// exp and imp for the sample database: the parameters of the classic export and import tools
+// on the command line or in a PARFILE, the logon from USERID= or the first line of standard
+// input. Return the exit code as the tools give it on Unix: 0 done (also with warnings),
+// 1 failure.
+//   exp [user/password@sample:...] PARFILE=file | FILE= LOG= ROWS= INDEXES= CONSTRAINTS= GRANTS=
+//       FULL=Y | OWNER=(...) | TABLES=(...) | TABLESPACES=(...) ...
+//   imp [user/password@sample:...] PARFILE=file | FILE= LOG= ROWS= IGNORE= INDEXFILE= SHOW=
+//       FULL=Y | FROMUSER=(...) TOUSER=(...) [TABLES=(...)] ...
+int RunExp(const QStringList& arguments, QTextStream& err);
+int RunImp(const QStringList& arguments, QTextStream& err);
+
+// Owners that a whole-database export leaves out: the database's own.
+bool IsDatabaseOwnUser(const QString& user);
+
+// Shared with the Data Pump stand-ins: the first line of a run, whether the session holds the DBA
+// role, the owners of a whole-database export, the tables of the tablespaces.
+QString StandInBanner(const QString& tool);
+bool StandInIsDba(TqzConnection& connection);
+QStringList StandInAllOwners(TqzConnection& connection);
+QList<QPair<QString, QString>> StandInTablesInTablespaces(TqzConnection& connection,
+                                                          const QStringList& tablespaces);

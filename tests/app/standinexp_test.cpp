@@ -1,0 +1,455 @@
+// The export and import stand-ins run as real processes on a sample database file: TEASHOP
+// exported and imported into a new user, parameter files that cannot be read, names that need
+// quotes, and the database held in another program's memory.
+
+#include "sampletestenv.h"
+
+#include "support/hostilenames.h"
+#include "transfer/dumpscan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace dbtest;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString err;
+};
+
+const QString kToolsDir = QStringLiteral(QS_TOOLS_DIR);
+
+// Runs a stand-in with the logon on standard input, as the windows start it.
+ToolRun RunTool(const QString& tool, const QStringList& arguments, const QString& logon)
+{
+    QProcess process;
+    process.start(kToolsDir + QLatin1Char('/') + tool, arguments);
+    ToolRun run;
+    if (!process.waitForStarted(-1))
+        return run;
+    process.write((logon + QLatin1Char('\n')).toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void WriteFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+// The owner's objects as the comparison sees them (the owner's name taken out).
+const char* const kObjectQueries[] = {
+    // Objects of the kinds the dump carries; materialized views with their logs, the recycle
+    // bin and index-organized overflow segments are not among them.
+    "SELECT OBJECT_TYPE, CASE WHEN OBJECT_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE OBJECT_NAME END, STATUS FROM "
+    "ALL_OBJECTS WHERE OWNER = :O AND OBJECT_TYPE IN ('TABLE', "
+    "'VIEW', 'SEQUENCE', 'INDEX', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'FUNCTION', 'TRIGGER', 'TYPE', "
+    "'TYPE BODY') AND OBJECT_NAME NOT LIKE 'BIN$%' AND OBJECT_NAME NOT LIKE 'MLOG$%' AND OBJECT_NAME NOT "
+    "LIKE "
+    "'SYS_IOT%' AND OBJECT_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :O) "
+    "AND OBJECT_NAME NOT IN (SELECT INDEX_NAME FROM ALL_INDEXES WHERE OWNER = :O AND INDEX_TYPE IN "
+    "('LOB', 'CLUSTER', 'IOT - TOP')) ORDER BY 1, 2",
+    "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+    "DATA_DEFAULT, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :O AND TABLE_NAME IN (SELECT TABLE_NAME FROM "
+    "ALL_TABLES WHERE OWNER = :O AND IOT_NAME IS NULL AND TABLE_NAME NOT LIKE 'BIN$%' AND TABLE_NAME NOT "
+    "LIKE "
+    "'MLOG$%') AND TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :O) ORDER BY 1, 2",
+    "SELECT TABLE_NAME, CASE WHEN CONSTRAINT_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE CONSTRAINT_NAME END, "
+    "CONSTRAINT_TYPE, SEARCH_CONDITION, DELETE_RULE, STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :O AND "
+    "TABLE_NAME "
+    "NOT LIKE 'BIN$%' AND TABLE_NAME NOT LIKE 'MLOG$%' AND TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM "
+    "ALL_MVIEWS "
+    "WHERE OWNER = :O) ORDER BY 1, 2, 3, 4",
+    "SELECT C.TABLE_NAME, CASE WHEN C.INDEX_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE C.INDEX_NAME END, "
+    "C.COLUMN_NAME, C.COLUMN_POSITION, I.UNIQUENESS, I.INDEX_TYPE FROM "
+    "ALL_IND_COLUMNS C, ALL_INDEXES I WHERE C.INDEX_OWNER = :O AND I.OWNER = C.INDEX_OWNER AND I.INDEX_NAME "
+    "= "
+    "C.INDEX_NAME AND I.INDEX_TYPE NOT IN ('LOB', 'CLUSTER', 'IOT - TOP') AND C.TABLE_NAME NOT LIKE 'BIN$%' "
+    "AND C.TABLE_NAME NOT LIKE 'MLOG$%' AND C.TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE "
+    "OWNER = :O) "
+    "ORDER BY 1, 2, 4",
+    "SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+    "LAST_NUMBER "
+    "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :O ORDER BY 1",
+    "SELECT NAME, TYPE, LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :O AND TYPE <> 'JAVA SOURCE' ORDER BY 1, 2, "
+    "3",
+    "SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE OWNER = :O ORDER BY 1",
+    "SELECT TABLE_NAME, COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :O AND COMMENTS IS NOT "
+    "NULL "
+    "AND TABLE_NAME NOT LIKE 'BIN$%' ORDER BY 1, 2",
+};
+
+class StandInExport : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        path = folders.root() + QStringLiteral("/teashop.db");
+        identifier = QStringLiteral("sample:") + path;
+        dump = folders.root() + QStringLiteral("/teashop.dmp");
+        {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
+            exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
+            exec(*admin, "ALTER USER COPY1 QUOTA UNLIMITED ON USERS");
+            std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+            // Values that a line-based dump must carry through.
+            exec(*owner, "CREATE TABLE ODD_VALUES (ID NUMBER(4) PRIMARY KEY, TXT VARCHAR2(200 CHAR), D DATE, "
+                         "TS TIMESTAMP(3), NUM NUMBER(12,3), BIG NUMBER, DOC CLOB, PIC BLOB, BYTES RAW(8))");
+            exec(*owner, "INSERT INTO ODD_VALUES VALUES (1, 'It''s \"quoted\"', DATE '2024-02-29', "
+                         "TIMESTAMP '2024-02-29 23:59:58.123', 1234.5, 12345678901234567890123, "
+                         "'行1' || CHR(10) || '行2' || CHR(13) || CHR(10) || 'end', HEXTORAW('00FF10'), "
+                         "HEXTORAW('DEADBEEF'))");
+            exec(*owner,
+                 "INSERT INTO ODD_VALUES VALUES (2, 'tab' || CHR(9) || 'back\\slash \\N \\t', NULL, NULL, "
+                 "-0.001, NULL, NULL, NULL, NULL)");
+            exec(*owner,
+                 "INSERT INTO ODD_VALUES VALUES (3, NULL, DATE '1999-12-31', NULL, 0, -7, 'ＴＥＡ　茶', "
+                 "NULL, NULL)");
+            exec(*owner, "COMMENT ON COLUMN ODD_VALUES.TXT IS 'テキスト ''quoted'''");
+            exec(*owner, "COMMIT");
+        }
+    }
+
+    QString Logon(const QString& user) const
+    {
+        return user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier;
+    }
+
+    // The rows of every query above for the owner, with the owner's name put as OWNER.
+    QStringList Objects(TqzConnection& connection, const QString& owner)
+    {
+        QStringList all;
+        for (const char* sql : kObjectQueries) {
+            QString text = QString::fromLatin1(sql);
+            text.replace(QStringLiteral(":O"), QLatin1Char('\'') + owner + QLatin1Char('\''));
+            const QStringList found = rows(connection, text);
+            for (QString row : found)
+                all << row.replace(owner, QStringLiteral("OWNER"));
+            all << QStringLiteral("--");
+        }
+        return all;
+    }
+
+    // Every row of every table of the owner that the dump carries, sorted.
+    QStringList TableRows(TqzConnection& connection, const QString& owner)
+    {
+        QStringList all;
+        const QStringList tables = rows(
+            connection,
+            QStringLiteral(
+                "SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' AND IOT_NAME IS NULL AND TABLE_NAME "
+                "NOT LIKE 'BIN$%' AND TABLE_NAME NOT LIKE 'MLOG$%' AND TEMPORARY = 'N' AND TABLE_NAME NOT "
+                "IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = '%1') ORDER BY 1")
+                .arg(owner));
+        for (const QString& table : tables) {
+            QStringList found =
+                rows(connection, QStringLiteral("SELECT * FROM \"%1\".\"%2\"").arg(owner, table));
+            found.sort();
+            all << table + QStringLiteral(": ") + QString::number(found.size()) << found;
+        }
+        return all;
+    }
+
+    // The copy holds TEASHOP's objects and rows.
+    void ExpectCopyOfTeashop(const QString& copy)
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
+        EXPECT_GT(original.size(), 100);
+        const QStringList copied = Objects(*admin, copy);
+        for (qsizetype i = 0; i < qMin(copied.size(), original.size()); ++i)
+            ASSERT_EQ(copied[i], original[i]) << "at line " << i;
+        EXPECT_EQ(copied.size(), original.size());
+        const QStringList originalRows = TableRows(*admin, QStringLiteral("TEASHOP"));
+        EXPECT_TRUE(originalRows.contains(QStringLiteral("ODD_VALUES: 3")));
+        const QStringList copiedRows = TableRows(*admin, copy);
+        for (qsizetype i = 0; i < qMin(copiedRows.size(), originalRows.size()); ++i)
+            ASSERT_EQ(copiedRows[i], originalRows[i]) << "at row " << i;
+        EXPECT_EQ(copiedRows.size(), originalRows.size());
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral(
+                             "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM %1.ODD_VALUES "
+                             "WHERE ID = 1")
+                             .arg(copy)),
+            rows(*admin, "SELECT TXT, DOC, TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM TEASHOP.ODD_VALUES "
+                         "WHERE ID = 1"));
+    }
+
+    struct Folder
+    {
+        QTemporaryDir dir;
+        QString root() const { return dir.path(); }
+    } folders;
+    QString path;
+    QString dump;
+};
+
+} // namespace
+
+TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
+{
+    const QString parFile = folders.root() + QStringLiteral("/EXP.PRM");
+    // The lines the export window writes for one user.
+    WriteFile(parFile, QStringLiteral(
+                           "FILE=\"%1\"\r\nLOG=\"%2\"\r\nBUFFER=4096\r\nRECORDLENGTH=1024\r\nCOMPRESS=Y\r\n"
+                           "GRANTS=Y\r\nINDEXES=Y\r\nROWS=Y\r\nCONSTRAINTS=Y\r\nRECORD=Y\r\nCONSISTENT=N\r\n"
+                           "STATISTICS=NONE\r\nOWNER=(\r\n\"TEASHOP\"\r\n)\r\n")
+                           .arg(dump, folders.root() + QStringLiteral("/EXP.LOG")));
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + parFile}, Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("exporting table ODD_VALUES")));
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Export terminated successfully without warnings.")));
+    QFile log(folders.root() + QStringLiteral("/EXP.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("exporting table TEA_ORDER ")));
+
+    const QString impFile = folders.root() + QStringLiteral("/Imp.PRM");
+    WriteFile(impFile,
+              QStringLiteral("FILE=\"%1\"\r\nGRANTS=Y\r\nINDEXES=Y\r\nROWS=Y\r\nCONSTRAINTS=Y\r\nIGNORE=N\r\n"
+                             "COMMIT=N\r\nDESTROY=N\r\nFROMUSER=(\r\n\"TEASHOP\"\r\n)\r\nTOUSER=(\r\n"
+                             "\"COPY1\"\r\n)\r\n")
+                  .arg(dump));
+    const ToolRun imported =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("Import terminated successfully without warnings.")))
+        << imported.err.toStdString();
+
+    ExpectCopyOfTeashop(QStringLiteral("COPY1"));
+
+    // Again onto the copy: IGNORE=N reports each object that is there and leaves its rows;
+    // IGNORE=Y goes on into the tables, where the key refuses the rows there are.
+    const ToolRun again =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(
+        again.err.contains(QStringLiteral("IMP-00017: following statement failed with ORACLE error 955:")));
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Import terminated successfully with warnings.")));
+    EXPECT_FALSE(again.err.contains(QStringLiteral("IMP-00019")));
+    const ToolRun ignored = RunTool(QStringLiteral("imp"),
+                                    {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"),
+                                     QStringLiteral("TOUSER=COPY1"), QStringLiteral("TABLES=ODD_VALUES"),
+                                     QStringLiteral("IGNORE=Y")},
+                                    Logon("QSADMIN"));
+    EXPECT_EQ(ignored.exitCode, 0);
+    EXPECT_FALSE(ignored.err.contains(QStringLiteral("IMP-00017"))) << ignored.err.toStdString();
+    EXPECT_TRUE(ignored.err.contains(QStringLiteral("IMP-00019: row rejected due to ORACLE error 1")));
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM COPY1.ODD_VALUES"), QStringList{"3"});
+}
+
+TEST_F(StandInExport, ParameterFilesThatCannotBeReadFail)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"FILE=\"%1\"\nOWNER=TEASHOP\nFILEZ=x\n", "LRM-00101: unknown parameter name 'FILEZ'"},
+        {"FILE=\"%1\nOWNER=TEASHOP\n", "LRM-00116: syntax error"},
+        {"FILE=\"%1\"\nTABLES=(TEA_SHOP,\n", "LRM-00116: syntax error"},
+        {"FILE=\"%1\"\nROWS=MAYBE\nOWNER=TEASHOP\n",
+         "LRM-00121: 'MAYBE' is not an allowable value for 'rows'"},
+        {"FILE=\"%1\"\nOWNER TEASHOP\n", "LRM-00108: invalid positional parameter value 'OWNER'"},
+        {"FILE=\"%1\"\nLOG=(a, b)\nOWNER=TEASHOP\n",
+         "LRM-00112: multiple values not allowed for parameter 'log'"},
+        {"FILE=\"%1\"\nFULL=Y\nOWNER=TEASHOP\n", "EXP-00026: conflicting modes specified"},
+    };
+    const QString parFile = folders.root() + QStringLiteral("/bad.prm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile::remove(dump);
+        WriteFile(parFile, QString::fromUtf8(c.text).arg(dump));
+        const ToolRun run =
+            RunTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + parFile}, Logon("TEASHOP"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.error))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("EXP-00000: Export terminated unsuccessfully")));
+        EXPECT_FALSE(QFile::exists(dump));
+    }
+    const ToolRun missing = RunTool(
+        QStringLiteral("imp"), {QStringLiteral("PARFILE=") + folders.root() + QStringLiteral("/none.prm")},
+        Logon("TEASHOP"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("LRM-00109: could not open parameter file")));
+    const ToolRun noMode = RunTool(QStringLiteral("imp"), {QStringLiteral("FILE=") + dump}, Logon("TEASHOP"));
+    EXPECT_EQ(noMode.exitCode, 1);
+    EXPECT_TRUE(noMode.err.contains(QStringLiteral("IMP-00031")));
+}
+
+TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
+{
+    QStringList lines;
+    QStringList importLines;
+    {
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        for (const HostileName& h : kHostileNames) {
+            if (h.ObjectKind != HostileName::Table)
+                continue;
+            exec(*owner, HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+            exec(*owner, QStringLiteral("INSERT INTO %1 VALUES (7, 'r %2')")
+                             .arg(h.quoted(), h.name().replace(QLatin1Char('\''), QStringLiteral("''"))));
+            // As the windows write them: plain names in double quotes, others between
+            // backslash-quote pairs.
+            const bool plain = h.name() == h.name().toUpper() && !h.name().contains(QLatin1Char(' ')) &&
+                               !h.name().contains(QLatin1Char('.')) && !h.name().contains(QLatin1Char('/')) &&
+                               !h.name().contains(QLatin1Char('\''));
+            lines << (plain ? QStringLiteral("\"TEASHOP.%1\"").arg(h.name())
+                            : QStringLiteral("\\\"TEASHOP\\\".\\\"%1\\\"").arg(h.name()));
+            importLines << (plain ? QStringLiteral("\"%1\"").arg(h.name())
+                                  : QStringLiteral("\\\"%1\\\"").arg(h.name()));
+        }
+        exec(*owner, "COMMIT");
+    }
+    const QString parFile = folders.root() + QStringLiteral("/EXP.PRM");
+    WriteFile(parFile, QStringLiteral("FILE=\"%1\"\r\nROWS=Y\r\nTABLES=(\r\n%2\r\n)\r\n")
+                           .arg(dump, lines.join(QStringLiteral("\r\n,\r\n"))));
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + parFile}, Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_FALSE(exported.err.contains(QStringLiteral("does not exist"))) << exported.err.toStdString();
+
+    // The import window's list of the dump: every table under its owner, named as it is.
+    TDumpScanner scanner([](const QByteArray& bytes) { return QString::fromUtf8(bytes); });
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ScanDump(file, scanner, {}));
+    EXPECT_EQ(scanner.Users(), QStringList{QStringLiteral("TEASHOP")});
+    QStringList scanned;
+    for (const QString& name : HostileNamesOf(HostileName::Table))
+        scanned << QStringLiteral("TEASHOP.") + name;
+    EXPECT_EQ(scanner.Tables(), scanned);
+    const QString impFile = folders.root() + QStringLiteral("/Imp.PRM");
+    WriteFile(impFile,
+              QStringLiteral("FILE=\"%1\"\r\nFROMUSER=(\r\n\"TEASHOP\"\r\n)\r\nTOUSER=(\r\n\"COPY1\"\r\n)\r\n"
+                             "TABLES=(\r\n%2\r\n)\r\n")
+                  .arg(dump, importLines.join(QStringLiteral(",\r\n"))));
+    const ToolRun imported =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("without warnings"))) << imported.err.toStdString();
+
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID, NOTE FROM COPY1.%1").arg(h.quoted())),
+                  QStringList{QStringLiteral("7|r ") + h.name()});
+    }
+    // Only the tables named came over.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'COPY1'"),
+              QStringList{QString::number(HostileNamesOf(HostileName::Table).size())});
+}
+
+TEST_F(StandInExport, ADatabaseInAnotherProgramsMemoryIsRefusedClearly)
+{
+    const ToolRun run =
+        RunTool(QStringLiteral("exp"), {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEASHOP")},
+                QStringLiteral("TEASHOP/teashop@sample:memory"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ORA-12154"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be reached from another program")));
+    EXPECT_FALSE(QFile::exists(dump));
+}
+
+TEST_F(StandInExport, DataPumpRoundTripThroughADirectoryObject)
+{
+    const QString folder = folders.root() + QStringLiteral("/dp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_DUMP_DIR AS '%1'").arg(folder));
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_DUMP_DIR TO TEASHOP");
+    }
+    // The lines the Data Pump export window writes for one user.
+    const QString parFile = folders.root() + QStringLiteral("/EXPDP.PRM");
+    WriteFile(parFile,
+              QStringLiteral("DUMPFILE=\"QS_DUMP_DIR:EXPDPDAT.DMP\"\r\nLOGFILE=\"QS_DUMP_DIR:EXPDP.LOG\"\r\n"
+                             "CONTENT=ALL\r\nSCHEMAS=(\r\n\"TEASHOP\"\r\n)\r\n"));
+    const ToolRun exported =
+        RunTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + parFile}, Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/EXPDPDAT.DMP")));
+    QFile log(folder + QStringLiteral("/EXPDP.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("successfully completed")));
+
+    // The contents list's run: the DDL into an SQL file beside the dump, nothing imported.
+    const ToolRun listed = RunTool(QStringLiteral("impdp"),
+                                   {QStringLiteral("DUMPFILE=QS_DUMP_DIR:EXPDPDAT.DMP"),
+                                    QStringLiteral("SQLFILE=QS_DUMP_DIR:EXPDPDAT.SQL")},
+                                   Logon("QSADMIN"));
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    QFile sql(folder + QStringLiteral("/EXPDPDAT.SQL"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    const QString ddl = QString::fromUtf8(sql.readAll());
+    EXPECT_TRUE(ddl.contains(QStringLiteral("\nCREATE TABLE \"TEASHOP\".\"ODD_VALUES\" (")));
+    EXPECT_TRUE(ddl.contains(QStringLiteral("\nCREATE TABLE \"TEASHOP\".\"TEA_ORDER\" (")));
+
+    const QString impFile = folders.root() + QStringLiteral("/IMPDP.PRM");
+    const auto importWith = [&](const QString& action) {
+        WriteFile(
+            impFile,
+            QStringLiteral("DUMPFILE=\"QS_DUMP_DIR:EXPDPDAT.DMP\"\r\nLOGFILE=\"QS_DUMP_DIR:IMPDP.LOG\"\r\n"
+                           "CONTENT=ALL\r\n%1REUSE_DATAFILES=N\r\nREMAP_SCHEMA=TEASHOP:COPY1\r\n")
+                .arg(action.isEmpty()
+                         ? QString()
+                         : QStringLiteral("TABLE_EXISTS_ACTION=") + action + QStringLiteral("\r\n")));
+        return RunTool(QStringLiteral("impdp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    };
+    const ToolRun imported = importWith(QString());
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    ExpectCopyOfTeashop(QStringLiteral("COPY1"));
+
+    // Again onto the tables there are, one of them with a row of its own: left as they are,
+    // emptied first, added to (the copies of the rows there are rejected by the key) or made
+    // anew. The other objects are there already: an error each, as Data Pump counts them.
+    const struct
+    {
+        const char* action;
+        const char* rows;
+    } cases[] = {{"SKIP", "4"}, {"TRUNCATE", "3"}, {"APPEND", "4"}, {"REPLACE", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "DELETE FROM COPY1.ODD_VALUES WHERE ID = 99");
+            exec(*admin, "INSERT INTO COPY1.ODD_VALUES (ID) VALUES (99)");
+            exec(*admin, "COMMIT");
+        }
+        const ToolRun again = importWith(QString::fromLatin1(c.action));
+        EXPECT_EQ(again.exitCode, 5) << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains(
+            QStringLiteral("ORA-31684: Object type SEQUENCE:TEA_ORDER_SEQ already exists")));
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM COPY1.ODD_VALUES"),
+                  QStringList{QString::fromLatin1(c.rows)});
+    }
+    const ToolRun skipped = importWith(QStringLiteral("SKIP"));
+    EXPECT_TRUE(skipped.err.contains(QStringLiteral("ORA-39151: Table \"COPY1\".\"ODD_VALUES\" exists.")));
+
+    const ToolRun badExclude = RunTool(
+        QStringLiteral("expdp"),
+        {QStringLiteral("DUMPFILE=QS_DUMP_DIR:X.DMP"), QStringLiteral("EXCLUDE=NOTHING")}, Logon("TEASHOP"));
+    EXPECT_EQ(badExclude.exitCode, 1);
+    EXPECT_TRUE(badExclude.err.contains(QStringLiteral("ORA-39041"))) << badExclude.err.toStdString();
+    const ToolRun noDirectory =
+        RunTool(QStringLiteral("expdp"), {QStringLiteral("DUMPFILE=NO_SUCH_DIR:X.DMP")}, Logon("TEASHOP"));
+    EXPECT_EQ(noDirectory.exitCode, 1);
+    EXPECT_TRUE(noDirectory.err.contains(QStringLiteral("ORA-39087: directory name NO_SUCH_DIR is invalid")));
+}
