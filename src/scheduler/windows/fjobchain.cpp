@@ -8,8 +8,10 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "scheduler/windows/chainsql.h"
+#include "scheduler/windows/fjobrunchain.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/eabort.h"
+#include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -115,6 +117,7 @@ TfrmJobChain::TfrmJobChain(TfrmObject& owner)
     AddPage(m_tabRule, QStringLiteral("ルール"));
     m_tabStep = BuildListPage(QStringLiteral("Step"), m_txtStepFind, m_lstStep);
     AddPage(m_tabStep, QStringLiteral("ステップ"));
+    BuildRunActions();
 }
 
 QWidget* TfrmJobChain::BuildListPage(const QString& prefix, TqzStrEdit*& find, TqzListView*& list)
@@ -184,6 +187,8 @@ void TfrmJobChain::UpdateActions()
     actDelete()->setEnabled(!IsNew() && IsActive(tabDefine()));
     const TqzListView* list = ActiveList();
     m_actlstDelete->setEnabled(list && !list->selectedItems().isEmpty());
+    if (m_actRun)
+        m_actRun->setEnabled(!Modified() && !IsNew());
 }
 
 TqzListView* TfrmJobChain::ActiveList() const
@@ -401,4 +406,31 @@ void TfrmJobChain::actlstDeleteExecute()
     }
     ShowMessageBox(QStringLiteral("オブジェクトが削除されました。"), MB_OK | MB_ICONINFORMATION);
     Reload(m_actlstDelete);
+}
+
+void TfrmJobChain::BuildRunActions()
+{
+    m_actRun = NewAction(QStringLiteral("actRun"), QStringLiteral("実行(&R)"),
+                         QStringLiteral("オブジェクトを実行します。"), 28);
+    AddToolAction(m_actRun);
+    mnuObject()->insertAction(actDelete(), m_actRun);
+    connect(m_actRun, &QAction::triggered, this, [this] { RunCommand(this, [this] { actRunExecute(); }); });
+}
+
+void TfrmJobChain::actRunExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    // Whatever the answer and the outcome, the editor shows the chain as it is now.
+    struct Reloaded
+    {
+        TfrmJobChain* editor;
+        ~Reloaded()
+        {
+            RunCommand(editor, [this] { editor->Reload(editor->m_actRun); });
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } reloaded{this};
+    RunChainFromEditor(this, Owner(), Schema(), ObjectName());
 }

@@ -30,6 +30,7 @@ public:
     TqzListView* lstRule() const { return m_lstRule; }
     TqzListView* lstStep() const { return m_lstStep; }
     QAction* actlstDelete() const { return m_actlstDelete; }
+    QAction* actRun() const { return m_actRun; }
 
     void ChangedIsNew() override;
     void UpdateActions() override;
@@ -37,6 +38,8 @@ public:
     void actlstDeleteExecute();
     // Applies the active page's find text when it differs from the one last applied.
     void FindExecute();
+    // Runs the chain through the run-chain dialog, then reloads.
+    void actRunExecute();
 
 protected:
     void InitControls() override;
@@ -59,6 +62,7 @@ private:
     TqzStrEdit* ActiveFind() const;
     TChainInf Current() const;
     TChainInf Saved() const;
+    void BuildRunActions();
 
     TqzStrEdit* m_txtEvaluationInterval = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
@@ -70,4 +74,5 @@ private:
     TqzListView* m_lstRule = nullptr;
     TqzListView* m_lstStep = nullptr;
     QAction* m_actlstDelete = nullptr;
+    QAction* m_actRun = nullptr;
 };
