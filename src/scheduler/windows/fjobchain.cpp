@@ -8,6 +8,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "scheduler/windows/chainsql.h"
+#include "scheduler/windows/fjobchangeattr.h"
 #include "scheduler/windows/fjobrunchain.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/eabort.h"
@@ -189,6 +190,8 @@ void TfrmJobChain::UpdateActions()
     m_actlstDelete->setEnabled(list && !list->selectedItems().isEmpty());
     if (m_actRun)
         m_actRun->setEnabled(!Modified() && !IsNew());
+    if (m_actlstChangeAttribute)
+        m_actlstChangeAttribute->setEnabled(list && list == m_lstStep && !list->selectedItems().isEmpty());
 }
 
 TqzListView* TfrmJobChain::ActiveList() const
@@ -415,6 +418,12 @@ void TfrmJobChain::BuildRunActions()
     AddToolAction(m_actRun);
     mnuObject()->insertAction(actDelete(), m_actRun);
     connect(m_actRun, &QAction::triggered, this, [this] { RunCommand(this, [this] { actRunExecute(); }); });
+    m_actlstChangeAttribute =
+        NewAction(QStringLiteral("actlstChangeAttribute"), QStringLiteral("属性変更(&C)"),
+                  QStringLiteral("選択中のオブジェクトの属性を変更します。"), -1);
+    mnuObject()->addAction(m_actlstChangeAttribute);
+    connect(m_actlstChangeAttribute, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actlstChangeAttributeExecute(); }); });
 }
 
 void TfrmJobChain::actRunExecute()
@@ -433,4 +442,26 @@ void TfrmJobChain::actRunExecute()
         }
     } reloaded{this};
     RunChainFromEditor(this, Owner(), Schema(), ObjectName());
+}
+
+void TfrmJobChain::actlstChangeAttributeExecute()
+{
+    if (!IsActive(m_tabStep) || m_lstStep->selectedItems().isEmpty())
+        return;
+    QStringList steps;
+    for (int i = 0; i < m_lstStep->topLevelItemCount(); ++i)
+        if (m_lstStep->topLevelItem(i)->isSelected())
+            steps << m_lstStep->topLevelItem(i)->text(0);
+    // Whatever the answer and the outcome, the list shows the steps as they are now.
+    struct Reloaded
+    {
+        TfrmJobChain* editor;
+        ~Reloaded()
+        {
+            RunCommand(editor, [this] { editor->Reload(editor->m_actlstChangeAttribute); });
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } reloaded{this};
+    ChangeChainStepAttribute(this, Owner(), Schema(), ObjectName(), steps);
 }

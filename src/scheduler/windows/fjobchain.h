@@ -31,6 +31,7 @@ public:
     TqzListView* lstStep() const { return m_lstStep; }
     QAction* actlstDelete() const { return m_actlstDelete; }
     QAction* actRun() const { return m_actRun; }
+    QAction* actlstChangeAttribute() const { return m_actlstChangeAttribute; }
 
     void ChangedIsNew() override;
     void UpdateActions() override;
@@ -40,6 +41,8 @@ public:
     void FindExecute();
     // Runs the chain through the run-chain dialog, then reloads.
     void actRunExecute();
+    // Sets one attribute of the selected steps through the change-attribute dialog, then reloads.
+    void actlstChangeAttributeExecute();
 
 protected:
     void InitControls() override;
@@ -75,4 +78,5 @@ private:
     TqzListView* m_lstStep = nullptr;
     QAction* m_actlstDelete = nullptr;
     QAction* m_actRun = nullptr;
+    QAction* m_actlstChangeAttribute = nullptr;
 };

@@ -169,6 +169,10 @@ const std::vector<Signature>& signatures()
         {"DBMS_SCHEDULER",
          "ALTER_CHAIN",
          {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
+        // The step's credential or destination (11.2) as a name.
+        {"DBMS_SCHEDULER",
+         "ALTER_CHAIN",
+         {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"CHAR_VALUE", true}}},
         {"DBMS_SCHEDULER",
          "ALTER_RUNNING_CHAIN",
          {{"JOB_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
@@ -1202,17 +1206,31 @@ private:
         static const QStringList flags = {
             QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
             QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE")};
-        if (!flags.contains(attribute))
+        const bool byName = m_v.has("CHAR_VALUE");
+        const bool nameAttribute =
+            attribute == QLatin1String("CREDENTIAL_NAME") || attribute == QLatin1String("DESTINATION_NAME");
+        if (byName ? !nameAttribute || !ddl::ServerAtLeast(m_session, "11.2") : !flags.contains(attribute))
             throw OraError(27469,
                            QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
+        // A credential is held as owner and name; NULL clears it.
+        Name credential;
+        if (byName && attribute == QLatin1String("CREDENTIAL_NAME") && !m_v.isNull("CHAR_VALUE"))
+            credential = parseName(m_session, text("CHAR_VALUE"));
         for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
             const QString sub = QStringLiteral("STEP:") + step.name;
             if (get(chain.id, "STEP_TYPE", sub).isEmpty())
                 throw OraError(
                     27476,
                     QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step.name)));
-            set(chain.id, attribute.toLatin1().constData(),
-                m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
+            if (!byName) {
+                set(chain.id, attribute.toLatin1().constData(),
+                    m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
+            } else if (attribute == QLatin1String("CREDENTIAL_NAME")) {
+                set(chain.id, "CREDENTIAL_OWNER", credential.owner, sub);
+                set(chain.id, "CREDENTIAL_NAME", credential.name, sub);
+            } else {
+                set(chain.id, "DESTINATION", m_v.isNull("CHAR_VALUE") ? QString() : text("CHAR_VALUE"), sub);
+            }
         }
     }
 

@@ -379,17 +379,20 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  "PROGRAM_OWNER, S.PROGRAM_NAME AS PROGRAM_NAME, S.EVENT_SCHEDULE_OWNER AS "
                  "EVENT_SCHEDULE_OWNER, S.EVENT_SCHEDULE_NAME AS EVENT_SCHEDULE_NAME, NULL AS "
                  "EVENT_QUEUE_OWNER, NULL AS EVENT_QUEUE_NAME, NULL AS EVENT_QUEUE_AGENT, NULL AS "
-                 "EVENT_CONDITION, NULL AS CREDENTIAL_OWNER, NULL AS CREDENTIAL_NAME, NULL AS DESTINATION, "
+                 "EVENT_CONDITION, S.CREDENTIAL_OWNER AS CREDENTIAL_OWNER, S.CREDENTIAL_NAME AS "
+                 "CREDENTIAL_NAME, "
+                 "S.DESTINATION AS DESTINATION, "
                  "S.SKIP AS SKIP, S.PAUSE AS PAUSE, S.PAUSE_BEFORE AS PAUSE_BEFORE, S.RESTART_ON_RECOVERY AS "
                  "RESTART_ON_RECOVERY, S.RESTART_ON_FAILURE AS RESTART_ON_FAILURE, S.STEP_TYPE AS STEP_TYPE, "
                  "S.TIMEOUT AS TIMEOUT, O.OBJ_ID AS \"$OBJ\" FROM %1")
-                 .arg(
-                     subRows("CHAIN", "STEP:",
-                             {QStringLiteral("PROGRAM_OWNER"), QStringLiteral("PROGRAM_NAME"),
-                              QStringLiteral("EVENT_SCHEDULE_OWNER"), QStringLiteral("EVENT_SCHEDULE_NAME"),
-                              QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
-                              QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE"),
-                              QStringLiteral("STEP_TYPE"), QStringLiteral("TIMEOUT")}))),
+                 .arg(subRows("CHAIN", "STEP:",
+                              {QStringLiteral("PROGRAM_OWNER"), QStringLiteral("PROGRAM_NAME"),
+                               QStringLiteral("EVENT_SCHEDULE_OWNER"), QStringLiteral("EVENT_SCHEDULE_NAME"),
+                               QStringLiteral("CREDENTIAL_OWNER"), QStringLiteral("CREDENTIAL_NAME"),
+                               QStringLiteral("DESTINATION"), QStringLiteral("SKIP"), QStringLiteral("PAUSE"),
+                               QStringLiteral("PAUSE_BEFORE"), QStringLiteral("RESTART_ON_RECOVERY"),
+                               QStringLiteral("RESTART_ON_FAILURE"), QStringLiteral("STEP_TYPE"),
+                               QStringLiteral("TIMEOUT")}))),
          "$OBJ", "10.2"});
 
     addFamily(
