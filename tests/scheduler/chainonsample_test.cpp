@@ -145,23 +145,26 @@ TEST_F(ChainOnSample, StepCredentialAndDestinationAreSetByName)
 {
     ASSERT_EQ(S(error("BEGIN DBMS_SCHEDULER.CREATE_CHAIN('NIGHTLY'); END;")), "");
     for (const char* name : {"A", "B"})
-        ASSERT_EQ(S(error(QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('NIGHTLY', '%1', 'P_%1'); END;")
-                              .arg(QLatin1String(name)))),
-                  "");
+        ASSERT_EQ(
+            S(error(QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('NIGHTLY', '%1', 'P_%1'); END;")
+                        .arg(QLatin1String(name)))),
+            "");
     const auto steps = [this] {
-        return rows("SELECT STEP_NAME, NVL(CREDENTIAL_OWNER, '-'), NVL(CREDENTIAL_NAME, '-'), NVL(DESTINATION, "
-                    "'-') FROM USER_SCHEDULER_CHAIN_STEPS ORDER BY STEP_NAME");
+        return rows(
+            "SELECT STEP_NAME, NVL(CREDENTIAL_OWNER, '-'), NVL(CREDENTIAL_NAME, '-'), NVL(DESTINATION, "
+            "'-') FROM USER_SCHEDULER_CHAIN_STEPS ORDER BY STEP_NAME");
     };
-    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A", "B"}, TqzStepAttrChoice::Credential,
-                                                   false, "SCOTT", "BATCH_CRED", kNewest))),
-              "");
-    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"B"}, TqzStepAttrChoice::Destination, false,
-                                                   "SCOTT", "far dest", kNewest))),
+    ASSERT_EQ(
+        S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A", "B"}, TqzStepAttrChoice::Credential,
+                                             false, "SCOTT", "BATCH_CRED", kNewest))),
+        "");
+    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"B"}, TqzStepAttrChoice::Destination,
+                                                   false, "SCOTT", "far dest", kNewest))),
               "");
     EXPECT_EQ(steps(), QStringList({"A|SCOTT|BATCH_CRED|-", "B|SCOTT|BATCH_CRED|SCOTT.\"far dest\""}));
     // Emptied: the name goes.
-    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A"}, TqzStepAttrChoice::Credential, false,
-                                                   {}, {}, kNewest))),
+    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A"}, TqzStepAttrChoice::Credential,
+                                                   false, {}, {}, kNewest))),
               "");
     EXPECT_EQ(steps().value(0), QStringLiteral("A|-|-|-"));
     // A Boolean flag given as a name, or a name attribute before 11.2, is refused.
