@@ -1,7 +1,7 @@
 // The commands on the running chain steps of the job run history window, on the sample
 // database whose scheduler thread runs a chain job: its running step is listed, the steps'
-// attributes changed (the dialog's checks, one call for the target steps), and the whole chain
-// stopped for several selected rows of its job.
+// attributes changed (the dialog's checks, one call for the target steps), a step stopped
+// while the chain goes on, and the whole chain stopped for several selected rows of its job.
 
 #include "jobeditorfixture.h"
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         JobEditorTest::SetUp();
-        // Step W runs a while: it scans a table of 3000 rows 3000 times.
+        // Step W runs a while: it scans a table of 3000 rows 100000 times.
         Execute(
             QStringLiteral("QSADMIN"),
             {QStringLiteral("CREATE TABLE RS_RUNS (NOTE VARCHAR2(40))"),
@@ -44,7 +44,7 @@ protected:
                             "'INSERT INTO RS_RUNS VALUES (''C'');', enabled => TRUE); END;"),
              QStringLiteral(
                  "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('RS_P_W', 'PLSQL_BLOCK', 'DECLARE n NUMBER "
-                 ":= 0; BEGIN FOR i IN 1 .. 3000 LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END "
+                 ":= 0; BEGIN FOR i IN 1 .. 100000 LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END "
                  "LOOP; END;', enabled => TRUE); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_CHAIN('RS_CHAIN'); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RS_CHAIN', 'A', 'RS_P_A'); END;"),
@@ -60,9 +60,10 @@ protected:
     }
     void TearDown() override
     {
-        // A chain still waiting is let go, so that the scheduler thread ends its run.
-        Execute(QStringLiteral("QSADMIN"),
-                {QStringLiteral("INSERT INTO RS_PAD VALUES (-1)"), QStringLiteral("COMMIT")});
+        // A chain still running is stopped, so that the scheduler thread ends its run.
+        if (Running())
+            Execute(QStringLiteral("QSADMIN"),
+                    {QStringLiteral("BEGIN DBMS_SCHEDULER.STOP_JOB('RS_JOB'); END;")});
         QTest::qWaitFor([this] { return !Running(); }, 60000);
         Execute(QStringLiteral("QSADMIN"),
                 {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_CHAIN('RS_CHAIN', TRUE); END;"),
@@ -224,6 +225,22 @@ TEST_P(RunningStepsTest, StopChainStopsEachRunningJobOnce)
     // The two selected rows of the one job: the later one is deselected, the job stopped once.
     EXPECT_EQ(history->lstRunning()->selectedItems().size(), 0); // reloaded
     EXPECT_TRUE(FinishedLog().contains(QStringLiteral("-|STOPPED")));
+}
+
+TEST_P(RunningStepsTest, AStoppedStepEndsAndTheChainGoesOn)
+{
+    TfrmJobHistory* history = StartAndWatch();
+    ASSERT_NE(history, nullptr);
+    SelectSteps(history, {"W"});
+    {
+        ScriptedPrompter prompter(Yes({QStringLiteral("FORCE オプション")}));
+        ClickHistoryMenu(history, "actStopStep");
+        EXPECT_EQ(prompter.texts(), QStringList({"ステップを停止しますか？"}));
+    }
+    // W stopped; its rule "W COMPLETED" starts C, and the chain ends as usual.
+    EXPECT_EQ(FinishedLog(), QStringList({"A|SUCCEEDED", "W|STOPPED", "C|SUCCEEDED", "-|SUCCEEDED"}));
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), QStringLiteral("SELECT NOTE FROM RS_RUNS ORDER BY NOTE")),
+              QStringList({"A", "C"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, RunningStepsTest, ::testing::ValuesIn(kSchedulerVersions));

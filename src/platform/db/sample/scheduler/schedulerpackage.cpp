@@ -1587,21 +1587,54 @@ private:
     void stopJob()
     {
         m_session.commit();
-        std::vector<Found> jobs;
-        for (const Name& n : parseNames(m_session, text("JOB_NAME")))
-            jobs.push_back(require(m_session, n, JobKind()));
+        // A job, or a running chain step as owner.job.step.
+        std::vector<std::pair<Found, QString>> jobs;
+        for (const QString& item : splitOutsideQuotes(text("JOB_NAME"), QLatin1Char(','))) {
+            if (item.trimmed().isEmpty())
+                continue;
+            QString step;
+            Name n;
+            try {
+                ddl::Cursor c(item.trimmed());
+                const auto [schema, job] = c.qualified(27452);
+                if (!c.atEnd()) {
+                    c.expect(".");
+                    step = c.name(27452);
+                }
+                c.expectEnd();
+                n = {schema.isEmpty() ? m_session.context().schema : schema, job};
+            } catch (const EDatabaseError&) {
+                throw OraError(
+                    27452,
+                    QStringLiteral("%1 is an invalid name for a database object.").arg(item.trimmed()));
+            }
+            jobs.emplace_back(require(m_session, n, JobKind()), step);
+        }
+        if (jobs.empty())
+            throw OraError(
+                27452, QStringLiteral("%1 is an invalid name for a database object.").arg(text("JOB_NAME")));
         ddl::InDdl(m_session, [&](sqlite3* db) {
-            for (const Found& job : jobs) {
+            for (const auto& [job, step] : jobs) {
                 checkRights(m_session, job.owner, JobKind());
                 if (!jobRunning(db, job.id))
                     throw OraError(27366, QStringLiteral("job %1 is not running")
                                               .arg(quotedPair(m_session, job.owner, job.name)));
+                if (step.isEmpty()) {
+                    Sql stop(db, QStringLiteral(
+                                     "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
+                    stop.bind(1, job.id).run();
+                    continue;
+                }
                 Sql stop(db,
-                         QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
-                stop.bind(1, job.id).run();
+                         QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ? AND "
+                                        "SUB = ? AND STATE = 'RUNNING'"));
+                stop.bind(1, job.id).bind(2, step).run();
+                if (sqlite3_changes(db) == 0)
+                    throw OraError(27366, QStringLiteral("job %1.%2 is not running")
+                                              .arg(quotedPair(m_session, job.owner, job.name), step));
             }
         });
-        for (const Found& job : jobs)
+        for (const auto& [job, step] : jobs)
             InterruptJob(m_session.database(), job.id);
     }
 
