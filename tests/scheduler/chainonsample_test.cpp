@@ -140,4 +140,41 @@ TEST_F(ChainOnSample, AChainOfThreeStepsIsBuiltChangedAndRun)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_CHAINS"), QStringList({"0"}));
 }
 
+// From 11.2 a step's credential and destination are set by name; the flags stay Booleans.
+TEST_F(ChainOnSample, StepCredentialAndDestinationAreSetByName)
+{
+    ASSERT_EQ(S(error("BEGIN DBMS_SCHEDULER.CREATE_CHAIN('NIGHTLY'); END;")), "");
+    for (const char* name : {"A", "B"})
+        ASSERT_EQ(
+            S(error(QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('NIGHTLY', '%1', 'P_%1'); END;")
+                        .arg(QLatin1String(name)))),
+            "");
+    const auto steps = [this] {
+        return rows(
+            "SELECT STEP_NAME, NVL(CREDENTIAL_OWNER, '-'), NVL(CREDENTIAL_NAME, '-'), NVL(DESTINATION, "
+            "'-') FROM USER_SCHEDULER_CHAIN_STEPS ORDER BY STEP_NAME");
+    };
+    ASSERT_EQ(
+        S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A", "B"}, TqzStepAttrChoice::Credential,
+                                             false, "SCOTT", "BATCH_CRED", kNewest))),
+        "");
+    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"B"}, TqzStepAttrChoice::Destination,
+                                                   false, "SCOTT", "far dest", kNewest))),
+              "");
+    EXPECT_EQ(steps(), QStringList({"A|SCOTT|BATCH_CRED|-", "B|SCOTT|BATCH_CRED|\"SCOTT\".\"far dest\""}));
+    // Emptied: the name goes.
+    ASSERT_EQ(S(error(ChainStepsAttributeStatement("SCOTT", "NIGHTLY", {"A"}, TqzStepAttrChoice::Credential,
+                                                   false, {}, {}, kNewest))),
+              "");
+    EXPECT_EQ(steps().value(0), QStringLiteral("A|-|-|-"));
+    // A Boolean flag given as a name, or a name attribute before 11.2, is refused.
+    EXPECT_TRUE(error("BEGIN DBMS_SCHEDULER.ALTER_CHAIN(CHAIN_NAME => 'NIGHTLY', STEP_NAME => 'A', "
+                      "ATTRIBUTE => 'SKIP', CHAR_VALUE => 'TRUE'); END;")
+                    .startsWith(QLatin1String("ORA-27469")));
+    database->setVersion(QStringLiteral("11.1.0.7.0"));
+    EXPECT_TRUE(error("BEGIN DBMS_SCHEDULER.ALTER_CHAIN(CHAIN_NAME => 'NIGHTLY', STEP_NAME => 'A', "
+                      "ATTRIBUTE => 'CREDENTIAL_NAME', CHAR_VALUE => 'SCOTT.BATCH_CRED'); END;")
+                    .startsWith(QLatin1String("ORA-27469")));
+}
+
 } // namespace

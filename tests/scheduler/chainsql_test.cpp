@@ -5,6 +5,7 @@
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "scheduler/windows/chainsql.h"
+#include "scheduler/windows/runningsteps.h"
 #include "support/hostilenames.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,62 @@ TEST_F(ChainScripts, HostileNamesStayNames)
         const QString wrapped = "\"" + QString(h.name()).replace("\"", "\"\"") + "\"";
         EXPECT_EQ(SplitStepDestination(wrapped + "." + wrapped), (TqzStepDestination{h.name(), h.name()}))
             << h.Name;
+    }
+}
+
+TEST_F(ChainScripts, RunningChainsAndStepsAreStoppedInOneCall)
+{
+    // Two owners running jobs of the same name are two jobs.
+    const QList<TqzRunningStep> rows{{"BATCH", "J1", "A", ""}, {"OTHER", "J1", "B", "J1_B_SUB"}};
+    EXPECT_EQ(S(StopRunningChainsStatement(rows, false, kNewest)),
+              S("BEGIN " +
+                Crlf({"DBMS_SCHEDULER.STOP_JOB(", " job_name          => 'BATCH.J1, OTHER.J1'", ");"}) +
+                " END;"));
+    // A step is named after its job; the step job's sub name stands for it when there is one.
+    EXPECT_EQ(S(StopRunningStepsStatement(rows, true, kNewest)),
+              S("BEGIN " +
+                Crlf({"DBMS_SCHEDULER.STOP_JOB(", " job_name          => 'BATCH.J1.A, OTHER.J1.J1_B_SUB'",
+                      ",force             => TRUE", ");"}) +
+                " END;"));
+    for (const HostileName& h : kHostileNames) {
+        const QString text = StopRunningStepsStatement({{h.name(), h.name(), h.name(), ""}}, false, kNewest);
+        EXPECT_TRUE(text.contains(QuoteLiteral(h.quoted() + "." + h.quoted() + "." + h.quoted()))) << S(text);
+    }
+}
+
+TEST_F(ChainScripts, RunningStepAttributeNamesAllTargetSteps)
+{
+    const QString skip =
+        RunningStepsAttributeStatement("BATCH", "J1", {"A", "B"}, TqzStepAttrChoice::Skip, true, {}, kNewest);
+    EXPECT_EQ(skip.count(QStringLiteral("ALTER_RUNNING_CHAIN(")), 1) << S(skip);
+    EXPECT_TRUE(skip.contains(QStringLiteral("JOB_NAME        =>  'BATCH.J1'"))) << S(skip);
+    EXPECT_TRUE(skip.contains(QStringLiteral("STEP_NAME       =>  'A, B'"))) << S(skip);
+    EXPECT_TRUE(skip.contains(QStringLiteral("'SKIP'"))) << S(skip);
+    EXPECT_TRUE(skip.startsWith(QStringLiteral("BEGIN ")) && skip.endsWith(QStringLiteral(" END;")))
+        << S(skip);
+
+    const QString state = RunningStepsAttributeStatement("BATCH", "J1", {"A"}, TqzStepAttrChoice::State,
+                                                         false, "FAILED 1403", kNewest);
+    EXPECT_EQ(state.count(QStringLiteral("ALTER_RUNNING_CHAIN(")), 1) << S(state);
+    EXPECT_TRUE(state.contains(QStringLiteral("'STATE'"))) << S(state);
+    EXPECT_TRUE(state.contains(QStringLiteral("'FAILED 1403'"))) << S(state);
+
+    const QString pause =
+        RunningStepsAttributeStatement("BATCH", "J1", {"A"}, TqzStepAttrChoice::Pause, false, {}, kNewest);
+    EXPECT_TRUE(pause.contains(QStringLiteral("'PAUSE'")) && !pause.contains(QStringLiteral("'SKIP'")))
+        << S(pause);
+    // Not carried by the version, or not an attribute of a running chain: nothing to run.
+    EXPECT_EQ(S(RunningStepsAttributeStatement("BATCH", "J1", {"A"}, TqzStepAttrChoice::PauseBefore, true, {},
+                                               11020001)),
+              "");
+    EXPECT_EQ(S(RunningStepsAttributeStatement("BATCH", "J1", {"A"}, TqzStepAttrChoice::Credential, true, {},
+                                               kNewest)),
+              "");
+    for (const HostileName& h : kHostileNames) {
+        const QString text = RunningStepsAttributeStatement(h.name(), h.name(), {h.name(), "B"},
+                                                            TqzStepAttrChoice::Skip, true, {}, kNewest);
+        EXPECT_TRUE(text.contains(QuoteLiteral(h.quoted() + "." + h.quoted()))) << S(text);
+        EXPECT_TRUE(text.contains(QuoteLiteral(h.quoted() + ", B"))) << S(text);
     }
 }
 

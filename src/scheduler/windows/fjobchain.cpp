@@ -12,6 +12,8 @@
 #include "scheduler/windows/chainsql.h"
 #include "scheduler/windows/fjobchainrule.h"
 #include "scheduler/windows/fjobchainstep.h"
+#include "scheduler/windows/fjobchangeattr.h"
+#include "scheduler/windows/fjobrunchain.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -129,6 +131,7 @@ TfrmJobChain::TfrmJobChain(TfrmObject& owner)
     AddPage(m_tabRule, QStringLiteral("ルール"));
     m_tabStep = BuildListPage(QStringLiteral("Step"), m_txtStepFind, m_lstStep);
     AddPage(m_tabStep, QStringLiteral("ステップ"));
+    BuildRunActions();
 }
 
 QWidget* TfrmJobChain::BuildListPage(const QString& prefix, TqzStrEdit*& find, TqzListView*& list)
@@ -215,6 +218,10 @@ void TfrmJobChain::UpdateActions()
     const TqzListView* list = ActiveList();
     m_actlstDelete->setEnabled(list && !list->selectedItems().isEmpty());
     m_actlstOpen->setEnabled(m_actlstDelete->isEnabled());
+    if (m_actRun)
+        m_actRun->setEnabled(!Modified() && !IsNew());
+    if (m_actlstChangeAttribute)
+        m_actlstChangeAttribute->setEnabled(list && list == m_lstStep && !list->selectedItems().isEmpty());
 }
 
 TqzListView* TfrmJobChain::ActiveList() const
@@ -491,4 +498,57 @@ void TfrmJobChain::actlstOpenExecute()
         }
         item->setSelected(false);
     }
+void TfrmJobChain::BuildRunActions()
+{
+    m_actRun = NewAction(QStringLiteral("actRun"), QStringLiteral("実行(&R)"),
+                         QStringLiteral("オブジェクトを実行します。"), 28);
+    AddToolAction(m_actRun);
+    mnuObject()->insertAction(actDelete(), m_actRun);
+    connect(m_actRun, &QAction::triggered, this, [this] { RunCommand(this, [this] { actRunExecute(); }); });
+    m_actlstChangeAttribute =
+        NewAction(QStringLiteral("actlstChangeAttribute"), QStringLiteral("属性変更(&C)"),
+                  QStringLiteral("選択中のオブジェクトの属性を変更します。"), -1);
+    mnuObject()->addAction(m_actlstChangeAttribute);
+    connect(m_actlstChangeAttribute, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actlstChangeAttributeExecute(); }); });
+}
+
+void TfrmJobChain::actRunExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    // Whatever the answer and the outcome, the editor shows the chain as it is now.
+    struct Reloaded
+    {
+        TfrmJobChain* editor;
+        ~Reloaded()
+        {
+            RunCommand(editor, [this] { editor->Reload(editor->m_actRun); });
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } reloaded{this};
+    RunChainFromEditor(this, Owner(), Schema(), ObjectName());
+}
+
+void TfrmJobChain::actlstChangeAttributeExecute()
+{
+    if (!IsActive(m_tabStep) || m_lstStep->selectedItems().isEmpty())
+        return;
+    QStringList steps;
+    for (int i = 0; i < m_lstStep->topLevelItemCount(); ++i)
+        if (m_lstStep->topLevelItem(i)->isSelected())
+            steps << m_lstStep->topLevelItem(i)->text(0);
+    // Whatever the answer and the outcome, the list shows the steps as they are now.
+    struct Reloaded
+    {
+        TfrmJobChain* editor;
+        ~Reloaded()
+        {
+            RunCommand(editor, [this] { editor->Reload(editor->m_actlstChangeAttribute); });
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } reloaded{this};
+    ChangeChainStepAttribute(this, Owner(), Schema(), ObjectName(), steps);
 }

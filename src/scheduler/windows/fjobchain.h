@@ -32,6 +32,8 @@ public:
     QAction* actlstDelete() const { return m_actlstDelete; }
     QAction* actNew() const { return m_actNew; }
     QAction* actlstOpen() const { return m_actlstOpen; }
+    QAction* actRun() const { return m_actRun; }
+    QAction* actlstChangeAttribute() const { return m_actlstChangeAttribute; }
 
     void ChangedIsNew() override;
     void UpdateActions() override;
@@ -43,6 +45,10 @@ public:
     void actlstOpenExecute();
     // Applies the active page's find text when it differs from the one last applied.
     void FindExecute();
+    // Runs the chain through the run-chain dialog, then reloads.
+    void actRunExecute();
+    // Sets one attribute of the selected steps through the change-attribute dialog, then reloads.
+    void actlstChangeAttributeExecute();
 
 protected:
     void InitControls() override;
@@ -65,6 +71,7 @@ private:
     TqzStrEdit* ActiveFind() const;
     TChainInf Current() const;
     TChainInf Saved() const;
+    void BuildRunActions();
 
     TqzStrEdit* m_txtEvaluationInterval = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
@@ -78,4 +85,6 @@ private:
     QAction* m_actlstDelete = nullptr;
     QAction* m_actNew = nullptr;
     QAction* m_actlstOpen = nullptr;
+    QAction* m_actRun = nullptr;
+    QAction* m_actlstChangeAttribute = nullptr;
 };

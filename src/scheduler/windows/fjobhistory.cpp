@@ -7,6 +7,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "scheduler/windows/qzjobshared.h"
+#include "scheduler/windows/runningsteps.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -106,6 +108,7 @@ TfrmJobHistory::TfrmJobHistory(IObjectWindow* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(m_pagObject, 1);
+    BuildRunningCommands();
     TqzForm::LoadWindowSize();
 }
 
@@ -326,4 +329,58 @@ void TfrmJobHistory::Reload(QObject* /*sender*/)
     }
     const TqzHistoryQuery query = LogQuery(Search(), version);
     FillList(m_lstLog, LogColumns(version), query.Sql, query.Params, false);
+}
+
+void TfrmJobHistory::BuildRunningCommands()
+{
+    QAction* change =
+        NewAction("actlstChangeAttribute", "属性変更(&C)", "選択中のオブジェクトの属性を変更します。", -1);
+    QAction* stopChain = NewAction("actStopChain", "チェーンを停止(&H)", "", 175);
+    QAction* stopStep = NewAction("actStopStep", "ステップを停止(&T)", "", 175);
+    connect(change, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actlstChangeAttributeExecute(); }); });
+    connect(stopChain, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actStopChainExecute(); }); });
+    connect(stopStep, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actStopStepExecute(); }); });
+    m_runningActions = {change, stopChain, stopStep};
+    // The window's menu joins the main window's menu bar; it is also the running list's pop-up.
+    m_mnuObject = new QMenu(QStringLiteral("ジョブ履歴(&O)"), this);
+    m_mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    m_mnuObject->addActions(m_runningActions);
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(m_mnuObject));
+    m_lstRunning->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lstRunning, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_mnuObject->popup(m_lstRunning->viewport()->mapToGlobal(at)); });
+    connect(m_lstRunning, &QTreeWidget::itemSelectionChanged, this, &TfrmJobHistory::UpdateRunningActions);
+    connect(m_pagObject, &QTabWidget::currentChanged, this, &TfrmJobHistory::UpdateRunningActions);
+    UpdateRunningActions();
+}
+
+void TfrmJobHistory::UpdateRunningActions()
+{
+    const bool on = m_pagObject->currentIndex() == 0 && !m_lstRunning->selectedItems().isEmpty();
+    for (QAction* action : m_runningActions)
+        action->setEnabled(on);
+}
+
+void TfrmJobHistory::actStopChainExecute()
+{
+    TfrmObject* owner = Owner();
+    if (owner && m_pagObject->currentIndex() == 0)
+        StopSelectedRunning(*owner, *m_lstRunning, false, [this] { Reload(this); });
+}
+
+void TfrmJobHistory::actStopStepExecute()
+{
+    TfrmObject* owner = Owner();
+    if (owner && m_pagObject->currentIndex() == 0)
+        StopSelectedRunning(*owner, *m_lstRunning, true, [this] { Reload(this); });
+}
+
+void TfrmJobHistory::actlstChangeAttributeExecute()
+{
+    TfrmObject* owner = Owner();
+    if (owner && m_pagObject->currentIndex() == 0)
+        ChangeSelectedRunningAttributes(this, *owner, *m_lstRunning, [this] { Reload(this); });
 }

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTimeEdit;
@@ -36,6 +37,12 @@ public:
 
     void Reload(QObject* sender) override;
 
+    // The commands on the selected rows of the running list.
+    QMenu* mnuObject() const { return m_mnuObject; }
+    void actStopChainExecute();
+    void actStopStepExecute();
+    void actlstChangeAttributeExecute();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +62,8 @@ private:
     QWidget* BuildSearch();
     QWidget* BuildDateGroup(const QString& title, const char* prefix, DateGroup& group);
     static void EnableDates(DateGroup& group);
+    void BuildRunningCommands();
+    void UpdateRunningActions();
     void FillList(TqzListView* list, const QList<TqzHistoryColumn>& columns, const QString& sql,
                   const QStringList& params, bool sort);
 
@@ -74,4 +83,6 @@ private:
     TqzNumEdit* m_txtRecord = nullptr;
     DateGroup m_req;
     DateGroup m_actual;
+    QMenu* m_mnuObject = nullptr;
+    QList<QAction*> m_runningActions;
 };

@@ -9,6 +9,7 @@
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
+#include "scheduler/windows/fjobrunchain.h"
 #include "scheduler/windows/qzjobeditor.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -613,8 +614,7 @@ void TfrmJobList::UpdateActions()
     m_actNew->setEnabled(editor);
     m_actOpen->setEnabled(selected && editor);
     m_actDelete->setEnabled(selected);
-    // Chains are run through a dialog of their own, which is not part of this window.
-    m_actRun->setEnabled(selected && tab->Spec->Type == otJob);
+    m_actRun->setEnabled(selected && (tab->Spec->Type == otJob || tab->Spec->Type == otJobChain));
     m_actStop->setEnabled(selected && tab->Spec->Type == otJob);
     m_actEnable->setEnabled(selected && CanEnable(*tab));
     m_actDisable->setEnabled(selected && CanEnable(*tab));
@@ -670,6 +670,14 @@ void TfrmJobList::actDeleteExecute()
 
 void TfrmJobList::actRunExecute()
 {
+    TfrmObject* owner = Owner();
+    Tab* tab = ActiveTab();
+    if (owner && tab && tab->Spec->Type == otJobChain) {
+        // Each chain is asked about in the run-chain dialog.
+        if (!tab->List->selectedItems().isEmpty())
+            RunSelectedChains(this, *owner, SchemaOf(*tab), *tab->List, [this] { Reload(this); });
+        return;
+    }
     RunOnSelection(Command::Run);
 }
 

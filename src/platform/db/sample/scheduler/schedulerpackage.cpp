@@ -168,11 +168,11 @@ const std::vector<Signature>& signatures()
           {"TIMEOUT", false}}},
         {"DBMS_SCHEDULER",
          "ALTER_CHAIN",
-         {{"CHAIN_NAME", true},
-          {"STEP_NAME", true},
-          {"ATTRIBUTE", true},
-          {"VALUE", false},
-          {"CHAR_VALUE", false}}},
+         {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
+        // The step's credential or destination (11.2) as a name.
+        {"DBMS_SCHEDULER",
+         "ALTER_CHAIN",
+         {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"CHAR_VALUE", true}}},
         {"DBMS_SCHEDULER",
          "ALTER_RUNNING_CHAIN",
          {{"JOB_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
@@ -1206,43 +1206,35 @@ private:
         static const QStringList flags = {
             QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
             QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE")};
-        // The text overload: the credential or the destination of the steps (null clears it).
-        const bool named =
+        const bool byName = m_v.has("CHAR_VALUE");
+        const bool nameAttribute =
             attribute == QLatin1String("CREDENTIAL_NAME") || attribute == QLatin1String("DESTINATION_NAME");
-        if (named != m_v.has("CHAR_VALUE") || (!named && !m_v.has("VALUE")))
-            throw WrongArguments{m_procedure};
-        if (named) {
-            Name value;
-            if (!m_v.isNull("CHAR_VALUE"))
-                value = parseName(m_session, text("CHAR_VALUE"));
-            for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
-                const QString sub = QStringLiteral("STEP:") + step.name;
-                if (get(chain.id, "STEP_TYPE", sub).isEmpty())
-                    throw OraError(27476, QStringLiteral("%1 does not exist")
-                                              .arg(quotedPair(m_session, chain.name, step.name)));
-                if (attribute == QLatin1String("CREDENTIAL_NAME")) {
-                    set(chain.id, "CREDENTIAL_OWNER", value.name.isEmpty() ? QString() : value.owner, sub);
-                    set(chain.id, "CREDENTIAL_NAME", value.name, sub);
-                } else {
-                    set(chain.id, "DESTINATION",
-                        value.name.isEmpty() ? QString()
-                                             : QStringLiteral("\"%1\".\"%2\"").arg(value.owner, value.name),
-                        sub);
-                }
-            }
-            return;
-        }
-        if (!flags.contains(attribute))
+        if (byName ? !nameAttribute || !ddl::ServerAtLeast(m_session, "11.2") : !flags.contains(attribute))
             throw OraError(27469,
                            QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
+        // A credential is held as owner and name, a destination as its quoted owner and name;
+        // NULL clears them.
+        Name named;
+        if (byName && !m_v.isNull("CHAR_VALUE"))
+            named = parseName(m_session, text("CHAR_VALUE"));
         for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
             const QString sub = QStringLiteral("STEP:") + step.name;
             if (get(chain.id, "STEP_TYPE", sub).isEmpty())
                 throw OraError(
                     27476,
                     QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step.name)));
-            set(chain.id, attribute.toLatin1().constData(),
-                m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
+            if (!byName) {
+                set(chain.id, attribute.toLatin1().constData(),
+                    m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
+            } else if (attribute == QLatin1String("CREDENTIAL_NAME")) {
+                set(chain.id, "CREDENTIAL_OWNER", named.owner, sub);
+                set(chain.id, "CREDENTIAL_NAME", named.name, sub);
+            } else {
+                set(chain.id, "DESTINATION",
+                    named.name.isEmpty() ? QString()
+                                         : QStringLiteral("\"%1\".\"%2\"").arg(named.owner, named.name),
+                    sub);
+            }
         }
     }
 
@@ -1599,21 +1591,54 @@ private:
     void stopJob()
     {
         m_session.commit();
-        std::vector<Found> jobs;
-        for (const Name& n : parseNames(m_session, text("JOB_NAME")))
-            jobs.push_back(require(m_session, n, JobKind()));
+        // A job, or a running chain step as owner.job.step.
+        std::vector<std::pair<Found, QString>> jobs;
+        for (const QString& item : splitOutsideQuotes(text("JOB_NAME"), QLatin1Char(','))) {
+            if (item.trimmed().isEmpty())
+                continue;
+            QString step;
+            Name n;
+            try {
+                ddl::Cursor c(item.trimmed());
+                const auto [schema, job] = c.qualified(27452);
+                if (!c.atEnd()) {
+                    c.expect(".");
+                    step = c.name(27452);
+                }
+                c.expectEnd();
+                n = {schema.isEmpty() ? m_session.context().schema : schema, job};
+            } catch (const EDatabaseError&) {
+                throw OraError(
+                    27452,
+                    QStringLiteral("%1 is an invalid name for a database object.").arg(item.trimmed()));
+            }
+            jobs.emplace_back(require(m_session, n, JobKind()), step);
+        }
+        if (jobs.empty())
+            throw OraError(
+                27452, QStringLiteral("%1 is an invalid name for a database object.").arg(text("JOB_NAME")));
         ddl::InDdl(m_session, [&](sqlite3* db) {
-            for (const Found& job : jobs) {
+            for (const auto& [job, step] : jobs) {
                 checkRights(m_session, job.owner, JobKind());
                 if (!jobRunning(db, job.id))
                     throw OraError(27366, QStringLiteral("job %1 is not running")
                                               .arg(quotedPair(m_session, job.owner, job.name)));
+                if (step.isEmpty()) {
+                    Sql stop(db, QStringLiteral(
+                                     "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
+                    stop.bind(1, job.id).run();
+                    continue;
+                }
                 Sql stop(db,
-                         QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
-                stop.bind(1, job.id).run();
+                         QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ? AND "
+                                        "SUB = ? AND STATE = 'RUNNING'"));
+                stop.bind(1, job.id).bind(2, step).run();
+                if (sqlite3_changes(db) == 0)
+                    throw OraError(27366, QStringLiteral("job %1.%2 is not running")
+                                              .arg(quotedPair(m_session, job.owner, job.name), step));
             }
         });
-        for (const Found& job : jobs)
+        for (const auto& [job, step] : jobs)
             InterruptJob(m_session.database(), job.id);
     }
 

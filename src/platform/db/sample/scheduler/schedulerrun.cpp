@@ -625,6 +625,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether STOP_JOB asked to stop the chain step, and the whole job.
+std::pair<bool, bool> stopRequests(sqlite3* db, qint64 jobId, const QString& step)
+{
+    Sql q(db, QStringLiteral(
+                  "SELECT SUB, STOP_REQUESTED FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB IN ('', ?)"));
+    q.bind(1, jobId).bind(2, step);
+    bool stepStopped = false;
+    bool jobStopped = false;
+    while (q.step()) {
+        const bool requested = !q.isNull(1) && q.integer(1) != 0;
+        (q.text(0).isEmpty() ? jobStopped : stepStopped) = requested;
+    }
+    return {stepStopped, jobStopped};
+}
+
+} // namespace
+
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
                     qint64 jobId, const QStringList& startSteps, const StepStates& states)
 {
@@ -677,7 +696,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     RunOutcome outcome;
     std::vector<bool> fired(rules.size(), false);
     QStringList toStart = startSteps;
-    for (int round = 0; round < 1000; ++round) {
+    bool chainStopped = false;
+    for (int round = 0; round < 1000 && !chainStopped; ++round) {
         if (toStart.isEmpty()) {
             bool ended = false;
             for (size_t i = 0; i < rules.size() && !ended; ++i) {
@@ -714,6 +734,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
         const QStringList now = toStart;
         toStart.clear();
         for (const QString& step : now) {
+            if (chainStopped)
+                break;
             StepState& s = steps[step];
             s.state = QStringLiteral("RUNNING");
             setRunning(step, s);
@@ -732,6 +754,16 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             }
             s.state = done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED");
             s.errorCode = done.outcome.errorCode;
+            // STOP_JOB on the step, or on the whole job, stops the step; the job's stop ends
+            // the chain after it.
+            const auto [stepStopped, jobStopped] = stopRequests(session.connection(), jobId, step);
+            if (stepStopped || jobStopped) {
+                session.beginCall(); // the break may not have reached a statement
+                s.state = QStringLiteral("STOPPED");
+                s.errorCode = 0;
+                done.outcome = {};
+                chainStopped = chainStopped || jobStopped;
+            }
             setRunning(step, s);
             const QDateTime at = session.database().now();
             ddl::InDdl(session, [&](sqlite3* d) {
