@@ -544,14 +544,16 @@ static int ScriptEditorCount()
                                           [](QWidget* widget) { return qobject_cast<TfrmTable*>(widget); }));
 }
 
-// A batch of scripts loads one kept editor again and again: each script is still the one a
-// new editor writes, whatever was written before it (every kind of seed table, names that
-// need quotes, a copy, a table that is not there), and the editor goes with the batch.
+// A batch of scripts loads one kept editor again and again: each script (every kind of seed
+// table, names that need quotes, a compressed table, copies, a table that is not there) is
+// still the one a new editor writes, and the editor goes with the batch.
 TEST_F(TableEditorTest, ScriptsOfABatchAreThoseOfNewEditors)
 {
     for (const HostileName& h : kHostileNames)
         if (h.ObjectKind == HostileName::Table)
             Execute(HostileCreateStatement(h, "TEASHOP"));
+    // Compression is read only from a control that other kinds of table hide.
+    Execute("CREATE TABLE TEASHOP.QS_PACKED (ID NUMBER(5)) COMPRESS");
     struct Request
     {
         QString name, newSchema, newName;
@@ -570,13 +572,14 @@ TEST_F(TableEditorTest, ScriptsOfABatchAreThoseOfNewEditors)
 
     {
         const TqzScriptBatch batch(*w);
-        // Forwards and backwards, so that each table follows a table of another kind.
-        for (const bool backwards : {false, true})
-            for (int i = 0; i < requests.size(); ++i) {
-                const int at = backwards ? static_cast<int>(requests.size()) - 1 - i : i;
+        // Each request after a plain table, whose editor is kept, and after a partitioned
+        // one; each kind of table then also follows a kept editor.
+        for (int at = 0; at < requests.size(); ++at)
+            for (const char* other : {"QS_PACKED", "TEA_SALES"}) {
+                Script("TEASHOP", other);
                 const Request& r = requests.at(at);
                 EXPECT_EQ(Script("TEASHOP", r.name, r.newSchema, r.newName), alone.at(at))
-                    << r.name.toStdString() << (backwards ? " backwards" : " forwards");
+                    << r.name.toStdString() << " after " << other;
             }
         Script("TEASHOP", "TEA_PRODUCT");
         EXPECT_EQ(ScriptEditorCount(), 1);
