@@ -7,6 +7,7 @@
 
 #include "../browser/benchschema.h"
 
+#include "browser/objectscripttext.h"
 #include "common/qzobjtype.h"
 #include "editors/table/tableeditors.h"
 #include "platform/db/sample/sampledriver.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[])
     const double compareMs = timer.nsecsElapsed() / 1e6;
 
     timer.restart();
+    const TqzScriptBatch batch1(*one);
+    const TqzScriptBatch batch2(*two);
     for (int i = 0; i < tables; ++i) {
         const QString name = QStringLiteral("BENCH_TABLE_%1").arg(i, 5, 10, QLatin1Char('0'));
         CompareScriptOf(*two, otTable, QStringLiteral("BENCH"), name);

@@ -8,6 +8,7 @@
 #include "platform/db/qzquery.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -15,7 +16,50 @@ namespace {
 // From 12.1 the constraint is looked up with the names as literals.
 constexpr int kVersion12_1 = 120100;
 
+QHash<const TfrmObject*, TqzScriptBatch*>& OpenBatches()
+{
+    static QHash<const TfrmObject*, TqzScriptBatch*> batches;
+    return batches;
+}
+
 } // namespace
+
+TqzScriptBatch::TqzScriptBatch(TfrmObject& window)
+    : m_window(window)
+    , m_outer(OpenBatches().value(&window))
+{
+    OpenBatches().insert(&window, this);
+}
+
+TqzScriptBatch::~TqzScriptBatch()
+{
+    // The kept objects go first: they may still look at the window.
+    m_kept.clear();
+    if (m_outer)
+        OpenBatches().insert(&m_window, m_outer);
+    else
+        OpenBatches().remove(&m_window);
+}
+
+TqzScriptBatch* TqzScriptBatch::Of(const TfrmObject& window)
+{
+    return OpenBatches().value(&window);
+}
+
+std::unique_ptr<QObject> TqzScriptBatch::Take(const QString& key)
+{
+    const auto found = m_kept.find(key);
+    if (found == m_kept.end())
+        return nullptr;
+    std::unique_ptr<QObject> object = std::move(found->second);
+    m_kept.erase(found);
+    return object;
+}
+
+void TqzScriptBatch::Keep(const QString& key, std::unique_ptr<QObject> object)
+{
+    m_kept[key] = std::move(object);
+}
 
 bool HasScriptWriter(int objectType)
 {

@@ -3,10 +3,40 @@
 // The DDL of an object as the actions on the object list use it: whether its type has a
 // script writer at all, its text, its lines, and which objects write no script of their own.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 class TfrmObject;
+
+// Scripts written one after another on a window (a comparison of schemas): while a batch is
+// open, a script writer may keep what it builds for one script (its hidden editor) and use it
+// again for the next; what was kept goes when the batch ends. Batches on one window nest.
+class TqzScriptBatch
+{
+public:
+    explicit TqzScriptBatch(TfrmObject& window);
+    ~TqzScriptBatch();
+    TqzScriptBatch(const TqzScriptBatch&) = delete;
+    TqzScriptBatch& operator=(const TqzScriptBatch&) = delete;
+
+    // The innermost batch open on the window; null when there is none.
+    static TqzScriptBatch* Of(const TfrmObject& window);
+
+    // Hands over what was kept under the key (null when nothing was): a writer that calls
+    // itself again meanwhile finds nothing and builds its own.
+    std::unique_ptr<QObject> Take(const QString& key);
+    // Keeps the object under the key until the batch ends or it is taken.
+    void Keep(const QString& key, std::unique_ptr<QObject> object);
+
+private:
+    const TfrmObject& m_window;
+    TqzScriptBatch* m_outer;
+    std::map<QString, std::unique_ptr<QObject>> m_kept;
+};
 
 // Whether an editor that writes scripts is registered for the objects of the type code.
 bool HasScriptWriter(int objectType);

@@ -60,6 +60,9 @@ bool CompareObjects(const TqzCompareTarget& target1, const TqzCompareTarget& tar
                     const std::function<void(const CompareRow&)>& addRow, CompareCounts* counts)
 {
     TqzScriptOptionGuard guard;
+    // Each window writes its scripts as one batch.
+    const TqzScriptBatch batch1(*target1.Window);
+    const TqzScriptBatch batch2(*target2.Window);
     if (counts)
         *counts = CompareCounts();
     // Each question while listing stands for one object reached.

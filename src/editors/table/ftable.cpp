@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "browser/objecteditors.h"
 #include "browser/objectgrant.h"
+#include "browser/objectscripttext.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
@@ -44,6 +45,7 @@ namespace {
 constexpr int kInMemoryVersion = 12010002;
 const QString kSizeKey = QStringLiteral("TABLE");
 const QString kConstHeight = QStringLiteral("ConstHeight");
+const QString kScriptEditorKey = QStringLiteral("TABLE");
 
 QList<QPair<QString, TfrmTable::TScriptAppender>>& Appenders()
 {
@@ -100,15 +102,23 @@ void TfrmTable::RemoveScriptAppender(const QString& key)
 
 void TfrmTable::GetScript(TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream)
 {
-    std::unique_ptr<TfrmTable> table(new TfrmTable(owner));
-    table->SetObjType(otTable);
-    table->PrepareQueries();
-    table->ShowName(request.Schema, request.ObjectName);
-    if (!request.NewSchema.isEmpty() && !request.NewObjectName.isEmpty()) {
-        table->CopySchema = request.NewSchema;
-        table->CopyTable = request.NewObjectName;
-        table->CopyIndex = request.Index;
+    // Building the editor costs more than loading it: a batch of scripts keeps one.
+    TqzScriptBatch* batch = TqzScriptBatch::Of(owner);
+    std::unique_ptr<TfrmTable> table;
+    if (batch)
+        table.reset(qobject_cast<TfrmTable*>(batch->Take(kScriptEditorKey).release()));
+    if (table) {
+        AppOption.flgCallFromTbl = false; // as building one does
+    } else {
+        table.reset(new TfrmTable(owner));
+        table->SetObjType(otTable);
+        table->PrepareQueries();
     }
+    table->ShowName(request.Schema, request.ObjectName);
+    const bool copy = !request.NewSchema.isEmpty() && !request.NewObjectName.isEmpty();
+    table->CopySchema = copy ? request.NewSchema : QString();
+    table->CopyTable = copy ? request.NewObjectName : QString();
+    table->CopyIndex = copy && request.Index;
     table->SourceMode = smText;
     try {
         table->ShowDefine();
@@ -118,6 +128,16 @@ void TfrmTable::GetScript(TfrmObject& owner, const TqzScriptRequest& request, QI
     WriteEditorScript(stream, table->SourceLines());
     for (const auto& entry : Appenders())
         entry.second(*table, request, stream);
+    if (batch && table->LoadsLikeNew())
+        batch->Keep(kScriptEditorKey, std::move(table));
+}
+
+bool TfrmTable::LoadsLikeNew() const
+{
+    // Only a plain heap table leaves every control as the next load expects it: other
+    // kinds show or fill controls (partitions, overflow, cluster columns) that a load of a
+    // plain table does not set back.
+    return m_fraStorage->GetStorageType() == ptNormal && !m_nested && m_typeName.isEmpty();
 }
 
 TfrmTable::TfrmTable(TfrmObject& owner)
@@ -509,8 +529,11 @@ void TfrmTable::ShowConstNodes()
     group(QStringLiteral("CONSTRAINT"), TableImage::Constraint, m_constTree.constraints);
     group(QStringLiteral("INDEX"), TableImage::Index, m_constTree.indexes);
     group(QStringLiteral("TRIGGER"), TableImage::Trigger, m_constTree.triggers);
-    // Names and kinds are never cut: those columns widen to their longest text.
+    // Names and kinds are never cut: those columns widen to their longest text. An editor
+    // that only writes the script is never shown.
     for (const int column : {0, 1}) {
+        if (SourceMode == smText)
+            continue;
         const int width = m_lstConst->columnWidth(column);
         m_lstConst->resizeColumnToContents(column);
         m_lstConst->setColumnWidth(column, std::max(width, m_lstConst->columnWidth(column)));

@@ -45,6 +45,7 @@ public:
                              int defTopRecord = 0);
     // Writes the CREATE script of the table (of its copy under the request's new names)
     // and then what ScriptAppenders add; nothing for a table that does not exist.
+    // In a script batch (TqzScriptBatch) the loaded editor is kept for the next script.
     static void GetScript(TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream);
 
     // What script output adds after a table's CREATE script (its rows, its indexes): each
@@ -162,6 +163,8 @@ protected:
 
 private:
     explicit TfrmTable(TfrmObject& owner);
+    // Whether the loaded editor may load the next table of a script batch.
+    bool LoadsLikeNew() const;
     void BuildDefinePage();
     // The data-generation action, for a table that exists.
     void BuildDataGenerateAction();

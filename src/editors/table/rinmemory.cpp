@@ -474,14 +474,18 @@ QString TfraInMemory::fncGetSQL(int kind)
 
 bool TfraInMemory::CanReadColumnLevel()
 {
+    if (m_columnLevelDuringLoad)
+        return *m_columnLevelDuringLoad;
+    bool readable = false;
     try {
         OpenDictionary(*m_qryGrant, fncGetSQL(1));
-        m_qryGrant->close();
-        return true;
+        readable = true;
     } catch (...) {
-        m_qryGrant->close();
-        return false;
     }
+    m_qryGrant->close();
+    if (m_loading)
+        m_columnLevelDuringLoad = readable;
+    return readable;
 }
 
 // ---- loading ----------------------------------------------------------------------------------
@@ -503,6 +507,18 @@ void TfraInMemory::ShowData(TObjectType objectType, const QString& schema, const
         return;
     SetSave(false);
     TqzSqlWaitCursor wait;
+    // Whether the user may read the column settings is asked once in a load, not at every
+    // control that depends on it.
+    m_loading = true;
+    struct EndOfLoad
+    {
+        TfraInMemory& frame;
+        ~EndOfLoad()
+        {
+            frame.m_loading = false;
+            frame.m_columnLevelDuringLoad.reset();
+        }
+    } endOfLoad{*this};
     prcSetTableItems();
     prcSetColumnItems();
     prcShowColumn();

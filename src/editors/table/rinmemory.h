@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QStringList>
 
+#include <optional>
+
 class IInMemoryHost;
 class IObjectWindow;
 class QGroupBox;
@@ -117,6 +119,7 @@ private:
     void ShowMViewColumns();
     void LoadObjectSettings();
     void LoadColumnLevel();
+    // Whether the user may read V$IM_COLUMN_LEVEL; asked once per load while one is running.
     bool CanReadColumnLevel();
     bool IsTableOrMView() const;
     bool IsExistingTableOrMView() const;
@@ -145,6 +148,9 @@ private:
     bool FNewObj = false;
     QStringList L_sColCompLst;
     bool L_bSave = true;
+    // While a load runs: CanReadColumnLevel's answer once asked.
+    bool m_loading = false;
+    std::optional<bool> m_columnLevelDuringLoad;
     bool L_bForce = false;
     bool L_bDropCreate = false;
     TAryCompInfo L_wCompInfo;

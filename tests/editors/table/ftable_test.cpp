@@ -7,6 +7,7 @@
 #include "roundtripfixture.h"
 #include "tablefixture.h"
 
+#include "browser/objectscripttext.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tableactions.h"
 #include "editors/table/tabledata.h"
@@ -15,6 +16,7 @@
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -532,6 +534,57 @@ TEST_F(TableEditorTest, ScriptOutputWritesTheCreateScriptWithLobsAndVirtualColum
     EXPECT_EQ(copy.first(), "CREATE TABLE QSADMIN.PRODUCT_COPY");
     EXPECT_FALSE(copy.join('\n').contains("CONSTRAINT"));
     EXPECT_TRUE(Script("TEASHOP", "NO_SUCH_TABLE").isEmpty());
+}
+
+// The hidden editors alive now.
+static int ScriptEditorCount()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return static_cast<int>(std::count_if(widgets.begin(), widgets.end(),
+                                          [](QWidget* widget) { return qobject_cast<TfrmTable*>(widget); }));
+}
+
+// A batch of scripts loads one kept editor again and again: each script (every kind of seed
+// table, names that need quotes, a compressed table, copies, a table that is not there) is
+// still the one a new editor writes, and the editor goes with the batch.
+TEST_F(TableEditorTest, ScriptsOfABatchAreThoseOfNewEditors)
+{
+    for (const HostileName& h : kHostileNames)
+        if (h.ObjectKind == HostileName::Table)
+            Execute(HostileCreateStatement(h, "TEASHOP"));
+    // Compression is read only from a control that other kinds of table hide.
+    Execute("CREATE TABLE TEASHOP.QS_PACKED (ID NUMBER(5)) COMPRESS");
+    struct Request
+    {
+        QString name, newSchema, newName;
+    };
+    QList<Request> requests;
+    for (const QString& name : Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' ORDER BY 1"))
+        requests << Request{name, QString(), QString()};
+    ASSERT_GE(requests.size(), 20);
+    requests.insert(3, Request{"TEA_PRODUCT", "QSADMIN", "PRODUCT_COPY"});
+    requests.insert(7, Request{"NO_SUCH_TABLE", QString(), QString()});
+    requests.insert(11, Request{"社員", "QSADMIN", "社員 copy"});
+    QList<QStringList> alone;
+    for (const Request& r : requests)
+        alone << Script("TEASHOP", r.name, r.newSchema, r.newName);
+    ASSERT_EQ(ScriptEditorCount(), 0);
+
+    {
+        const TqzScriptBatch batch(*w);
+        // Each request after a plain table, whose editor is kept, and after a partitioned
+        // one; each kind of table then also follows a kept editor.
+        for (int at = 0; at < requests.size(); ++at)
+            for (const char* other : {"QS_PACKED", "TEA_SALES"}) {
+                Script("TEASHOP", other);
+                const Request& r = requests.at(at);
+                EXPECT_EQ(Script("TEASHOP", r.name, r.newSchema, r.newName), alone.at(at))
+                    << r.name.toStdString() << " after " << other;
+            }
+        Script("TEASHOP", "TEA_PRODUCT");
+        EXPECT_EQ(ScriptEditorCount(), 1);
+    }
+    EXPECT_EQ(ScriptEditorCount(), 0);
 }
 
 TEST_F(TableEditorTest, ThePartitionedSalesTableIsScriptedWithItsPartitions)
