@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxParFileDepth = 8;
 
-bool IsBlank(QChar c)
+bool IsParamSpace(QChar c)
 {
     return c.isSpace();
 }
@@ -23,7 +23,7 @@ bool IsBlank(QChar c)
 // Ends a bare piece of a value.
 bool EndsBare(QChar c)
 {
-    return IsBlank(c) || c == u',' || c == u'(' || c == u')' || c == u'"' || c == u'=';
+    return IsParamSpace(c) || c == u',' || c == u'(' || c == u')' || c == u'"' || c == u'=';
 }
 
 QString Shown(const QString& text)
@@ -129,7 +129,7 @@ void TStandInParams::ParseText(const QString& text, bool fromFile)
     const qsizetype size = text.size();
     const auto skipBlanks = [&] {
         while (pos < size) {
-            if (IsBlank(text[pos])) {
+            if (IsParamSpace(text[pos])) {
                 ++pos;
             } else if (fromFile && text[pos] == u'#') {
                 while (pos < size && text[pos] != u'\n')
@@ -179,7 +179,7 @@ void TStandInParams::ParseText(const QString& text, bool fromFile)
         if (pos >= size)
             return;
         const qsizetype start = pos;
-        while (pos < size && !IsBlank(text[pos]) && text[pos] != u'=' && text[pos] != u'(' &&
+        while (pos < size && !IsParamSpace(text[pos]) && text[pos] != u'=' && text[pos] != u'(' &&
                text[pos] != u')' && text[pos] != u',')
             ++pos;
         const QString word = text.mid(start, pos - start);
