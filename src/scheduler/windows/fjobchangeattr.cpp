@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 52700;
+constexpr int kChangeAttrHelpContext = 52700;
 constexpr int kFailedIndex = 2;
 constexpr int kCredentialIndex = 5;
 constexpr int kDestinationIndex = 6;
@@ -66,7 +66,7 @@ TfrmJobAttributeMsg::TfrmJobAttributeMsg(TfrmObject& connection, QWidget* parent
     setWindowTitle(AppTitle());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kChangeAttrHelpContext);
     setModal(true);
 
     auto* icon = new QLabel(this);

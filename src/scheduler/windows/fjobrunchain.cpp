@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 51800;
+constexpr int kRunChainHelpContext = 51800;
 constexpr int kStepColumn = 0;
 constexpr int kStateColumn = 1;
 constexpr int kErrNoColumn = 2;
@@ -48,7 +48,7 @@ TfrmJobRunMsg::TfrmJobRunMsg(TfrmObject& connection, QWidget* parent)
     setWindowTitle(AppTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kRunChainHelpContext);
     setModal(true);
 
     auto* icon = new QLabel(this);
