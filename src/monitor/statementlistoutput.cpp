@@ -15,6 +15,5 @@ void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QStrin
 void StatementListToClipboard(const QTreeWidget& list)
 {
     // Statements are full of commas: comma-separated, such a value is quoted.
-    GridExport::ToClipboard(GridExport::ListTexts(list), list.window(),
-                            {.firstRow = 1});
+    GridExport::ToClipboard(GridExport::ListTexts(list), list.window(), {.firstRow = 1});
 }

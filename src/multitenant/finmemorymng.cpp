@@ -713,8 +713,5 @@ void TfrmInMemoryMng::actOutputClipboardExecute()
         return;
     const TqzSqlWaitCursor wait;
     GridExport::ToClipboard(GridExport::ListTexts(*list), this,
-                            {.firstRow = 1,
-                             .titleRow = true,
-                             .keepLineBreaks = true,
-                             .escapeStops = false});
+                            {.firstRow = 1, .titleRow = true, .keepLineBreaks = true, .escapeStops = false});
 }
