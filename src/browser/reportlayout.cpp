@@ -72,6 +72,21 @@ void TqzReportBody::Write(ExcelWorkbook& book, int sheet) const
         book.setRange(sheet, m_bodyTop, 1, m_rows);
 }
 
+bool ReportHeaderUses(const TqzReportDefinition& definition, TqzRepData kind)
+{
+    return std::any_of(definition.Header.begin(), definition.Header.end(),
+                       [kind](const TqzReportItem& item) { return item.Kind == kind; });
+}
+
+void WriteReportHeader(ExcelWorkbook& book, int sheet, const TqzReportDefinition& definition,
+                       const std::function<std::optional<ExcelValue>(TqzRepData)>& valueOf)
+{
+    for (const TqzReportItem& item : definition.Header)
+        if (item.Row >= 1 && item.Col >= 1)
+            if (const std::optional<ExcelValue> value = valueOf(item.Kind))
+                book.setCell(sheet, item.Row, item.Col, *value);
+}
+
 TqzTableRecords TableRecords(const TqzReportDefinition& definition, int columns, const QList<int>& kinds)
 {
     TqzTableRecords records;

@@ -10,6 +10,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 class ExcelWorkbook;
 
 class TqzReportLayout
@@ -56,6 +59,13 @@ private:
     int m_bodyTop = 1;
     QList<QList<ExcelValue>> m_rows;
 };
+
+// The header block: whether the definition has a header item of the kind, and the header items
+// written into their cells with the values the document has (an item off the sheet, row or
+// column below 1, is passed over).
+bool ReportHeaderUses(const TqzReportDefinition& definition, TqzRepData kind);
+void WriteReportHeader(ExcelWorkbook& book, int sheet, const TqzReportDefinition& definition,
+                       const std::function<std::optional<ExcelValue>(TqzRepData)>& valueOf);
 
 // The records of a table document: one per column, then one empty record, then the
 // constraints and indexes in tree order with an empty record between runs of one kind.

@@ -138,6 +138,7 @@ TfrmContainer* TfrmContainer::ShowWindow(IObjectWindow* owner)
         window->deleteLater();
         throw;
     }
+    window->SizeFirstOpening(QSize(924, 600));
     return window;
 }
 
@@ -146,13 +147,11 @@ TfrmContainer::TfrmContainer(IObjectWindow* owner)
 {
     setObjectName(QStringLiteral("frmContainer"));
     setProperty("helpContext", kContainerHelpContext);
-    resize(924, 600);
     BuildControls();
     m_qryContainer = CreateQuery();
     m_qryContainer->setObjectName(QStringLiteral("qryContainer"));
     m_qrySub = CreateQuery();
     m_qrySub->setObjectName(QStringLiteral("qrySub"));
-    TqzForm::LoadWindowSize();
 }
 
 void TfrmContainer::BuildControls()

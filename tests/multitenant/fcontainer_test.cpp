@@ -10,11 +10,13 @@
 #include "multitenant/fcontainer.h"
 #include "multitenant/multitenantwindows.h"
 #include "platform/db/sample/sampledatabase.h"
+#include "shell/guisettings.h"
 #include "shell/qzstdctl.h"
 #include "support/hostilenames.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -355,4 +357,23 @@ TEST_F(ContainerWindowTest, ARightClickSelectsTheNodeBeforeTheMenuOpens)
     EXPECT_TRUE(w->Action("actOpenPdb")->isEnabled());
     EXPECT_FALSE(w->Action("actClosePdb")->isEnabled());
     w->popDbTree()->hide();
+}
+
+TEST_F(ContainerWindowTest, AFirstOpeningTakesTheDesignedSizeALaterOneTheStoredSize)
+{
+    main->show();
+    ASSERT_EQ(GuiSettings::ReadInt(QStringLiteral("CONTAINER"), QStringLiteral("Width"), -1), -1);
+    TfrmContainer* w = OpenContainer();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow* sub = main->SubWindowOf(w);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->size(), QSize(924, 600));
+
+    sub->resize(720, 420);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("CONTAINER"), QStringLiteral("Width"), -1), 720);
+    TfrmContainer* again = OpenFromMenu<TfrmContainer>("actAdminCDB");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(main->SubWindowOf(again)->size(), QSize(720, 420));
 }

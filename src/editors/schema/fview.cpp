@@ -731,24 +731,9 @@ void TfrmView::ReportClick(QAction& entry)
     const QString repName = entry.text();
     if (repName.isEmpty())
         return;
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|すべてのファイル(*.*)|*.*")));
-    dialog.selectFile(QFileInfo(GetUniqueFileName(AppOption.ExcelDir + CleanFileName(ObjectName()) +
-                                                  QStringLiteral(".xlsx")))
-                          .fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir, CleanFileName(ObjectName()));
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".xlsx");
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return;
-    }
     if (WriteExcelFile(repName, fileName)) {
         ShowMessageBox(QStringLiteral("ファイルが出力されました。"), MB_OK | MB_ICONINFORMATION);
         AppOption.ExcelDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');

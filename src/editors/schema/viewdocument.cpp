@@ -76,9 +76,8 @@ void WriteViewDocument(ExcelWorkbook& book, int sheet, const TqzReportDefinition
     const int columns = int(document.Columns.size());
     layout.RepeatBlock(book, sheet, columns);
 
-    for (const TqzReportItem& item : definition.Header)
-        if (const std::optional<ExcelValue> value = ViewHeaderValue(item.Kind, document))
-            book.setCell(sheet, item.Row, item.Col, *value);
+    WriteReportHeader(book, sheet, definition,
+                      [&document](TqzRepData kind) { return ViewHeaderValue(kind, document); });
 
     TqzReportBody body(layout, columns);
     for (const TqzReportItem& item : definition.Body) {

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "browser/reportdefinition.h"
+#include "browser/reportlayout.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -19,8 +20,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace {
 
@@ -43,12 +42,6 @@ TqzLoadedView LoadView(TfrmObject& owner, const QString& schema, const QString& 
                            [&](const QString& typeOwner) { return naming.RefPrefix(typeOwner, schema); });
     view.Text = LoadViewText(owner.Session(), schema, name);
     return view;
-}
-
-bool Uses(const TqzReportDefinition& definition, TqzRepData item)
-{
-    return std::any_of(definition.Header.begin(), definition.Header.end(),
-                       [item](const TqzReportItem& i) { return i.Kind == item; });
 }
 
 // The sheet is laid out by the file's last layout element, as the table's.
@@ -104,9 +97,9 @@ void WriteViewExcelSheet(TfrmObject& owner, const QString& repName, const QStrin
     document.Name = name;
     document.Comment = view.Definition.Comment;
     document.Columns = view.Definition.Columns;
-    if (Uses(definition, rtDDL))
+    if (ReportHeaderUses(definition, rtDDL))
         document.DDL = ViewScriptLines(owner, schema, name).join(QStringLiteral("\r\n"));
-    if (Uses(definition, rtCross) || Uses(definition, rtCoverCross)) {
+    if (ReportHeaderUses(definition, rtCross) || ReportHeaderUses(definition, rtCoverCross)) {
         // The frame works on an editor window of the view's type.
         TqzForm host(&owner);
         host.SetObjType(otView);

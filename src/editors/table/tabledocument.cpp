@@ -114,11 +114,12 @@ void WriteTableDocument(ExcelWorkbook& book, int sheet, const TqzReportDefinitio
     const TqzTableRecords records = TableRecords(definition, int(columns.size()), kinds);
     layout.RepeatBlock(book, sheet, records.Count);
 
-    for (const TqzReportItem& item : definition.Header) {
-        const auto value = document.Header.constFind(item.Kind);
-        if (value != document.Header.constEnd() && item.Row >= 1 && item.Col >= 1)
-            book.setCell(sheet, item.Row, item.Col, *value);
-    }
+    WriteReportHeader(book, sheet, definition, [&document](TqzRepData kind) -> std::optional<ExcelValue> {
+        const auto value = document.Header.constFind(kind);
+        if (value == document.Header.constEnd())
+            return std::nullopt;
+        return *value;
+    });
 
     TqzReportBody body(layout, records.Count);
     if (!definition.Body.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 #include "browser/reportdefinition.h"
+#include "browser/reportlayout.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
@@ -25,7 +26,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -37,12 +37,6 @@ namespace {
 constexpr int kReportImage = 44;
 // The first version with In-Memory settings.
 constexpr int kInMemoryVersion = 12010002;
-
-bool Uses(const TqzReportDefinition& definition, TqzRepData item)
-{
-    return std::any_of(definition.Header.begin(), definition.Header.end(),
-                       [item](const TqzReportItem& i) { return i.Kind == item; });
-}
 
 bool UsesUsage(const TqzReportDefinition& definition)
 {
@@ -105,7 +99,7 @@ TqzTableDocument TfrmTable::DocumentOf(const TqzReportDefinition& definition)
     h[rtCache] = ExcelValue(storage.cache);
     h[rtPartitionKey] = storage.partItem;
     h[rtRowMovement] = ExcelValue(storage.rowMovement);
-    if (Uses(definition, rtCross) || Uses(definition, rtCoverCross)) {
+    if (ReportHeaderUses(definition, rtCross) || ReportHeaderUses(definition, rtCoverCross)) {
         m_fraCross->ShowData(Schema(), ObjectName());
         h[rtCross] = TfraCross::DocumentText(m_fraCross->lstTree1());
         h[rtCoverCross] = TfraCross::DocumentText(m_fraCross->lstTree2());
@@ -215,24 +209,9 @@ void TfrmTable::ReportClick(QAction& entry)
     const QString repName = entry.text();
     if (repName.isEmpty())
         return;
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|すべてのファイル(*.*)|*.*")));
-    dialog.selectFile(QFileInfo(GetUniqueFileName(AppOption.ExcelDir + CleanFileName(ObjectName()) +
-                                                  QStringLiteral(".xlsx")))
-                          .fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir, CleanFileName(ObjectName()));
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".xlsx");
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return;
-    }
     try {
         const TqzSqlWaitCursor wait;
         WriteExcelFile(repName, fileName);

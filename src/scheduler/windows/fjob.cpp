@@ -344,54 +344,18 @@ QWidget* TfrmJob::BuildAction(QWidget* parent)
 
 void TfrmJob::BuildArgumentPage()
 {
-    m_tabArgument = new QWidget(this);
-    m_tabArgument->setObjectName(QStringLiteral("tabArgument"));
-    auto* page = new QVBoxLayout(m_tabArgument);
-    auto* head = new QHBoxLayout;
+    m_tabArgument =
+        new TqzJobArgumentPage(*this, [this](const QString& name, const QString& caption, const QString& hint,
+                                             int image) { return NewAction(name, caption, hint, image); });
+    m_tabArgument->OnSelectCell = [this] { SelectCell(); };
+    m_tabArgument->BlankedColumns = [this] { return m_colValue < 0 ? QList<int>() : QList<int>{m_colValue}; };
     m_txtFncName = new TqzStrEdit(m_tabArgument);
     m_txtFncName->setObjectName(QStringLiteral("txtFncName"));
     m_txtFncName->setEnabled(false);
-    head->addWidget(new QLabel(QStringLiteral("名前"), m_tabArgument));
-    head->addWidget(m_txtFncName, 1);
-    m_tolInsDel = new QToolBar(m_tabArgument);
-    m_tolInsDel->setObjectName(QStringLiteral("tolInsDel"));
-    m_actArgInsert = NewAction(QStringLiteral("actArgInsert"), QStringLiteral("引数の追加"),
-                               QStringLiteral("引数の追加"), 39);
-    m_actArgDelete = NewAction(QStringLiteral("actArgDelete"), QStringLiteral("引数の削除"),
-                               QStringLiteral("引数の削除"), 40);
-    m_actArgUp =
-        NewAction(QStringLiteral("actArgUp"), QStringLiteral("上へ移動"), QStringLiteral("上へ移動"), 35);
-    m_actArgDown =
-        NewAction(QStringLiteral("actArgDown"), QStringLiteral("下へ移動"), QStringLiteral("下へ移動"), 36);
-    for (QAction* a : {m_actArgInsert, m_actArgDelete, m_actArgUp, m_actArgDown})
-        m_tolInsDel->addAction(a);
-    connect(m_actArgInsert, &QAction::triggered, this, &TfrmJob::ArgInsert);
-    connect(m_actArgDelete, &QAction::triggered, this, &TfrmJob::ArgDelete);
-    connect(m_actArgUp, &QAction::triggered, this, &TfrmJob::ArgUp);
-    connect(m_actArgDown, &QAction::triggered, this, &TfrmJob::ArgDown);
-    head->addWidget(m_tolInsDel);
-    page->addLayout(head);
-    m_lblOverload = new QLabel(m_tabArgument);
-    m_lblOverload->setObjectName(QStringLiteral("lblOverload"));
-    m_lblOverload->setWordWrap(true);
-    m_lblOverload->hide();
-    page->addWidget(m_lblOverload);
-
-    m_grdArgument = new TqzStringGrid(m_tabArgument);
-    m_grdArgument->setObjectName(QStringLiteral("grdArgument"));
-    m_grdArgument->SetFixedRows(1);
-    m_grdArgument->SetFixedCols(0);
+    m_tabArgument->AddHead(new QLabel(QStringLiteral("名前"), m_tabArgument), 0);
+    m_tabArgument->AddHead(m_txtFncName, 1);
+    m_grdArgument = m_tabArgument->grdArgument();
     m_grdArgument->SetGridMode(TqzGridEditorMode::geAccess);
-    m_grdArgument->OnSelectCell = [this](TqzStringGrid*, int, int, bool&) {
-        QMetaObject::invokeMethod(
-            this, [this] { SelectCell(); }, Qt::QueuedConnection);
-    };
-    m_grdArgument->OnSetEditText = [this](TqzStringGrid* grid, int col, int row, const QString&) {
-        if (Modified() || grid->GetIsChangedCell(col, row))
-            OnChange();
-    };
-    connect(m_grdArgument, &QTableWidget::currentCellChanged, this, [this] { UpdateActions(); });
-    page->addWidget(m_grdArgument, 1);
     AddPage(m_tabArgument, QStringLiteral("引数"));
 }
 
@@ -946,22 +910,8 @@ void TfrmJob::ReadProcedureArguments(bool withValues)
     params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
     if (package)
         params << m_cmbObjObject->currentText();
-    if (package) {
-        TqzQuery* count = Owner().OpenSQLWithParams(
-            QStringLiteral("SELECT COUNT(*) FROM ALL_PROCEDURES WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME "
-                           "AND PROCEDURE_NAME = :PRCNAME"),
-            params);
-        const Closer closeCount{count};
-        const qint64 overloads = count->eof() ? 0 : count->fields(0).asInteger();
-        if (overloads > 1) {
-            m_lblOverload->setText(
-                QStringLiteral("%1 には %2 個のオーバーロードがあります。最初のオーバーロードの"
-                               "パラメータを表示しています。")
-                    .arg(m_cmbObjObject->currentText())
-                    .arg(overloads));
-            m_lblOverload->show();
-        }
-    }
+    if (package)
+        m_tabArgument->ShowOverloads(params);
     TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
     const Closer close{query};
     for (; !query->eof(); query->next())
@@ -971,17 +921,15 @@ void TfrmJob::ReadProcedureArguments(bool withValues)
 
 void TfrmJob::RebuildArguments()
 {
-    m_grdArgument->setUpdatesEnabled(false);
-    m_grdArgument->Clear();
+    m_tabArgument->BeginGrid();
     m_gridRows = 0;
-    m_lblOverload->clear();
-    m_lblOverload->hide();
     struct Finish
     {
         TfrmJob& w;
         ~Finish()
         {
-            w.FinishGrid();
+            w.m_tabArgument->FinishGrid(w.m_gridRows);
+            w.m_grdArgument->Save();
             w.m_typeChange = false;
         }
     } finish{*this};
@@ -994,7 +942,7 @@ void TfrmJob::RebuildArguments()
     const bool sameType = !IsNew() && !m_cmbType->IsChanged();
     const bool sameObject =
         !m_cmbObjSchema->IsChanged() && !m_cmbObjPackage->IsChanged() && !m_cmbObjObject->IsChanged();
-    m_tolInsDel->setVisible(type == kExecutable || (procedure && m_rdoRemote->isChecked()));
+    m_tabArgument->tolInsDel()->setVisible(type == kExecutable || (procedure && m_rdoRemote->isChecked()));
     if (type == kExecutable) {
         m_txtFncName->setText(m_txtFile->text());
         SetGridLayout(value);
@@ -1019,22 +967,6 @@ void TfrmJob::RebuildArguments()
     }
 }
 
-void TfrmJob::FinishGrid()
-{
-    if (m_gridRows == 0) {
-        m_grdArgument->SetRowCount(2);
-        m_grdArgument->setRowHidden(0, true);
-    } else {
-        m_grdArgument->SetRowCount(m_gridRows + 1);
-        m_grdArgument->setRowHidden(0, false);
-    }
-    m_grdArgument->SetRow(1);
-    SelectCell();
-    m_grdArgument->setUpdatesEnabled(true);
-    m_grdArgument->viewport()->update();
-    m_grdArgument->Save();
-}
-
 void TfrmJob::SelectCell()
 {
     const bool edit = m_colValue >= 0 && m_grdArgument->Col() == m_colValue && m_grdArgument->Row() > 0 &&
@@ -1044,59 +976,6 @@ void TfrmJob::SelectCell()
     m_grdArgument->SetOptions(edit ? goEditing : 0);
 }
 
-void TfrmJob::ArgInsert()
-{
-    m_grdArgument->setFocus();
-    const int row = m_grdArgument->Row();
-    if (m_grdArgument->isRowHidden(row - 1)) {
-        m_grdArgument->setRowHidden(row - 1, false);
-    } else {
-        m_grdArgument->InsertRow(row);
-        m_grdArgument->SetRow(row + 1);
-    }
-    UpdateActions();
-}
-
-void TfrmJob::ArgDelete()
-{
-    const int row = m_grdArgument->Row();
-    if (row < 1 || row >= m_grdArgument->RowCount() || m_grdArgument->isRowHidden(row - 1))
-        return;
-    if (m_grdArgument->RowCount() == 2) {
-        const bool had = m_colValue >= 0 && !IsBlankText(m_grdArgument->Cells(m_colValue, row));
-        if (m_colValue >= 0)
-            m_grdArgument->SetCells(m_colValue, row, QString());
-        m_grdArgument->setRowHidden(row - 1, true);
-        if (had)
-            OnChange();
-        return;
-    }
-    m_grdArgument->setFocus();
-    m_grdArgument->DeleteRow(row);
-    m_grdArgument->viewport()->update();
-    OnChange();
-}
-
-void TfrmJob::ArgUp()
-{
-    const int row = m_grdArgument->Row();
-    if (row <= 1 || row >= m_grdArgument->RowCount())
-        return;
-    m_grdArgument->MoveRow(row, row - 1);
-    m_grdArgument->SetRow(row - 1);
-    OnChange();
-}
-
-void TfrmJob::ArgDown()
-{
-    const int row = m_grdArgument->Row();
-    if (row >= m_grdArgument->RowCount() - 1)
-        return;
-    m_grdArgument->MoveRow(row, row + 1);
-    m_grdArgument->SetRow(row + 1);
-    OnChange();
-}
-
 void TfrmJob::UpdateActions()
 {
     TqzJobEditor::UpdateActions();
@@ -1104,9 +983,6 @@ void TfrmJob::UpdateActions()
         return;
     m_actRun->setEnabled(!Modified() && !IsNew());
     m_actStop->setEnabled(!Modified() && !IsNew());
-    if (!m_grdArgument)
-        return;
-    const int row = m_grdArgument->Row();
-    m_actArgUp->setEnabled(row > 1 && row < m_grdArgument->RowCount());
-    m_actArgDown->setEnabled(row < m_grdArgument->RowCount() - m_grdArgument->FixedRows());
+    if (m_tabArgument)
+        m_tabArgument->UpdateMoveActions();
 }

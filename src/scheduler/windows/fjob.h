@@ -7,6 +7,7 @@
 // job; the statements come from the rules of jobsql.h.
 
 #include "scheduler/windows/jobsql.h"
+#include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 
 class QAction;
@@ -60,14 +61,14 @@ public:
     QAction* actStop() const { return m_actStop; }
     QWidget* tabArgument() const { return m_tabArgument; }
     TqzStrEdit* txtFncName() const { return m_txtFncName; }
-    QToolBar* tolInsDel() const { return m_tolInsDel; }
+    QToolBar* tolInsDel() const { return m_tabArgument->tolInsDel(); }
     TqzStringGrid* grdArgument() const { return m_grdArgument; }
-    QAction* actArgInsert() const { return m_actArgInsert; }
-    QAction* actArgDelete() const { return m_actArgDelete; }
-    QAction* actArgUp() const { return m_actArgUp; }
-    QAction* actArgDown() const { return m_actArgDown; }
+    QAction* actArgInsert() const { return m_tabArgument->actArgInsert(); }
+    QAction* actArgDelete() const { return m_tabArgument->actArgDelete(); }
+    QAction* actArgUp() const { return m_tabArgument->actArgUp(); }
+    QAction* actArgDown() const { return m_tabArgument->actArgDown(); }
     // The note shown when a package procedure has overloads (hidden otherwise).
-    QLabel* lblOverload() const { return m_lblOverload; }
+    QLabel* lblOverload() const { return m_tabArgument->lblOverload(); }
     // The grid's column of the value, the name, the data type and the default (-1: none).
     int ValueColumn() const { return m_colValue; }
 
@@ -117,12 +118,7 @@ private:
     void ReadProcedureArguments(bool withValues);
     // The job's stored values by position.
     QMap<int, QString> StoredValues();
-    void FinishGrid();
     void SelectCell();
-    void ArgInsert();
-    void ArgDelete();
-    void ArgUp();
-    void ArgDown();
 
     QLabel* m_lblState = nullptr;
     QLabel* m_lblArgNum = nullptr;
@@ -174,14 +170,8 @@ private:
     QAction* m_actRun = nullptr;
     QAction* m_actStop = nullptr;
 
-    QWidget* m_tabArgument = nullptr;
+    TqzJobArgumentPage* m_tabArgument = nullptr;
     TqzStrEdit* m_txtFncName = nullptr;
-    QToolBar* m_tolInsDel = nullptr;
-    QAction* m_actArgInsert = nullptr;
-    QAction* m_actArgDelete = nullptr;
-    QAction* m_actArgUp = nullptr;
-    QAction* m_actArgDown = nullptr;
-    QLabel* m_lblOverload = nullptr;
     TqzStringGrid* m_grdArgument = nullptr;
     int m_colName = -1;
     int m_colType = -1;

@@ -233,9 +233,11 @@ void TfrmJobProgram::BuildDefinePage()
 
 void TfrmJobProgram::BuildArgumentPage()
 {
-    m_tabArgument = new QWidget(this);
-    m_tabArgument->setObjectName(QStringLiteral("tabArgument"));
-    auto* page = new QVBoxLayout(m_tabArgument);
+    m_tabArgument =
+        new TqzJobArgumentPage(*this, [this](const QString& name, const QString& caption, const QString& hint,
+                                             int image) { return NewAction(name, caption, hint, image); });
+    m_tabArgument->OnSelectCell = [this] { SelectCell(); };
+    m_tabArgument->BlankedColumns = [] { return QList<int>{kColName, kColType, kColDefault}; };
     const auto field = [&](QWidget* parent, const char* name) {
         auto* e = new TqzStrEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
@@ -257,9 +259,8 @@ void TfrmJobProgram::BuildArgumentPage()
     procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlArgProcedure), 2, 0);
     procedure->addWidget(m_txtArgObjObject, 2, 1);
     procedure->setColumnStretch(1, 1);
-    page->addWidget(m_pnlArgProcedure);
+    m_tabArgument->AddTop(m_pnlArgProcedure);
 
-    auto* row = new QHBoxLayout;
     m_pnlArgRemoto = new QWidget(m_tabArgument);
     m_pnlArgRemoto->setObjectName(QStringLiteral("pnlArgRemoto"));
     auto* remote = new QHBoxLayout(m_pnlArgRemoto);
@@ -267,7 +268,7 @@ void TfrmJobProgram::BuildArgumentPage()
     m_txtArgRemote = field(m_pnlArgRemoto, "txtArgRemote");
     remote->addWidget(new QLabel(QStringLiteral("プロシージャ"), m_pnlArgRemoto));
     remote->addWidget(m_txtArgRemote, 1);
-    row->addWidget(m_pnlArgRemoto, 1);
+    m_tabArgument->AddHead(m_pnlArgRemoto, 1);
     m_pnlArgExecutable = new QWidget(m_tabArgument);
     m_pnlArgExecutable->setObjectName(QStringLiteral("pnlArgExecutable"));
     auto* executable = new QHBoxLayout(m_pnlArgExecutable);
@@ -275,48 +276,14 @@ void TfrmJobProgram::BuildArgumentPage()
     m_txtArgFile = field(m_pnlArgExecutable, "txtArgFile");
     executable->addWidget(new QLabel(QStringLiteral("ファイル"), m_pnlArgExecutable));
     executable->addWidget(m_txtArgFile, 1);
-    row->addWidget(m_pnlArgExecutable, 1);
+    m_tabArgument->AddHead(m_pnlArgExecutable, 1);
 
-    m_tolInsDel = new QToolBar(m_tabArgument);
-    m_tolInsDel->setObjectName(QStringLiteral("tolInsDel"));
-    m_actArgInsert = NewAction(QStringLiteral("actArgInsert"), QStringLiteral("引数の追加"), QString(), 39);
-    m_actArgDelete = NewAction(QStringLiteral("actArgDelete"), QStringLiteral("引数の削除"), QString(), 40);
-    m_actArgUp = NewAction(QStringLiteral("actArgUp"), QStringLiteral("上へ移動"), QString(), 35);
-    m_actArgDown = NewAction(QStringLiteral("actArgDown"), QStringLiteral("下へ移動"), QString(), 36);
-    for (QAction* action : {m_actArgInsert, m_actArgDelete, m_actArgUp, m_actArgDown})
-        m_tolInsDel->addAction(action);
-    connect(m_actArgInsert, &QAction::triggered, this, &TfrmJobProgram::ArgInsert);
-    connect(m_actArgDelete, &QAction::triggered, this, &TfrmJobProgram::ArgDelete);
-    connect(m_actArgUp, &QAction::triggered, this, &TfrmJobProgram::ArgUp);
-    connect(m_actArgDown, &QAction::triggered, this, &TfrmJobProgram::ArgDown);
-    row->addWidget(m_tolInsDel);
-    page->addLayout(row);
-
-    m_lblOverload = new QLabel(m_tabArgument);
-    m_lblOverload->setObjectName(QStringLiteral("lblOverload"));
-    m_lblOverload->setWordWrap(true);
-    m_lblOverload->hide();
-    page->addWidget(m_lblOverload);
-
-    m_grdArgument = new TqzStringGrid(m_tabArgument);
-    m_grdArgument->setObjectName(QStringLiteral("grdArgument"));
+    m_grdArgument = m_tabArgument->grdArgument();
     m_grdArgument->SetColCount(3);
-    m_grdArgument->SetFixedRows(1);
-    m_grdArgument->SetFixedCols(0);
     m_grdArgument->SetRowCount(2);
     m_grdArgument->SetHeader(
         {QStringLiteral("名前"), QStringLiteral("データ型"), QStringLiteral("デフォルト値")});
     m_grdArgument->SetGridMode(TqzGridEditorMode::geNormal);
-    m_grdArgument->OnSelectCell = [this](TqzStringGrid*, int, int, bool&) {
-        QMetaObject::invokeMethod(
-            this, [this] { SelectCell(); }, Qt::QueuedConnection);
-    };
-    m_grdArgument->OnSetEditText = [this](TqzStringGrid* grid, int col, int row, const QString&) {
-        if (Modified() || grid->GetIsChangedCell(col, row))
-            OnChange();
-    };
-    connect(m_grdArgument, &QTableWidget::currentCellChanged, this, [this] { UpdateActions(); });
-    page->addWidget(m_grdArgument, 1);
     AddPage(m_tabArgument, QStringLiteral("引数"));
 }
 
@@ -461,7 +428,7 @@ void TfrmJobProgram::ShowArgumentHeader()
     m_txtArgObjPackage->setVisible(package);
     m_txtArgRemote->setText(remote ? m_txtRemote->text() : QString());
     m_txtArgFile->setText(executable ? m_txtFile->text() : QString());
-    m_tolInsDel->setVisible(remote || executable);
+    m_tabArgument->tolInsDel()->setVisible(remote || executable);
 }
 
 bool TfrmJobProgram::ReadsProcedureParameters()
@@ -505,23 +472,9 @@ int TfrmJobProgram::ReadProcedureParameters()
     params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
     if (package)
         params << m_cmbObjObject->currentText();
-    if (package) {
-        // Overloads share the name; the first one's parameters are offered.
-        TqzQuery* count = Owner().OpenSQLWithParams(
-            QStringLiteral("SELECT COUNT(*) FROM ALL_PROCEDURES WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME "
-                           "AND PROCEDURE_NAME = :PRCNAME"),
-            params);
-        const qint64 overloads = count->eof() ? 0 : count->fields(0).asInteger();
-        count->close();
-        if (overloads > 1) {
-            m_lblOverload->setText(
-                QStringLiteral("%1 には %2 個のオーバーロードがあります。最初のオーバーロードの"
-                               "パラメータを表示しています。")
-                    .arg(m_cmbObjObject->currentText())
-                    .arg(overloads));
-            m_lblOverload->show();
-        }
-    }
+    // Overloads share the name; the first one's parameters are offered.
+    if (package)
+        m_tabArgument->ShowOverloads(params);
     TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
     struct Close
     {
@@ -539,11 +492,8 @@ int TfrmJobProgram::ReadProcedureParameters()
 
 void TfrmJobProgram::RebuildGrid()
 {
-    m_grdArgument->setUpdatesEnabled(false);
-    m_grdArgument->Clear();
+    m_tabArgument->BeginGrid();
     m_grdArgument->SetRowCount(2);
-    m_lblOverload->clear();
-    m_lblOverload->hide();
     int rows = 0;
     struct Finish
     {
@@ -551,7 +501,7 @@ void TfrmJobProgram::RebuildGrid()
         int& rows;
         ~Finish()
         {
-            w.FinishGrid(rows);
+            w.m_tabArgument->FinishGrid(rows);
             w.m_typeChange = false;
         }
     } finish{*this, rows};
@@ -564,20 +514,6 @@ void TfrmJobProgram::RebuildGrid()
             rows = ReadProgramArguments();
     }
     m_grdArgument->Save();
-}
-
-void TfrmJobProgram::FinishGrid(int rows)
-{
-    if (rows == 0) {
-        m_grdArgument->SetRowCount(2);
-        m_grdArgument->setRowHidden(0, true);
-    } else {
-        m_grdArgument->SetRowCount(rows + 1);
-        m_grdArgument->setRowHidden(0, false);
-    }
-    m_grdArgument->SetRow(1);
-    SelectCell();
-    m_grdArgument->setUpdatesEnabled(true);
 }
 
 void TfrmJobProgram::SelectCell()
@@ -594,69 +530,11 @@ void TfrmJobProgram::SelectCell()
     m_grdArgument->SetOptions(edit ? goEditing : 0);
 }
 
-void TfrmJobProgram::ArgInsert()
-{
-    m_grdArgument->setFocus();
-    const int row = m_grdArgument->Row();
-    if (m_grdArgument->isRowHidden(row - 1)) {
-        m_grdArgument->setRowHidden(row - 1, false);
-    } else {
-        m_grdArgument->InsertRow(row);
-        m_grdArgument->SetRow(row + 1);
-    }
-    UpdateActions();
-}
-
-void TfrmJobProgram::ArgDelete()
-{
-    const int row = m_grdArgument->Row();
-    if (row < 1 || row > m_grdArgument->RowCount() - m_grdArgument->FixedRows() ||
-        m_grdArgument->isRowHidden(row - 1))
-        return;
-    if (m_grdArgument->RowCount() == 2) {
-        bool any = false;
-        for (int col = 0; col < 3; ++col) {
-            any = any || !Trimmed(m_grdArgument->Cells(col, row)).isEmpty();
-            m_grdArgument->SetCells(col, row, QString());
-        }
-        m_grdArgument->setRowHidden(row - 1, true);
-        if (any)
-            OnChange();
-        return;
-    }
-    m_grdArgument->setFocus();
-    m_grdArgument->DeleteRow(row);
-    OnChange();
-}
-
-void TfrmJobProgram::ArgUp()
-{
-    const int row = m_grdArgument->Row();
-    if (row <= 1 || row >= m_grdArgument->RowCount())
-        return;
-    m_grdArgument->MoveRow(row, row - 1);
-    m_grdArgument->SetRow(row - 1);
-    OnChange();
-}
-
-void TfrmJobProgram::ArgDown()
-{
-    const int row = m_grdArgument->Row();
-    if (row >= m_grdArgument->RowCount() - 1)
-        return;
-    m_grdArgument->MoveRow(row, row + 1);
-    m_grdArgument->SetRow(row + 1);
-    OnChange();
-}
-
 void TfrmJobProgram::UpdateActions()
 {
     TqzJobEditor::UpdateActions();
-    if (!m_grdArgument)
-        return;
-    const int row = m_grdArgument->Row();
-    m_actArgUp->setEnabled(row > 1 && row < m_grdArgument->RowCount());
-    m_actArgDown->setEnabled(row < m_grdArgument->RowCount() - m_grdArgument->FixedRows());
+    if (m_tabArgument)
+        m_tabArgument->UpdateMoveActions();
 }
 
 void TfrmJobProgram::CheckCompile()

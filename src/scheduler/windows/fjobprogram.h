@@ -5,6 +5,7 @@
 // on the argument page its arguments, read from the program or from the chosen procedure's
 // parameters.
 
+#include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 
 class QAction;
@@ -42,13 +43,13 @@ public:
     QWidget* tabArgument() const { return m_tabArgument; }
     void UpdateActions() override;
     TqzStringGrid* grdArgument() const { return m_grdArgument; }
-    QToolBar* tolInsDel() const { return m_tolInsDel; }
-    QAction* actArgInsert() const { return m_actArgInsert; }
-    QAction* actArgDelete() const { return m_actArgDelete; }
-    QAction* actArgUp() const { return m_actArgUp; }
-    QAction* actArgDown() const { return m_actArgDown; }
+    QToolBar* tolInsDel() const { return m_tabArgument->tolInsDel(); }
+    QAction* actArgInsert() const { return m_tabArgument->actArgInsert(); }
+    QAction* actArgDelete() const { return m_tabArgument->actArgDelete(); }
+    QAction* actArgUp() const { return m_tabArgument->actArgUp(); }
+    QAction* actArgDown() const { return m_tabArgument->actArgDown(); }
     // The note shown when a package procedure has overloads (empty otherwise).
-    QLabel* lblOverload() const { return m_lblOverload; }
+    QLabel* lblOverload() const { return m_tabArgument->lblOverload(); }
 
 protected:
     void InitControls() override;
@@ -76,18 +77,12 @@ private:
     int ReadProgramArguments();
     int ReadProcedureParameters();
     bool ReadsProcedureParameters();
-    void FinishGrid(int rows);
     void SelectCell();
     TActionInf Action(bool saved) const;
     TArgumentInf Arguments() const;
     int GetStoredArgumentCount();
     QString SavedSQL() const { return m_savedSQL; }
     QString SQLText() const;
-
-    void ArgInsert();
-    void ArgDelete();
-    void ArgUp();
-    void ArgDown();
 
     TqzComboBox* m_cmbType = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;
@@ -108,7 +103,7 @@ private:
     QWidget* m_pnlFile = nullptr;
     TqzStrEdit* m_txtFile = nullptr;
 
-    QWidget* m_tabArgument = nullptr;
+    TqzJobArgumentPage* m_tabArgument = nullptr;
     QWidget* m_pnlArgProcedure = nullptr;
     QWidget* m_pnlArgRemoto = nullptr;
     QWidget* m_pnlArgExecutable = nullptr;
@@ -118,12 +113,6 @@ private:
     TqzStrEdit* m_txtArgObjObject = nullptr;
     TqzStrEdit* m_txtArgRemote = nullptr;
     TqzStrEdit* m_txtArgFile = nullptr;
-    QToolBar* m_tolInsDel = nullptr;
-    QAction* m_actArgInsert = nullptr;
-    QAction* m_actArgDelete = nullptr;
-    QAction* m_actArgUp = nullptr;
-    QAction* m_actArgDown = nullptr;
-    QLabel* m_lblOverload = nullptr;
     TqzStringGrid* m_grdArgument = nullptr;
 
     QString m_savedSQL;
