@@ -1,9 +1,12 @@
 #include "common/qzdbquery.h"
 
 #include "common/qzoracle.h"
+#include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -123,6 +126,16 @@ void SetClientString(TqzParam& param, const QString& value)
         param.setAsWideString(value);
     else
         param.setAsString(value);
+}
+
+QString ClientLongText(const TqzField& field)
+{
+    // No client at all (the sample database only) fetches text.
+    if (OCIVersion > 0 && OCIVersion < 1000000000) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return TrimBlanksAndControls(decoder(field.asBytes()));
+    }
+    return field.asString();
 }
 
 namespace {

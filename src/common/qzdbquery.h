@@ -10,11 +10,18 @@
 #include <utility>
 #include <vector>
 
+class TqzField;
 class TqzParam;
 class TqzQuery;
 
 // Sets a bind value as the Oracle client takes text: a wide string from client 9.0 on.
 void SetClientString(TqzParam& param, const QString& value);
+
+// The text of a LONG column as the Oracle client hands it over: a client before 10 gives the
+// raw bytes of UTF-16 big-endian text (decoded, and trimmed of blanks and control characters
+// at both ends); from client 10 on the text as fetched, untouched.
+// A NULL value gives an empty text.
+QString ClientLongText(const TqzField& field);
 
 // One named bind value of a dictionary statement.
 using TqzDictionaryBind = std::pair<const char*, QString>;

@@ -21,6 +21,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
+#include "sqleditor/qzmemo.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -37,10 +38,10 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -55,6 +56,8 @@ namespace {
 const QString kDBTestTitle = QStringLiteral("DB負荷テスト");
 constexpr int kDBTestHelpContext = 51502;
 constexpr int kDBTestIcon = 1;
+// A worker that cannot be made is tried this often within one pacing tick.
+constexpr int kWorkerAttempts = 3;
 
 const QString kGatherStart =
     QStringLiteral("BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'START'); END;");
@@ -94,6 +97,7 @@ TfrmDBTest::TfrmDBTest(IObjectWindow* owner)
     setProperty("helpContext", kDBTestHelpContext);
     m_qryStat = CreateQuery();
     m_qryStat->setObjectName(QStringLiteral("qryStat"));
+    SetWorkerMaker(nullptr);
     BuildControls();
 
     m_txtSesCount->setText(QString::number(DBTestOption.Session));
@@ -130,6 +134,26 @@ void TfrmDBTest::SetClock(const TLoadTestClock* clock)
 {
     m_clock = clock ? clock : &m_systemClock;
     m_pacer.SetClock(*m_clock);
+}
+
+void TfrmDBTest::SetWorkerMaker(TWorkerMaker maker)
+{
+    if (!maker)
+        maker = [](std::shared_ptr<TLoadTestState> state, TLoadTestHost host, TLoadTestSettings settings,
+                   int index) {
+            return std::make_unique<TqzThread>(std::move(state), std::move(host), std::move(settings), index);
+        };
+    m_makeWorker = std::move(maker);
+}
+
+void TfrmDBTest::showEvent(QShowEvent* event)
+{
+    TqzToolForm::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    // The command buttons are 78 pixels wide from the start (CommandBar); the grid takes the keys.
+    m_grdCommand->setFocus();
 }
 
 void TfrmDBTest::BuildControls()
@@ -324,11 +348,11 @@ QWidget* TfrmDBTest::BuildSettingsPage()
 
     m_pnlExec = new QWidget(page);
     m_pnlExec->setObjectName(QStringLiteral("pnlExec"));
-    m_txtLog = new QPlainTextEdit(m_pnlExec);
+    m_txtLog = new TqzMemo(m_pnlExec);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
-    m_txtLog->setReadOnly(true);
-    m_txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtLog->SetReadOnly(true);
+    m_txtLog->SetScrollBars(ssNone);
+    m_txtLog->Ruler()->SetVisible(false);
     m_btnCancel = new QPushButton(QStringLiteral("中止(&A)"), m_pnlExec);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -664,8 +688,31 @@ void TfrmDBTest::actExecExecute()
 
 void TfrmDBTest::TimerSessionTimer()
 {
+    // A failure is tried again at once; one that persists ends the test instead of keeping the
+    // window creating sessions forever.
+    QString failure;
+    for (int attempt = 0; attempt < kWorkerAttempts; ++attempt) {
+        try {
+            CreateWorker();
+            return;
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    }
+    btnCancelClick();
+    ShowMessageBox(QStringLiteral("セッションを作成できませんでした。\r\n") + failure,
+                   MB_OK | MB_ICONWARNING);
+}
+
+void TfrmDBTest::CreateWorker()
+{
     const bool wasSampling = m_pacer.SamplingOn();
-    if (m_pacer.PacingTick(static_cast<int>(m_workers.size()))) {
+    const bool create = m_pacer.PacingTick(static_cast<int>(m_workers.size()));
+    if (!wasSampling && m_pacer.SamplingOn())
+        m_timerStat->start();
+    if (!m_pacer.PacingOn())
+        m_timerSession->stop();
+    if (create) {
         TLoadTestHost host;
         const std::weak_ptr<TLoadTestState> state = m_state;
         host.ReportError = [this, state] {
@@ -676,14 +723,16 @@ void TfrmDBTest::TimerSessionTimer()
             if (state.lock() == m_state)
                 UpdateActions();
         };
+        // Room first: a started worker is never dropped for want of it.
+        m_workers.reserve(m_workers.size() + 1);
         ++m_state->Created;
-        m_workers.push_back(
-            std::make_unique<TqzThread>(m_state, host, m_settings, static_cast<int>(m_workers.size())));
+        try {
+            m_workers.push_back(m_makeWorker(m_state, host, m_settings, static_cast<int>(m_workers.size())));
+        } catch (...) {
+            --m_state->Created;
+            throw;
+        }
     }
-    if (!wasSampling && m_pacer.SamplingOn())
-        m_timerStat->start();
-    if (!m_pacer.PacingOn())
-        m_timerSession->stop();
 }
 
 void TfrmDBTest::TimerStatTimer()
@@ -747,7 +796,7 @@ void TfrmDBTest::ShowProgress()
         lines << (m_pacer.Cancelled() ? QStringLiteral("負荷テストを中断しました。")
                                       : QStringLiteral("負荷テストが完了しました。"));
     } else if (!m_pacer.SamplingOn()) {
-        m_txtLog->setPlainText(QStringLiteral("セッション作成中…"));
+        m_txtLog->SetLines({QStringLiteral("セッション作成中…")});
         return;
     } else {
         lines << QStringLiteral("負荷テスト実行中...");
@@ -763,7 +812,9 @@ void TfrmDBTest::ShowProgress()
         lines << QStringLiteral("ロック待ち時間 : ") + QString::number(m_lockWaitDelta) +
                      QStringLiteral("ミリ秒");
     lines << QStringLiteral("----------------------------");
-    m_txtLog->setPlainText(lines.join(QLatin1Char('\n')));
+    m_txtLog->BeginUpdate();
+    m_txtLog->SetLines(lines);
+    m_txtLog->EndUpdate();
 }
 
 void TfrmDBTest::ShowSystemStats()

@@ -8,6 +8,7 @@
 #include "browser/qztoolform.h"
 #include "monitor/loadtest.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,6 @@ class QCheckBox;
 class QLineEdit;
 class QLineSeries;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -26,6 +26,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TqzListView;
+class TqzMemo;
 class TqzNumEdit;
 class TqzQuery;
 class TqzStringGrid;
@@ -40,6 +41,10 @@ public:
 
     // Tests pace and sample a test on their own clock.
     void SetClock(const TLoadTestClock* clock);
+    // Makes and starts one worker; tests make it fail.
+    using TWorkerMaker = std::function<std::unique_ptr<TqzThread>(
+        std::shared_ptr<TLoadTestState> state, TLoadTestHost host, TLoadTestSettings settings, int index)>;
+    void SetWorkerMaker(TWorkerMaker maker);
 
     TqzNumEdit* txtSesCount() const { return m_txtSesCount; }
     QSpinBox* spnTime() const { return m_spnTime; }
@@ -48,7 +53,7 @@ public:
     QLineEdit* txtPassword() const { return m_txtPassword; }
     QCheckBox* chkError() const { return m_chkError; }
     TqzStringGrid* grdCommand() const { return m_grdCommand; }
-    QPlainTextEdit* txtLog() const { return m_txtLog; }
+    TqzMemo* txtLog() const { return m_txtLog; }
     QPushButton* btnCancel() const { return m_btnCancel; }
     QProgressBar* pgsProc() const { return m_pgsProc; }
     QWidget* pnlExec() const { return m_pnlExec; }
@@ -80,6 +85,7 @@ public:
 
 protected:
     void Reload(QObject* sender) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class TqzToolForm;
@@ -98,6 +104,7 @@ private:
     void ShowProgress();
     void ShowSystemStats();
     void ReportError();
+    void CreateWorker();
     void btnTraceClick();
     void SaveSettings();
 
@@ -119,7 +126,7 @@ private:
     QCheckBox* m_chkError = nullptr;
     TqzStringGrid* m_grdCommand = nullptr;
     QWidget* m_pnlExec = nullptr;
-    QPlainTextEdit* m_txtLog = nullptr;
+    TqzMemo* m_txtLog = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_pgsProc = nullptr;
     QWidget* m_chtPerform = nullptr;
@@ -141,5 +148,7 @@ private:
     qint64 m_baseLockWaits = 0;
     qint64 m_lockWaitDelta = 0;
     bool m_statsHidden = false;
+    TWorkerMaker m_makeWorker;
     bool m_hasRun = false;
+    bool m_shown = false;
 };

@@ -1,5 +1,6 @@
 #include "monitor/indexadvicedb.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
@@ -93,7 +94,7 @@ std::vector<IIndexDictionary::Index> TDbIndexDictionary::Indexes(const QString& 
                     {index.Owner, index.Name, name});
                 if (!expression->eof()) {
                     column.HasExpression = true;
-                    column.Expression = expression->fields(0).asString().trimmed();
+                    column.Expression = ClientLongText(expression->fields(0));
                     column.Descending = expression->fields(1).asString() == QLatin1String("DESC");
                 }
                 expression->close();

@@ -2,6 +2,8 @@
 
 #include "common/qzdbquery.h"
 
+#include "common/qzoracle.h"
+
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -226,6 +228,51 @@ TEST_F(SmallQueries, WordByteSizesPassesDatabaseErrorsAndCloses)
     failNextStatement(QStringLiteral("VSIZE"));
     EXPECT_THROW(GetWordByteSizes(&query, items, 0), EDatabaseError);
     EXPECT_FALSE(query.active());
+}
+
+// A LONG value as the client hands it over. Before client 10 the bytes are UTF-16 big-endian
+// text, decoded and trimmed of blanks and control characters (a padded NUL included).
+TEST_F(SmallQueries, LongTextOfAnOldClientIsDecodedFromUtf16BigEndianBytes)
+{
+    struct Case
+    {
+        const char* name;
+        QString select; // the raw value the client hands over
+        QString text;
+    };
+    const Case cases[] = {
+        {"ascii", QStringLiteral("HEXTORAW('0020004E002B0031000A0000')"), QStringLiteral("N+1")},
+        {"japanese", QStringLiteral("HEXTORAW('0055005000500045005200280022540D524D00220029')"),
+         QStringLiteral("UPPER(\"名前\")")},
+        {"blanks only", QStringLiteral("HEXTORAW('00200009000D000A')"), QString()},
+        {"null", QStringLiteral("NULL"), QString()},
+    };
+    const qint32 saved = OCIVersion;
+    OCIVersion = 900000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.setSQL(QStringLiteral("SELECT ") + c.select + QStringLiteral(" FROM DUAL"));
+        query.open();
+        ASSERT_FALSE(query.eof());
+        EXPECT_EQ(ClientLongText(query.fields(0)), c.text);
+        query.close();
+    }
+    OCIVersion = saved;
+}
+
+TEST_F(SmallQueries, LongTextOfANewClientOrNoClientIsTakenAsFetched)
+{
+    const qint32 saved = OCIVersion;
+    for (const qint32 version : {1000000000, 1900000000, 0}) {
+        SCOPED_TRACE(version);
+        OCIVersion = version;
+        query.setSQL(QStringLiteral("SELECT ' UPPER(\"名前\")' || CHR(10), NULL FROM DUAL"));
+        query.open();
+        EXPECT_EQ(ClientLongText(query.fields(0)), QStringLiteral(" UPPER(\"名前\")\n"));
+        EXPECT_EQ(ClientLongText(query.fields(1)), QString());
+        query.close();
+    }
+    OCIVersion = saved;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The load test window on the sample database, opened from the main window's ツール menu: a
 // test of ten sessions running three statements completes with every session counted, the
-// chart holds its points, and closing the window while its sessions run is safe.
+// chart holds its points, closing the window while its sessions run is safe, a session that
+// cannot be made is tried again and, when it still cannot, ends the test.
 
 #include "monitor/fdbtest.h"
 
@@ -10,14 +11,20 @@
 #include "common/qzoption.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
+#include "sqleditor/qzmemo.h"
 
+#include <QFileDialog>
 #include <QLineSeries>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <system_error>
 
 namespace {
 
@@ -102,9 +109,9 @@ TEST_F(DBTestWindow, TenSessionsOfAThreeStatementScriptCompleteWithEverySessionC
     EXPECT_EQ(window->FirstError(), "");
     EXPECT_EQ(window->WorkerCount(), 10);
     EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), "SELECT COUNT(*) FROM LOADT"), QStringList({"10"}));
-    EXPECT_TRUE(window->txtLog()->toPlainText().startsWith(QStringLiteral("負荷テストが完了しました。")))
-        << window->txtLog()->toPlainText().toStdString();
-    EXPECT_TRUE(window->txtLog()->toPlainText().contains(QStringLiteral("接続セッション数 : 10")));
+    EXPECT_TRUE(window->txtLog()->Text().startsWith(QStringLiteral("負荷テストが完了しました。")))
+        << window->txtLog()->Text().toStdString();
+    EXPECT_TRUE(window->txtLog()->Text().contains(QStringLiteral("接続セッション数 : 10")));
     // The chart starts at (0, 0) and has one point per sample.
     ASSERT_GE(window->FinishedSeries()->count(), 2);
     EXPECT_EQ(window->FinishedSeries()->at(0), QPointF(0, 0));
@@ -131,7 +138,7 @@ TEST_F(DBTestWindow, AFailingCommandIsShownOnceAndCancelsTheTestUnlessErrorsAreI
     const QStringList shown = prompter.texts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("コマンドNO:1\r\nORA-00942"))) << shown[0].toStdString();
-    EXPECT_TRUE(window->txtLog()->toPlainText().startsWith(QStringLiteral("負荷テストを中断しました。")));
+    EXPECT_TRUE(window->txtLog()->Text().startsWith(QStringLiteral("負荷テストを中断しました。")));
 }
 
 TEST_F(DBTestWindow, ClosingTheWindowWhileSessionsRunReportsNothingIntoIt)
@@ -187,6 +194,138 @@ TEST_F(DBTestWindow, ASessionCountBelowOneIsRefused)
     EXPECT_EQ(prompter.texts().size(), 1);
     EXPECT_FALSE(window->pnlExec()->isVisible());
     EXPECT_EQ(window->WorkerCount(), 0);
+}
+
+TEST_F(DBTestWindow, FirstShowingGivesTheCommandButtonsTheirWidthAndTheGridTheKeys)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+    ASSERT_NE(bar, nullptr);
+    for (const char* name : {"actExec", "actOutput", "actExit"}) {
+        QWidget* button = bar->widgetForAction(window->Action(QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->width(), 78) << name;
+    }
+    EXPECT_EQ(window->focusWidget(), window->grdCommand());
+}
+
+TEST_F(DBTestWindow, TheStatusPaneIsAReadOnlyMemoWithoutRulerOrScrollBars)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    window->txtSesCount()->setText(QStringLiteral("2"));
+    window->AddCommands({QStringLiteral("SELECT 1 FROM DUAL")});
+    ClickExec(*window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->TestStopped(); }, 120000));
+    TqzMemo* log = window->txtLog();
+    EXPECT_TRUE(log->ReadOnly());
+    EXPECT_EQ(log->ScrollBars(), ssNone);
+    EXPECT_FALSE(log->Ruler()->Visible());
+    const QString shown = log->Text();
+    const QStringList lines = shown.split(QRegularExpression(QStringLiteral("\r?\n")));
+    ASSERT_GE(lines.size(), 5) << shown.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("負荷テストが完了しました。"));
+    EXPECT_EQ(lines[1], QStringLiteral("----------------------------"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("経過時間         : ")));
+    // Typing into it changes nothing.
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(log, QStringLiteral("xyz"));
+    QTest::keyClick(log, Qt::Key_Return);
+    EXPECT_EQ(log->Text(), shown);
+}
+
+TEST_F(DBTestWindow, ASessionThatCannotBeMadeIsTriedAgainAtOnce)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    int attempts = 0;
+    window->SetWorkerMaker([&attempts](std::shared_ptr<TLoadTestState> state, TLoadTestHost host,
+                                       TLoadTestSettings settings, int index) {
+        // The second session fails twice before it is made.
+        ++attempts;
+        if (attempts == 2 || attempts == 3)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::make_unique<TqzThread>(std::move(state), std::move(host), std::move(settings), index);
+    });
+    window->txtSesCount()->setText(QStringLiteral("3"));
+    window->AddCommands({QStringLiteral("SELECT 1 FROM DUAL")});
+    ScriptedPrompter prompter; // no message expected
+    ClickExec(*window);
+    ASSERT_TRUE(
+        QTest::qWaitFor([window] { return window->TestStopped() && window->FinishedCount() == 3; }, 120000));
+    EXPECT_FALSE(window->TestCancelled());
+    EXPECT_EQ(window->WorkerCount(), 3);
+    EXPECT_EQ(attempts, 5);
+    EXPECT_EQ(prompter.count(), 0);
+}
+
+TEST_F(DBTestWindow, ASessionThatStillCannotBeMadeEndsTheTestWithTheReason)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    int attempts = 0;
+    window->SetWorkerMaker([&attempts](std::shared_ptr<TLoadTestState>, TLoadTestHost, TLoadTestSettings,
+                                       int) -> std::unique_ptr<TqzThread> {
+        ++attempts;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    window->txtSesCount()->setText(QStringLiteral("3"));
+    window->AddCommands({QStringLiteral("SELECT 1 FROM DUAL")});
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    ClickExec(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&prompter] { return prompter.count() > 0; }, 120000));
+    QTest::qWait(50); // the window stays idle: nothing is tried again
+    EXPECT_EQ(attempts, 3);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("セッションを作成できませんでした。\r\n")))
+        << prompter.texts()[0].toStdString();
+    EXPECT_EQ(prompter.icons(), std::vector<TqzMessageDialog::Icon>({TqzMessageDialog::Icon::Warning}));
+    EXPECT_TRUE(window->TestStopped());
+    EXPECT_TRUE(window->TestCancelled());
+    EXPECT_EQ(window->WorkerCount(), 0);
+    EXPECT_FALSE(window->TimerSession()->isActive());
+    EXPECT_FALSE(window->TimerStat()->isActive());
+    EXPECT_TRUE(window->txtLog()->Text().startsWith(QStringLiteral("負荷テストを中断しました。")));
+    EXPECT_TRUE(window->Action(QStringLiteral("actExec"))->isEnabled());
+}
+
+TEST_F(DBTestWindow, TheOpenDialogComesWithOnlyTheEscapeHintInTheStatusBar)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("in.sql"));
+    SaveLinesToFile({"SELECT 1 FROM DUAL", "/", "SELECT 2 FROM DUAL"}, script, GetFileEncoding(), false);
+    QString hint;
+    QStringList filters;
+    QString caption;
+    ScriptedPrompter prompter([&](QDialog& d) {
+        auto* files = qobject_cast<QFileDialog*>(&d);
+        if (!files)
+            return 0;
+        hint = main->MessageText();
+        filters = files->nameFilters();
+        caption = files->windowTitle();
+        files->selectFile(script);
+        return int(QDialog::Accepted);
+    });
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("tolCommand"));
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(window->Action(QStringLiteral("btnTrace")));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(caption, QStringLiteral("ファイルを開く"));
+    EXPECT_EQ(hint, QStringLiteral(" [ESC]キーを押すと処理を中断"));
+    EXPECT_EQ(filters.size(), 3);
+    EXPECT_EQ(window->Commands(), QStringList({"SELECT 1 FROM DUAL", "SELECT 2 FROM DUAL"}));
 }
 
 } // namespace

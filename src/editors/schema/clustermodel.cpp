@@ -3,7 +3,6 @@
 #include "browser/fobject.h"
 #include "common/qzdbquery.h"
 #include "common/qzsub.h"
-#include "editors/table/rstorageloader.h"
 #include "platform/db/qzquery.h"
 
 namespace {
@@ -87,7 +86,7 @@ std::optional<TqzClusterLoad> LoadCluster(TfrmObject& owner, const QString& sche
                                                    "WHERE OWNER = :OWNER AND CLUSTER_NAME = :NAME"),
                                     {schema, name});
         if (!query->eof())
-            def.HashIs = StorageLongText(*query, 0).trimmed();
+            def.HashIs = ClientLongText(query->fields(0)).trimmed();
         query->close();
     }
 

@@ -1,7 +1,7 @@
 #include "editors/schema/mviewmodel.h"
 
 #include "browser/fobject.h"
-#include "editors/table/rstorageloader.h"
+#include "common/qzdbquery.h"
 #include "platform/db/qzquery.h"
 
 namespace {
@@ -78,7 +78,7 @@ std::optional<TqzMViewLoad> LoadMView(TfrmObject& owner, const QString& schema, 
     def.Updatable = text(2) == QLatin1String("Y");
     if (owner.DBVerEx() >= kOn122)
         def.QueryComputation = text(19) == QLatin1String("Y");
-    def.Query = StorageLongText(*query, 4);
+    def.Query = ClientLongText(query->fields(4));
     load.Storage.Cluster = text(5);
     load.Storage.Segment = SegmentFromRow(*query, 6);
     load.Storage.Logging = text(16) == QLatin1String("YES");

@@ -1,7 +1,7 @@
 #include "editors/table/indexmodel.h"
 
 #include "browser/qzobjectsession.h"
-#include "editors/table/rstorageloader.h"
+#include "common/qzdbquery.h"
 #include "platform/db/qzquery.h"
 
 namespace {
@@ -135,7 +135,7 @@ QStringList LoadIndexExpressions(TqzObjectSession& session, const QString& schem
         }
         TqzQuery* q = session.OpenSQLWithParams(IndexExpressionQuery(), {schema, name, column});
         if (!q->eof()) {
-            QString line = StorageLongText(*q, 0);
+            QString line = ClientLongText(q->fields(0));
             if (Field(*q, 1) == QLatin1String("DESC"))
                 line += QStringLiteral(" DESC");
             lines << line;

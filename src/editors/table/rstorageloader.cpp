@@ -1,11 +1,9 @@
 #include "editors/table/rstorageloader.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
-#include "common/qzoracle.h"
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
-
-#include <QStringDecoder>
 
 namespace {
 
@@ -43,16 +41,6 @@ TStorageSize ByteSize(const QString& bytes)
 }
 
 } // namespace
-
-QString StorageLongText(TqzQuery& query, int field)
-{
-    // A client before 10 hands LONG text over as UTF-16 big-endian bytes.
-    if (OCIVersion > 0 && OCIVersion < 1000000000) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        return QString(decoder(query.fields(field).asBytes())).trimmed();
-    }
-    return Text(query, field);
-}
 
 TStorageLoader::TStorageLoader(TStorageQueryRunner runner, int objType, int dbVer, int dbVerEx)
     : m_runner(std::move(runner))
@@ -206,7 +194,7 @@ void TStorageLoader::LoadPartitions(const TStorageLoadRequest& request, TStorage
     ReadRows(m_runner(PartitionSql(), {request.schema, request.tableName}), [&](TqzQuery& q) {
         TStoragePartRow row;
         for (int c = 0; c < Count; ++c)
-            row.cells << (c == Bound ? StorageLongText(q, c) : Text(q, c));
+            row.cells << (c == Bound ? ClientLongText(q.fields(c)) : Text(q, c));
         row.tag = static_cast<int>(load.partitions.size()) + 1;
         inmemory.push_back(row.cells[InMemory]);
         load.partitions.push_back(row);
@@ -234,7 +222,7 @@ void TStorageLoader::LoadSubpartitions(const TStorageLoadRequest& request, TStor
     ReadRows(m_runner(SubPartitionSql(), {request.schema, request.tableName}), [&](TqzQuery& q) {
         TStoragePartRow row;
         for (int c = 0; c < Count; ++c)
-            row.cells << (c == Bound ? StorageLongText(q, c) : Text(q, c));
+            row.cells << (c == Bound ? ClientLongText(q.fields(c)) : Text(q, c));
         row.tag = static_cast<int>(load.subPartitions.size()) + 1;
         inmemory.push_back(row.cells[InMemory]);
         load.subPartitions.push_back(row);
@@ -374,7 +362,7 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
                  TStoragePartRow row;
                  row.cells = QStringList(StoragePartCol::Count, QString());
                  row.cells[StoragePartCol::Name] = Text(q, 0);
-                 row.cells[StoragePartCol::Bound] = StorageLongText(q, 1);
+                 row.cells[StoragePartCol::Bound] = ClientLongText(q.fields(1));
                  into.partitions.push_back(row);
              });
     if (into.partitions.empty())
@@ -396,7 +384,7 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
                  row.cells = QStringList(StorageSubCol::Count, QString());
                  row.cells[StorageSubCol::Partition] = Text(q, 0);
                  row.cells[StorageSubCol::Name] = Text(q, 1);
-                 row.cells[StorageSubCol::Bound] = StorageLongText(q, 2);
+                 row.cells[StorageSubCol::Bound] = ClientLongText(q.fields(2));
                  into.subPartitions.push_back(row);
              });
     if (into.subPartitions.empty())

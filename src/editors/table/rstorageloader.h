@@ -110,7 +110,3 @@ private:
     int m_dbVer;
     int m_dbVerEx;
 };
-
-// The text of a LONG column as the client delivers it: raw UTF-16 big-endian bytes before
-// client version 10 (trimmed), text from then on.
-QString StorageLongText(TqzQuery& query, int field);

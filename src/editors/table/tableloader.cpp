@@ -1,8 +1,8 @@
 #include "editors/table/tableloader.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
-#include "editors/table/rstorageloader.h"
 #include "platform/db/qzquery.h"
 
 namespace {
@@ -55,7 +55,7 @@ QList<TTableLoader::Row> TTableLoader::Rows(const QString& sql, const QStringLis
                 if (field.isNull())
                     row.values << QVariant();
                 else if (longFields.contains(i))
-                    row.values << StorageLongText(*query, i);
+                    row.values << ClientLongText(query->fields(i));
                 else
                     row.values << field.value();
             }
