@@ -88,17 +88,11 @@ template <class Step> bool forEachLine(const QString& text, Step step)
 // Words that begin a SQL statement or PL/SQL block.
 bool isSqlStart(QStringView line)
 {
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"),    QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
-        QStringLiteral("DELETE"),    QStringLiteral("MERGE"),        QStringLiteral("CREATE"),
-        QStringLiteral("ALTER"),     QStringLiteral("DROP"),         QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),    QStringLiteral("COMMIT"),       QStringLiteral("ROLLBACK"),
-        QStringLiteral("SAVEPOINT"), QStringLiteral("TRUNCATE"),     QStringLiteral("COMMENT"),
-        QStringLiteral("RENAME"),    QStringLiteral("WITH"),         QStringLiteral("BEGIN"),
-        QStringLiteral("DECLARE"),   QStringLiteral("CALL"),         QStringLiteral("EXPLAIN"),
-        QStringLiteral("LOCK"),      QStringLiteral("AUDIT"),        QStringLiteral("NOAUDIT"),
-        QStringLiteral("ANALYZE"),   QStringLiteral("FLASHBACK"),    QStringLiteral("PURGE"),
-        QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE"), QStringLiteral("VALUES")};
+    static const char* const words[] = {
+        "SELECT",  "INSERT",    "UPDATE",  "DELETE",    "MERGE",        "CREATE",   "ALTER",   "DROP",
+        "GRANT",   "REVOKE",    "COMMIT",  "ROLLBACK",  "SAVEPOINT",    "TRUNCATE", "COMMENT", "RENAME",
+        "WITH",    "BEGIN",     "DECLARE", "CALL",      "EXPLAIN",      "LOCK",     "AUDIT",   "NOAUDIT",
+        "ANALYZE", "FLASHBACK", "PURGE",   "ASSOCIATE", "DISASSOCIATE", "VALUES"};
     const QStringView trimmed = line.trimmed();
     // A bracketed query, a comment before a statement, a labelled PL/SQL block.
     if (trimmed.startsWith(u'(') || trimmed.startsWith(u"/*") || trimmed.startsWith(u"<<"))
@@ -111,10 +105,19 @@ bool isSqlStart(QStringView line)
             break;
         ++end;
     }
-    const QString word = trimmed.left(end).toString().toUpper();
-    if (words.contains(word))
-        return true;
-    if (word != QLatin1String("SET"))
+    // Read for every line of a script: the word is folded in place, ASCII as it is.
+    char word[16];
+    if (end >= qsizetype(sizeof word))
+        return false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = trimmed.at(i).unicode();
+        word[i] = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+    }
+    const QLatin1StringView leading(word, end);
+    for (const char* known : words)
+        if (leading == QLatin1StringView(known))
+            return true;
+    if (leading != QLatin1StringView("SET"))
         return false;
     // SET TRANSACTION, SET ROLE and SET CONSTRAINT(S) are SQL; other SETs are SQL*Plus's.
     static const QRegularExpression sqlSet(QStringLiteral("^SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)\\b"),

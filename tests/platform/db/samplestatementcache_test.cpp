@@ -226,8 +226,16 @@ TEST_F(StatementCache, InsertsOfOneShapeShareATranslationAndKeepTheirOwnLiterals
         {"INSERT INTO S (ID, NAME, PRICE) VALUES (7, 'd', 1234567.5)", {}, "ORA-01438"},
         {"INSERT INTO S (ID, NAME, PRICE) VALUES (1, 'e', 1)", {}, "ORA-00001"},
         {"INSERT INTO S (ID, NAME, PRICE) VALUES (8, '', 2)", {}},
+        // Up to the limit, in bytes: ASCII, and characters of two bytes each.
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (9, 'abcde', 3)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (12, '\xC3\xA9\xC3\xA9', 4)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (13, '\xC3\xA9\xC3\xA9\xC3\xA9', 4)",
+         {},
+         "ORA-12899: value too large for column \"SCOTT\".\"S\".\"NAME\" (actual: 6, maximum: 5)"},
+        {"insert into S (ID, NAME, PRICE) values (14, 'f', 1)", {}},
         {"SELECT ID || '|' || NVL(NAME, '-') || '|' || PRICE FROM S ORDER BY ID",
-         {"-9|w|.5", "1|a|1.5", "2|it's|.13", "3|b|12", "4|?1|100", "8|-|2"}},
+         {"-9|w|.5", "1|a|1.5", "2|it's|.13", "3|b|12", "4|?1|100", "8|-|2", "9|abcde|3",
+          "12|\xC3\xA9\xC3\xA9|4", "14|f|1"}},
     };
     for (const SqlCase& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -2497,8 +2497,23 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         const bool charSemantics = sqlite3_value_int(argv[5]) != 0;
         const int precision = sqlite3_value_int(argv[6]);
         const int scale = sqlite3_value_int(argv[7]);
-        const QString column = textOf(argv[8]);
         using qzdb::OraType;
+        // Plain ASCII text that fits a VARCHAR2 (each row of a long script): as many characters as
+        // bytes, stored as it comes.
+        if (source == 0 && (type == OraType::Varchar2 || type == OraType::NVarchar2) &&
+            sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+            const auto* bytes = sqlite3_value_text(argv[0]);
+            const int size = sqlite3_value_bytes(argv[0]);
+            const bool national = type == OraType::NVarchar2;
+            const int maximum = (charSemantics || national) ? charLength : byteSize;
+            bool ascii = size > 0 && size <= maximum;
+            for (int i = 0; ascii && i < size; ++i)
+                ascii = bytes[i] > 0 && bytes[i] < 0x80;
+            if (ascii)
+                return sqlite3_result_value(ctx, argv[0]);
+        }
+        // The column is named only by an error.
+        const auto column = [&] { return textOf(argv[8]); };
         switch (type) {
         case OraType::Number:
         case OraType::Float:
@@ -2561,7 +2576,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             else
                 bytes = hexToRaw(textOf(argv[0]));
             if (type == OraType::Raw && bytes.size() > byteSize)
-                throw valueTooLarge(column, bytes.size(), byteSize);
+                throw valueTooLarge(column(), bytes.size(), byteSize);
             // An empty BLOB (EMPTY_BLOB()) stays apart from NULL.
             if (bytes.isEmpty() && type != OraType::Blob)
                 return sqlite3_result_null(ctx);
@@ -2593,7 +2608,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
                 const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
                 if (actual > maximum)
-                    throw valueTooLarge(column, actual, maximum);
+                    throw valueTooLarge(column(), actual, maximum);
                 if (type == OraType::Char || type == OraType::NChar) {
                     const qint64 room = maximum - actual;
                     if (room > 0)

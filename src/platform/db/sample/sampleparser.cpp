@@ -1736,14 +1736,31 @@ ExprPtr ParseExpression(const QString& text)
     return parser.wholeExpression();
 }
 
+namespace {
+
+// A word of the text that is `upper` (ASCII upper case) in any mix of cases.
+bool classifiedWordIs(QStringView word, QLatin1StringView upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (word[i].toUpper() != QLatin1Char(upper[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 qzdb::StatementKind ClassifyStatement(const QString& sql)
 {
     using K = qzdb::StatementKind;
-    // The first two words, past blanks, comments and opening parentheses.
-    QStringList words;
+    // The first two words, past blanks, comments and opening parentheses. Asked of every
+    // statement: the words are looked at where they lie.
+    QStringView words[2];
+    int count = 0;
     const int n = sql.size();
     int i = 0;
-    while (i < n && words.size() < 2) {
+    while (i < n && count < 2) {
         const QChar c = sql.at(i);
         if (c.isSpace() || c == QLatin1Char('(')) {
             ++i;
@@ -1757,13 +1774,14 @@ qzdb::StatementKind ClassifyStatement(const QString& sql)
             const int start = i;
             while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')))
                 ++i;
-            words << sql.mid(start, i - start).toUpper();
+            words[count++] = QStringView(sql).mid(start, i - start);
         } else {
             break;
         }
     }
-    const QString first = words.value(0);
-    if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
+    const QStringView first = words[0];
+    const auto firstIs = [&](const char* word) { return classifiedWordIs(first, QLatin1StringView(word)); };
+    if (firstIs("SELECT") || firstIs("WITH")) {
         try {
             const std::vector<Token> tokens = Tokenize(sql);
             for (size_t k = 0; k + 1 < tokens.size(); ++k)
@@ -1774,26 +1792,25 @@ qzdb::StatementKind ClassifyStatement(const QString& sql)
         }
         return K::Select;
     }
-    if (first == QLatin1String("INSERT"))
+    if (firstIs("INSERT"))
         return K::Insert;
-    if (first == QLatin1String("UPDATE"))
+    if (firstIs("UPDATE"))
         return K::Update;
-    if (first == QLatin1String("DELETE"))
+    if (firstIs("DELETE"))
         return K::Delete;
-    if (first == QLatin1String("MERGE"))
+    if (firstIs("MERGE"))
         return K::Merge;
-    if (first == QLatin1String("CREATE"))
+    if (firstIs("CREATE"))
         return K::Create;
-    if (first == QLatin1String("ALTER"))
-        return words.value(1) == QLatin1String("SESSION") ? K::Set : K::Alter;
-    if (first == QLatin1String("DROP"))
+    if (firstIs("ALTER"))
+        return classifiedWordIs(words[1], QLatin1StringView("SESSION")) ? K::Set : K::Alter;
+    if (firstIs("DROP"))
         return K::Drop;
-    if (first == QLatin1String("COMMIT"))
+    if (firstIs("COMMIT"))
         return K::Commit;
-    if (first == QLatin1String("ROLLBACK"))
+    if (firstIs("ROLLBACK"))
         return K::Rollback;
-    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE") ||
-        first == QLatin1String("CALL"))
+    if (firstIs("BEGIN") || firstIs("DECLARE") || firstIs("CALL"))
         return K::Execute;
     if (first.isEmpty())
         return K::Unknown;

@@ -602,14 +602,18 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
     } catch (const EDatabaseError& e) {
         return e;
     }
+    // The same key checked once; a single row's check (each row of a long script) needs no
+    // such note.
     QSet<QString> done;
     for (const KeyCheck& check : checks) {
-        QString key = check.query;
-        for (const QVariant& v : check.values)
-            key += QChar(0x1f) + v.toString();
-        if (done.contains(key))
-            continue;
-        done.insert(key);
+        if (checks.size() > 1) {
+            QString key = check.query;
+            for (const QVariant& v : check.values)
+                key += QChar(0x1f) + v.toString();
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+        }
         sqlite3_stmt* stmt = prepared(check.query);
         for (int i = 0; i < check.values.size(); ++i) {
             const QVariant& v = check.values[i];

@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesql.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,40 +36,165 @@ bool plainDecimal(QStringView text)
     return digits() > 0 && i == text.size();
 }
 
+// A token of the text as the shape reads it: where it lies and what it is, without a copy of
+// its text (a long literal is read once, when its value is taken).
+struct Piece
+{
+    enum Kind : quint8 { Word, Quoted, String, Other, Number, Suffixed, Bind, Op };
+    Kind kind = Other;
+    qsizetype pos = 0;
+    qsizetype end = 0;
+};
+
+bool shapeOperatorChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'(':
+    case u')':
+    case u',':
+    case u'.':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool shapeKnownOperator(QStringView op)
+{
+    static const char* const twoChar[] = {"||", "!=", "^=", "<>", "<=", ">=", "=>", ":="};
+    for (const char* known : twoChar)
+        if (op == QLatin1String(known))
+            return true;
+    return false;
+}
+
+// The pieces of a text, or none where the engine's tokenizer refuses it (the text is then
+// translated on its own, which gives the error): the same tokens, read without copies.
+std::optional<std::vector<Piece>> piecesOf(QStringView sql)
+{
+    std::vector<Piece> pieces;
+    pieces.reserve(32);
+    SqlLexer lexer(sql);
+    SqlToken t;
+    while (lexer.next(t)) {
+        const QStringView raw = sql.mid(t.start, t.length);
+        switch (t.kind) {
+        case SqlTokenKind::Whitespace:
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::BlockComment:
+        case SqlTokenKind::Remark:
+            break;
+        case SqlTokenKind::Identifier:
+            pieces.push_back({Piece::Word, t.start, t.end()});
+            break;
+        case SqlTokenKind::QuotedIdentifier:
+            if (t.unterminated || raw.contains(QChar(u'\0')) || t.length == 2)
+                return std::nullopt;
+            pieces.push_back({Piece::Quoted, t.start, t.end()});
+            break;
+        case SqlTokenKind::String: {
+            if (t.unterminated || raw.contains(QChar(u'\0')))
+                return std::nullopt;
+            const QStringView prefix = SqlStringPrefix(raw);
+            const bool national = !prefix.isEmpty() && prefix.front().toLower() == u'n';
+            pieces.push_back({national ? Piece::Other : Piece::String, t.start, t.end()});
+            break;
+        }
+        case SqlTokenKind::Number: {
+            // A BINARY_FLOAT or BINARY_DOUBLE suffix: not a lone literal.
+            qsizetype digits = t.length;
+            while (digits > 0 && raw[digits - 1].isLetter() && raw[digits - 1].toLower() != u'e')
+                --digits;
+            pieces.push_back({digits < t.length ? Piece::Suffixed : Piece::Number, t.start, t.end()});
+            break;
+        }
+        case SqlTokenKind::Bind:
+            pieces.push_back({Piece::Bind, t.start, t.end()});
+            break;
+        case SqlTokenKind::Operator:
+            if ((t.length == 1 && shapeOperatorChar(raw.front())) || shapeKnownOperator(raw)) {
+                pieces.push_back({Piece::Op, t.start, t.end()});
+                break;
+            }
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                if (!shapeOperatorChar(raw[i]))
+                    return std::nullopt;
+                pieces.push_back({Piece::Op, t.start + i, t.start + i + 1});
+            }
+            break;
+        case SqlTokenKind::Substitution:
+        case SqlTokenKind::Other:
+            if (!raw.front().isSpace())
+                return std::nullopt;
+            break;
+        }
+    }
+    return pieces;
+}
+
+// An unquoted name or operator that is `word` (upper case), as the engine's folded text.
+bool pieceIs(QStringView sql, const Piece& p, QLatin1StringView word)
+{
+    if ((p.kind != Piece::Word && p.kind != Piece::Op) || p.end - p.pos != word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (sql[p.pos + i].toUpper() != QLatin1Char(word[i]))
+            return false;
+    return true;
+}
+
+bool opIs(QStringView sql, const Piece& p, char16_t c)
+{
+    return p.kind == Piece::Op && p.end - p.pos == 1 && sql[p.pos] == c;
+}
+
 // The literal of one value, when the value is a lone literal: its class and bound value. A
 // string's value is bound in UTF-8, as SQLite keeps it; a plain '...' literal is encoded
-// straight from the text and the token's copy let go first, so that a long literal is held
-// once beside the statement.
-std::optional<std::pair<QChar, QVariant>> loneLiteral(const QString& sql, Token& t)
+// straight from the text, so that a long literal is held once beside the statement.
+std::optional<std::pair<QChar, QVariant>> loneLiteral(QStringView sql, const Piece& p)
 {
-    if (t.kind == TokenKind::String) {
-        // '' is NULL: a shape of its own.
-        if (t.text.isEmpty())
-            return std::nullopt;
-        const QStringView raw = QStringView(sql).mid(t.pos, t.end - t.pos);
+    const QStringView raw = sql.mid(p.pos, p.end - p.pos);
+    if (p.kind == Piece::String) {
         if (raw.size() >= 2 && raw.front() == u'\'' && raw.back() == u'\'') {
             const QStringView inside = raw.mid(1, raw.size() - 2);
             if (!inside.contains(u'\'')) {
-                t.text = QString();
+                // '' is NULL: a shape of its own.
+                if (inside.isEmpty())
+                    return std::nullopt;
                 return std::pair{QChar(u'S'), QVariant(inside.toUtf8())};
             }
         }
-        return std::pair{QChar(u'S'), QVariant(t.text.toUtf8())};
+        const QString value = SqlQuotedValue(raw);
+        if (value.isEmpty())
+            return std::nullopt;
+        return std::pair{QChar(u'S'), QVariant(value.toUtf8())};
     }
-    if (t.kind != TokenKind::Number)
+    if (p.kind != Piece::Number)
         return std::nullopt;
     bool ok = false;
-    const qint64 i = t.text.toLongLong(&ok);
+    const qint64 i = raw.toLongLong(&ok);
     if (ok)
         return std::pair{QChar(u'I'), QVariant(i)};
     // Whole numbers past 64 bits stay decimal text: each keeps a shape of its own.
-    if (!plainDecimal(t.text))
+    if (!plainDecimal(raw))
         return std::nullopt;
     // Plain ASCII by now: read as the C library reads it, without QString's locale handling.
-    const QByteArray ascii = t.text.toLatin1();
+    char ascii[64];
+    if (raw.size() >= qsizetype(sizeof ascii))
+        return std::nullopt;
+    for (qsizetype k = 0; k < raw.size(); ++k)
+        ascii[k] = static_cast<char>(raw[k].unicode());
     double d = 0;
-    const auto read = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), d);
-    if (read.ec != std::errc() || read.ptr != ascii.constData() + ascii.size() || !std::isfinite(d))
+    const auto read = std::from_chars(ascii, ascii + raw.size(), d);
+    if (read.ec != std::errc() || read.ptr != ascii + raw.size() || !std::isfinite(d))
         return std::nullopt;
     return std::pair{QChar(u'D'), QVariant(d)};
 }
@@ -157,60 +283,59 @@ std::optional<StatementShape> ShapeOf(const QString& sql)
         ++start;
     if (sql.mid(start, 6).compare(QLatin1String("INSERT"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    std::vector<Token> tokens;
-    try {
-        tokens = Tokenize(sql);
-    } catch (const EDatabaseError&) {
+    const std::optional<std::vector<Piece>> read = piecesOf(sql);
+    if (!read)
         return std::nullopt;
-    }
+    const std::vector<Piece>& tokens = *read;
     // INSERT INTO name [(columns)] VALUES (values) and nothing after: no binds, no subquery.
     size_t v = 0;
     int depth = 0;
     for (; v < tokens.size(); ++v) {
-        const Token& t = tokens[v];
-        if (t.kind == TokenKind::Bind)
+        const Piece& t = tokens[v];
+        if (t.kind == Piece::Bind)
             return std::nullopt;
-        if (t.is("("))
+        if (opIs(sql, t, u'('))
             ++depth;
-        else if (t.is(")"))
+        else if (opIs(sql, t, u')'))
             --depth;
-        else if (depth == 0 && t.kind == TokenKind::Ident && t.text == QLatin1String("VALUES"))
+        else if (depth == 0 && t.kind == Piece::Word && pieceIs(sql, t, QLatin1StringView("VALUES")))
             break;
     }
-    if (v + 1 >= tokens.size() || !tokens[v + 1].is("("))
+    if (v + 1 >= tokens.size() || !opIs(sql, tokens[v + 1], u'('))
         return std::nullopt;
     StatementShape shape;
-    int last = 0;
+    shape.key.reserve(sql.size() + 8);
+    qsizetype last = 0;
     depth = 0;
     size_t i = v + 1;
-    for (; i < tokens.size() && tokens[i].kind != TokenKind::End; ++i) {
-        const Token& t = tokens[i];
-        if (t.kind == TokenKind::Bind || (t.kind == TokenKind::Ident && t.text == QLatin1String("SELECT")))
+    for (; i < tokens.size(); ++i) {
+        const Piece& t = tokens[i];
+        if (t.kind == Piece::Bind || (t.kind == Piece::Word && pieceIs(sql, t, QLatin1StringView("SELECT"))))
             return std::nullopt;
-        if (t.is("(")) {
+        if (opIs(sql, t, u'(')) {
             ++depth;
             continue;
         }
-        if (t.is(")")) {
+        if (opIs(sql, t, u')')) {
             if (--depth == 0)
                 break;
             continue;
         }
-        if (depth != 1 || !(tokens[i - 1].is("(") || tokens[i - 1].is(",")) || i + 1 >= tokens.size() ||
-            !(tokens[i + 1].is(",") || tokens[i + 1].is(")")))
+        if (depth != 1 || !(opIs(sql, tokens[i - 1], u'(') || opIs(sql, tokens[i - 1], u',')) ||
+            i + 1 >= tokens.size() || !(opIs(sql, tokens[i + 1], u',') || opIs(sql, tokens[i + 1], u')')))
             continue;
-        if (const auto literal = loneLiteral(sql, tokens[i])) {
+        if (const auto literal = loneLiteral(sql, t)) {
             shape.key += QStringView(sql).mid(last, t.pos - last);
             shape.key += QChar(u'\x01');
             shape.key += literal->first;
             shape.classes += literal->first;
             shape.literals.push_back(literal->second);
-            shape.spans.emplace_back(t.pos, t.end);
+            shape.spans.emplace_back(int(t.pos), int(t.end));
             last = t.end;
         }
     }
     // Only the end may follow the values.
-    if (i >= tokens.size() || depth != 0 || (i + 1 < tokens.size() && tokens[i + 1].kind != TokenKind::End))
+    if (i >= tokens.size() || depth != 0 || i + 1 < tokens.size())
         return std::nullopt;
     if (shape.literals.empty())
         return std::nullopt;
