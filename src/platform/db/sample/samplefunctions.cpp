@@ -25,15 +25,90 @@ namespace sample {
 
 // --- canonical forms ------------------------------------------------------------------------
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" and, with fraction, ".zzz000" written directly: QDateTime::toString
+// reads its format on every call. Years outside 1-9999 are left to it.
+bool writeCanonical(const QDateTime& value, bool fraction, QString& out)
+{
+    if (!value.isValid())
+        return false;
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return false;
+    char16_t text[26];
+    auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = static_cast<char16_t>(u'0' + number % 10);
+    };
+    put(0, year, 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    qsizetype size = 19;
+    if (fraction) {
+        text[19] = u'.';
+        put(20, time.msec(), 3);
+        put(23, 0, 3);
+        size = 26;
+    }
+    out = QString(reinterpret_cast<const QChar*>(text), size);
+    return true;
+}
+
+} // namespace
+
 QString CanonicalDate(const QDateTime& value)
 {
+    QString text;
+    if (writeCanonical(value, false, text))
+        return text;
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString CanonicalTimestamp(const QDateTime& value)
 {
+    QString text;
+    if (writeCanonical(value, true, text))
+        return text;
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
 }
+
+namespace {
+
+// A text "yyyy-MM-dd HH:mm:ss" of a valid date: what CanonicalDate gives back unchanged.
+bool isCanonicalDate(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return false;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (sqlite3_value_bytes(value) != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (expected == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != expected)
+            return false;
+    }
+    auto number = [t](int at, int digits) {
+        int n = 0;
+        for (int i = 0; i < digits; ++i)
+            n = n * 10 + (t[at + i] - '0');
+        return n;
+    };
+    return QDate(number(0, 4), number(5, 2), number(8, 2)).isValid() && number(0, 4) >= 1 &&
+           QTime(number(11, 2), number(14, 2), number(17, 2)).isValid();
+}
+
+} // namespace
 
 QDateTime FromCanonical(const QString& text)
 {
@@ -218,8 +293,60 @@ QString OraNumberText(double value)
     return s;
 }
 
+namespace {
+
+// A plain decimal read without QString's general conversion: [+-]digits[.digits] of at most
+// 15 significant digits is exact as an integer over a power of ten, so the one division gives
+// the nearest double, as toDouble does; 18 digits without a point is an exact integer. Anything
+// else is left to the general reading.
+std::optional<QVariant> plainNumber(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    quint64 mantissa = 0;
+    int digits = 0;
+    int significant = 0;
+    int fraction = -1; // digits after the point; -1 no point
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && fraction < 0 && digits > 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        if (significant > 0 || c != u'0')
+            ++significant;
+        if (significant > 18)
+            return std::nullopt;
+        mantissa = mantissa * 10 + (c - u'0');
+        ++digits;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0 || fraction == 0)
+        return std::nullopt;
+    if (fraction < 0) {
+        const qint64 whole = static_cast<qint64>(mantissa);
+        return QVariant::fromValue<qlonglong>(negative ? -whole : whole);
+    }
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (significant > 15 || fraction > 22)
+        return std::nullopt;
+    const double value = static_cast<double>(mantissa) / powers[fraction];
+    return QVariant(negative ? -value : value);
+}
+
+} // namespace
+
 QVariant ParseOraNumber(const QString& input)
 {
+    if (const std::optional<QVariant> plain = plainNumber(input))
+        return *plain;
     const QString text = input.trimmed();
     bool ok = false;
     if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive) &&
@@ -2554,6 +2681,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         case OraType::Timestamp:
         case OraType::TimestampTz:
         case OraType::TimestampLtz: {
+            // A DATE bound as a date comes in the very form it is stored in.
+            if (type == OraType::Date && source == 2 && isCanonicalDate(argv[0]))
+                return sqlite3_result_value(ctx, argv[0]);
             QDateTime dt;
             if (source == 2 || source == 3)
                 dt = FromCanonical(textOf(argv[0]));

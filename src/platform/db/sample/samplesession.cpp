@@ -643,10 +643,24 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
     return std::nullopt;
 }
 
-void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translation,
-                               const std::vector<qzdb::BindVariable>& binds, int row)
+namespace {
+
+// A row's bind value converted to its column's type once, then bound to each step.
+struct BoundValue
 {
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // UTF-8 text or raw bytes
+};
+
+void convertBinds(const SessionContext& context, const Translation& translation,
+                  const std::vector<qzdb::BindVariable>& binds, int row, std::vector<BoundValue>& values)
+{
+    values.resize(translation.binds.size());
     for (size_t i = 0; i < translation.binds.size(); ++i) {
+        BoundValue& out = values[i];
+        out.bytes.clear();
         const BindSlot& slot = translation.binds[i];
         const qzdb::BindVariable* bind = nullptr;
         for (const qzdb::BindVariable& b : binds)
@@ -655,11 +669,10 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                 bind = &b;
         if (!bind)
             throw OraError(1008, QStringLiteral("not all variables bound"));
-        const int index = static_cast<int>(i) + 1;
         static const QVariant none;
         const QVariant& v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : none;
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            sqlite3_bind_null(stmt, index);
+            out.kind = BoundValue::Null;
             continue;
         }
         const int qtType = v.typeId();
@@ -668,14 +681,17 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                               qtType == QMetaType::Double;
         const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
         auto bindText = [&](const QString& text) {
-            const QByteArray u = text.toUtf8();
-            sqlite3_bind_text(stmt, index, u.constData(), u.size(), SQLITE_TRANSIENT);
+            out.kind = BoundValue::Text;
+            out.bytes = text.toUtf8();
         };
         auto bindNumber = [&](const QVariant& n) {
-            if (n.typeId() == QMetaType::Double)
-                sqlite3_bind_double(stmt, index, n.toDouble());
-            else
-                sqlite3_bind_int64(stmt, index, n.toLongLong());
+            if (n.typeId() == QMetaType::Double) {
+                out.kind = BoundValue::Real;
+                out.real = n.toDouble();
+            } else {
+                out.kind = BoundValue::Integer;
+                out.integer = n.toLongLong();
+            }
         };
         auto asDateTime = [&]() {
             if (qtType == QMetaType::QDate)
@@ -686,10 +702,12 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
         if (qtType == QMetaType::QByteArray) {
             const QByteArray b = v.toByteArray();
             if (slot.typed && slot.context.isCharacter() && bind->type != qzdb::OraType::Raw &&
-                bind->type != qzdb::OraType::Blob)
+                bind->type != qzdb::OraType::Blob) {
                 bindText(QString::fromUtf8(b));
-            else
-                sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+            } else {
+                out.kind = BoundValue::Blob;
+                out.bytes = b;
+            }
             continue;
         }
         if (!slot.typed) {
@@ -717,9 +735,9 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
             else
                 dt = ParseDateTime(v.toString(),
-                                   t.type == qzdb::OraType::Date ? m_context.nlsDateFormat
-                                                                 : m_context.nlsTimestampFormat,
-                                   m_context.statementTime);
+                                   t.type == qzdb::OraType::Date ? context.nlsDateFormat
+                                                                 : context.nlsTimestampFormat,
+                                   context.statementTime);
             bindText(t.type == qzdb::OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
         } else if (t.type == qzdb::OraType::Raw || t.type == qzdb::OraType::Blob ||
                    t.type == qzdb::OraType::LongRaw) {
@@ -730,9 +748,40 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                 bindText(qtType == QMetaType::Double ? OraNumberText(v.toDouble())
                                                      : OraNumberText(static_cast<qint64>(v.toLongLong())));
             else if (isDate)
-                bindText(FormatDateTime(asDateTime(), m_context.nlsDateFormat, 0));
+                bindText(FormatDateTime(asDateTime(), context.nlsDateFormat, 0));
             else
                 bindText(v.toString());
+        }
+    }
+}
+
+// The values, then the literals of a text of a shared shape. Held values outlive the step (the
+// bindings are cleared after it): bound where they lie.
+void applyBinds(sqlite3_stmt* stmt, const Translation& translation, const std::vector<BoundValue>& values,
+                bool held)
+{
+    const sqlite3_destructor_type keep = held ? SQLITE_STATIC : SQLITE_TRANSIENT;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const BoundValue& v = values[i];
+        const int index = static_cast<int>(i) + 1;
+        switch (v.kind) {
+        case BoundValue::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case BoundValue::Integer:
+            sqlite3_bind_int64(stmt, index, v.integer);
+            break;
+        case BoundValue::Real:
+            sqlite3_bind_double(stmt, index, v.real);
+            break;
+        case BoundValue::Text:
+            sqlite3_bind_text64(stmt, index, v.bytes.constData(), static_cast<sqlite3_uint64>(v.bytes.size()),
+                                keep, SQLITE_UTF8);
+            break;
+        case BoundValue::Blob:
+            sqlite3_bind_blob64(stmt, index, v.bytes.constData(), static_cast<sqlite3_uint64>(v.bytes.size()),
+                                keep);
+            break;
         }
     }
     // The literals of a text of a shared shape, as SQLite would read them from the text.
@@ -764,6 +813,16 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                                 SQLITE_UTF8);
         }
     }
+}
+
+} // namespace
+
+void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translation,
+                               const std::vector<qzdb::BindVariable>& binds, int row)
+{
+    std::vector<BoundValue> values;
+    convertBinds(m_context, translation, binds, row, values);
+    applyBinds(stmt, translation, values, false);
 }
 
 void SampleSession::kill()
@@ -892,13 +951,10 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Merge: {
         if (!m_mutating.empty())
             checkMutating(translation);
-        // Bind errors come before the statement starts. The values are let go at once: each
-        // step binds its own, and a long literal is not held twice.
-        {
-            sqlite3_stmt* checked = prepared(translation.sql);
-            bindValues(checked, translation, binds, row);
-            sqlite3_clear_bindings(checked);
-        }
+        // Bind errors come before the statement starts; the values are converted once for
+        // every step.
+        std::vector<BoundValue> values;
+        convertBinds(m_context, translation, binds, row, values);
         if (translation.target)
             m_presence->tableLocked(translation.target->objectId);
         if (!translation.triggerRows.isEmpty())
@@ -912,7 +968,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         // One SQLite statement, or several in order (MERGE, multitable INSERT).
         auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
             sqlite3_stmt* stmt = prepared(sql);
-            bindValues(stmt, translation, binds, row);
+            applyBinds(stmt, translation, values, true);
             int rc = sqlite3_step(stmt);
             qint64 returnedRows = 0;
             while (rc == SQLITE_ROW) {

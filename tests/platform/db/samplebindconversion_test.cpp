@@ -1,0 +1,240 @@
+// Bound values reach the columns as they did through the general conversions: numbers read
+// from text, dates written in the stored form, the column checks of an array INSERT, and the
+// same Oracle errors for what does not convert.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/samplefunctions.h"
+
+#include <cstring>
+#include <optional>
+
+using namespace dbtest;
+
+namespace {
+
+// The general reading: an integer when one, else a double, else ORA-01722.
+QVariant GeneralNumber(const QString& input)
+{
+    const QString text = input.trimmed();
+    bool ok = false;
+    if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("inf"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("nan"), Qt::CaseInsensitive)) {
+        const qint64 i = text.toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue<qlonglong>(i);
+        const double d = text.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return QStringLiteral("ORA-01722");
+}
+
+QVariant Parsed(const QString& text)
+{
+    try {
+        return sample::ParseOraNumber(text);
+    } catch (const EDatabaseError& e) {
+        return e.errorCode() == 1722 ? QVariant(QStringLiteral("ORA-01722")) : QVariant(e.message());
+    }
+}
+
+TEST(BindConversion, NumbersReadAsTheGeneralReadingReadsThem)
+{
+    const char* cases[] = {"0",
+                           "-0",
+                           "+0",
+                           "7",
+                           "-7",
+                           "+7",
+                           "007",
+                           "123456789012345678",
+                           "-123456789012345678",
+                           "999999999999999999",
+                           "1234567890123456789",
+                           "9223372036854775807",
+                           "-9223372036854775808",
+                           "9223372036854775808",
+                           "1.5",
+                           "-1.5",
+                           "+1.5",
+                           "0.1",
+                           "-0.0",
+                           "12.0",
+                           "0.0001",
+                           "1.25",
+                           "123456789012345.6",
+                           "1234567890.12345",
+                           "12345678901234.56",
+                           "0.000000000000000000001",
+                           "0.0000000000000000000000001",
+                           "3.14159265358979",
+                           "3.141592653589793",
+                           "1e5",
+                           "1E-3",
+                           "-2.5e+10",
+                           ".5",
+                           "5.",
+                           "-.5",
+                           " 42 ",
+                           "\t1.5\n",
+                           "",
+                           " ",
+                           "-",
+                           "+",
+                           ".",
+                           "1.2.3",
+                           "1,5",
+                           "12a",
+                           "0x1F",
+                           "inf",
+                           "-Infinity",
+                           "NaN",
+                           "1 2",
+                           "--1",
+                           "+-1",
+                           "１２３"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        const QVariant expected = GeneralNumber(QString::fromUtf8(c));
+        const QVariant actual = Parsed(QString::fromUtf8(c));
+        ASSERT_EQ(actual.typeId(), expected.typeId());
+        if (expected.typeId() == QMetaType::Double) {
+            // Bit for bit: the nearest double, and the sign of a zero.
+            const double e = expected.toDouble();
+            const double a = actual.toDouble();
+            EXPECT_EQ(std::memcmp(&e, &a, sizeof e), 0) << a << " " << e;
+        } else {
+            EXPECT_EQ(actual, expected);
+        }
+    }
+}
+
+TEST(BindConversion, DatesWrittenAsTheGeneralFormatWritesThem)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(12, 34, 56, 789), Qt::UTC),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(999, 7, 4), QTime(1, 2, 3), Qt::UTC),
+        QDateTime(QDate(1000, 1, 1), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime(QDate(-44, 3, 15), QTime(9, 0), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 12, 16), QTime(10, 30), Qt::LocalTime),
+        QDateTime(),
+    };
+    for (const QDateTime& c : cases) {
+        SCOPED_TRACE(c.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(sample::CanonicalDate(c), c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(sample::CanonicalTimestamp(c),
+                  c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000"));
+    }
+}
+
+class BoundRows : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE B (N NUMBER(8,2), I NUMBER(5), D DATE, V VARCHAR2(5), C VARCHAR2(3 CHAR), "
+             "K CHAR(3))");
+    }
+
+    // One array INSERT of the rows; the index of the row refused and its error, if one is.
+    std::optional<std::pair<int, QString>> insert(const std::vector<std::vector<QVariant>>& rows)
+    {
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO B (N, I, D, V, C, K) VALUES (:N, :I, :D, :V, :C, :K)"));
+        insert.setArraySize(static_cast<int>(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                insert.params()[static_cast<int>(c)].setValueAt(static_cast<int>(r), rows[r][c]);
+        try {
+            insert.execute(static_cast<int>(rows.size()));
+        } catch (const EDatabaseError& e) {
+            return std::make_pair(e.rowIndex(), e.message());
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(BoundRows, ValuesStoredAsTheirLiteralsStoreThem)
+{
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
+    const QVariant none;
+    const std::vector<std::vector<QVariant>> bound = {
+        {QStringLiteral("1.255"), QStringLiteral("-00042"), QStringLiteral("2024-02-29 23:59:59"),
+         QStringLiteral("abcde"), QStringLiteral("日本語"), QStringLiteral("x")},
+        {QStringLiteral("+999999.994"), QStringLiteral("1e3"),
+         QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), QStringLiteral("é"), QStringLiteral("ab"),
+         QStringLiteral("xy")},
+        {1.005, QVariant::fromValue<qlonglong>(99999), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+         QStringLiteral(" a b "), QStringLiteral("a'\""), QString()},
+        {none, none, none, none, none, none},
+    };
+    ASSERT_EQ(insert(bound), std::nullopt);
+    const QStringList literals = {
+        "1.255, -00042, TIMESTAMP '2024-02-29 23:59:59', 'abcde', '日本語', 'x'",
+        "+999999.994, 1e3, DATE '0001-01-01', 'é', 'ab', 'xy'",
+        "1.005, 99999, TIMESTAMP '9999-12-31 23:59:59', ' a b ', 'a''\"', NULL",
+        "NULL, NULL, NULL, NULL, NULL, NULL",
+    };
+    for (const QString& values : literals)
+        exec(QStringLiteral("INSERT INTO B (N, I, D, V, C, K) VALUES (") + values + QLatin1Char(')'));
+    const QStringList all = rows(QStringLiteral(
+        "SELECT N || '|' || I || '|' || TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') || '|' || V || '|' || C || "
+        "'|' || K || '|' || LENGTHB(K) FROM B"));
+    ASSERT_EQ(all.size(), 8);
+    EXPECT_EQ(all.mid(0, 4), all.mid(4, 4));
+    EXPECT_EQ(all.at(0), QStringLiteral("1.26|-42|2024-02-29 23:59:59|abcde|日本語|x  |3"));
+}
+
+TEST_F(BoundRows, RefusedValuesGiveTheirErrorsAtTheirRow)
+{
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
+    const QVariant none;
+    const std::vector<QVariant> good = {
+        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2024-01-01 00:00:00"),
+        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    struct Case
+    {
+        int column;
+        QVariant value;
+        int code;
+        const char* column_name; // in the message, where the error names one
+    } cases[] = {
+        {0, QStringLiteral("12a"), 1722, nullptr},
+        {0, QStringLiteral("1.2.3"), 1722, nullptr},
+        {0, QStringLiteral("1000000"), 1438, nullptr},
+        {1, QStringLiteral("123456"), 1438, nullptr},
+        {0, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 932, nullptr},
+        {2, QStringLiteral("2024-02-30 00:00:00"), 1839, nullptr},
+        {2, QVariant::fromValue<qlonglong>(5), 932, nullptr},
+        {3, QStringLiteral("abcdef"), 12899, "\"V\""},
+        {3, QStringLiteral("日本"), 12899, "\"V\""},
+        {4, QStringLiteral("abcd"), 12899, "\"C\""},
+        {5, QStringLiteral("abcd"), 12899, "\"K\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        std::vector<QVariant> bad = good;
+        bad[c.column] = c.value;
+        const std::optional<std::pair<int, QString>> refused = insert({good, good, bad, good});
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->first, 2);
+        EXPECT_TRUE(refused->second.startsWith(QStringLiteral("ORA-%1").arg(c.code, 5, 10, QLatin1Char('0'))))
+            << refused->second.toStdString();
+        if (c.column_name)
+            EXPECT_TRUE(refused->second.contains(QLatin1String(c.column_name)))
+                << refused->second.toStdString();
+        // The rows before the refused one stay; none after it is inserted.
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM B"), QStringList{QStringLiteral("2")});
+        main->rollback();
+    }
+}
+
+} // namespace
