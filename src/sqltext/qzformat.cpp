@@ -331,6 +331,8 @@ bool wouldJoin(QStringView tail, QStringView next)
     const char16_t b = next.front().unicode();
     if (isWhite(a) || isWhite(b))
         return false;
+    if (unsigned((b | 0x20) - u'a') < 26u) // an ASCII letter runs only into a name, bind or substitution
+        return a == u':' || a == u'&' || IsSqlIdentifierChar(QChar(a));
     if (IsSqlIdentifierChar(QChar(b)) && (IsSqlIdentifierChar(QChar(a)) || a == u':' || a == u'&'))
         return true; // names, numbers, binds, substitutions
     if (a == b && (a == u'\'' || a == u'"' || a == u'-' || a == u'|' || a == u'*' || a == u'.' || a == u'<' ||
@@ -876,7 +878,10 @@ void Formatter::append(QStringView text)
 void Formatter::append(QChar c)
 {
     ensureBroken();
-    put(m_out, QStringView(&c, 1));
+    if (isWhite(c.unicode()))
+        m_out.append(c.unicode()); // nothing runs into a blank or a line break
+    else
+        put(m_out, QStringView(&c, 1));
     m_atLineStart = false;
 }
 
