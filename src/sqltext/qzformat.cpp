@@ -1550,6 +1550,10 @@ void Formatter::listSeparator(bool alwaysInline)
 
 bool Formatter::endStatement()
 {
+    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
+    // alone on its line).
+    if (m_sepChar != u';' && m_sepChar != u'/')
+        return false;
     if (m_sepChar == u';') {
         flushPending();
         append(u';');
