@@ -1222,6 +1222,22 @@ QString Formatter::run()
             wordStart = pos;
             continue;
         }
+        if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && m_kind == Kind::None) {
+            // White space outside a statement, as noneSeparator() takes it: a line break ends the
+            // line, blanks are kept behind a word.
+            const char16_t c = m_src[pos].unicode();
+            if (c == u'\n') {
+                newline();
+                wordStart = ++pos;
+                continue;
+            }
+            if (isRunBlank(c)) {
+                if (!m_atLineStart && !m_out.isEmpty())
+                    append(QChar(u' '));
+                wordStart = pos = repeatBlank(pos + 1, token.end());
+                continue;
+            }
+        }
         setSeparator(index, pos);
         const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
         handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
