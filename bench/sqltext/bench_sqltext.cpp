@@ -25,7 +25,8 @@
 // python3-sqlparse 0.16-0.19 MB/s. Instructions of the first pass on 10 MB (callgrind,
 // --toggle-collect='FormatSQL*', divided by the script's bytes): 269 a byte, 140 since the
 // output is written into a reserved buffer, keywords are looked up by hash and the lexer takes
-// white space and plain names first.
+// white space and plain names first; 116 since the token window is filled in batches and
+// blanks and line breaks that need no steps of a word are written straight from the scan.
 //
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

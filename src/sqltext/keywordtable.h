@@ -40,6 +40,7 @@ public:
             std::size_t length = 0;
             while (table[i].text[length] != 0)
                 ++length;
+            m_longest = length > m_longest ? length : m_longest;
             const std::uint64_t key = PackKeyword(table[i].text, length);
             if (key == 0)
                 throw "a keyword is 2 to 12 ASCII letters"; // stops the compilation
@@ -57,6 +58,8 @@ public:
     // The entry whose keyword is `word`, or null.
     const Entry* find(QStringView word) const
     {
+        if (std::size_t(word.size()) > m_longest)
+            return nullptr; // most names: not looked at letter by letter
         const std::uint64_t key = PackKeyword(word.utf16(), std::size_t(word.size()));
         if (key == 0)
             return nullptr;
@@ -77,6 +80,7 @@ private:
     }
 
     const Entry* m_table;
+    std::size_t m_longest = 0;
     std::array<std::int16_t, kSlots> m_slots{};
     std::array<std::uint64_t, kSlots> m_keys{};
 };

@@ -331,6 +331,8 @@ bool wouldJoin(QStringView tail, QStringView next)
     const char16_t b = next.front().unicode();
     if (isWhite(a) || isWhite(b))
         return false;
+    if (unsigned((b | 0x20) - u'a') < 26u) // an ASCII letter runs only into a name, bind or substitution
+        return a == u':' || a == u'&' || IsSqlIdentifierChar(QChar(a));
     if (IsSqlIdentifierChar(QChar(b)) && (IsSqlIdentifierChar(QChar(a)) || a == u':' || a == u'&'))
         return true; // names, numbers, binds, substitutions
     if (a == b && (a == u'\'' || a == u'"' || a == u'-' || a == u'|' || a == u'*' || a == u'.' || a == u'<' ||
@@ -384,14 +386,7 @@ public:
     }
 
     // Whether token `index` exists (it is read if need be).
-    bool has(qsizetype index)
-    {
-        while (index >= m_end) {
-            if (!readOne())
-                return false;
-        }
-        return true;
-    }
+    bool has(qsizetype index) { return index < m_end || readTo(index); }
     // A token that has() has answered for, and that the scan has not left behind.
     const SqlToken& operator[](qsizetype index) const { return m_tokens[index - m_base]; }
 
@@ -405,7 +400,7 @@ public:
                 return from;
         }
         while (m_end == m_base || m_tokens[m_end - m_base - 1].end() <= at) {
-            if (!readOne())
+            if (!readMore())
                 return m_end - 1;
         }
         const SqlToken* first = m_tokens;
@@ -420,37 +415,49 @@ public:
     // The last token of the text (the text is read to its end), or null for an empty text.
     const SqlToken* last()
     {
-        while (readOne()) {
+        while (readMore()) {
         }
         return m_any ? &m_tokens[m_end - m_base - 1] : nullptr;
     }
 
 private:
     static constexpr std::size_t kCapacity = 16384;
+    static constexpr qsizetype kBatch = 64; // tokens lexed in one go
 
-    // Reads the next token into the buffer: the tokens behind the scan make room for it, or
+    Q_NEVER_INLINE bool readTo(qsizetype index)
+    {
+        while (index >= m_end) {
+            if (!readMore())
+                return false;
+        }
+        return true;
+    }
+
+    // Reads the next tokens into the buffer: the tokens behind the scan make room for them, or
     // else the buffer grows.
-    bool readOne()
+    bool readMore()
     {
         if (m_done)
             return false;
         qsizetype count = m_end - m_base;
-        if (count == qsizetype(m_buf.size())) [[unlikely]] {
+        if (count + kBatch > qsizetype(m_buf.size())) [[unlikely]] {
             if (m_keep > m_base) {
                 const qsizetype drop = std::min(m_keep - m_base, count);
                 std::copy(m_tokens + drop, m_tokens + count, m_tokens);
                 m_base += drop;
                 count -= drop;
-            } else {
+            }
+            if (count + kBatch > qsizetype(m_buf.size())) {
                 m_buf.resize(m_buf.size() * 2);
                 m_tokens = m_buf.data();
             }
         }
-        if (!m_lexer.next(m_tokens[count])) {
+        const qsizetype read = m_lexer.read(m_tokens + count, kBatch);
+        if (read == 0) {
             m_done = true;
             return false;
         }
-        ++m_end;
+        m_end += read;
         m_any = true;
         return true;
     }
@@ -506,6 +513,7 @@ private:
     bool slashLineAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
     QStringView nextToken(qsizetype from) const;
+    Kw nextKeyword(qsizetype from) const;
     bool nextIsClauseWord();
     bool nextIsComma() const;
     bool commentStartsNextLine() const;
@@ -541,6 +549,7 @@ private:
     // steps
     void handle(QStringView word);
     qsizetype repeatBlank(qsizetype from, qsizetype end);
+    bool blankChangesNothing(qsizetype at) const;
     bool blockKeyword(Kw kw, QStringView word);
     bool statementKeyword(Kw kw, QStringView word);
     void caseBreak(Kw kw);
@@ -567,6 +576,8 @@ private:
     mutable qsizetype m_tokenQueried = -1; // the last look-ahead: from there
     mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
     mutable qsizetype m_tokenEnd = -2;
+    mutable Kw m_tokenKw = Kw::Other; // ... and is this keyword
+    mutable bool m_tokenKwKnown = false;
 
     qsizetype m_sep = 0; // position of the separator being handled
     qsizetype m_sepLength = 0;
@@ -722,6 +733,7 @@ QStringView Formatter::nextToken(qsizetype from) const
     if (from >= m_tokenQueried && from <= m_tokenStart && m_tokenStart >= 0)
         return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
     m_tokenQueried = from;
+    m_tokenKwKnown = false;
     qsizetype index = from < m_n ? tokenIndexAt(from) : -1;
     while (index >= 0 && m_tokens.has(index) &&
            (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
@@ -746,13 +758,24 @@ QStringView Formatter::nextToken(qsizetype from) const
     return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
 }
 
+// The keyword of nextToken(from), looked up once for each look-ahead.
+Kw Formatter::nextKeyword(qsizetype from) const
+{
+    const QStringView token = nextToken(from);
+    if (!m_tokenKwKnown) {
+        m_tokenKw = keywordOf(token);
+        m_tokenKwKnown = true;
+    }
+    return m_tokenKw;
+}
+
 // Also forgets a pending join keyword when the answer is yes, so that in LEFT OUTER JOIN the
 // JOIN starts a clause line of its own.
 bool Formatter::nextIsClauseWord()
 {
-    const QStringView token = nextToken(m_sep + m_sepLength);
+    const qsizetype from = m_sep + m_sepLength;
     bool clause = false;
-    switch (keywordOf(token)) {
+    switch (nextKeyword(from)) {
     case Kw::Select:
     case Kw::From:
     case Kw::Where:
@@ -778,7 +801,7 @@ bool Formatter::nextIsClauseWord()
         clause = m_opt.AndPos == 0 && m_opt.ItemReturn == 0;
         break;
     default:
-        clause = m_clause == Clause::InsertColumns && token.startsWith(u'(');
+        clause = m_clause == Clause::InsertColumns && nextToken(from).startsWith(u'(');
         break;
     }
     if (clause)
@@ -855,7 +878,10 @@ void Formatter::append(QStringView text)
 void Formatter::append(QChar c)
 {
     ensureBroken();
-    put(m_out, QStringView(&c, 1));
+    if (isWhite(c.unicode()))
+        m_out.append(c.unicode()); // nothing runs into a blank or a line break
+    else
+        put(m_out, QStringView(&c, 1));
     m_atLineStart = false;
 }
 
@@ -1190,6 +1216,28 @@ QString Formatter::run()
             pos = token.end(); // a word grows token by token
             continue;
         }
+        if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && blankChangesNothing(pos)) {
+            while (pos < token.end() && isRunBlank(m_src[pos].unicode()))
+                ++pos;
+            wordStart = pos;
+            continue;
+        }
+        if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && m_kind == Kind::None) {
+            // White space outside a statement, as noneSeparator() takes it: a line break ends the
+            // line, blanks are kept behind a word.
+            const char16_t c = m_src[pos].unicode();
+            if (c == u'\n') {
+                newline();
+                wordStart = ++pos;
+                continue;
+            }
+            if (isRunBlank(c)) {
+                if (!m_atLineStart && !m_out.isEmpty())
+                    append(QChar(u' '));
+                wordStart = pos = repeatBlank(pos + 1, token.end());
+                continue;
+            }
+        }
         setSeparator(index, pos);
         const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
         handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
@@ -1214,6 +1262,23 @@ QString Formatter::run()
     return m_out.take();
 }
 
+// Whether a blank at `at` with no word before it, and the blanks that follow it, would change
+// nothing: within a statement a blank behind a blank or a comma is not written again, and SET
+// and condition items note blanks only between words.
+bool Formatter::blankChangesNothing(qsizetype at) const
+{
+    if (m_kind == Kind::None || !isRunBlank(m_src[at].unicode()))
+        return false;
+    switch (m_clause) {
+    case Clause::SetList:
+    case Clause::Where:
+    case Clause::Having:
+        return true;
+    default:
+        return m_out.endsWith(u' ') || m_out.endsWith(u',');
+    }
+}
+
 // The blanks that follow a blank, up to `end`, as handle() takes them one by one: within a
 // statement the first of them decides and the others change nothing; outside one each is
 // written, unless the line has only begun. Returns where the blanks end.
@@ -1232,7 +1297,13 @@ qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
 
 void Formatter::handle(QStringView word)
 {
-    const Kw kw = word.isEmpty() ? Kw::Other : keywordOf(word);
+    // A word seen by the last look-ahead was looked up then.
+    Kw kw = Kw::Other;
+    if (!word.isEmpty()) {
+        const bool seen = m_tokenKwKnown && word.data() == m_src.constData() + m_tokenStart &&
+                          word.size() == m_tokenEnd - m_tokenStart;
+        kw = seen ? m_tokenKw : keywordOf(word);
+    }
     if (!word.isEmpty()) {
         m_byAllowed = std::exchange(m_byFollows, false);
         m_intoAllowed = std::exchange(m_intoFollows, false);
@@ -1324,7 +1395,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
     case Kw::Group:
     case Kw::Order:
         // The cell carries the BY; without a BY behind (ORDER SIBLINGS BY) the word is left be.
-        if (!select || keywordOf(nextToken(m_sep)) != Kw::By)
+        if (!select || nextKeyword(m_sep) != Kw::By)
             return false;
         m_byFollows = true;
         flushPending();
@@ -1385,7 +1456,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         appendCell(word);
         return true;
     case Kw::Insert:
-        if (keywordOf(nextToken(m_sep)) != Kw::Into)
+        if (nextKeyword(m_sep) != Kw::Into)
             return false;
         flushPending();
         m_kind = Kind::Insert;
@@ -1495,6 +1566,10 @@ void Formatter::listSeparator(bool alwaysInline)
 
 bool Formatter::endStatement()
 {
+    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
+    // alone on its line).
+    if (m_sepChar != u';' && m_sepChar != u'/')
+        return false;
     if (m_sepChar == u';') {
         flushPending();
         append(u';');
@@ -1800,7 +1875,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
             newline();
         lowerLevel();
         if (m_exceptionSeen && !m_firstWhen) {
-            const Kw next = keywordOf(nextToken(m_sep));
+            const Kw next = nextKeyword(m_sep);
             if (next != Kw::If && next != Kw::Loop)
                 lowerLevel();
         }
@@ -1827,6 +1902,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
                 append(u';');
                 m_blankedSemicolon = i;
                 m_tokenQueried = m_tokenStart = m_tokenEnd = -2; // the words behind changed
+                m_tokenKwKnown = false;
                 if (i == m_sep)
                     becomeBlank(i + 1);
             }

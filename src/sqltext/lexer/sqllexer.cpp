@@ -264,6 +264,21 @@ bool SqlLexer::slashLineAt(qsizetype at) const
     return i == m_size || m_data[i] == u'\n' || m_data[i] == u'\r';
 }
 
+// Whether the name that begins with the letter c at m_pos is no literal's prefix (N'..',
+// q'..', nq'..') and no REM.
+inline bool SqlLexer::plainNameAt(char16_t c) const
+{
+    const char16_t l = c | 0x20;
+    if (l != u'n' && l != u'q' && l != u'r')
+        return true;
+    const char16_t next = m_pos + 1 < m_size ? m_data[m_pos + 1] : 0;
+    if (l == u'q')
+        return next != u'\'';
+    if (l == u'n')
+        return next != u'\'' && !((next | 0x20) == u'q' && m_pos + 2 < m_size && m_data[m_pos + 2] == u'\'');
+    return !(m_remarks && m_lineStart && m_command == Command::Start);
+}
+
 // Sets kind and returns the end of the token that starts at m_pos. White space and the names
 // that no literal prefix or REM can begin are most of a text: taken here, the rest in
 // scanOther().
@@ -285,8 +300,7 @@ inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
             kind = SqlTokenKind::Whitespace;
             return e;
         }
-        const char16_t l = c | 0x20;
-        if ((cls & kIdentStart) && l != u'n' && l != u'q' && l != u'r') {
+        if ((cls & kIdentStart) && plainNameAt(c)) {
             qsizetype e = m_pos + 1;
             while (e < m_size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
                 ++e;
@@ -307,7 +321,18 @@ qsizetype SqlLexer::scanOther(SqlTokenKind& kind, bool& unterminated)
     const char16_t c = m_data[i];
     const char16_t next = i + 1 < m_size ? m_data[i + 1] : 0;
 
-    if (hasClass(c, kSpace)) {
+    if (c >= 128) {
+        if (QChar(c).isLetter()) {
+            kind = SqlTokenKind::Identifier;
+            return identifierEnd(i + 1);
+        }
+        kind = SqlTokenKind::Other;
+        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next))
+            return i + 2;
+        return i + 1;
+    }
+    const quint8 cls = kClasses[c];
+    if (cls & kSpace) {
         qsizetype e = i;
         bool lineBreak = false;
         while (e < m_size && hasClass(m_data[e], kSpace)) {
@@ -318,71 +343,52 @@ qsizetype SqlLexer::scanOther(SqlTokenKind& kind, bool& unterminated)
         kind = SqlTokenKind::Whitespace;
         return e;
     }
-    if (c == u'-' && next == u'-') {
-        qsizetype e = i + 2;
-        while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
-            ++e;
-        kind = SqlTokenKind::LineComment;
-        return e;
-    }
-    if (c == u'/' && next == u'*') {
-        kind = SqlTokenKind::BlockComment;
-        for (qsizetype e = i + 2; e + 1 < m_size; ++e) {
-            if (m_data[e] == u'*' && m_data[e + 1] == u'/')
-                return e + 2;
-        }
-        unterminated = true;
-        return m_size;
-    }
-    if (c == u'\'') {
-        kind = SqlTokenKind::String;
-        return quotedEnd(i, u'\'', unterminated);
-    }
-    if (c == u'"') {
-        kind = SqlTokenKind::QuotedIdentifier;
-        return quotedEnd(i, u'"', unterminated);
-    }
-    if (c < 128 && (kClasses[c] & kIdentStart)) {
-        const char16_t l = lower(c);
-        if (l == u'n' || l == u'q') {
-            // N'..', q'[..]', nq'[..]'
-            qsizetype quote = -1;
-            bool alternative = false;
-            if (next == u'\'') {
-                quote = i + 1;
-                alternative = l == u'q';
-            } else if (l == u'n' && lower(next) == u'q' && i + 2 < m_size && m_data[i + 2] == u'\'') {
-                quote = i + 2;
-                alternative = true;
-            }
-            if (quote >= 0) {
-                kind = SqlTokenKind::String;
-                if (!alternative)
-                    return quotedEnd(quote, u'\'', unterminated);
-                const qsizetype e = alternativeQuoteEnd(quote, unterminated);
-                if (e > 0)
-                    return e;
-            }
-        }
-        if (m_remarks && m_lineStart && m_command == Command::Start && (l == u'r') && remarkAt(i)) {
-            qsizetype e = i;
-            while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
-                ++e;
-            kind = SqlTokenKind::Remark;
-            return e;
-        }
-        kind = SqlTokenKind::Identifier;
-        return identifierEnd(i + 1);
-    }
-    if ((c < 128 && (kClasses[c] & kDigit)) || (c == u'.' && hasClass(next, kDigit))) {
+    if (cls & kIdentStart)
+        return nameOrLiteral(kind, unterminated);
+    if (cls & kDigit) {
         kind = SqlTokenKind::Number;
         return numberEnd(i);
     }
-    if (c == u':' && next != 0 && identChar(next)) {
-        kind = SqlTokenKind::Bind;
-        return identifierEnd(i + 1);
-    }
-    if (c == u'&') {
+    switch (c) {
+    case u'-':
+        if (next == u'-') {
+            qsizetype e = i + 2;
+            while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
+                ++e;
+            kind = SqlTokenKind::LineComment;
+            return e;
+        }
+        break;
+    case u'/':
+        if (next == u'*') {
+            kind = SqlTokenKind::BlockComment;
+            for (qsizetype e = i + 2; e + 1 < m_size; ++e) {
+                if (m_data[e] == u'*' && m_data[e + 1] == u'/')
+                    return e + 2;
+            }
+            unterminated = true;
+            return m_size;
+        }
+        break;
+    case u'\'':
+        kind = SqlTokenKind::String;
+        return quotedEnd(i, u'\'', unterminated);
+    case u'"':
+        kind = SqlTokenKind::QuotedIdentifier;
+        return quotedEnd(i, u'"', unterminated);
+    case u'.':
+        if (hasClass(next, kDigit)) {
+            kind = SqlTokenKind::Number;
+            return numberEnd(i);
+        }
+        break;
+    case u':':
+        if (next != 0 && identChar(next)) {
+            kind = SqlTokenKind::Bind;
+            return identifierEnd(i + 1);
+        }
+        break;
+    case u'&': {
         qsizetype e = i + 1;
         if (e < m_size && m_data[e] == u'&')
             ++e;
@@ -396,19 +402,14 @@ qsizetype SqlLexer::scanOther(SqlTokenKind& kind, bool& unterminated)
         kind = SqlTokenKind::Other;
         return i + 1;
     }
-    if (c >= 128) {
-        if (QChar(c).isLetter()) {
-            kind = SqlTokenKind::Identifier;
-            return identifierEnd(i + 1);
+    case u'(':
+        if (next == u'+' && i + 2 < m_size && m_data[i + 2] == u')') {
+            kind = SqlTokenKind::Operator;
+            return i + 3;
         }
-        kind = SqlTokenKind::Other;
-        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next))
-            return i + 2;
-        return i + 1;
-    }
-    if (c == u'(' && next == u'+' && i + 2 < m_size && m_data[i + 2] == u')') {
-        kind = SqlTokenKind::Operator;
-        return i + 3;
+        break;
+    default:
+        break;
     }
     if (twoCharOperator(c, next)) {
         kind = SqlTokenKind::Operator;
@@ -416,6 +417,43 @@ qsizetype SqlLexer::scanOther(SqlTokenKind& kind, bool& unterminated)
     }
     kind = singleCharOperator(c) ? SqlTokenKind::Operator : SqlTokenKind::Other;
     return i + 1;
+}
+
+// A name that begins with the ASCII letter at m_pos, or the literal or REM line it begins.
+qsizetype SqlLexer::nameOrLiteral(SqlTokenKind& kind, bool& unterminated)
+{
+    const qsizetype i = m_pos;
+    const char16_t next = i + 1 < m_size ? m_data[i + 1] : 0;
+    const char16_t l = lower(m_data[i]);
+    if (l == u'n' || l == u'q') {
+        // N'..', q'[..]', nq'[..]'
+        qsizetype quote = -1;
+        bool alternative = false;
+        if (next == u'\'') {
+            quote = i + 1;
+            alternative = l == u'q';
+        } else if (l == u'n' && lower(next) == u'q' && i + 2 < m_size && m_data[i + 2] == u'\'') {
+            quote = i + 2;
+            alternative = true;
+        }
+        if (quote >= 0) {
+            kind = SqlTokenKind::String;
+            if (!alternative)
+                return quotedEnd(quote, u'\'', unterminated);
+            const qsizetype e = alternativeQuoteEnd(quote, unterminated);
+            if (e > 0)
+                return e;
+        }
+    }
+    if (m_remarks && m_lineStart && m_command == Command::Start && (l == u'r') && remarkAt(i)) {
+        qsizetype e = i;
+        while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
+            ++e;
+        kind = SqlTokenKind::Remark;
+        return e;
+    }
+    kind = SqlTokenKind::Identifier;
+    return identifierEnd(i + 1);
 }
 
 // Where a SQL*Plus command begins, for REM lines: a ";" ends a SQL statement, a "/" line any
@@ -464,10 +502,8 @@ void SqlLexer::followCommand(const SqlToken& token)
         m_command = Command::Start;
 }
 
-bool SqlLexer::next(SqlToken& token)
+inline void SqlLexer::take(SqlToken& token)
 {
-    if (m_pos >= m_size)
-        return false;
     SqlTokenKind kind = SqlTokenKind::Other;
     bool unterminated = false;
     const qsizetype end = scan(kind, unterminated);
@@ -484,7 +520,22 @@ bool SqlLexer::next(SqlToken& token)
         m_lineStart = false;
     }
     m_pos = end;
+}
+
+bool SqlLexer::next(SqlToken& token)
+{
+    if (m_pos >= m_size)
+        return false;
+    take(token);
     return true;
+}
+
+qsizetype SqlLexer::read(SqlToken* tokens, qsizetype room)
+{
+    qsizetype count = 0;
+    while (count < room && m_pos < m_size)
+        take(tokens[count++]);
+    return count;
 }
 
 QList<SqlToken> LexSql(QStringView text, bool sqlPlusRemarks)

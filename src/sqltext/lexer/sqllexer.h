@@ -58,6 +58,8 @@ public:
 
     // The next token; false at the end of the text.
     bool next(SqlToken& token);
+    // Up to `room` next tokens into `tokens`, as next() gives them; how many (0 at the end).
+    qsizetype read(SqlToken* tokens, qsizetype room);
     // With sqlPlusRemarks: whether the tokens read so far stand in a PL/SQL block or program
     // unit, whose ";" are its own and which only a "/" line ends.
     bool inPlsql() const { return m_command == Command::Plsql; }
@@ -65,8 +67,11 @@ public:
 private:
     enum class Command { Start, Label, CreateHead, Sql, Plsql };
 
+    void take(SqlToken& token);
+    bool plainNameAt(char16_t c) const;
     qsizetype scan(SqlTokenKind& kind, bool& unterminated);
     qsizetype scanOther(SqlTokenKind& kind, bool& unterminated);
+    qsizetype nameOrLiteral(SqlTokenKind& kind, bool& unterminated);
     qsizetype quotedEnd(qsizetype open, char16_t quote, bool& unterminated) const;
     qsizetype alternativeQuoteEnd(qsizetype quote, bool& unterminated) const;
     qsizetype numberEnd(qsizetype from) const;
