@@ -279,4 +279,3 @@ bool IsSampleDatabase(const QString& database)
 {
     return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
 }
-

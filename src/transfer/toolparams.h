@@ -116,4 +116,3 @@ QStringList LoaderToolNames();
 // Whether the connect identifier opens the built-in sample database.
 bool IsSampleDatabase(const QString& database);
 // Whether it opens a sample database held in this program's memory ("sample:memory[:NAME]").
-
