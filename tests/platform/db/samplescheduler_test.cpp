@@ -257,6 +257,23 @@ TEST_P(SchedulerVersions, CallsKeepTheViewsTrue)
         {"11.2",
          {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS ORDER BY MEMBER_NAME",
           {"\"SCOTT\".\"HQ\"", "LOCAL"}}},
+        // Members keep the order they were given in, not that of their texts; one given again
+        // keeps its place.
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_DATABASE_DESTINATION(destination_name => 'BRANCH', agent => "
+          "'AGENT1', tns_name => 'br.example'); END;",
+          {}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_GROUP(group_name => 'ORDERED', group_type => 'DB_DEST', member => "
+          "'HQ, LOCAL'); DBMS_SCHEDULER.ADD_GROUP_MEMBER('ORDERED', 'BRANCH, HQ'); END;",
+          {}}},
+        {"11.2",
+         {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS WHERE GROUP_NAME = 'ORDERED'",
+          {"\"SCOTT\".\"HQ\"", "LOCAL", "\"SCOTT\".\"BRANCH\""}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.DROP_GROUP('ORDERED'); DBMS_SCHEDULER.DROP_DATABASE_DESTINATION('BRANCH'); "
+          "END;",
+          {}}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}, "ORA-27476"}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.CREATE_GROUP('G2', 'PRINTERS'); END;", {}, "ORA-27465"}},

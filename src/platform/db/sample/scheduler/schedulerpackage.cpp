@@ -1123,6 +1123,14 @@ private:
             }
             const QString sub = QStringLiteral("MEMBER:") + member;
             if (add) {
+                // Members keep the order they were given in; one given again keeps its place.
+                if (get(group.id, "MEMBER_NAME", sub).isEmpty()) {
+                    Sql last(m_db, QStringLiteral("SELECT COALESCE(MAX(CAST(VALUE AS INTEGER)), 0) FROM "
+                                                  "\"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND substr(SUB, 1, 7) = "
+                                                  "'MEMBER:' AND ATTR = 'POSITION'"));
+                    last.bind(1, group.id).step();
+                    set(group.id, "POSITION", QString::number(last.integer(0) + 1), sub);
+                }
                 set(group.id, "MEMBER_NAME", member, sub);
             } else {
                 Sql del(m_db, QStringLiteral("DELETE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = ?"));

@@ -330,9 +330,11 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
          "$OBJ", "11.2"});
     addFamily(
         {"SCHEDULER_GROUP_MEMBERS", "OWNER V128, GROUP_NAME V128, MEMBER_NAME V4000", "OWNER",
+         // In the order the members were given.
          keep(QStringLiteral("SELECT O.OWNER AS OWNER, O.NAME AS GROUP_NAME, S.MEMBER_NAME AS MEMBER_NAME, "
-                             "O.OBJ_ID AS \"$OBJ\" FROM %1")
-                  .arg(subRows("SCHEDULER GROUP", "MEMBER:", {QStringLiteral("MEMBER_NAME")}))),
+                             "O.OBJ_ID AS \"$OBJ\" FROM %1 ORDER BY O.OBJ_ID, CAST(S.POSITION AS INTEGER)")
+                  .arg(subRows("SCHEDULER GROUP", "MEMBER:",
+                               {QStringLiteral("MEMBER_NAME"), QStringLiteral("POSITION")}))),
          "$OBJ", "11.2"});
 
     addFamily(
