@@ -560,6 +560,37 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
 }
 
+// Steps to start with replace the rules that start the chain: its TRUE rule never fires.
+TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
+{
+    for (const char* program : {"P_A", "P_B", "P_C"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('FROM_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'A', 'P_A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'B', 'P_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'C', 'P_C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'TRUE', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'NOT B COMPLETED', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'B SUCCEEDED', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('FROM_B')"));
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN('FROM_B', 'B', 'J_FROM_B')"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_B", "P_C"}));
+    EXPECT_EQ(rows("SELECT JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_FROM_B' AND "
+                   "JOB_SUBNAME IS NOT NULL ORDER BY LOG_ID"),
+              QStringList({"B|SUCCEEDED", "C|SUCCEEDED"}));
+    // Without steps to start, the rules start it.
+    exec("DELETE FROM RUNS");
+    exec("COMMIT");
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN(chain_name => 'FROM_B', start_steps => NULL, job_name => 'J_ALL')"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A"}));
+}
+
 // The run-chain dialog's mid-chain start: the steps' states as sys.scheduler$_step_type_list.
 TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
 {

@@ -695,6 +695,20 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     };
     RunOutcome outcome;
     std::vector<bool> fired(rules.size(), false);
+    // Steps to start with stand in for the rules that start the chain (those true before
+    // any step has run): these never fire.
+    if (!startSteps.isEmpty()) {
+        std::map<QString, StepState> atStart;
+        for (const auto& entry : steps)
+            atStart[entry.first] = StepState();
+        for (size_t i = 0; i < rules.size(); ++i) {
+            try {
+                fired[i] = Condition(rules[i].first, atStart).evaluate();
+            } catch (const EDatabaseError&) {
+                // A bad condition fails the chain when it is evaluated.
+            }
+        }
+    }
     QStringList toStart = startSteps;
     bool chainStopped = false;
     for (int round = 0; round < 1000 && !chainStopped; ++round) {
