@@ -498,6 +498,8 @@ void TfrmJobChain::actlstOpenExecute()
         }
         item->setSelected(false);
     }
+}
+
 void TfrmJobChain::BuildRunActions()
 {
     m_actRun = NewAction(QStringLiteral("actRun"), QStringLiteral("実行(&R)"),
