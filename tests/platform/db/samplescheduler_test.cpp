@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -635,6 +636,85 @@ TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_B"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+}
+
+// ALTER_RUNNING_CHAIN on a chain the scheduler runs: states taken in before the rules are
+// evaluated again, pauses before and after a step, a skipped step.
+TEST_F(SampleSchedulerRuns, AlterRunningChainChangesTheRunningChain)
+{
+    for (const char* program : {"P_A", "P_B", "P_C", "P_W"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('ALT')"));
+    for (const char* step : {"A", "B", "C", "W"})
+        exec(block(QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('ALT', '%1', 'P_%1')")
+                       .arg(QLatin1String(step))
+                       .toUtf8()
+                       .constData()));
+    // No rule starts B: the rule that waits for it fires once B is said to have succeeded.
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'TRUE', 'START A, W')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'B SUCCEEDED', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'W COMPLETED AND C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ALTER_CHAIN('ALT', 'W', 'PAUSE_BEFORE', TRUE)"));
+    exec(block("DBMS_SCHEDULER.ENABLE('ALT')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_ALT', job_type => 'CHAIN', job_action => 'ALT', "
+               "start_date => SYSTIMESTAMP, enabled => TRUE)"));
+    // Whichever scheduler claims the run first runs the chain.
+    std::thread runner([this] { sample::scheduler::RunDueJobs(*database); });
+    const QString steps =
+        QStringLiteral("SELECT STEP_NAME, STATE, ERROR_CODE, SKIP, PAUSE, PAUSE_BEFORE FROM "
+                       "USER_SCHEDULER_RUNNING_CHAINS WHERE JOB_NAME = 'J_ALT' ORDER BY 1");
+    const auto waitFor = [&](const QString& sql, const QStringList& wanted) {
+        QStringList got;
+        for (int i = 0; i < 600 && got != wanted; ++i) {
+            got = rows(sql);
+            if (got != wanted)
+                QThread::msleep(50);
+        }
+        return got;
+    };
+    const auto alter = [&](const char* step, const char* attribute, const char* value) {
+        return error(QStringLiteral("BEGIN DBMS_SCHEDULER.ALTER_RUNNING_CHAIN('J_ALT', '%1', '%2', %3); END;")
+                         .arg(QLatin1String(step), QLatin1String(attribute), QLatin1String(value)))
+            .section(QLatin1Char(':'), 0, 0);
+    };
+    // W waits paused before it runs; the chain waits with it.
+    EXPECT_EQ(waitFor(steps, {"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}),
+              QStringList({"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}));
+    EXPECT_EQ(alter("B", "STATE", "'MAYBE'"), QStringLiteral("ORA-27465"));
+    EXPECT_EQ(alter("NOPE", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27476"));
+    EXPECT_EQ(alter("B", "COLOR", "TRUE"), QStringLiteral("ORA-27469"));
+    EXPECT_EQ(alter("A", "STATE", "'FAILED 20010'"), QString());
+    EXPECT_EQ(alter("C", "PAUSE", "TRUE"), QString());
+    EXPECT_EQ(alter("W", "SKIP", "TRUE"), QString());
+    EXPECT_EQ(rows("SELECT SKIP FROM USER_SCHEDULER_CHAIN_STEPS WHERE STEP_NAME = 'W'"),
+              QStringList({"FALSE"}));
+    // B succeeded: C runs, and stays paused after it has run.
+    EXPECT_EQ(alter("B", "STATE", "'SUCCEEDED'"), QString());
+    EXPECT_EQ(waitFor(steps, {"A|FAILED|20010|FALSE|FALSE|FALSE", "B|SUCCEEDED|0|FALSE|FALSE|FALSE",
+                              "C|PAUSED|0|FALSE|TRUE|FALSE", "W|PAUSED|0|TRUE|FALSE|TRUE"}),
+              QStringList({"A|FAILED|20010|FALSE|FALSE|FALSE", "B|SUCCEEDED|0|FALSE|FALSE|FALSE",
+                           "C|PAUSED|0|FALSE|TRUE|FALSE", "W|PAUSED|0|TRUE|FALSE|TRUE"}));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_C"}));
+    EXPECT_EQ(alter("C", "PAUSE", "FALSE"), QString());
+    EXPECT_EQ(waitFor("SELECT STATE FROM USER_SCHEDULER_RUNNING_CHAINS WHERE STEP_NAME = 'C'", {"SUCCEEDED"}),
+              QStringList({"SUCCEEDED"}));
+    // W let go: skipped, it counts as succeeded without running, and the chain ends.
+    EXPECT_EQ(alter("W", "PAUSE_BEFORE", "FALSE"), QString());
+    const QString ended = QStringLiteral(
+        "SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_ALT' AND JOB_SUBNAME IS NULL");
+    EXPECT_EQ(waitFor(ended, {"SUCCEEDED"}), QStringList({"SUCCEEDED"}));
+    if (rows(ended).isEmpty())
+        exec(block("DBMS_SCHEDULER.STOP_JOB('J_ALT')"));
+    runner.join();
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_C"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
+    // The one-time job has dropped itself with its chain's end.
+    EXPECT_EQ(alter("B", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27475"));
 }
 
 // --- scheduled runs on the fixed clock -------------------------------------------------------------
