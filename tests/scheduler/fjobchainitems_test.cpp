@@ -187,7 +187,7 @@ TEST_P(ChainItemEditorTest, AChainOfThreeStepsAndRulesIsBuiltThroughTheEditorsAn
     EXPECT_EQ(Captions(chain->lstRule()), QStringList({"R_END", "R_NEXT", "R_START"}));
 
     Execute(QStringLiteral("QSADMIN"),
-            {QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_CHAIN('RT_FLOW', 'R_START', 'RT_FLOW_JOB'); END;")});
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_CHAIN('RT_FLOW', 'S1', 'RT_FLOW_JOB'); END;")});
     EXPECT_EQ(Query(QStringLiteral("SELECT NOTE FROM RT_RUNS ORDER BY NOTE")),
               QStringList({"RT_P1", "RT_P2", "RT_P3"}));
     EXPECT_EQ(Query(QStringLiteral("SELECT STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'RT_FLOW_JOB' "

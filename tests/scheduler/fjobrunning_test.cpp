@@ -206,6 +206,35 @@ TEST_P(RunningStepsTest, TheRunningStepsOfAJobAreChangedInOneDialog)
     }
 }
 
+TEST_P(RunningStepsTest, AStepsStateChangedInTheDialogIsTheRunningChains)
+{
+    TfrmJobHistory* history = StartAndWatch();
+    ASSERT_NE(history, nullptr);
+    SelectSteps(history, {"A"});
+    {
+        ScriptedPrompter prompter([&](QDialog& d) {
+            auto* dialog = qobject_cast<Dialog*>(&d);
+            if (!dialog)
+                return ScriptedPrompter::press(d, IDOK);
+            dialog->show();
+            QApplication::processEvents();
+            QTest::mouseClick(dialog->rdoChangeAttr(7), Qt::LeftButton, {}, QPoint(8, 8));
+            dialog->cmbAttrStateValue()->setCurrentIndex(2);
+            Retype(dialog->txtErrorCode(), "20010");
+            QTest::mouseClick(dialog->btnYes(), Qt::LeftButton);
+            return dialog->result();
+        });
+        ClickHistoryMenu(history, "actlstChangeAttribute");
+        EXPECT_EQ(prompter.texts(), QStringList({"ジョブ「RS_JOB」の属性変更を実行しました。"}));
+    }
+    // The list reloaded: A failed with the number given, W still running.
+    EXPECT_EQ(States(history), QStringList({"A|FAILED", "W|RUNNING"}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("QSADMIN"),
+             QStringLiteral("SELECT ERROR_CODE FROM USER_SCHEDULER_RUNNING_CHAINS WHERE STEP_NAME = 'A'")),
+        QStringList({"20010"}));
+}
+
 TEST_P(RunningStepsTest, StopChainStopsEachRunningJobOnce)
 {
     TfrmJobHistory* history = StartAndWatch();

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -257,6 +258,23 @@ TEST_P(SchedulerVersions, CallsKeepTheViewsTrue)
         {"11.2",
          {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS ORDER BY MEMBER_NAME",
           {"\"SCOTT\".\"HQ\"", "LOCAL"}}},
+        // Members keep the order they were given in, not that of their texts; one given again
+        // keeps its place.
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_DATABASE_DESTINATION(destination_name => 'BRANCH', agent => "
+          "'AGENT1', tns_name => 'br.example'); END;",
+          {}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_GROUP(group_name => 'ORDERED', group_type => 'DB_DEST', member => "
+          "'HQ, LOCAL'); DBMS_SCHEDULER.ADD_GROUP_MEMBER('ORDERED', 'BRANCH, HQ'); END;",
+          {}}},
+        {"11.2",
+         {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS WHERE GROUP_NAME = 'ORDERED'",
+          {"\"SCOTT\".\"HQ\"", "LOCAL", "\"SCOTT\".\"BRANCH\""}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.DROP_GROUP('ORDERED'); DBMS_SCHEDULER.DROP_DATABASE_DESTINATION('BRANCH'); "
+          "END;",
+          {}}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}, "ORA-27476"}},
         {"11.2", {"BEGIN DBMS_SCHEDULER.CREATE_GROUP('G2', 'PRINTERS'); END;", {}, "ORA-27465"}},
@@ -543,6 +561,37 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
 }
 
+// Steps to start with replace the rules that start the chain: its TRUE rule never fires.
+TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
+{
+    for (const char* program : {"P_A", "P_B", "P_C"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('FROM_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'A', 'P_A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'B', 'P_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('FROM_B', 'C', 'P_C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'TRUE', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'NOT B COMPLETED', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'B SUCCEEDED', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('FROM_B')"));
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN('FROM_B', 'B', 'J_FROM_B')"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_B", "P_C"}));
+    EXPECT_EQ(rows("SELECT JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_FROM_B' AND "
+                   "JOB_SUBNAME IS NOT NULL ORDER BY LOG_ID"),
+              QStringList({"B|SUCCEEDED", "C|SUCCEEDED"}));
+    // Without steps to start, the rules start it.
+    exec("DELETE FROM RUNS");
+    exec("COMMIT");
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN(chain_name => 'FROM_B', start_steps => NULL, job_name => 'J_ALL')"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A"}));
+}
+
 // The run-chain dialog's mid-chain start: the steps' states as sys.scheduler$_step_type_list.
 TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
 {
@@ -587,6 +636,85 @@ TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_B"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+}
+
+// ALTER_RUNNING_CHAIN on a chain the scheduler runs: states taken in before the rules are
+// evaluated again, pauses before and after a step, a skipped step.
+TEST_F(SampleSchedulerRuns, AlterRunningChainChangesTheRunningChain)
+{
+    for (const char* program : {"P_A", "P_B", "P_C", "P_W"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('ALT')"));
+    for (const char* step : {"A", "B", "C", "W"})
+        exec(block(QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('ALT', '%1', 'P_%1')")
+                       .arg(QLatin1String(step))
+                       .toUtf8()
+                       .constData()));
+    // No rule starts B: the rule that waits for it fires once B is said to have succeeded.
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'TRUE', 'START A, W')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'B SUCCEEDED', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('ALT', 'W COMPLETED AND C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ALTER_CHAIN('ALT', 'W', 'PAUSE_BEFORE', TRUE)"));
+    exec(block("DBMS_SCHEDULER.ENABLE('ALT')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_ALT', job_type => 'CHAIN', job_action => 'ALT', "
+               "start_date => SYSTIMESTAMP, enabled => TRUE)"));
+    // Whichever scheduler claims the run first runs the chain.
+    std::thread runner([this] { sample::scheduler::RunDueJobs(*database); });
+    const QString steps =
+        QStringLiteral("SELECT STEP_NAME, STATE, ERROR_CODE, SKIP, PAUSE, PAUSE_BEFORE FROM "
+                       "USER_SCHEDULER_RUNNING_CHAINS WHERE JOB_NAME = 'J_ALT' ORDER BY 1");
+    const auto waitFor = [&](const QString& sql, const QStringList& wanted) {
+        QStringList got;
+        for (int i = 0; i < 600 && got != wanted; ++i) {
+            got = rows(sql);
+            if (got != wanted)
+                QThread::msleep(50);
+        }
+        return got;
+    };
+    const auto alter = [&](const char* step, const char* attribute, const char* value) {
+        return error(QStringLiteral("BEGIN DBMS_SCHEDULER.ALTER_RUNNING_CHAIN('J_ALT', '%1', '%2', %3); END;")
+                         .arg(QLatin1String(step), QLatin1String(attribute), QLatin1String(value)))
+            .section(QLatin1Char(':'), 0, 0);
+    };
+    // W waits paused before it runs; the chain waits with it.
+    EXPECT_EQ(waitFor(steps, {"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}),
+              QStringList({"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}));
+    EXPECT_EQ(alter("B", "STATE", "'MAYBE'"), QStringLiteral("ORA-27465"));
+    EXPECT_EQ(alter("NOPE", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27476"));
+    EXPECT_EQ(alter("B", "COLOR", "TRUE"), QStringLiteral("ORA-27469"));
+    EXPECT_EQ(alter("A", "STATE", "'FAILED 20010'"), QString());
+    EXPECT_EQ(alter("C", "PAUSE", "TRUE"), QString());
+    EXPECT_EQ(alter("W", "SKIP", "TRUE"), QString());
+    EXPECT_EQ(rows("SELECT SKIP FROM USER_SCHEDULER_CHAIN_STEPS WHERE STEP_NAME = 'W'"),
+              QStringList({"FALSE"}));
+    // B succeeded: C runs, and stays paused after it has run.
+    EXPECT_EQ(alter("B", "STATE", "'SUCCEEDED'"), QString());
+    EXPECT_EQ(waitFor(steps, {"A|FAILED|20010|FALSE|FALSE|FALSE", "B|SUCCEEDED|0|FALSE|FALSE|FALSE",
+                              "C|PAUSED|0|FALSE|TRUE|FALSE", "W|PAUSED|0|TRUE|FALSE|TRUE"}),
+              QStringList({"A|FAILED|20010|FALSE|FALSE|FALSE", "B|SUCCEEDED|0|FALSE|FALSE|FALSE",
+                           "C|PAUSED|0|FALSE|TRUE|FALSE", "W|PAUSED|0|TRUE|FALSE|TRUE"}));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_C"}));
+    EXPECT_EQ(alter("C", "PAUSE", "FALSE"), QString());
+    EXPECT_EQ(waitFor("SELECT STATE FROM USER_SCHEDULER_RUNNING_CHAINS WHERE STEP_NAME = 'C'", {"SUCCEEDED"}),
+              QStringList({"SUCCEEDED"}));
+    // W let go: skipped, it counts as succeeded without running, and the chain ends.
+    EXPECT_EQ(alter("W", "PAUSE_BEFORE", "FALSE"), QString());
+    const QString ended = QStringLiteral(
+        "SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_ALT' AND JOB_SUBNAME IS NULL");
+    EXPECT_EQ(waitFor(ended, {"SUCCEEDED"}), QStringList({"SUCCEEDED"}));
+    if (rows(ended).isEmpty())
+        exec(block("DBMS_SCHEDULER.STOP_JOB('J_ALT')"));
+    runner.join();
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_C"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
+    // The one-time job has dropped itself with its chain's end.
+    EXPECT_EQ(alter("B", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27475"));
 }
 
 // --- scheduled runs on the fixed clock -------------------------------------------------------------

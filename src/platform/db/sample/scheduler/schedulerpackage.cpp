@@ -1123,6 +1123,15 @@ private:
             }
             const QString sub = QStringLiteral("MEMBER:") + member;
             if (add) {
+                // Members keep the order they were given in; one given again keeps its place.
+                if (get(group.id, "MEMBER_NAME", sub).isEmpty()) {
+                    Sql last(m_db,
+                             QStringLiteral("SELECT COALESCE(MAX(CAST(VALUE AS INTEGER)), 0) FROM "
+                                            "\"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND substr(SUB, 1, 7) = "
+                                            "'MEMBER:' AND ATTR = 'POSITION'"));
+                    last.bind(1, group.id).step();
+                    set(group.id, "POSITION", QString::number(last.integer(0) + 1), sub);
+                }
                 set(group.id, "MEMBER_NAME", member, sub);
             } else {
                 Sql del(m_db, QStringLiteral("DELETE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = ?"));
@@ -1245,11 +1254,70 @@ private:
             throw OraError(
                 27478,
                 QStringLiteral("job %1 is not running").arg(quotedPair(m_session, job.owner, job.name)));
+        checkRights(m_session, job.owner, JobKind());
         const QString attribute = text("ATTRIBUTE").toUpper();
-        if (attribute != QLatin1String("STATE") && attribute != QLatin1String("PAUSE") &&
-            attribute != QLatin1String("SKIP"))
+        const bool known =
+            attribute == QLatin1String("STATE") || attribute == QLatin1String("PAUSE") ||
+            attribute == QLatin1String("SKIP") || attribute == QLatin1String("RESTART_ON_RECOVERY") ||
+            (attribute == QLatin1String("RESTART_ON_FAILURE") && ddl::ServerAtLeast(m_session, "11.2")) ||
+            (attribute == QLatin1String("PAUSE_BEFORE") && ddl::ServerAtLeast(m_session, "11.2.0.2"));
+        if (!known)
             throw OraError(27469,
                            QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
+        // The job's chain, named as the job's action names it.
+        const QString action = get(job.id, "JOB_ACTION");
+        std::optional<ddl::Object> chain;
+        try {
+            ddl::Cursor c(action);
+            const auto [schema, chainName] = c.qualified();
+            chain = ddl::FindObject(m_db, schema.isEmpty() ? job.owner : schema, chainName,
+                                    {QStringLiteral("CHAIN")});
+        } catch (const EDatabaseError&) {
+        }
+        if (!chain)
+            throw OraError(27476, QStringLiteral("\"%1\" does not exist").arg(action));
+        const qint64 chainId = chain->id;
+        const QString chainName = chain->name;
+        // The state: NOT_STARTED, SUCCEEDED or FAILED with an error number.
+        QString state;
+        int error = 0;
+        if (attribute == QLatin1String("STATE")) {
+            const QStringList words = text("VALUE").simplified().toUpper().split(QLatin1Char(' '));
+            bool number = words.size() == 2;
+            error = number ? words[1].toInt(&number) : 0;
+            state = words[0];
+            const bool valid = (words.size() == 1 && (state == QLatin1String("SUCCEEDED") ||
+                                                      state == QLatin1String("NOT_STARTED") ||
+                                                      state == QLatin1String("FAILED"))) ||
+                               (state == QLatin1String("FAILED") && number);
+            if (!valid)
+                throw badValue(text("VALUE"), attribute);
+        }
+        for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
+            if (get(chainId, "STEP_TYPE", QStringLiteral("STEP:") + step.name).isEmpty())
+                throw OraError(
+                    27476,
+                    QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chainName, step.name)));
+            if (attribute != QLatin1String("STATE")) {
+                // The running chain's own flags; the chain's definition stays as it is.
+                set(job.id, attribute.toLatin1().constData(),
+                    m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                    QStringLiteral("RUNNING:") + step.name);
+                continue;
+            }
+            Sql now(m_db, QStringLiteral("SELECT STATE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ?"));
+            now.bind(1, job.id).bind(2, step.name);
+            if (now.step() && now.text(0) == QLatin1String("RUNNING"))
+                throw OraError(
+                    27433, QStringLiteral("cannot alter state of step %1 job %2 to %3")
+                               .arg(step.name, quotedPair(m_session, job.owner, job.name), text("VALUE")));
+            now.reset();
+            // The chain's runner takes the state in before it evaluates the rules again.
+            Sql put(m_db, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, STATE, ERROR_CODE) "
+                                         "VALUES(?, ?, ?, ?) ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET STATE = "
+                                         "excluded.STATE, ERROR_CODE = excluded.ERROR_CODE"));
+            put.bind(1, job.id).bind(2, step.name).bind(3, state).bind(4, static_cast<qint64>(error)).run();
+        }
     }
 
     void dropChainPart(bool rule)

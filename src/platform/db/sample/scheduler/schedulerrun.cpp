@@ -9,8 +9,10 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <map>
+#include <set>
 
 namespace sample::scheduler {
 
@@ -483,6 +485,14 @@ struct StepState
     int errorCode = 0;
 };
 
+// A step's flags: from the chain's definition, then as ALTER_RUNNING_CHAIN sets them.
+struct StepFlags
+{
+    bool skip = false;
+    bool pause = false;
+    bool pauseBefore = false;
+};
+
 // Evaluates a chain rule's condition: TRUE, FALSE, step SUCCEEDED|FAILED|STOPPED|COMPLETED,
 // step NOT COMPLETED ..., step ERROR_CODE = n, step STATE = 'X', :step.state = 'X', with AND,
 // OR, NOT and parentheses.
@@ -650,7 +660,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
     std::map<QString, std::pair<QString, QString>> programs; // step → program owner, name
-    std::vector<std::pair<QString, QString>> rules;          // condition, action
+    std::map<QString, StepFlags> flags;
+    std::vector<std::pair<QString, QString>> rules; // condition, action
     {
         Sql q(db, QStringLiteral("SELECT SUB, ATTR, VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB <> "
                                  "'' ORDER BY SUB"));
@@ -667,6 +678,11 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                                                                   : QString(),
                     values.count(QStringLiteral("PROGRAM_NAME")) ? values.at(QStringLiteral("PROGRAM_NAME"))
                                                                  : QString()};
+                const auto on = [&values](const char* flag) {
+                    const auto it = values.find(QString::fromLatin1(flag));
+                    return it != values.end() && it->second == QLatin1String("TRUE");
+                };
+                flags[step] = {on("SKIP"), on("PAUSE"), on("PAUSE_BEFORE")};
             } else if (sub.startsWith(QLatin1String("RULE:"))) {
                 rules.emplace_back(
                     values.count(QStringLiteral("CONDITION")) ? values.at(QStringLiteral("CONDITION"))
@@ -696,8 +712,92 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     RunOutcome outcome;
     std::vector<bool> fired(rules.size(), false);
     QStringList toStart = startSteps;
+    std::set<QString> heldBefore;           // paused before they run
+    std::map<QString, StepState> heldAfter; // paused after they ran, with their outcome
+    // Takes in what ALTER_RUNNING_CHAIN changed: the flags of the running chain, the states
+    // of its steps that are not running, and pauses taken away. Returns whether a step's state
+    // changed.
+    const auto takeChanges = [&]() {
+        sqlite3* c = session.connection();
+        {
+            Sql q(c,
+                  QStringLiteral("SELECT substr(SUB, 9), ATTR, VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? "
+                                 "AND substr(SUB, 1, 8) = 'RUNNING:'"));
+            q.bind(1, jobId);
+            while (q.step()) {
+                const auto it = flags.find(q.text(0));
+                if (it == flags.end())
+                    continue;
+                const bool on = !q.isNull(2) && q.text(2) == QLatin1String("TRUE");
+                const QString flag = q.text(1);
+                if (flag == QLatin1String("SKIP"))
+                    it->second.skip = on;
+                else if (flag == QLatin1String("PAUSE"))
+                    it->second.pause = on;
+                else if (flag == QLatin1String("PAUSE_BEFORE"))
+                    it->second.pauseBefore = on;
+            }
+        }
+        bool changed = false;
+        {
+            Sql q(c,
+                  QStringLiteral(
+                      "SELECT SUB, STATE, ERROR_CODE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB <> ''"));
+            q.bind(1, jobId);
+            while (q.step()) {
+                const auto it = steps.find(q.text(0));
+                if (it == steps.end() || it->second.state == QLatin1String("RUNNING") || q.isNull(1))
+                    continue;
+                const QString state = q.text(1);
+                const int code = static_cast<int>(q.integer(2));
+                if (state == it->second.state && code == it->second.errorCode)
+                    continue;
+                it->second = {state, code};
+                heldBefore.erase(it->first);
+                heldAfter.erase(it->first);
+                changed = true;
+            }
+        }
+        for (auto i = heldBefore.begin(); i != heldBefore.end();) {
+            if (flags[*i].pauseBefore) {
+                ++i;
+                continue;
+            }
+            steps[*i] = StepState();
+            setRunning(*i, steps[*i]);
+            toStart << *i;
+            i = heldBefore.erase(i);
+            changed = true;
+        }
+        for (auto i = heldAfter.begin(); i != heldAfter.end();) {
+            if (flags[i->first].pause) {
+                ++i;
+                continue;
+            }
+            steps[i->first] = i->second;
+            setRunning(i->first, i->second);
+            i = heldAfter.erase(i);
+            changed = true;
+        }
+        return changed;
+    };
+    // Steps to start with stand in for the rules that start the chain (those true before
+    // any step has run): these never fire.
+    if (!startSteps.isEmpty()) {
+        std::map<QString, StepState> atStart;
+        for (const auto& entry : steps)
+            atStart[entry.first] = StepState();
+        for (size_t i = 0; i < rules.size(); ++i) {
+            try {
+                fired[i] = Condition(rules[i].first, atStart).evaluate();
+            } catch (const EDatabaseError&) {
+                // A bad condition fails the chain when it is evaluated.
+            }
+        }
+    }
     bool chainStopped = false;
     for (int round = 0; round < 1000 && !chainStopped; ++round) {
+        takeChanges();
         if (toStart.isEmpty()) {
             bool ended = false;
             for (size_t i = 0; i < rules.size() && !ended; ++i) {
@@ -724,12 +824,25 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     ended = true;
                 } else if (action.accept("STOP")) {
                     do {
-                        steps[action.name()].state = QStringLiteral("STOPPED");
+                        const QString step = action.name();
+                        steps[step].state = QStringLiteral("STOPPED");
+                        setRunning(step, steps[step]);
                     } while (action.accept(","));
                 }
             }
-            if (ended || toStart.isEmpty())
+            if (ended || (toStart.isEmpty() && heldBefore.empty() && heldAfter.empty()))
                 break;
+            if (toStart.isEmpty()) {
+                // Paused steps hold the chain until ALTER_RUNNING_CHAIN or STOP_JOB lets it go on.
+                while (!chainStopped && !takeChanges()) {
+                    QThread::msleep(50);
+                    if (stopRequests(session.connection(), jobId, QString()).second) {
+                        session.beginCall();
+                        chainStopped = true;
+                    }
+                }
+                continue;
+            }
         }
         const QStringList now = toStart;
         toStart.clear();
@@ -737,6 +850,22 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             if (chainStopped)
                 break;
             StepState& s = steps[step];
+            // Changed while it waited to start.
+            if (s.state != QLatin1String("NOT_STARTED"))
+                continue;
+            const StepFlags f = flags[step];
+            if (f.pauseBefore) {
+                s.state = QStringLiteral("PAUSED");
+                setRunning(step, s);
+                heldBefore.insert(step);
+                continue;
+            }
+            if (f.skip) {
+                // A skipped step acts as if it had succeeded.
+                s = {QStringLiteral("SUCCEEDED"), 0};
+                setRunning(step, s);
+                continue;
+            }
             s.state = QStringLiteral("RUNNING");
             setRunning(step, s);
             const auto& [programOwner, programName] = programs[step];
@@ -764,10 +893,15 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 done.outcome = {};
                 chainStopped = chainStopped || jobStopped;
             }
+            const StepState ran = s;
+            if (flags[step].pause && s.state != QLatin1String("STOPPED")) {
+                heldAfter[step] = s;
+                s.state = QStringLiteral("PAUSED");
+            }
             setRunning(step, s);
             const QDateTime at = session.database().now();
             ddl::InDdl(session, [&](sqlite3* d) {
-                writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, s.state,
+                writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, ran.state,
                          done.outcome, QString(), TimestampText(at, zone), TimestampText(at, zone), 0,
                          QStringLiteral("%1,%2").arg(session.context().sid).arg(session.context().serial),
                          QString(), done.outcome.errorText);
@@ -777,6 +911,10 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     ddl::InDdl(session, [&](sqlite3* d) {
         Sql gone(d, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB <> ''"));
         gone.bind(1, jobId).run();
+        Sql flagsGone(d,
+                      QStringLiteral("DELETE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND substr(SUB, 1, 8) = "
+                                     "'RUNNING:'"));
+        flagsGone.bind(1, jobId).run();
     });
     return outcome;
 }

@@ -330,9 +330,11 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
          "$OBJ", "11.2"});
     addFamily(
         {"SCHEDULER_GROUP_MEMBERS", "OWNER V128, GROUP_NAME V128, MEMBER_NAME V4000", "OWNER",
+         // In the order the members were given.
          keep(QStringLiteral("SELECT O.OWNER AS OWNER, O.NAME AS GROUP_NAME, S.MEMBER_NAME AS MEMBER_NAME, "
-                             "O.OBJ_ID AS \"$OBJ\" FROM %1")
-                  .arg(subRows("SCHEDULER GROUP", "MEMBER:", {QStringLiteral("MEMBER_NAME")}))),
+                             "O.OBJ_ID AS \"$OBJ\" FROM %1 ORDER BY O.OBJ_ID, CAST(S.POSITION AS INTEGER)")
+                  .arg(subRows("SCHEDULER GROUP",
+                               "MEMBER:", {QStringLiteral("MEMBER_NAME"), QStringLiteral("POSITION")}))),
          "$OBJ", "11.2"});
 
     addFamily(
@@ -409,6 +411,15 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   NULL AS CREDENTIAL_OWNER, NULL AS CREDENTIAL_NAME, O.OBJ_ID AS "$OBJ"
   FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB' WHERE R.SUB = '')",
          "$OBJ", "10.1"});
+    // A flag of a running chain's step: as ALTER_RUNNING_CHAIN set it, else as the chain has it.
+    const auto runningFlag = [](const char* flag) {
+        return QStringLiteral(
+                   "coalesce((SELECT X.VALUE FROM \"SYS$SCHEDATTR\" X WHERE X.OBJ_ID = O.OBJ_ID AND "
+                   "X.SUB = 'RUNNING:' || R.SUB AND X.ATTR = '%1'), (SELECT Y.VALUE FROM "
+                   "\"SYS$SCHEDATTR\" Y WHERE Y.OBJ_ID = C.OBJ_ID AND Y.SUB = 'STEP:' || R.SUB AND "
+                   "Y.ATTR = '%1'), 'FALSE')")
+            .arg(QLatin1String(flag));
+    };
     addFamily(
         {"SCHEDULER_RUNNING_CHAINS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, CHAIN_OWNER V128, CHAIN_NAME V128, STEP_NAME V128, "
@@ -416,16 +427,21 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
          "PAUSE_BEFORE V5, RESTART_ON_RECOVERY V5, RESTART_ON_FAILURE V5, STEP_JOB_SUBNAME V128, "
          "STEP_JOB_LOG_ID N",
          "OWNER",
-         R"(SELECT O.OWNER AS OWNER, O.NAME AS JOB_NAME, NULL AS JOB_SUBNAME, C.OWNER AS CHAIN_OWNER, C.NAME AS CHAIN_NAME,
+         keep(
+             QString::fromLatin1(
+                 R"(SELECT O.OWNER AS OWNER, O.NAME AS JOB_NAME, NULL AS JOB_SUBNAME, C.OWNER AS CHAIN_OWNER, C.NAME AS CHAIN_NAME,
   R.SUB AS STEP_NAME, R.STATE AS STATE, R.ERROR_CODE AS ERROR_CODE,
   CASE WHEN R.STATE IN ('SUCCEEDED', 'FAILED', 'STOPPED') THEN 'TRUE' ELSE 'FALSE' END AS COMPLETED,
-  R.START_DATE AS START_DATE, R.END_DATE AS END_DATE, NULL AS DURATION, 'FALSE' AS SKIP, 'FALSE' AS PAUSE,
-  'FALSE' AS PAUSE_BEFORE, 'FALSE' AS RESTART_ON_RECOVERY, 'FALSE' AS RESTART_ON_FAILURE, NULL AS STEP_JOB_SUBNAME,
+  R.START_DATE AS START_DATE, R.END_DATE AS END_DATE, NULL AS DURATION, %1 AS SKIP, %2 AS PAUSE,
+  %3 AS PAUSE_BEFORE, %4 AS RESTART_ON_RECOVERY, %5 AS RESTART_ON_FAILURE, NULL AS STEP_JOB_SUBNAME,
   NULL AS STEP_JOB_LOG_ID, O.OBJ_ID AS "$OBJ"
   FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB'
   LEFT JOIN "SYS$SCHEDATTR" J ON J.OBJ_ID = O.OBJ_ID AND J.SUB = '' AND J.ATTR = 'JOB_ACTION'
-  LEFT JOIN "SYS$OBJ" C ON C.TYPE = 'CHAIN' AND ('"' || C.OWNER || '"."' || C.NAME || '"') = J.VALUE
-  WHERE R.SUB <> '')",
+  LEFT JOIN "SYS$OBJ" C ON C.TYPE = 'CHAIN' AND (('"' || C.OWNER || '"."' || C.NAME || '"') = J.VALUE OR
+    (C.OWNER = O.OWNER AND C.NAME = upper(trim(J.VALUE))) OR C.OWNER || '.' || C.NAME = upper(trim(J.VALUE)))
+  WHERE R.SUB <> '')")
+                 .arg(runningFlag("SKIP"), runningFlag("PAUSE"), runningFlag("PAUSE_BEFORE"),
+                      runningFlag("RESTART_ON_RECOVERY"), runningFlag("RESTART_ON_FAILURE"))),
          "$OBJ", "10.2"});
 
     addFamily(
