@@ -21,12 +21,12 @@
 
 namespace {
 
-std::string S(const QString& text)
+std::string Std(const QString& text)
 {
     return text.toStdString();
 }
 
-using Dialog = TfrmJobAttributeMsg;
+using AttributeDialog = TfrmJobAttributeMsg;
 
 class ChangeAttributeTest : public JobEditorTest
 {
@@ -77,7 +77,7 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
-    static int Press(Dialog& d, QPushButton* button)
+    static int Press(AttributeDialog& d, QPushButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton);
         return d.result();
@@ -100,9 +100,9 @@ protected:
 class AttributeDialogScript
 {
 public:
-    explicit AttributeDialogScript(std::function<int(Dialog&)> handler)
+    explicit AttributeDialogScript(std::function<int(AttributeDialog&)> handler)
         : m_prompter([this, handler](QDialog& d) {
-            if (auto* dialog = qobject_cast<Dialog*>(&d)) {
+            if (auto* dialog = qobject_cast<AttributeDialog*>(&d)) {
                 dialog->show();
                 QApplication::processEvents();
                 ++m_dialogs;
@@ -124,7 +124,7 @@ private:
     ScriptedPrompter m_prompter;
 };
 
-QStringList Shown(const Dialog& d)
+QStringList Shown(const AttributeDialog& d)
 {
     QStringList items;
     for (int i = 0; i < 8; ++i)
@@ -141,7 +141,7 @@ TEST_P(ChangeAttributeTest, SelectedStepsAreTargetsAndOneCallSetsThemAll)
     EXPECT_FALSE(editor->actlstChangeAttribute()->isEnabled());
     Select(editor->lstStep(), {"LOAD_B", "MERGE_C"});
     {
-        AttributeDialogScript script([this](Dialog& d) {
+        AttributeDialogScript script([this](AttributeDialog& d) {
             EXPECT_EQ(d.windowTitle(), AppTitle());
             // Chain mode: no STATE, no Cancel; the items of the version.
             EXPECT_EQ(Shown(d).join(','), From(11020002) ? "0,1,2,3,4,5,6" : "0,1,3,4,5,6");
@@ -173,7 +173,7 @@ TEST_P(ChangeAttributeTest, SelectedStepsAreTargetsAndOneCallSetsThemAll)
                         "TRUE); END;")});
     Select(editor->lstStep(), {"LOAD_B"});
     {
-        AttributeDialogScript script([](Dialog& d) {
+        AttributeDialogScript script([](AttributeDialog& d) {
             Click(d.rdoChangeAttr(1));
             d.cmbAttrValue()->setCurrentIndex(1);
             Select(d.picker()->lstAll(), {"MERGE_C"});
@@ -190,7 +190,7 @@ TEST_P(ChangeAttributeTest, SelectedStepsAreTargetsAndOneCallSetsThemAll)
     Select(editor->lstStep(), {"LOAD_A"});
     {
         bool open = false;
-        AttributeDialogScript script([&](Dialog& d) {
+        AttributeDialogScript script([&](AttributeDialog& d) {
             Click(d.picker()->findChild<QAbstractButton*>(QStringLiteral("btnInsAll")));
             EXPECT_TRUE(Captions(d.picker()->lstAll()).isEmpty());
             Click(d.picker()->findChild<QAbstractButton*>(QStringLiteral("btnDelAll")));
@@ -217,7 +217,7 @@ TEST_P(ChangeAttributeTest, CredentialAndDestinationNamesAreSet)
     ASSERT_NE(editor, nullptr);
     Select(editor->lstStep(), {"LOAD_A", "LOAD_B"});
     {
-        AttributeDialogScript script([](Dialog& d) {
+        AttributeDialogScript script([](AttributeDialog& d) {
             Click(d.rdoChangeAttr(5));
             EXPECT_FALSE(d.cmbAttrValue()->isVisible());
             EXPECT_TRUE(d.cmbAttrSchema()->isVisible());
@@ -245,7 +245,7 @@ TEST_P(ChangeAttributeTest, CredentialAndDestinationNamesAreSet)
 
     Select(editor->lstStep(), {"LOAD_B"});
     {
-        AttributeDialogScript script([](Dialog& d) {
+        AttributeDialogScript script([](AttributeDialog& d) {
             Click(d.rdoChangeAttr(6));
             d.cmbAttrSchema()->setCurrentText(QStringLiteral("QSADMIN"));
             d.cmbAttrObject()->setCurrentText(QStringLiteral("CA_DEST"));
@@ -269,7 +269,7 @@ TEST_P(ChangeAttributeTest, HostileStepNames)
     ASSERT_NE(editor, nullptr);
     Select(editor->lstStep(), steps);
     {
-        AttributeDialogScript script([](Dialog& d) { return Press(d, d.btnYes()); });
+        AttributeDialogScript script([](AttributeDialog& d) { return Press(d, d.btnYes()); });
         ChangeAttribute(editor);
         EXPECT_EQ(script.texts(), QStringList({"属性変更を実行しました。"}));
     }
