@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string Std(const QString& text)
-{
-    return text.toStdString();
-}
-
 using AttributeDialog = TfrmJobAttributeMsg;
 
 class ChangeAttributeTest : public JobEditorTest
