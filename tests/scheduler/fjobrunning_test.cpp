@@ -18,12 +18,12 @@
 
 namespace {
 
-std::string S(const QString& text)
+std::string StdText(const QString& text)
 {
     return text.toStdString();
 }
 
-using Dialog = TfrmJobAttributeMsg;
+using AttributeDialog = TfrmJobAttributeMsg;
 
 class RunningStepsTest : public JobEditorTest
 {
@@ -96,7 +96,7 @@ protected:
                        States(history).contains(QStringLiteral("W|RUNNING"));
             },
             20000);
-        EXPECT_TRUE(listed) << S(States(history).join(','));
+        EXPECT_TRUE(listed) << StdText(States(history).join(','));
         return listed ? history : nullptr;
     }
     static QStringList States(TfrmJobHistory* history)
@@ -169,7 +169,7 @@ TEST_P(RunningStepsTest, TheRunningStepsOfAJobAreChangedInOneDialog)
         QString question;
         QStringList shown;
         ScriptedPrompter prompter([&](QDialog& d) {
-            auto* dialog = qobject_cast<Dialog*>(&d);
+            auto* dialog = qobject_cast<AttributeDialog*>(&d);
             if (!dialog)
                 return ScriptedPrompter::press(d, IDOK);
             ++dialogs;
@@ -213,7 +213,7 @@ TEST_P(RunningStepsTest, AStepsStateChangedInTheDialogIsTheRunningChains)
     SelectSteps(history, {"A"});
     {
         ScriptedPrompter prompter([&](QDialog& d) {
-            auto* dialog = qobject_cast<Dialog*>(&d);
+            auto* dialog = qobject_cast<AttributeDialog*>(&d);
             if (!dialog)
                 return ScriptedPrompter::press(d, IDOK);
             dialog->show();
