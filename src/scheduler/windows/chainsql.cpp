@@ -275,6 +275,37 @@ QString RunChainStatement(const TRunChainOption& option, int dbVerEx)
     return text;
 }
 
+bool SetStepFlagChoice(TqzStepAttrChoice choice, bool value, TChainStepInf& now, TChainStepInf& old)
+{
+    switch (choice) {
+    case TqzStepAttrChoice::Skip:
+        now.bSkip = value;
+        old.bSkip = !value;
+        return true;
+    case TqzStepAttrChoice::Pause:
+        now.bPause = value;
+        old.bPause = !value;
+        return true;
+    case TqzStepAttrChoice::PauseBefore:
+        now.bPauseBefore = value;
+        old.bPauseBefore = !value;
+        return true;
+    case TqzStepAttrChoice::RestartOnRecovery:
+        now.bRestartOnRecovery = value;
+        old.bRestartOnRecovery = !value;
+        return true;
+    case TqzStepAttrChoice::RestartOnFailure:
+        now.bRestartOnFailure = value;
+        old.bRestartOnFailure = !value;
+        return true;
+    case TqzStepAttrChoice::State:
+    case TqzStepAttrChoice::Credential:
+    case TqzStepAttrChoice::Destination:
+        break;
+    }
+    return false;
+}
+
 QString ChainStepsAttributeStatement(const QString& owner, const QString& chain, const QStringList& steps,
                                      TqzStepAttrChoice choice, bool value, const QString& schema,
                                      const QString& object, int dbVerEx)
@@ -290,24 +321,11 @@ QString ChainStepsAttributeStatement(const QString& owner, const QString& chain,
     TChainStepInf old = now;
     switch (choice) {
     case TqzStepAttrChoice::Skip:
-        now.bSkip = value;
-        old.bSkip = !value;
-        break;
     case TqzStepAttrChoice::Pause:
-        now.bPause = value;
-        old.bPause = !value;
-        break;
     case TqzStepAttrChoice::PauseBefore:
-        now.bPauseBefore = value;
-        old.bPauseBefore = !value;
-        break;
     case TqzStepAttrChoice::RestartOnRecovery:
-        now.bRestartOnRecovery = value;
-        old.bRestartOnRecovery = !value;
-        break;
     case TqzStepAttrChoice::RestartOnFailure:
-        now.bRestartOnFailure = value;
-        old.bRestartOnFailure = !value;
+        SetStepFlagChoice(choice, value, now, old);
         break;
     case TqzStepAttrChoice::Credential:
         now.sCreSchema = schema;

@@ -85,3 +85,7 @@ enum class TqzStepAttrChoice {
 QString ChainStepsAttributeStatement(const QString& owner, const QString& chain, const QStringList& steps,
                                      TqzStepAttrChoice choice, bool value, const QString& schema,
                                      const QString& object, int dbVerEx);
+
+// Sets one flag of a step in `now` and its opposite in `old`, so that the alter writes that
+// flag alone; false when the choice is not a flag.
+bool SetStepFlagChoice(TqzStepAttrChoice choice, bool value, TChainStepInf& now, TChainStepInf& old);

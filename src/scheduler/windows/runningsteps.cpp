@@ -84,34 +84,11 @@ QString RunningStepsAttributeStatement(const QString& owner, const QString& job,
         now.sJobObject = job;
         now.sObject = name;
         TChainStepInf old;
-        switch (choice) {
-        case TqzStepAttrChoice::Skip:
-            now.bSkip = value;
-            old.bSkip = !value;
-            break;
-        case TqzStepAttrChoice::Pause:
-            now.bPause = value;
-            old.bPause = !value;
-            break;
-        case TqzStepAttrChoice::PauseBefore:
-            now.bPauseBefore = value;
-            old.bPauseBefore = !value;
-            break;
-        case TqzStepAttrChoice::RestartOnRecovery:
-            now.bRestartOnRecovery = value;
-            old.bRestartOnRecovery = !value;
-            break;
-        case TqzStepAttrChoice::RestartOnFailure:
-            now.bRestartOnFailure = value;
-            old.bRestartOnFailure = !value;
-            break;
-        case TqzStepAttrChoice::State:
+        if (choice == TqzStepAttrChoice::State) {
             now.sState = state;
             old.sState = QStringLiteral(" ");
-            break;
-        case TqzStepAttrChoice::Credential:
-        case TqzStepAttrChoice::Destination:
-            return {}; // not an attribute of a running chain
+        } else if (!SetStepFlagChoice(choice, value, now, old)) {
+            return {}; // a credential or destination is not an attribute of a running chain
         }
         structure.ChainStepInf << now;
         structure.ChainStepInfOld << old;
