@@ -280,7 +280,7 @@ TEST_F(GridExportCommand, WithoutTheQuestionTheSeparatorOptionHolds)
     AppOption.PasteColumn = 1;
     EXPECT_TRUE(GridExport::ToClipboard(Texts(), nullptr, {.firstRow = 1}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("a,b,1,\r\ntwo lines,2,x\r\n\"q\",,end\r\n"));
+              QStringLiteral("\"a,b\",1,\r\ntwo lines,2,x\r\n\"\"\"q\"\"\",,end\r\n"));
     EXPECT_EQ(AppOption.PasteColumn, 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("クリップボードに出力しました。")});
 }
@@ -322,7 +322,7 @@ TEST_F(GridExportCommand, ATitleRowAddsTheHeadingsBoxToTheQuestion)
     EXPECT_EQ(boxes, QStringList({QStringLiteral("見出しを出力する=1"),
                                   QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)=1")}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("a,b,1,\r\ntwo lines,2,x\r\n\"q\",,end\r\n"));
+              QStringLiteral("\"a,b\",1,\r\ntwo lines,2,x\r\n\"\"\"q\"\"\",,end\r\n"));
     // The headings choice is not kept.
     EXPECT_EQ(AppOption.PasteTitle, tmColumnName);
 }
