@@ -17,6 +17,12 @@
 
 namespace {
 
+// Data Pump's lines for a dump file it cannot take, before the reason.
+QString BadDumpFile(const QString& reason)
+{
+    return QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file\n") + reason;
+}
+
 constexpr int kExitErrors = 5;
 
 const QStringList kCommonKeywords{"DIRECTORY",
@@ -161,9 +167,7 @@ public:
         // The file stays in the directory object's folder.
         if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')) ||
             text == QLatin1String("..")) {
-            Invalid(
-                QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                               "ORA-39088: file name cannot contain a path specification"));
+            Invalid(BadDumpFile(QStringLiteral("ORA-39088: file name cannot contain a path")));
             return {};
         }
         QString folder;
@@ -275,6 +279,15 @@ private:
 };
 
 // The arguments as the job's first line shows them: the logon left out.
+// The first DUMPFILE= (expdat.dmp without one) in its directory; empty after the error is told.
+QString DumpFilePath(DataPumpRun& run, const TStandInParams& params)
+{
+    const QList<TStandInValue> dumps = params.Values(QStringLiteral("DUMPFILE"));
+    return run.FilePath(dumps.isEmpty() ? TStandInValue{{{QStringLiteral("expdat.dmp"), true, false}}}
+                                        : dumps.first(),
+                        false);
+}
+
 QString Shown(const QStringList& arguments)
 {
     QStringList shown;
@@ -368,27 +381,20 @@ int RunExpdp(const QStringList& arguments, QTextStream& err)
         return 1;
     }
 
-    const QList<TStandInValue> dumps = params.Values(QStringLiteral("DUMPFILE"));
-    const QString path = run.FilePath(
-        dumps.isEmpty() ? TStandInValue{{{QStringLiteral("expdat.dmp"), true, false}}} : dumps.first(),
-        false);
+    const QString path = DumpFilePath(run, params);
     if (path.isEmpty())
         return 1;
     const QString job = run.JobName(QStringLiteral("EXPORT"), mode);
     QFile file(path);
     if (file.exists() && !params.YesNo(QStringLiteral("REUSE_DUMPFILES"), false)) {
-        run.Invalid(
+        run.Invalid(BadDumpFile(
             QStringLiteral(
-                "ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
                 "ORA-31641: unable to create dump file \"%1\"\nORA-27038: created file already exists")
-                .arg(path));
+                .arg(path)));
         return 1;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        run.Invalid(
-            QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                           "ORA-31641: unable to create dump file \"%1\"")
-                .arg(path));
+        run.Invalid(BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
         return 1;
     }
     run.Log().Line(QStringLiteral("Starting %1:  %2/******** %3").arg(job, run.User(), Shown(arguments)));
@@ -458,10 +464,8 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
                 return 1;
             sqlFile.setFileName(path);
             if (!sqlFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                run.Invalid(QStringLiteral(
-                                "ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                                "ORA-31641: unable to create dump file \"%1\"")
-                                .arg(path));
+                run.Invalid(
+                    BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
                 return 1;
             }
             options.SqlFile = &sqlFile;
@@ -470,18 +474,13 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
         run.Invalid(e.lines());
         return 1;
     }
-    const QList<TStandInValue> dumps = params.Values(QStringLiteral("DUMPFILE"));
-    const QString path = run.FilePath(
-        dumps.isEmpty() ? TStandInValue{{{QStringLiteral("expdat.dmp"), true, false}}} : dumps.first(),
-        false);
+    const QString path = DumpFilePath(run, params);
     if (path.isEmpty())
         return 1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         run.Invalid(
-            QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file specification\n"
-                           "ORA-31640: unable to open dump file \"%1\" for read")
-                .arg(path));
+            BadDumpFile(QStringLiteral("ORA-31640: unable to open dump file \"%1\" for read").arg(path)));
         return 1;
     }
     const QString job =
