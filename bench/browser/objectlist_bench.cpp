@@ -2,10 +2,12 @@
 // object window of the main window, with the progress option on (rows shown while read) and
 // off (one bulk update). Reports the time to the first rows on the screen and to the end of
 // the fill, sort included. With --file the tables (each with a primary key and a comment) are
-// made in a sample file, which is closed and opened again before it is listed.
+// made in a sample file, which is closed and opened again before it is listed. With
+// --file=PATH a sample file already there is listed as it is (user BENCH, as the schema bench
+// sampleschemabench leaves it in its folder), else the tables are made in it and it is kept.
 //
 // Build: cmake --build <dir> --target bench_objectlist
-// Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [--file] [tables]
+// Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [--file[=PATH]] [tables]
 
 #include "benchschema.h"
 
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -25,20 +28,31 @@ int main(int argc, char* argv[])
     qzdb::registerSampleDriver();
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    const bool file = arguments.removeAll(QStringLiteral("--file")) > 0;
+    const QTemporaryDir home;
+    bool file = arguments.removeAll(QStringLiteral("--file")) > 0;
+    QString path = home.filePath(QStringLiteral("objects.db"));
+    for (const QString& argument : QStringList(arguments))
+        if (argument.startsWith(QLatin1String("--file="))) {
+            file = true;
+            path = argument.mid(7);
+            arguments.removeAll(argument);
+        }
+    const bool made = file && QFileInfo::exists(path);
     const int tables = arguments.isEmpty() ? 10000 : arguments.first().toInt();
 
-    const QTemporaryDir home;
     StartBenchRun(home);
-    const QString database =
-        file ? QStringLiteral("sample:") + home.filePath(QStringLiteral("objects.db")) : kBenchDatabase;
+    const QString database = file ? QStringLiteral("sample:") + path : kBenchDatabase;
 
     QElapsedTimer timer;
     timer.start();
     auto keep = sample::SampleDatabase::open(database); // the database lives for the whole run
-    SeedBenchSchema(tables, database, file);
-    std::printf("seeding %d tables%s: %.1f s\n", tables, file ? " with keys and comments into a file" : "",
-                timer.nsecsElapsed() / 1e9);
+    if (made) {
+        std::printf("the sample file %s as it is\n", qPrintable(path));
+    } else {
+        SeedBenchSchema(tables, database, file);
+        std::printf("seeding %d tables%s: %.1f s\n", tables,
+                    file ? " with keys and comments into a file" : "", timer.nsecsElapsed() / 1e9);
+    }
     if (file) {
         keep.reset();
         timer.restart();
