@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
     bench::resetPeak();
     const double before = bench::statusMiB("VmRSS:");
     TDataGenRandom random(2);
-    TDataGenRunner runner(&connection, columns, order, {QStringList{"ID"}}, random);
+    TDataGenRunner runner(&connection, columns, order, {QStringList{"ID"}, {}}, random);
     runner.Schema = QStringLiteral("BENCH");
     runner.Table = QStringLiteral("GEN");
     runner.CommitOption = kBatch;
