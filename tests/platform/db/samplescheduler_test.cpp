@@ -725,8 +725,12 @@ TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)
     exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_TICK', job_type => 'PLSQL_BLOCK', job_action => "
                "'INSERT INTO RUNS VALUES (1, TO_CHAR(SYSDATE, ''HH24:MI:SS''));', start_date => "
                "SYSTIMESTAMP, repeat_interval => 'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE)"));
-    EXPECT_EQ(rows("SELECT NEXT_RUN_DATE, STATE FROM USER_SCHEDULER_JOBS"),
-              QStringList({"2026-12-14 10:30:15|SCHEDULED"}));
+    // The first run is due at the start; the scheduler thread, woken by the creation, may have
+    // claimed it already.
+    const QString first = rows("SELECT NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS").value(0);
+    EXPECT_TRUE(first == QLatin1String("2026-12-14 10:30:15") ||
+                first == QLatin1String("2026-12-14 10:30:17"))
+        << qPrintable(first);
     // The scheduler thread looks too: whichever looks first runs a due time, and only once.
     const QDateTime start = wall("2026-12-14 10:30:15");
     for (int second = 0; second <= 6; ++second) {
