@@ -123,7 +123,9 @@ int main(int argc, char* argv[])
     bench::resetPeak();
     const double before = bench::statusMiB("VmRSS:");
     TDataGenRandom random(2);
-    TDataGenRunner runner(&connection, columns, order, {QStringList{"ID"}}, random);
+    TDataGenKeys keys;
+    keys.Primary = QStringList{"ID"};
+    TDataGenRunner runner(&connection, columns, order, keys, random);
     runner.Schema = QStringLiteral("BENCH");
     runner.Table = QStringLiteral("GEN");
     runner.CommitOption = kBatch;

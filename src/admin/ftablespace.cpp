@@ -349,8 +349,8 @@ void TfrmTBS::BuildDefinePage()
 
 void TfrmTBS::BuildListPages()
 {
-    const auto page = [this](const char* name, TqzListView*& list, const QStringList& headers,
-                             const QList<int>& widths) {
+    const auto page = [](const char* name, TqzListView*& list, const QStringList& headers,
+                         const QList<int>& widths) {
         auto* tab = new QWidget;
         tab->setObjectName(QString::fromLatin1(name));
         list = new TqzListView(tab);

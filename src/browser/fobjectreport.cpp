@@ -34,8 +34,7 @@ constexpr int kNameColumn = 0;
 constexpr int kOwnerColumn = 1;
 constexpr int kTypeColumn = 2;
 
-// The report kinds, as the entries' data hold them.
-constexpr int kObjectListReport = 0;
+// The report kinds, as the entries' data hold them; any other value (0) is the object list.
 constexpr int kWorkbookPerObject = 1;
 constexpr int kSheetPerObject = 2;
 

@@ -35,8 +35,8 @@ QWidget* TfrmDB::BuildMemoryPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    const auto sizeRow = [this](QWidget* parent, QGridLayout* grid, int row, const char* caption,
-                                const char* edit, const char* unit, SizeRow& out) {
+    const auto sizeRow = [](QWidget* parent, QGridLayout* grid, int row, const char* caption,
+                            const char* edit, const char* unit, SizeRow& out) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, 0);
         out.Edit = new TqzNumEdit(parent);
         out.Edit->setObjectName(QString::fromLatin1(edit));

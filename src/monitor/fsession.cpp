@@ -203,7 +203,7 @@ void TfrmSession::BuildControls()
     QToolBar* tolCmd = CommandBar({m_actKill, m_actRefresh, m_actExit});
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
-    auto option = [this, tolOption](const char* name, const char* hint, int image, bool down) {
+    auto option = [tolOption](const char* name, const char* hint, int image, bool down) {
         auto* button = new QToolButton(tolOption);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(QString::fromUtf8(hint));

@@ -132,7 +132,7 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     m_grdVariable->OnSetEditText = [this](TqzStringGrid*, int col, int row, const QString& value) {
         RunCommand(this, [&] { grdVariableSetEditText(col, row, value); });
     };
-    m_grdVariable->OnSelectCell = [this](TqzStringGrid* grid, int col, int row, bool&) {
+    m_grdVariable->OnSelectCell = [](TqzStringGrid* grid, int col, int row, bool&) {
         const bool unreadable = col == 2 && grid->Cells(col, row) == QString::fromUtf8(kUnreadableValue);
         if (unreadable)
             grid->SetEditorMode(false);

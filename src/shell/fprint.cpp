@@ -424,13 +424,13 @@ void TfrmPrint::CreateControls()
     });
     connect(m_btnProperty, &QPushButton::clicked, this, [this] { btnPropertyClick(); });
     connect(m_cmbPrinterName, &QComboBox::currentIndexChanged, this, [this] { SelectPrinter(); });
-    connect(m_rdoPortrait, &QRadioButton::toggled, this, [this](bool on) {
+    connect(m_rdoPortrait, &QRadioButton::toggled, this, [](bool on) {
         if (on) {
             AppPrinter().SetOrientation(0);
             AppPrinter().Refresh();
         }
     });
-    connect(m_rdoLandscape, &QRadioButton::toggled, this, [this](bool on) {
+    connect(m_rdoLandscape, &QRadioButton::toggled, this, [](bool on) {
         if (on) {
             AppPrinter().SetOrientation(1);
             AppPrinter().Refresh();

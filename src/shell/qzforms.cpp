@@ -354,8 +354,11 @@ void TqzForm::SizeFirstOpening(const QSize& size)
 {
     if (GuiSettings::ReadInt(SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
         return;
-    if (QMdiSubWindow* frame = frmMain->SubWindowOf(this))
+    if (QMdiSubWindow* frame = frmMain->SubWindowOf(this)) {
         frame->resize(size);
+        // A designed size larger than the area of a small main window is moved and cut to fit.
+        frmMain->PlaceChildWindow(frame);
+    }
 }
 
 void TqzForm::Compile(QObject* /*sender*/)

@@ -73,7 +73,8 @@ IndexState& CheckIndex(TSQLLogPage page)
     const QString path = IndexPath(page);
     if (state.path == path)
         return state;
-    state = IndexState{path};
+    state = IndexState();
+    state.path = path;
     if (!QFileInfo::exists(path))
         return state;
     const TqzTextEncoding fallback =

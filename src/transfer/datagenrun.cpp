@@ -137,7 +137,6 @@ void TDataGenRunner::SetStatement(int arraySize)
     m_exec->setParamCreate(true);
     m_exec->setSQL(m_sql);
     m_exec->setArraySize(arraySize);
-    int p = 0;
     for (int pos = 0; pos < m_order.size(); ++pos) {
         const TDataGenColumn& c = m_columns.at(m_order.at(pos));
         if (!HasMarker(c, m_update, m_keys.Primary))
@@ -146,7 +145,6 @@ void TDataGenRunner::SetStatement(int arraySize)
         param.setDataType(c.SetType == dgDateSequence || c.SetType == dgRandomDate
                               ? TFieldType::ftDateTime
                               : TFieldType::ftWideString);
-        ++p;
     }
 }
 

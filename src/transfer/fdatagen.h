@@ -115,7 +115,7 @@ private:
     void SaveSettings();
     void LoadRulePanel();
     void StoreColumnRule();
-    void OnChange();
+    void OnChange() override;
     int SelectedRecord() const;
     QTreeWidgetItem* RowOfRecord(int record) const;
     QVector<int> ListOrder() const;

@@ -583,7 +583,7 @@ TEST_F(DataOutput, ClipboardTextWithTabsOrCommasAndEscapedValues)
 
     // Asked first: no headings, commas; a value holding a comma is quoted then.
     AppOption.PasteDialog = true;
-    SetPrompter([this](QDialog& dialog) {
+    SetPrompter([](QDialog& dialog) {
         auto* box = qobject_cast<TqzMessageDialog*>(&dialog);
         if (box && box->checkBoxes().size() == 2) {
             box->checkBoxes().at(0)->setChecked(false);

@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     grid.setOptions(grid.options() | dgMultiSelect);
     grid.setDefaultColWidth(150);
     // Large values as a host shows them: their kind, never their bytes.
-    grid.OnDrawRowCell = [&grid](QPainter& painter, const QRect& rect, int, TRow& row, TGridDrawState) {
+    grid.OnDrawRowCell = [](QPainter& painter, const QRect& rect, int, TRow& row, TGridDrawState) {
         TqzField* field = row.Field();
         if (!field || field->dataType() != TFieldType::ftOraBlob)
             return;

@@ -481,7 +481,7 @@ TEST_F(PerformTest, DeletingTheChosenSnapshots)
 
     {
         // Closing the list deletes nothing.
-        ScriptedPrompter prompter([](QDialog& d) { return int(QDialog::Rejected); });
+        ScriptedPrompter prompter([](QDialog&) { return int(QDialog::Rejected); });
         MenuClick(w, "actLog", w->popLog(), "actDelete");
         EXPECT_EQ(prompter.captions(), QStringList{QStringLiteral("システム統計履歴の削除")});
     }

@@ -9,6 +9,7 @@
 #include "monitorfixture.h"
 
 #include "common/qzoption.h"
+#include "shell/guisettings.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QComboBox>
@@ -154,6 +155,27 @@ TEST_F(StatsPackWindow, ListsTheSnapshotsAndTakesOneAtTheChosenLevel)
     EXPECT_EQ(Column(w->lstSnapshot(), 2).last(), QStringLiteral("LEVEL10"));
     perfstat->ExecuteSQL(QStringLiteral("COMMIT"));
     EXPECT_EQ(DatabaseIds(), (QStringList{"1:5", "2:5", "3:7", "4:10"}));
+}
+
+// The first opening in a main window 1024 pixels wide: the window lies inside the MDI area and
+// its contents inside the window.
+TEST_F(StatsPackWindow, TheFirstOpeningFitsAMainWindow1024Wide)
+{
+    main->resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_EQ(GuiSettings::ReadInt(QStringLiteral("STATSPACK"), QStringLiteral("Width"), -1), -1);
+    TfrmStatsPack* w = OpenPerfStat();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->SubWindowOf(w);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->isMaximized());
+    const QRect area = main->MdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(sub->geometry()))
+        << sub->geometry().width() << "x" << sub->geometry().height() << " at " << sub->x() << "," << sub->y()
+        << " in " << area.width() << "x" << area.height();
+    EXPECT_LE(w->minimumSizeHint().width(), w->width());
+    EXPECT_TRUE(sub->rect().contains(QRect(w->mapTo(sub, QPoint(0, 0)), w->size())));
 }
 
 TEST_F(StatsPackWindow, SwitchToAnotherUserIsRefusedAndTheSelectionGoesBack)

@@ -367,7 +367,10 @@ TEST_F(ContainerWindowTest, AFirstOpeningTakesTheDesignedSizeALaterOneTheStoredS
     ASSERT_NE(w, nullptr);
     QMdiSubWindow* sub = main->SubWindowOf(w);
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->size(), QSize(924, 600));
+    // The designed size, as far as the area holds it.
+    const QRect area = main->MdiArea()->viewport()->rect();
+    EXPECT_EQ(sub->size(), QSize(924, 600).boundedTo(area.size()));
+    EXPECT_TRUE(area.contains(sub->geometry()));
 
     sub->resize(720, 420);
     sub->close();

@@ -157,7 +157,7 @@ TEST_P(RunChainTest, AChainOfThreeStepsRunsFromTheListAndFinishesInTheHistory)
     ShowTab(list, otJobChain);
     Select(list->List(otJobChain), {"RC_NIGHT"});
     {
-        DialogScript script({[this](Dialog& d) {
+        DialogScript script({[](Dialog& d) {
             EXPECT_EQ(d.windowTitle(), AppTitle());
             EXPECT_TRUE(d.rdoRunType(0)->isChecked());
             EXPECT_TRUE(d.pnlSpecify()->isVisible());

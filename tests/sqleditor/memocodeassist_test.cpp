@@ -31,7 +31,7 @@ protected:
         memo = new TqzMemo(host.get());
         layout->addWidget(memo);
         query.setConnection(owner.get());
-        assist = std::make_unique<TqzMemoCodeAssist>(*memo, &query, [this] {
+        assist = std::make_unique<TqzMemoCodeAssist>(*memo, &query, [] {
             TqzMemoCodeAssistFacts facts;
             facts.Connection.UserName = QStringLiteral("TEASHOP");
             facts.Connection.DBVer = 190000;

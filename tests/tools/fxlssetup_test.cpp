@@ -157,7 +157,7 @@ protected:
 
 TEST_F(XLSSetupTest, TheFirstDefinitionIsMadeInAnEmptyFolderAndReadsBack)
 {
-    OpenFromMenu([this](TfrmXLSSetup& d) {
+    OpenFromMenu([](TfrmXLSSetup& d) {
         EXPECT_TRUE(Tabs(d).isEmpty());
         EXPECT_FALSE(d.actAdd()->isEnabled());
         EXPECT_FALSE(d.actDelete()->isEnabled());

@@ -136,7 +136,7 @@ protected:
 TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
 {
     const QString tempTables = TempTables();
-    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         EXPECT_EQ(Column(window, 0), (QStringList{"ID", "NOTE", "STATUS", "AT"}));
         EXPECT_EQ(Column(window, 1), (QStringList{"NUMBER(5,0)", "VARCHAR2(12)", "VARCHAR2(5)", "DATE"}));
         EXPECT_EQ(Column(window, 2), (QStringList{"Y", "", "Y", ""}));
@@ -198,7 +198,7 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
     // Opened again: the settings are offered and restore the rules.
     Exec(QStringLiteral("DELETE FROM GENW"));
     Exec(QStringLiteral("COMMIT"));
-    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         EXPECT_EQ(Column(window, 3), (QStringList{"連番", "乱数値(文字)", "固定値", "乱数値(日時)"}));
         EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
         EXPECT_EQ(window.txtCount()->text(), QStringLiteral("1200"));
@@ -216,7 +216,7 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
 
 TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
 {
-    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         ClickRow(window, QStringLiteral("STATUS"));
         window.txtVariable()->setFocus();
         window.txtVariable()->selectAll();

@@ -369,7 +369,7 @@ void TfrmConst::ConnectForeignGrid()
         items = ListItems(m_lstTabCol);
     };
     // Only a table column beside a referenced column takes input.
-    m_grdForeign->OnSelectCell = [this](TqzStringGrid* grid, int col, int row, bool&) {
+    m_grdForeign->OnSelectCell = [](TqzStringGrid* grid, int col, int row, bool&) {
         const bool editable = col == 1 && row >= 1 && !grid->Cells(0, row).isEmpty();
         if (!editable)
             grid->SetEditorMode(false);

@@ -136,7 +136,7 @@ QGroupBox* TfrmTrigger::BuildHead()
         WatchChanges(box);
         return box;
     };
-    const auto check = [this, group](const char* name, const QString& caption) {
+    const auto check = [group](const char* name, const QString& caption) {
         auto* box = new TqzCheckBox(caption, group);
         box->setObjectName(QString::fromLatin1(name));
         return box;

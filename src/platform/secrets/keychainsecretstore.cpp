@@ -47,10 +47,8 @@ public:
             return;
         }
         // A job stuck in a call to the service cannot be stopped; the process ends without it.
-        static QThread* abandoned = nullptr;
-        static QObject* abandonedWorker = nullptr;
-        abandoned = m_thread;
-        abandonedWorker = m_worker;
+        // The thread and its worker are left as they are (this object, in static storage to the
+        // end, still points at them).
     }
     KeychainThread(const KeychainThread&) = delete;
     KeychainThread& operator=(const KeychainThread&) = delete;

@@ -159,7 +159,7 @@ QWidget* TfrmJobRunMsg::BuildMiddle()
             items = m_stateList;
     };
     // The step names are not edited.
-    m_grdSelect->OnSelectCell = [this](TqzStringGrid* grid, int col, int, bool&) {
+    m_grdSelect->OnSelectCell = [](TqzStringGrid* grid, int col, int, bool&) {
         grid->SetOptions(col == kStepColumn ? goAlwaysShowEditor : goEditing | goAlwaysShowEditor);
     };
     m_grdSelect->OnShowEditor = [](TqzStringGrid*, int col, int, TqzInplaceEditor* editor) {

@@ -258,9 +258,8 @@ TEST_F(SharedFile, CatalogIndexesChangeNoAnswer)
             << index;
     sqlite3_close(db);
 
-    for (size_t i = 0; i < queries.size(); ++i)
-        EXPECT_EQ(rows(*mine, queries.at(static_cast<qsizetype>(i))), with.at(i))
-            << qPrintable(queries.at(i));
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(rows(*mine, queries.at(i)), with.at(static_cast<size_t>(i))) << qPrintable(queries.at(i));
     EXPECT_EQ(keyErrors(), errorsWith);
 }
 

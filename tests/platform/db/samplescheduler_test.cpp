@@ -6,6 +6,7 @@
 #include "support/hostilenames.h"
 
 #include "platform/db/sample/scheduler/schedulercalendar.h"
+#include "platform/db/sample/scheduler/schedulerrun.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include <QFile>
@@ -724,8 +725,12 @@ TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)
     exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_TICK', job_type => 'PLSQL_BLOCK', job_action => "
                "'INSERT INTO RUNS VALUES (1, TO_CHAR(SYSDATE, ''HH24:MI:SS''));', start_date => "
                "SYSTIMESTAMP, repeat_interval => 'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE)"));
-    EXPECT_EQ(rows("SELECT NEXT_RUN_DATE, STATE FROM USER_SCHEDULER_JOBS"),
-              QStringList({"2026-12-14 10:30:15|SCHEDULED"}));
+    // The first run is due at the start; the scheduler thread, woken by the creation, may have
+    // claimed it already.
+    const QString first = rows("SELECT NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS").value(0);
+    EXPECT_TRUE(first == QLatin1String("2026-12-14 10:30:15") ||
+                first == QLatin1String("2026-12-14 10:30:17"))
+        << qPrintable(first);
     // The scheduler thread looks too: whichever looks first runs a due time, and only once.
     const QDateTime start = wall("2026-12-14 10:30:15");
     for (int second = 0; second <= 6; ++second) {
@@ -802,14 +807,50 @@ TEST_F(SampleSchedulerRuns, ARunIsClaimedOnceAcrossConnections)
     sqlite3_busy_timeout(first, 2000);
     sqlite3_busy_timeout(second, 2000);
     const QString text = QStringLiteral("2026-12-15 10:30:15.000000 +09:00");
-    EXPECT_TRUE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
-    EXPECT_FALSE(sample::scheduler::ClaimRun(second, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
-    EXPECT_FALSE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
+    EXPECT_TRUE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, 2000));
+    EXPECT_FALSE(sample::scheduler::ClaimRun(second, id.toLongLong(), text, 2000));
+    EXPECT_FALSE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, 2000));
     sqlite3_close(first);
     sqlite3_close(second);
     EXPECT_EQ(rows("SELECT TO_CHAR(NEXT_RUN_DATE, 'YYYY-MM-DD HH24:MI:SS'), STATE FROM USER_SCHEDULER_JOBS"),
               QStringList({"2026-12-15 10:30:17|SCHEDULED"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"1"}));
+}
+
+// A job without a start date: the claim counts its next run in the zone of the due time, not in
+// the database's.
+TEST_F(SampleSchedulerRuns, AClaimKeepsTheZoneOfTheDueTime)
+{
+    exec(QStringLiteral("ALTER SESSION SET TIME_ZONE = '-05:00'"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_WEST', 'PLSQL_BLOCK', 'NULL;', repeat_interval => "
+               "'FREQ=HOURLY', enabled => TRUE)"));
+    const QString id = rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'J_WEST'").value(0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(database->uri().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, database->vfs()),
+        SQLITE_OK);
+    const auto nextRun = [&] {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = '' AND ATTR = "
+                           "'NEXT_RUN_DATE'",
+                           -1, &q, nullptr);
+        sqlite3_bind_int64(q, 1, id.toLongLong());
+        const QString value =
+            sqlite3_step(q) == SQLITE_ROW
+                ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)))
+                : QString();
+        sqlite3_finalize(q);
+        return value;
+    };
+    const QString due = nextRun();
+    ASSERT_TRUE(due.endsWith(QStringLiteral(" -05:00"))) << qPrintable(due);
+    EXPECT_TRUE(sample::scheduler::ClaimRun(db, id.toLongLong(), due, 2000));
+    const QString next = nextRun();
+    sqlite3_close(db);
+    EXPECT_EQ(next.mid(27), QStringLiteral("-05:00"));
+    EXPECT_EQ(sample::scheduler::WallTime(due).secsTo(sample::scheduler::WallTime(next)), 3600)
+        << qPrintable(next);
 }
 
 // --- time zones and intervals as the windows send them ---------------------------------------------

@@ -5,6 +5,8 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzdberror.h"
+#include "platform/db/sample/instance/samplesessionpresence.h"
+#include "platform/db/sample/samplesession.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -178,6 +180,34 @@ TEST_F(Sessions, ABlockedUpdateShowsItsRequestAndTheHoldersBlock)
                          .arg(waiterSid)),
         QStringList({"TM|3|0", "TX|6|0"}));
     exec(*waiter, "ROLLBACK");
+}
+
+// A write is shown waiting for a row lock only once it found the lock held, so that a wait
+// seen is always counted: one that found the lock free at its first try never waited.
+TEST_F(Sessions, ARowLockWaitIsShownOnlyOnceTheLockWasFoundHeld)
+{
+    sample::LogonInfo who;
+    who.userName = QStringLiteral("SYS");
+    who.dba = true;
+    sample::SampleSession session(database, who);
+    const int sid = session.context().sid;
+    const QString event = QStringLiteral("enq: TX - row lock contention");
+    const QString waits =
+        QStringLiteral("SELECT NVL(SUM(TOTAL_WAITS), 0) FROM V$SYSTEM_EVENT WHERE EVENT = '%1'").arg(event);
+    const qint64 before = rows(*admin, waits).value(0).toLongLong();
+    sample::instance::SessionPresence& presence = session.presence();
+
+    presence.waitBegun();
+    EXPECT_NE(sessionRow(sid, "EVENT"), event);
+    presence.waitEnded();
+    EXPECT_EQ(rows(*admin, waits).value(0).toLongLong(), before);
+
+    presence.waitBegun();
+    presence.waitContended();
+    EXPECT_EQ(sessionRow(sid, "EVENT"), event);
+    presence.waitEnded();
+    EXPECT_NE(sessionRow(sid, "EVENT"), event);
+    EXPECT_EQ(rows(*admin, waits).value(0).toLongLong(), before + 1);
 }
 
 TEST_F(Sessions, KillSessionEndsTheTargetsTransaction)

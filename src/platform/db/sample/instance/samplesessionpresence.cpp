@@ -159,12 +159,14 @@ void SessionPresence::tableLocked(qint64 objectId)
 void SessionPresence::waitBegun()
 {
     m_slot->waitStartMs.store(NowMs(), std::memory_order_relaxed);
-    m_slot->wait.store(static_cast<int>(Wait::RowLock), std::memory_order_release);
 }
 
 void SessionPresence::waitContended()
 {
     m_contendedMs = NowMs();
+    // Shown waiting only now: a write that finds the lock free at its first try never waited,
+    // and a wait that is seen is always counted when it ends.
+    m_slot->wait.store(static_cast<int>(Wait::RowLock), std::memory_order_release);
     const int locks = m_slot->tableLockCount.load(std::memory_order_relaxed);
     if (locks > 0)
         m_registry.countSegment(m_slot->tableLocks[locks - 1].load(std::memory_order_relaxed),

@@ -46,8 +46,10 @@ public:
     void transactionBegun();
     void transactionEnded();
     void tableLocked(qint64 objectId);
+    // A write begins to take the lock.
     void waitBegun();
-    // The write lock was held by another session: the wait counts as a row lock wait.
+    // The write lock was held by another session: the session shows the row lock wait, and
+    // the wait counts as one when it ends.
     void waitContended();
     void waitEnded();
     // An object a statement of the session used (V$ACCESS, V$SEGMENT_STATISTICS).

@@ -185,7 +185,7 @@ void StartSchedulerIfJobs(SampleDatabase& database)
         WakeScheduler(database);
 }
 
-bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, const QString& zone, int timeoutMs)
+bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs)
 {
     BeginImmediate(db, timeoutMs, "scheduler");
     try {
@@ -233,7 +233,7 @@ int RunDueJobs(SampleDatabase& database)
     const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
     int runs = 0;
     for (const Due& job : dueJobs(db, now)) {
-        if (!ClaimRun(db, job.id, job.next, knobs.timeZone, knobs.lockTimeoutMs))
+        if (!ClaimRun(db, job.id, job.next, knobs.lockTimeoutMs))
             continue;
         ++runs;
         try {

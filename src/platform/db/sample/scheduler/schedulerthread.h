@@ -32,7 +32,8 @@ int RunDueJobs(SampleDatabase& database);
 
 // Claims the run of a job due at `due` (its NEXT_RUN_DATE text) on a connection to the file,
 // in one write transaction: true, with the job marked running and its next run moved on,
-// when the job was still due and idle; false when another thread or process took it.
-bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, const QString& zone, int timeoutMs);
+// when the job was still due and idle; false when another thread or process took it. The next
+// run is counted in the zone `due` is written in.
+bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs);
 
 } // namespace sample::scheduler
