@@ -7,6 +7,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qztoolrun.h"
 #include "common/qzwaitcursor.h"
+#include "platform/db/qznlslang.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzstdctl.h"

@@ -12,6 +12,7 @@
 #include "common/qztoolrun.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzstandintool.h"
 #include "platform/folders/folders.h"
 #include "shell/eabort.h"
