@@ -5,6 +5,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qznlslang.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -814,6 +815,11 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
 {
     DumpWriter writer(out);
     const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+    // As exp's header: the number of the dump's character set before "EXPORT:".
+    const int charset = OracleCharsetId(QStringLiteral("AL32UTF8"));
+    writer.Buffer() += '\x03';
+    writer.Buffer() += static_cast<char>(charset >> 8);
+    writer.Buffer() += static_cast<char>(charset & 0xFF);
     writer.Line(QStringLiteral("EXPORT:V19.00.00"));
     writer.Line(QStringLiteral("D") + user);
     writer.Line(QStringLiteral("R") + options.Mode);
@@ -915,6 +921,19 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
 
 namespace {
 
+// The first line: "EXPORT:" after the number of a UTF-8 character set (or, from an earlier
+// stand-in, without one).
+bool IsUtf8DumpHeader(const QByteArray& line)
+{
+    if (line.startsWith("EXPORT:"))
+        return true;
+    if (line.size() < 3 || line.mid(3, 7) != "EXPORT:")
+        return false;
+    const int id = (static_cast<uchar>(line[1]) << 8) | static_cast<uchar>(line[2]);
+    const QString name = OracleCharsetName(id);
+    return !name.isEmpty() && CodecOfOracleCharset(name) == "UTF-8";
+}
+
 class Restorer
 {
 public:
@@ -940,7 +959,7 @@ public:
                 line.chop(1);
             if (first) {
                 first = false;
-                if (!line.startsWith("EXPORT:")) {
+                if (!IsUtf8DumpHeader(line)) {
                     m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
                                    .arg(m_prefix));
                     ++m_counts.Errors;

@@ -324,7 +324,7 @@ TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
     EXPECT_FALSE(exported.err.contains(QStringLiteral("does not exist"))) << exported.err.toStdString();
 
     // The import window's list of the dump: every table under its owner, named as it is.
-    TDumpScanner scanner([](const QByteArray& bytes) { return QString::fromUtf8(bytes); });
+    TDumpScanner scanner("UTF-8");
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_TRUE(ScanDump(file, scanner, {}));

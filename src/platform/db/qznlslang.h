@@ -11,3 +11,7 @@ QByteArray CodecOfOracleCharset(const QString& charset);
 // reads under it; a value without a character set gives "UTF-8".
 QByteArray ToolCharsetOfNlsLang(const QString& nlsLang);
 
+// Oracle's number of a client character set (its NLS_CHARSET_ID, which an export dump's header
+// holds) and the name of a number; 0 and an empty name for one not known here.
+int OracleCharsetId(const QString& charset);
+QString OracleCharsetName(int id);
