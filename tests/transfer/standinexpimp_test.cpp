@@ -22,6 +22,7 @@
 #include "transfer/toolparams.h"
 #include "transfer/transferwindows.h"
 
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
 #include "transfer/schemacopy.h"
@@ -332,6 +333,20 @@ protected:
 
 TEST_F(StandInExpImpWindowTest, TeashopGoesThroughTheExportAndImportWindowsIntoANewUser)
 {
+    {
+        // Objects of hostile names, each granted and each table commented.
+        std::unique_ptr<TqzConnection> teashop = Connect(QStringLiteral("TEASHOP"));
+        for (const HostileName& h : kHostileNames) {
+            if (h.ObjectKind == HostileName::Synonym)
+                continue;
+            Exec(*teashop, HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+            Exec(*teashop, QStringLiteral("GRANT SELECT ON %1 TO TEAREAD").arg(h.quoted()));
+            if (h.ObjectKind == HostileName::Table)
+                Exec(*teashop,
+                     QStringLiteral("COMMENT ON TABLE %1 IS '表 %2'")
+                         .arg(h.quoted(), h.name().replace(QLatin1Char('\''), QStringLiteral("''"))));
+        }
+    }
     ShowMainWindow();
     OpenWindow(QStringLiteral("QSADMIN"));
     const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
