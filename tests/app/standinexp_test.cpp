@@ -222,6 +222,21 @@ TEST_F(StandInExport, ParameterFilesThatCannotBeReadFail)
     const ToolRun noMode = RunTool(QStringLiteral("imp"), {QStringLiteral("FILE=") + dump}, Logon("TEASHOP"));
     EXPECT_EQ(noMode.exitCode, 1);
     EXPECT_TRUE(noMode.err.contains(QStringLiteral("IMP-00031")));
+
+    // A dump whose header names a character set other than UTF-8 (JA16SJIS) is not one of ours.
+    const QString foreign = folders.root() + QStringLiteral("/foreign.dmp");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x03\x03\x40"
+               "EXPORT:V19.00.00\nDTEASHOP\nRUSERS\nEXIT\n");
+    file.close();
+    const ToolRun refused =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("FILE=") + foreign, QStringLiteral("FULL=Y")},
+                Logon("QSADMIN"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("IMP-00010: not a valid export file, header failed verification")))
+        << refused.err.toStdString();
 }
 
 TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)

@@ -224,7 +224,7 @@ protected:
         EXPECT_NE(w, nullptr);
         if (!w)
             return nullptr;
-        EXPECT_EQ(ProgramBox(w)->text(), Beside(tool));
+        EXPECT_EQ(ProgramText(w), Beside(tool));
         QTest::mouseClick(w->rdoMode()->Buttons()->button(mode), Qt::LeftButton);
         TqzDualListPicker* picker = w->picker();
         ClickButton(picker->tolInsDel(), "btnDelAll");
@@ -247,16 +247,14 @@ protected:
     {
         return Export<TfrmExp>("actAdminExport", "exp", mode, wanted, "txtExpFile", file, nlsLang);
     }
-    // The tool box of a transfer window: the one whose name ends in "Pgm".
-    static QLineEdit* ProgramBox(QWidget* w)
+    // The text of a transfer window's tool box (the one whose name ends in "Pgm").
+    static QString ProgramText(QWidget* w)
     {
         for (QLineEdit* box : w->findChildren<QLineEdit*>())
             if (box->objectName().endsWith(QLatin1String("Pgm")))
-                return box;
-        ADD_FAILURE() << "no tool box";
-        return new QLineEdit(w);
+                return box->text();
+        return QStringLiteral("<no tool box>");
     }
-    // "一覧" of the import window: the list's lines; `pick` chooses those to take.
     // The list is L (TfrmImpList or TfrmImpdpList); a question before it is answered Yes.
     template <class L = TfrmImpList>
     QStringList List(QWidget* w, const std::function<bool(const QString&)>& pick)
@@ -364,7 +362,7 @@ TEST_F(StandInExpImpWindowTest, TeashopGoesThroughTheExportAndImportWindowsIntoA
 
     TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
     ASSERT_NE(imp, nullptr);
-    EXPECT_EQ(imp->findChild<QLineEdit*>(QStringLiteral("txtImpPgm"))->text(), Beside("imp"));
+    EXPECT_EQ(ProgramText(imp), Beside("imp"));
     QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
     Retype(imp->txtImpFile(), dump);
     // The exporting user, from the dump's header, and the one whose objects it holds.
@@ -468,7 +466,7 @@ TEST_F(StandInExpImpWindowTest, TeashopGoesThroughTheDataPumpWindowsIntoANewUser
 
     TfrmImpdp* imp = OpenFromAdminMenu<TfrmImpdp>("actAdminImportdp");
     ASSERT_NE(imp, nullptr);
-    EXPECT_EQ(ProgramBox(imp)->text(), Beside("impdp"));
+    EXPECT_EQ(ProgramText(imp), Beside("impdp"));
     QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
     Retype(imp->txtImpdpFile(), QStringLiteral("TEASHOP.DMP"));
     // The contents come from the SQL file the sample database's impdp writes beside the dump.
