@@ -1,10 +1,12 @@
 #include "standindump.h"
 
+#include "standinexp.h"
 #include "standinparams.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qznlslang.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -418,7 +420,8 @@ public:
         return items;
     }
 
-    QList<DdlItem> Sequences()
+    // The sequences, with their grants when asked.
+    QList<DdlItem> Sequences(bool grants)
     {
         QList<DdlItem> items;
         const std::vector<Row> rows = Query(
@@ -439,12 +442,15 @@ public:
                                                           : QStringLiteral("NOCYCLE"),
                          Text(s[5]) == QLatin1String("Y") ? QStringLiteral("ORDER")
                                                           : QStringLiteral("NOORDER"))};
+            if (grants)
+                items += Grants(Text(s[0]));
         }
         return items;
     }
 
-    // Views and stored program units in the order they were made; object types first.
-    QList<DdlItem> Code(bool typesOnly)
+    // Views (with their comments) and stored program units in the order they were made, each
+    // with its grants when asked; object types first.
+    QList<DdlItem> Code(bool typesOnly, bool grants)
     {
         QList<DdlItem> items;
         const std::vector<Row> objects =
@@ -471,10 +477,14 @@ public:
                            {m_owner, name}))
                     tail = Text(k[0]) == QLatin1String("O") ? QStringLiteral(" WITH READ ONLY")
                                                             : QStringLiteral(" WITH CHECK OPTION");
-                if (!text.empty())
-                    items << DdlItem{QStringLiteral("VIEW"),
-                                     QStringLiteral("CREATE OR REPLACE FORCE VIEW %1 AS %2%3")
-                                         .arg(StandInQuoted(name), Text(text[0][0]), tail)};
+                if (text.empty())
+                    continue;
+                items << DdlItem{QStringLiteral("VIEW"),
+                                 QStringLiteral("CREATE OR REPLACE FORCE VIEW %1 AS %2%3")
+                                     .arg(StandInQuoted(name), Text(text[0][0]), tail)};
+                items += Comments(name);
+                if (grants)
+                    items += Grants(name);
                 continue;
             }
             const std::vector<Row> lines = Query(
@@ -485,9 +495,13 @@ public:
             QString source;
             for (const Row& l : lines)
                 source += Text(l[0]);
-            if (!source.trimmed().isEmpty())
-                items << DdlItem{typesOnly ? QStringLiteral("TYPE") : QStringLiteral("SOURCE"),
-                                 QStringLiteral("CREATE OR REPLACE ") + source};
+            if (source.trimmed().isEmpty())
+                continue;
+            items << DdlItem{typesOnly ? QStringLiteral("TYPE") : QStringLiteral("SOURCE"),
+                             QStringLiteral("CREATE OR REPLACE ") + source};
+            // A body's grants are those of its package or type.
+            if (grants && !type.endsWith(QLatin1String(" BODY")))
+                items += Grants(name);
         }
         return items;
     }
@@ -657,15 +671,22 @@ private:
         return items;
     }
 
+    // The owner's grants on the object. Another user's ALL_TAB_PRIVS leaves out the grants to
+    // roles that user does not hold: a DBA reads DBA_TAB_PRIVS.
     QList<DdlItem> Grants(const QString& table)
     {
+        if (m_dbaPrivs < 0)
+            m_dbaPrivs = StandInIsDba(m_c) ? 1 : 0;
         QList<DdlItem> items;
-        for (const Row& r :
-             Query(m_c,
-                   QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS WHERE "
-                                  "TABLE_SCHEMA = :P1 AND TABLE_NAME = :P2 AND GRANTOR = :P1 "
-                                  "ORDER BY GRANTEE, PRIVILEGE"),
-                   {m_owner, table}))
+        for (const Row& r : Query(
+                 m_c,
+                 m_dbaPrivs ? QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM DBA_TAB_PRIVS WHERE "
+                                             "OWNER = :P1 AND TABLE_NAME = :P2 AND GRANTOR = :P1 "
+                                             "ORDER BY GRANTEE, PRIVILEGE")
+                            : QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS WHERE "
+                                             "TABLE_SCHEMA = :P1 AND TABLE_NAME = :P2 AND GRANTOR = :P1 "
+                                             "ORDER BY GRANTEE, PRIVILEGE"),
+                 {m_owner, table}))
             items << DdlItem{QStringLiteral("GRANT"),
                              QStringLiteral("GRANT %1 ON %2 TO %3%4")
                                  .arg(Text(r[0]), StandInQuoted(table), StandInQuoted(Text(r[1])),
@@ -683,6 +704,7 @@ private:
 
     TqzConnection& m_c;
     QString m_owner;
+    int m_dbaPrivs = -1; // whether DBA_TAB_PRIVS is read; -1 until asked
 };
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -814,6 +836,11 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
 {
     DumpWriter writer(out);
     const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+    // As exp's header: the number of the dump's character set before "EXPORT:".
+    const int charset = OracleCharsetId(QStringLiteral("AL32UTF8"));
+    writer.Buffer() += '\x03';
+    writer.Buffer() += static_cast<char>(charset >> 8);
+    writer.Buffer() += static_cast<char>(charset & 0xFF);
     writer.Line(QStringLiteral("EXPORT:V19.00.00"));
     writer.Line(QStringLiteral("D") + user);
     writer.Line(QStringLiteral("R") + options.Mode);
@@ -846,11 +873,13 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
         OwnerDdl ddl(connection, owner);
         if (!tableMode) {
             if (!Excluded(options, QStringLiteral("SEQUENCE")))
-                for (const DdlItem& item : ddl.Sequences())
-                    writer.Ddl(item.kind, item.sql);
+                for (const DdlItem& item : ddl.Sequences(options.Grants))
+                    if (!Excluded(options, item.kind))
+                        writer.Ddl(item.kind, item.sql);
             if (!Excluded(options, QStringLiteral("TYPE")))
-                for (const DdlItem& item : ddl.Code(true))
-                    writer.Ddl(item.kind, item.sql);
+                for (const DdlItem& item : ddl.Code(true, options.Grants))
+                    if (!Excluded(options, item.kind))
+                        writer.Ddl(item.kind, item.sql);
         }
         const QStringList only = onlyTables.value(owner);
         const QList<TableDdl> tables = ddl.Tables(only, options);
@@ -886,7 +915,7 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
             !Excluded(options, QStringLiteral("REF_CONSTRAINT")))
             later += ddl.ForeignKeys(names);
         if (!tableMode)
-            for (const DdlItem& item : ddl.Code(false))
+            for (const DdlItem& item : ddl.Code(false, options.Grants))
                 if (!Excluded(options, item.kind) &&
                     !(item.kind == QLatin1String("SOURCE") && Excluded(options, QStringLiteral("PROCEDURE"))))
                     later << item;
@@ -915,6 +944,19 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
 
 namespace {
 
+// The first line: "EXPORT:" after the number of a UTF-8 character set (or, from an earlier
+// stand-in, without one).
+bool IsUtf8DumpHeader(const QByteArray& line)
+{
+    if (line.startsWith("EXPORT:"))
+        return true;
+    if (line.size() < 3 || line.mid(3, 7) != "EXPORT:")
+        return false;
+    const int id = (static_cast<uchar>(line[1]) << 8) | static_cast<uchar>(line[2]);
+    const QString name = OracleCharsetName(id);
+    return !name.isEmpty() && CodecOfOracleCharset(name) == "UTF-8";
+}
+
 class Restorer
 {
 public:
@@ -940,7 +982,7 @@ public:
                 line.chop(1);
             if (first) {
                 first = false;
-                if (!line.startsWith("EXPORT:")) {
+                if (!IsUtf8DumpHeader(line)) {
                     m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
                                    .arg(m_prefix));
                     ++m_counts.Errors;

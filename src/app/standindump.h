@@ -2,7 +2,8 @@
 
 // The dump of the export stand-ins and its restore. The dump is UTF-8 text, one record a line:
 //
-//   EXPORT:V19.00.00                  the first line
+//   \x03 nn EXPORT:V19.00.00         the first line: nn the number of the character set
+//                                     (AL32UTF8) in two bytes, high first
 //   D<user>                           the user who exported
 //   R<USERS|TABLES|ENTIRE>            what was chosen
 //   CONNECT <owner>                   the objects that follow are the owner's

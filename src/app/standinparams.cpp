@@ -2,6 +2,7 @@
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzsqlrunner.h"
 #include "platform/db/qzstandintool.h"
 
@@ -266,14 +267,7 @@ QString TStandInParams::Choice(const QString& keyword, const QStringList& allowe
 
 QByteArray StandInCharset()
 {
-    const QString nlsLang = qEnvironmentVariable("NLS_LANG");
-    const qsizetype dot = nlsLang.lastIndexOf(QLatin1Char('.'));
-    const QString charset = dot < 0 ? QString() : nlsLang.mid(dot + 1).trimmed().toUpper();
-    if (charset.startsWith(QLatin1String("JA16SJIS")))
-        return "Shift_JIS";
-    if (charset.startsWith(QLatin1String("JA16EUC")))
-        return "EUC-JP";
-    return "UTF-8";
+    return ToolCharsetOfNlsLang(qEnvironmentVariable("NLS_LANG"));
 }
 
 QString DecodeStandInText(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -43,17 +44,6 @@ QString EffectiveToolNlsLang(const QString& nlsLang)
     if (!own.trimmed().isEmpty())
         return own;
     return QStringLiteral("JAPANESE_JAPAN.AL32UTF8");
-}
-
-QByteArray ToolCharsetOfNlsLang(const QString& nlsLang)
-{
-    const qsizetype dot = nlsLang.lastIndexOf(QLatin1Char('.'));
-    const QString charset = dot < 0 ? QString() : nlsLang.mid(dot + 1).trimmed().toUpper();
-    if (charset.startsWith(QLatin1String("JA16SJIS")))
-        return "Shift_JIS";
-    if (charset.startsWith(QLatin1String("JA16EUC")))
-        return "EUC-JP";
-    return "UTF-8";
 }
 
 TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& arguments,

@@ -47,10 +47,6 @@ QString GetConnectString(const QString& userName, const QString& password, const
 // session.
 QString GetConnectString(const TqzConnection& connection);
 
-// The character set name of an NLS_LANG value (language_territory.charset): AL32UTF8 and
-// UTF8 give "UTF-8", JA16SJIS* "Shift_JIS", JA16EUC* "EUC-JP"; anything else, and a
-// value without a character set, gives "UTF-8".
-QByteArray ToolCharsetOfNlsLang(const QString& nlsLang);
 // The NLS_LANG a tool runs under: NLSLang unless blank, else the program's own NLS_LANG,
 // else JAPANESE_JAPAN.AL32UTF8.
 QString EffectiveToolNlsLang(const QString& nlsLang);

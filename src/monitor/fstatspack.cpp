@@ -13,6 +13,7 @@
 #include "monitor/statspacksql.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"

@@ -6,6 +6,7 @@
 #include "common/qzsub.h"
 #include "common/qztoolrun.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 #include "platform/folders/folders.h"
 #include "platform/folders/wholefilesave.h"
 #include "shell/objectwindow.h"

@@ -1,6 +1,8 @@
 #include "transfer/dumpscan.h"
 
 #include "common/qzencoding.h"
+#include "platform/db/qznlslang.h"
+#include "transfer/toolcharset.h"
 
 #include <QIODevice>
 #include <QSet>
@@ -11,6 +13,10 @@ constexpr qsizetype kHeaderBytes = 128;
 constexpr qsizetype kBlockBytes = 32768;
 // A marker line is short (a name is at most a few hundred bytes); a longer one keeps its start.
 constexpr qsizetype kLineCap = 4096;
+
+// exp's header: a byte, the character set's number in two bytes (high first), "EXPORT:".
+const QByteArray kExportMark = QByteArrayLiteral("EXPORT:");
+constexpr qsizetype kHeadBytes = 3 + 7;
 
 const QByteArray kConnect = QByteArrayLiteral("CONNECT ");
 const QByteArray kTable = QByteArrayLiteral("TABLE ");
@@ -32,9 +38,29 @@ void AddOnce(QStringList& list, const QString& entry)
 
 } // namespace
 
-TDumpScanner::TDumpScanner(Decoder decoder)
-    : m_decoder(std::move(decoder))
+TDumpScanner::TDumpScanner(QByteArray charset)
+    : m_charset(std::move(charset))
 {
+}
+
+QByteArray TDumpScanner::Charset() const
+{
+    if (m_head.size() == kHeadBytes && m_head.endsWith(kExportMark)) {
+        const int id = (static_cast<uchar>(m_head[1]) << 8) | static_cast<uchar>(m_head[2]);
+        if (const QString name = OracleCharsetName(id); !name.isEmpty())
+            return CodecOfOracleCharset(name);
+    }
+    return m_charset;
+}
+
+QString TDumpScanner::Decoded(const QByteArray& bytes)
+{
+    if (!m_headRead) {
+        // A line has ended: the head is all there is of it.
+        m_headRead = true;
+        m_charset = Charset();
+    }
+    return DecodeInCharset(bytes, m_charset);
 }
 
 bool TDumpScanner::MayBeMarker() const
@@ -46,6 +72,8 @@ bool TDumpScanner::MayBeMarker() const
 
 void TDumpScanner::Feed(const QByteArray& bytes)
 {
+    if (m_head.size() < kHeadBytes)
+        m_head += bytes.left(kHeadBytes - m_head.size());
     qsizetype pos = 0;
     const qsizetype size = bytes.size();
     while (pos < size) {
@@ -89,7 +117,7 @@ void TDumpScanner::TakeLine()
         line.chop(1);
     if (line.startsWith(kConnect)) {
         m_headerDone = true;
-        m_owner = m_decoder(line.mid(kConnect.size())).trimmed();
+        m_owner = Decoded(line.mid(kConnect.size())).trimmed();
         if (!m_owner.isEmpty())
             AddOnce(m_users, m_owner);
     } else if (line.startsWith(kTable)) {
@@ -99,10 +127,10 @@ void TDumpScanner::TakeLine()
             name.remove(0, 1);
         if (name.endsWith('"'))
             name.chop(1);
-        AddOnce(m_tables, m_owner + QLatin1Char('.') + m_decoder(name));
+        AddOnce(m_tables, m_owner + QLatin1Char('.') + Decoded(name));
     } else if (!m_headerDone && m_lineStart < kHeaderBytes && line.startsWith('D')) {
         m_headerDone = true;
-        m_owner = m_decoder(line.mid(1)).trimmed();
+        m_owner = Decoded(line.mid(1)).trimmed();
         if (!m_owner.isEmpty())
             AddOnce(m_users, m_owner);
     }

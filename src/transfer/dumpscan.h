@@ -5,7 +5,8 @@
 // and a line "TABLE "<name>"" for each table. The scanner takes the file's bytes in blocks and
 // keeps only the start of a line that may still turn out to be one of these, so a marker or a
 // name cut by the end of a block is found all the same, and a dump of any size is never held
-// whole.
+// whole. The names are in the character set exp ran under, whose number the file's second and
+// third bytes hold (before "EXPORT:").
 
 #include <QByteArray>
 #include <QString>
@@ -18,10 +19,9 @@ class QIODevice;
 class TDumpScanner
 {
 public:
-    // How a name's bytes become text (the dump's character set).
-    using Decoder = std::function<QString(const QByteArray& bytes)>;
-
-    explicit TDumpScanner(Decoder decoder);
+    // `charset`: the codec of the names when the dump's header names no character set known
+    // here (a codec name as ToolCharsetOfNlsLang gives it).
+    explicit TDumpScanner(QByteArray charset);
 
     // The next bytes of the file, in file order.
     void Feed(const QByteArray& bytes);
@@ -33,12 +33,18 @@ public:
     const QStringList& Users() const { return m_users; }
     // owner "." table in the order of first appearance, each once (without regard to case).
     const QStringList& Tables() const { return m_tables; }
+    // The codec the names are read in: the header's character set, else the one given.
+    QByteArray Charset() const;
 
 private:
     void TakeLine();
     bool MayBeMarker() const;
 
-    Decoder m_decoder;
+    QString Decoded(const QByteArray& bytes);
+
+    QByteArray m_charset;
+    QByteArray m_head; // the file's first bytes, up to the end of the header's "EXPORT:"
+    bool m_headRead = false;
     QStringList m_users;
     QStringList m_tables;
     QString m_owner;

@@ -7,6 +7,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qztoolrun.h"
 #include "common/qzwaitcursor.h"
+#include "platform/db/qznlslang.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzstdctl.h"
@@ -27,7 +28,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -500,13 +500,8 @@ void TfrmImp::ReadData()
             w->m_impBack = complete ? fileName : QString();
         }
     } restore{this, fileName, complete};
-    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(NlsLangValue()));
-    TDumpScanner scanner([charset](const QByteArray& bytes) {
-        if (charset == "Shift_JIS")
-            return AnsiDecode(bytes);
-        QStringDecoder decoder(charset.constData());
-        return decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
-    });
+    // A dump whose header names no character set is in the one the tools run under.
+    TDumpScanner scanner(ToolCharsetOfNlsLang(EffectiveToolNlsLang(NlsLangValue())));
     try {
         complete = ScanDump(file, scanner, [] { return IsEscapePressed(); });
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "common/qzwaitcursor.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"

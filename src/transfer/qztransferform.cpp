@@ -12,12 +12,14 @@
 #include "common/qztoolrun.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzstandintool.h"
 #include "platform/folders/folders.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
 #include "sqleditor/qzmemo.h"
+#include "transfer/toolcharset.h"
 #include "transfer/toolparams.h"
 
 #include <QBoxLayout>
@@ -32,8 +34,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -43,24 +43,12 @@ namespace {
 // Text for a tool, or read from one, in the character set its NLS_LANG names.
 QByteArray EncodeForTool(const QString& text, const QString& nlsLang)
 {
-    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang));
-    if (charset == "Shift_JIS")
-        return AnsiEncode(text);
-    QStringEncoder encoder(charset.constData());
-    if (!encoder.isValid())
-        encoder = QStringEncoder(QStringConverter::Utf8);
-    return encoder.encode(text);
+    return EncodeInCharset(text, ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang)));
 }
 
 QString DecodeFromTool(const QByteArray& bytes, const QString& nlsLang)
 {
-    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang));
-    if (charset == "Shift_JIS")
-        return AnsiDecode(bytes);
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
-    return decoder.decode(bytes);
+    return DecodeInCharset(bytes, ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang)));
 }
 
 // The tool's lines go to the end of the pane, which is repainted at once: the window waits

@@ -6,6 +6,7 @@
 
 #include "support/hostilenames.h"
 #include "transfer/dumpscan.h"
+#include "transfer/schemacopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,48 +49,6 @@ void WriteFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
-// The owner's objects as the comparison sees them (the owner's name taken out).
-const char* const kObjectQueries[] = {
-    // Objects of the kinds the dump carries; materialized views with their logs, the recycle
-    // bin and index-organized overflow segments are not among them.
-    "SELECT OBJECT_TYPE, CASE WHEN OBJECT_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE OBJECT_NAME END, STATUS FROM "
-    "ALL_OBJECTS WHERE OWNER = :O AND OBJECT_TYPE IN ('TABLE', "
-    "'VIEW', 'SEQUENCE', 'INDEX', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'FUNCTION', 'TRIGGER', 'TYPE', "
-    "'TYPE BODY') AND OBJECT_NAME NOT LIKE 'BIN$%' AND OBJECT_NAME NOT LIKE 'MLOG$%' AND OBJECT_NAME NOT "
-    "LIKE "
-    "'SYS_IOT%' AND OBJECT_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :O) "
-    "AND OBJECT_NAME NOT IN (SELECT INDEX_NAME FROM ALL_INDEXES WHERE OWNER = :O AND INDEX_TYPE IN "
-    "('LOB', 'CLUSTER', 'IOT - TOP')) ORDER BY 1, 2",
-    "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
-    "DATA_DEFAULT, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :O AND TABLE_NAME IN (SELECT TABLE_NAME FROM "
-    "ALL_TABLES WHERE OWNER = :O AND IOT_NAME IS NULL AND TABLE_NAME NOT LIKE 'BIN$%' AND TABLE_NAME NOT "
-    "LIKE "
-    "'MLOG$%') AND TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :O) ORDER BY 1, 2",
-    "SELECT TABLE_NAME, CASE WHEN CONSTRAINT_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE CONSTRAINT_NAME END, "
-    "CONSTRAINT_TYPE, SEARCH_CONDITION, DELETE_RULE, STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :O AND "
-    "TABLE_NAME "
-    "NOT LIKE 'BIN$%' AND TABLE_NAME NOT LIKE 'MLOG$%' AND TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM "
-    "ALL_MVIEWS "
-    "WHERE OWNER = :O) ORDER BY 1, 2, 3, 4",
-    "SELECT C.TABLE_NAME, CASE WHEN C.INDEX_NAME LIKE 'SYS_C%' THEN 'SYS_C' ELSE C.INDEX_NAME END, "
-    "C.COLUMN_NAME, C.COLUMN_POSITION, I.UNIQUENESS, I.INDEX_TYPE FROM "
-    "ALL_IND_COLUMNS C, ALL_INDEXES I WHERE C.INDEX_OWNER = :O AND I.OWNER = C.INDEX_OWNER AND I.INDEX_NAME "
-    "= "
-    "C.INDEX_NAME AND I.INDEX_TYPE NOT IN ('LOB', 'CLUSTER', 'IOT - TOP') AND C.TABLE_NAME NOT LIKE 'BIN$%' "
-    "AND C.TABLE_NAME NOT LIKE 'MLOG$%' AND C.TABLE_NAME NOT IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE "
-    "OWNER = :O) "
-    "ORDER BY 1, 2, 4",
-    "SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
-    "LAST_NUMBER "
-    "FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = :O ORDER BY 1",
-    "SELECT NAME, TYPE, LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :O AND TYPE <> 'JAVA SOURCE' ORDER BY 1, 2, "
-    "3",
-    "SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE OWNER = :O ORDER BY 1",
-    "SELECT TABLE_NAME, COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :O AND COMMENTS IS NOT "
-    "NULL "
-    "AND TABLE_NAME NOT LIKE 'BIN$%' ORDER BY 1, 2",
-};
-
 class StandInExport : public SampleFixture
 {
 protected:
@@ -128,39 +87,13 @@ protected:
         return user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier;
     }
 
-    // The rows of every query above for the owner, with the owner's name put as OWNER.
     QStringList Objects(TqzConnection& connection, const QString& owner)
     {
-        QStringList all;
-        for (const char* sql : kObjectQueries) {
-            QString text = QString::fromLatin1(sql);
-            text.replace(QStringLiteral(":O"), QLatin1Char('\'') + owner + QLatin1Char('\''));
-            const QStringList found = rows(connection, text);
-            for (QString row : found)
-                all << row.replace(owner, QStringLiteral("OWNER"));
-            all << QStringLiteral("--");
-        }
-        return all;
+        return schemacopy::Objects([&](const QString& sql) { return rows(connection, sql); }, owner);
     }
-
-    // Every row of every table of the owner that the dump carries, sorted.
     QStringList TableRows(TqzConnection& connection, const QString& owner)
     {
-        QStringList all;
-        const QStringList tables = rows(
-            connection,
-            QStringLiteral(
-                "SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' AND IOT_NAME IS NULL AND TABLE_NAME "
-                "NOT LIKE 'BIN$%' AND TABLE_NAME NOT LIKE 'MLOG$%' AND TEMPORARY = 'N' AND TABLE_NAME NOT "
-                "IN (SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = '%1') ORDER BY 1")
-                .arg(owner));
-        for (const QString& table : tables) {
-            QStringList found =
-                rows(connection, QStringLiteral("SELECT * FROM \"%1\".\"%2\"").arg(owner, table));
-            found.sort();
-            all << table + QStringLiteral(": ") + QString::number(found.size()) << found;
-        }
-        return all;
+        return schemacopy::TableRows([&](const QString& sql) { return rows(connection, sql); }, owner);
     }
 
     // The copy holds TEASHOP's objects and rows.
@@ -289,6 +222,21 @@ TEST_F(StandInExport, ParameterFilesThatCannotBeReadFail)
     const ToolRun noMode = RunTool(QStringLiteral("imp"), {QStringLiteral("FILE=") + dump}, Logon("TEASHOP"));
     EXPECT_EQ(noMode.exitCode, 1);
     EXPECT_TRUE(noMode.err.contains(QStringLiteral("IMP-00031")));
+
+    // A dump whose header names a character set other than UTF-8 (JA16SJIS) is not one of ours.
+    const QString foreign = folders.root() + QStringLiteral("/foreign.dmp");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x03\x03\x40"
+               "EXPORT:V19.00.00\nDTEASHOP\nRUSERS\nEXIT\n");
+    file.close();
+    const ToolRun refused =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("FILE=") + foreign, QStringLiteral("FULL=Y")},
+                Logon("QSADMIN"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("IMP-00010: not a valid export file, header failed verification")))
+        << refused.err.toStdString();
 }
 
 TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
@@ -324,7 +272,7 @@ TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
     EXPECT_FALSE(exported.err.contains(QStringLiteral("does not exist"))) << exported.err.toStdString();
 
     // The import window's list of the dump: every table under its owner, named as it is.
-    TDumpScanner scanner([](const QByteArray& bytes) { return QString::fromUtf8(bytes); });
+    TDumpScanner scanner("UTF-8");
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_TRUE(ScanDump(file, scanner, {}));

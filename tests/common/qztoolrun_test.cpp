@@ -1,6 +1,7 @@
 #include "common/qztoolrun.h"
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qznlslang.h"
 
 #include "support/testenv.h"
 

@@ -2,6 +2,7 @@
 // case-insensitive doubles, and markers cut by the 32 KB blocks the file is read in.
 
 #include "transfer/dumpscan.h"
+#include "transfer/toolcharset.h"
 
 #include "support/qstringprint.h"
 
@@ -11,28 +12,27 @@
 
 namespace {
 
-QString Utf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes);
-}
-
 struct Scan
 {
     QStringList Users;
     QStringList Tables;
     bool Complete = false;
+    QByteArray Charset;
 };
 
-Scan Read(const QByteArray& dump, const std::function<bool()>& stopped = {})
+// `charset`: the one the tools run under, for a header that names none.
+Scan Read(const QByteArray& dump, const std::function<bool()>& stopped = {},
+          const QByteArray& charset = "UTF-8")
 {
     QByteArray data = dump;
     QBuffer device(&data);
     device.open(QIODevice::ReadOnly);
-    TDumpScanner scanner(Utf8);
+    TDumpScanner scanner(charset);
     Scan scan;
     scan.Complete = ScanDump(device, scanner, stopped);
     scan.Users = scanner.Users();
     scan.Tables = scanner.Tables();
+    scan.Charset = scanner.Charset();
     return scan;
 }
 
@@ -113,6 +113,36 @@ TEST(DumpScanner, AStopAfterABlockKeepsWhatWasFoundSoFar)
     EXPECT_FALSE(scan.Complete);
     EXPECT_EQ(scan.Tables, QStringList{"APP.FIRST"});
     EXPECT_EQ(Read(dump).Tables, QStringList({"APP.FIRST", "APP.LATER"}));
+}
+
+TEST(DumpScanner, TheNamesAreReadInTheCharacterSetTheHeaderNamesElseInTheToolsOne)
+{
+    const struct
+    {
+        const char* head; // the first three bytes
+        QByteArray written;
+        QByteArray fallback;
+        QByteArray read;
+    } cases[] = {
+        {"\x03\x03\x69", "UTF-8", "Shift_JIS", "UTF-8"},     // AL32UTF8
+        {"\x03\x03\x67", "UTF-8", "EUC-JP", "UTF-8"},        // UTF8
+        {"\x03\x03\x40", "Shift_JIS", "UTF-8", "Shift_JIS"}, // JA16SJIS
+        {"\x03\x03\x46", "Shift_JIS", "UTF-8", "Shift_JIS"}, // JA16SJISTILDE
+        {"\x03\x03\x3E", "EUC-JP", "Shift_JIS", "EUC-JP"},   // JA16EUC
+        // A number not known here (WE8MSWIN1252): the tools' character set.
+        {"\x03\x00\xB2", "Shift_JIS", "Shift_JIS", "Shift_JIS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        SCOPED_TRACE(c.written.constData());
+        const QByteArray dump = QByteArray(c.head, 3) + "EXPORT:V19.00.00\nD" +
+                                EncodeInCharset(QStringLiteral("社員"), c.written) + "\nRUSERS\nTABLE \"" +
+                                EncodeInCharset(QStringLiteral("名簿"), c.written) + "\"\n";
+        const Scan scan = Read(dump, {}, c.fallback);
+        EXPECT_EQ(scan.Charset, c.read);
+        EXPECT_EQ(scan.Users, QStringList{"社員"});
+        EXPECT_EQ(scan.Tables, QStringList{"社員.名簿"});
+    }
 }
 
 } // namespace
