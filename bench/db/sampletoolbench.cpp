@@ -1,8 +1,11 @@
 // The command-line tool on the sample database beside the sqlite3 command-line tool, in the
 // same run: the start to the first answer on "sample:memory" (goal: under 100 ms), and a
 // script of 100,000 INSERT lines that differ only in their literals (goal: within 3x).
+// The starts are timed in turn, 20 of each (median, least, most), with the processor time
+// each took beside the wall time: on a shared machine the wall time waits for a processor.
 //
-// Build: cmake --build <dir> --target sampletoolbench; run: <dir>/bench/db/sampletoolbench [lines]
+// Build: cmake --build <dir> --target sampletoolbench;
+// run: <dir>/bench/db/sampletoolbench [lines [starts]]
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,11 +18,25 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
-// Wall time of one run of a program fed `input`, in ms; -1 when it fails.
-double run(const QString& program, const QStringList& arguments, const QByteArray& input)
+// Processor time (user and system) of the children ended so far, in ms.
+double childrenCpuMs()
 {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Wall time of one run of a program fed `input`, in ms; -1 when it fails. `cpuMs` gets the
+// processor time it took.
+double run(const QString& program, const QStringList& arguments, const QByteArray& input,
+           double* cpuMs = nullptr)
+{
+    const double cpuBefore = childrenCpuMs();
     QProcess process;
     QElapsedTimer timer;
     timer.start();
@@ -34,6 +51,8 @@ double run(const QString& program, const QStringList& arguments, const QByteArra
         return -1;
     }
     const double ms = timer.nsecsElapsed() / 1e6;
+    if (cpuMs)
+        *cpuMs = childrenCpuMs() - cpuBefore;
     const QByteArray out = process.readAllStandardOutput();
     if (out.contains("ORA-") || out.contains("SP2-") || out.contains("Error"))
         std::fprintf(stderr, "%s reported: %s\n", qPrintable(program), out.left(400).constData());
@@ -44,6 +63,19 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? -1 : values[values.size() / 2];
+}
+
+struct Spread
+{
+    double median, least, most;
+};
+
+Spread spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {-1, -1, -1};
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    return {median(values), *least, *most};
 }
 
 } // namespace
@@ -60,15 +92,26 @@ int main(int argc, char* argv[])
     }
     const QStringList logon{QStringLiteral("-S"), QStringLiteral("teashop/teashop@sample:memory")};
 
-    // The start: one query and its answer.
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < 7; ++i) {
-        ours.push_back(run(tool, logon, "SELECT 1 FROM DUAL;\nEXIT\n"));
-        theirs.push_back(run(sqlite, {QStringLiteral(":memory:")}, "SELECT 1;\n"));
+    // The start: one query and its answer. The first start may build the seed image.
+    const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    run(tool, logon, "SELECT 1 FROM DUAL;\nEXIT\n");
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
+    for (int i = 0; i < starts; ++i) {
+        double cpu = 0;
+        ours.push_back(run(tool, logon, "SELECT 1 FROM DUAL;\nEXIT\n", &cpu));
+        oursCpu.push_back(cpu);
+        theirs.push_back(run(sqlite, {QStringLiteral(":memory:")}, "SELECT 1;\n", &cpu));
+        theirsCpu.push_back(cpu);
     }
-    const double start = median(ours), peer = median(theirs);
-    std::printf("start to the first answer: quillstone-sql %.1f ms, sqlite3 %.1f ms (%.1fx)\n", start, peer,
-                start / peer);
+    const Spread start = spread(ours), peer = spread(theirs);
+    const Spread startCpu = spread(oursCpu), peerCpu = spread(theirsCpu);
+    std::printf("start to the first answer, %d starts, ms median (least-most):\n", starts);
+    std::printf("  quillstone-sql wall %.1f (%.1f-%.1f), processor %.1f (%.1f-%.1f)\n", start.median,
+                start.least, start.most, startCpu.median, startCpu.least, startCpu.most);
+    std::printf("  sqlite3        wall %.1f (%.1f-%.1f), processor %.1f (%.1f-%.1f)\n", peer.median,
+                peer.least, peer.most, peerCpu.median, peerCpu.least, peerCpu.most);
+    std::printf("  ratio of the medians: wall %.1fx, processor %.1fx\n", start.median / peer.median,
+                startCpu.median / peerCpu.median);
 
     // The script: one table, `lines` INSERTs, one COMMIT.
     QByteArray oracle = "CREATE TABLE BENCH_ITEM (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(40), PRICE "

@@ -69,6 +69,7 @@ TEST(SeedImage, CachedImageComesBackOnlyForItsOwnKeyAndOnlyWhole)
     const std::vector<Damage> damages = {
         {"a changed byte", flipped},
         {"a cut file", kept.left(kept.size() - 1)},
+        {"bytes added at the end", kept + QByteArray(8, '\0')},
         {"only the header", kept.left(20)},
         {"an empty file", QByteArray()},
         {"another build's file renamed", otherKey},

@@ -15,12 +15,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -157,14 +159,54 @@ int TableDef::columnIndex(const QString& name) const
 
 // --- dictionary registry --------------------------------------------------------------------
 
+namespace {
+
+// The registry's one build, started by the first logon or the first use. Never destroyed: a
+// pool thread may still be filling it while the process ends.
+struct RegistryBuild
+{
+    std::once_flag started;
+    std::promise<DictionaryRegistry*> promise;
+    std::shared_future<DictionaryRegistry*> ready = promise.get_future().share();
+    std::atomic<DictionaryRegistry*> built{nullptr};
+};
+
+RegistryBuild& registryBuild()
+{
+    static auto* build = new RegistryBuild;
+    return *build;
+}
+
+} // namespace
+
+void DictionaryRegistry::buildAhead()
+{
+    RegistryBuild& build = registryBuild();
+    std::call_once(build.started, [&build] {
+        const auto job = [&build] {
+            try {
+                auto* registry = new DictionaryRegistry;
+                RegisterDictionaryViews(*registry);
+                build.built = registry;
+                build.promise.set_value(registry);
+            } catch (...) {
+                build.promise.set_exception(std::current_exception());
+            }
+        };
+        // On a pool thread when one is free: the application waits for the pool's work on
+        // its way out, before statics go.
+        if (!QCoreApplication::instance() || !QThreadPool::globalInstance()->tryStart(job))
+            job();
+    });
+}
+
 DictionaryRegistry& DictionaryRegistry::instance()
 {
-    static DictionaryRegistry* registry = [] {
-        auto* r = new DictionaryRegistry;
-        RegisterDictionaryViews(*r);
-        return r;
-    }();
-    return *registry;
+    RegistryBuild& build = registryBuild();
+    if (DictionaryRegistry* registry = build.built.load(std::memory_order_acquire))
+        return *registry;
+    buildAhead();
+    return *std::shared_future<DictionaryRegistry*>(build.ready).get();
 }
 
 bool VersionAtLeast(const QString& version, const QString& since)
@@ -604,7 +646,7 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     }
     openDatabases().insert(key, db);
     if (!key.startsWith(QLatin1String("memory:$SEED")))
-        scheduler::StartSchedulerIfJobs(*db);
+        scheduler::StartSchedulerIfJobs(*db, db->m_keeper);
     return db;
 }
 

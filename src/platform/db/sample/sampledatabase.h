@@ -143,7 +143,10 @@ class DictionaryRegistry
 {
 public:
     static DictionaryRegistry& instance(); // holds every standard view on first use
-    void add(DictionaryView view);         // replaces a view of the same name
+    // Starts making the standard views on a worker thread, when there is one to spare;
+    // instance() waits for them.
+    static void buildAhead();
+    void add(DictionaryView view); // replaces a view of the same name
     std::shared_ptr<const DictionaryView> find(const QString& name) const;
 
 private:

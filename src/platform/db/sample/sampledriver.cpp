@@ -258,6 +258,10 @@ public:
     {
         if (params.osAuthent || params.userName.isEmpty())
             throw OraError(1017, QStringLiteral("invalid username/password; logon denied"));
+        // The dictionary views are made from the first logon on, on a worker thread while the
+        // database opens, rather than by the first statement that names one: neither the
+        // user-interface thread nor a first statement that names none waits for them.
+        DictionaryRegistry::buildAhead();
         std::shared_ptr<SampleDatabase> database = SampleDatabase::open(params.database);
         // Unquoted user names fold to upper case; quoted ones keep their case.
         QString user = params.userName.trimmed();
@@ -266,10 +270,6 @@ public:
         else
             user = user.toUpper();
         const LogonInfo logon = database->logon(user, params.password, params.authMode);
-        // The dictionary views are registered by the first logon rather than by the first
-        // statement that names one, so that a logon made ahead does it off the user-interface
-        // thread.
-        DictionaryRegistry::instance();
         return std::make_unique<Session>(std::make_unique<SampleSession>(database, logon));
     }
 

@@ -56,7 +56,9 @@ bool heldElsewhere(int fd, off_t offset)
 
 void copyText(char* target, std::size_t size, const QString& text)
 {
-    QByteArray bytes = text.toUtf8();
+    // Each character takes a byte at least: the first `size` make more than the room, so a
+    // long text is not converted whole.
+    const QByteArray bytes = QStringView(text).left(static_cast<qsizetype>(size)).toUtf8();
     // Never a cut through a UTF-8 sequence.
     int n = std::min<int>(bytes.size(), static_cast<int>(size) - 1);
     while (n > 0 && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)

@@ -163,14 +163,13 @@ void StopScheduler(SampleDatabase* database)
     r.passes.erase(database);
 }
 
-void StartSchedulerIfJobs(SampleDatabase& database)
+void StartSchedulerIfJobs(SampleDatabase& database, sqlite3* reader)
 {
-    sqlite3* db = openConnection(database);
-    if (!db)
+    if (!reader)
         return;
     bool jobs = false;
     try {
-        Sql q(db,
+        Sql q(reader,
               QStringLiteral(
                   "SELECT 1 FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'ENABLED' AND VALUE = "
                   "'TRUE' AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'JOB') AND OBJ_ID IN "
@@ -180,7 +179,6 @@ void StartSchedulerIfJobs(SampleDatabase& database)
     } catch (const EDatabaseError&) {
         // an older file without the scheduler catalog
     }
-    sqlite3_close(db);
     if (jobs)
         WakeScheduler(database);
 }

@@ -22,8 +22,9 @@ void WakeScheduler(SampleDatabase& database);
 void StopScheduler(SampleDatabase* database);
 
 // Starts the thread when the file holds enabled jobs with a next run (a program opening the
-// file); jobs that wait for events need none.
-void StartSchedulerIfJobs(SampleDatabase& database);
+// file); jobs that wait for events need none. Reads through `reader`, the database's own
+// connection, rather than a new one that would parse the whole schema again.
+void StartSchedulerIfJobs(SampleDatabase& database, sqlite3* reader);
 
 // One look at the jobs on the calling thread: runs each job due by the database clock that
 // it can claim. Returns the runs made. The scheduler thread calls it; so do tests, to step a

@@ -29,6 +29,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -423,20 +424,27 @@ QByteArray SeedImageCache::load() const
     if (m_folder.isEmpty() || m_key.isEmpty())
         return {};
     QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    const QByteArray bytes = file.readAll();
+    // The head first, then the image straight into its own buffer: read at every start, it
+    // is not copied out of the whole file.
     const qsizetype head = magicSize + 4 + m_key.size() + digestSize;
-    if (bytes.size() <= head || !bytes.startsWith(cacheMagic))
+    const QByteArray header = file.read(head);
+    if (header.size() != head || !header.startsWith(cacheMagic))
         return {};
-    const auto keySize = qFromLittleEndian<quint32>(bytes.constData() + magicSize);
+    const auto keySize = qFromLittleEndian<quint32>(header.constData() + magicSize);
     if (keySize != static_cast<quint32>(m_key.size()) ||
-        QByteArrayView(bytes).sliced(magicSize + 4, m_key.size()) != m_key)
+        QByteArrayView(header).sliced(magicSize + 4, m_key.size()) != m_key)
         return {};
-    const QByteArrayView image = QByteArrayView(bytes).sliced(head);
-    if (digest(image) != QByteArrayView(bytes).sliced(head - digestSize, digestSize))
+    const qint64 size = file.size() - head;
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max())
         return {};
-    return image.toByteArray();
+    QByteArray image(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (file.read(image.data(), size) != size || !file.atEnd())
+        return {};
+    if (digest(image) != QByteArrayView(header).sliced(head - digestSize, digestSize))
+        return {};
+    return image;
 }
 
 bool SeedImageCache::store(const QByteArray& image) const

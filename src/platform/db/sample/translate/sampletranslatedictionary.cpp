@@ -121,6 +121,13 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
         if (!synonym && !qualified)
             synonym = m_db.findSynonym(QStringLiteral("PUBLIC"), target);
         if (!synonym) {
+            // DUAL before the dictionary views, which hold no DUAL: a first query of DUAL does
+            // not wait for them to be made.
+            if (!qualified && target == QLatin1String("DUAL")) {
+                table = m_db.findTable(QStringLiteral("SYS"), target);
+                if (table)
+                    break;
+            }
             if (!qualified || owner == QLatin1String("SYS")) {
                 // V$X is the public synonym of SYS.V_$X.
                 QString viewName = target;
@@ -128,11 +135,6 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
                     viewName = QStringLiteral("V$") + viewName.mid(3);
                 if (const auto dictionary = DictionaryRegistry::instance().find(viewName))
                     return dictionaryView(*dictionary, pos, body);
-            }
-            if (!qualified && target == QLatin1String("DUAL")) {
-                table = m_db.findTable(QStringLiteral("SYS"), target);
-                if (table)
-                    break;
             }
             // A synonym whose object is gone.
             if (viaSynonym)
