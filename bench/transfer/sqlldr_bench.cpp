@@ -1,6 +1,7 @@
 // The sample database's sqlldr loading a comma-separated file of 1,000,000 rows into a sample
 // database file, beside the sqlite3 tool's .import of the same file into a plain SQLite table,
-// in the same run (goal: at least 100,000 rows/s).
+// in the same run (goal: at least 100,000 rows/s), and the peak memory of each (the loader reads
+// the file as it goes: its memory does not grow with the file).
 //
 // Build: cmake --build <dir> --target bench_sqlldr; run: <dir>/bench/transfer/bench_sqlldr [rows]
 
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +22,20 @@ struct Run
 {
     double Seconds = -1;
     QByteArray Out;
+    double PeakMiB = -1; // the highest resident size seen while it ran
 };
+
+// The process's resident high-water mark ("VmHWM:") in MiB; -1 once it is gone.
+double PeakOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
 
 Run RunTool(const QString& program, const QStringList& arguments, const QByteArray& input,
             const QString& folder)
@@ -36,9 +51,13 @@ Run RunTool(const QString& program, const QStringList& arguments, const QByteArr
         return run;
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(-1))
-        return run;
-    run.Out = process.readAll();
+    const qint64 pid = process.processId();
+    while (!process.waitForFinished(20)) {
+        if (process.state() == QProcess::NotRunning)
+            return run;
+        run.PeakMiB = std::max(run.PeakMiB, PeakOf(pid));
+    }
+    run.Out += process.readAll();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s failed (%d): %s\n", qPrintable(program), process.exitCode(),
                      run.Out.right(600).constData());
@@ -103,7 +122,8 @@ int main(int argc, char* argv[])
     if (peer.Seconds < 0)
         return 1;
     std::printf("%d rows\n", rows);
-    std::printf("sqlite3 .import:         %7.2f s  %9.0f rows/s\n", peer.Seconds, rows / peer.Seconds);
+    std::printf("sqlite3 .import:         %7.2f s  %9.0f rows/s  peak memory %.0f MiB\n", peer.Seconds,
+                rows / peer.Seconds, peer.PeakMiB);
     const struct
     {
         const char* name;
@@ -128,8 +148,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the load did not load every row: %s\n", ours.Out.right(600).constData());
             return 1;
         }
-        std::printf("%s %7.2f s  %9.0f rows/s  (%.2fx the peer's time)\n", mode.name, ours.Seconds,
-                    rows / ours.Seconds, ours.Seconds / peer.Seconds);
+        std::printf("%s %7.2f s  %9.0f rows/s  (%.2fx the peer's time)  peak memory %.0f MiB\n", mode.name,
+                    ours.Seconds, rows / ours.Seconds, ours.Seconds / peer.Seconds, ours.PeakMiB);
     }
     return 0;
 }

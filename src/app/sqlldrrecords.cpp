@@ -1,5 +1,9 @@
 #include "sqlldrrecords.h"
 
+#include <QIODevice>
+
+#include <algorithm>
+
 namespace {
 
 // Searches that take the usual one-character delimiters as characters.
@@ -52,6 +56,21 @@ TLoaderRecordSplitter::TLoaderRecordSplitter(const QString& text, const QString&
     : m_text(text)
     , m_separator(separator)
 {
+    SetLayout(layout);
+}
+
+TLoaderRecordSplitter::TLoaderRecordSplitter(QIODevice& device, QStringDecoder decoder,
+                                             const QString& separator, const TLoaderTable* layout)
+    : m_device(&device)
+    , m_decoder(std::move(decoder))
+    , m_atEnd(false)
+    , m_separator(separator)
+{
+    SetLayout(layout);
+}
+
+void TLoaderRecordSplitter::SetLayout(const TLoaderTable* layout)
+{
     if (layout && layout->Enclosure.IsSet() && !layout->Terminator.Whitespace) {
         m_terminator = layout->Terminator.Text;
         m_open = layout->Enclosure.Text;
@@ -59,17 +78,36 @@ TLoaderRecordSplitter::TLoaderRecordSplitter(const QString& text, const QString&
     }
 }
 
-qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLength) const
+bool TLoaderRecordSplitter::ReadMore()
+{
+    if (m_atEnd)
+        return false;
+    constexpr qint64 kLoaderBlockBytes = 1 << 20;
+    m_text.remove(0, m_pos);
+    m_pos = 0;
+    const QByteArray block = m_device->read(kLoaderBlockBytes);
+    if (block.isEmpty()) {
+        m_atEnd = true;
+        return false;
+    }
+    m_text += m_decoder.decode(block);
+    return true;
+}
+
+qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLength, bool& unsure) const
 {
     const QStringView text(m_text);
+    unsure = false;
     if (!m_separator.isEmpty()) {
         const qsizetype at = IndexOf(text, m_separator, from);
         endLength = at < 0 ? 0 : m_separator.size();
+        unsure = at < 0;
         return at < 0 ? text.size() : at;
     }
     if (m_open.isEmpty()) {
         const qsizetype at = text.indexOf(QLatin1Char('\n'), from);
         endLength = at < 0 ? 0 : 1;
+        unsure = at < 0;
         return at < 0 ? text.size() : at;
     }
     // Field by field: an enclosure opens only where a field starts.
@@ -86,6 +124,7 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
                     const qsizetype close = IndexOf(text, m_close, pos);
                     if (close < 0) {
                         // No second enclosure: the line ends the record, which is then refused.
+                        unsure = true;
                         pos = text.size();
                         const qsizetype at = text.indexOf(QLatin1Char('\n'), from);
                         endLength = at < 0 ? 0 : 1;
@@ -112,15 +151,21 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
         ++pos;
     }
     endLength = 0;
+    unsure = true;
     return text.size();
 }
 
 bool TLoaderRecordSplitter::Next(QStringView& record, QStringView& end)
 {
-    if (m_pos >= m_text.size())
-        return false;
+    while (m_pos >= m_text.size())
+        if (!ReadMore())
+            return false;
     qsizetype endLength = 0;
-    const qsizetype at = EndOfRecord(m_pos, endLength);
+    bool unsure = false;
+    qsizetype at = EndOfRecord(m_pos, endLength, unsure);
+    // A record cut by the end of the block: the scan again with more of the file.
+    while (unsure && ReadMore())
+        at = EndOfRecord(m_pos, endLength, unsure);
     qsizetype recordEnd = at;
     qsizetype endStart = at;
     // CR LF ends a line as LF does.
@@ -226,6 +271,10 @@ std::optional<TLoaderFieldError> ReadLoaderFields(QStringView record, const TLoa
         if (value && value->isEmpty())
             value.reset();
     }
+    const bool conditions = std::any_of(table.Fields.cbegin(), table.Fields.cend(),
+                                        [](const TLoaderField& f) { return f.NullIf || f.DefaultIf; });
+    if (!conditions)
+        return std::nullopt;
     // The conditions read the values as the data gave them.
     const std::vector<TLoaderValue> read = values;
     for (qsizetype i = 0; i < table.Fields.size(); ++i) {

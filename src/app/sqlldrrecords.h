@@ -6,11 +6,14 @@
 #include "sqlldrcontrol.h"
 
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 #include <QStringView>
 
 #include <optional>
 #include <vector>
+
+class QIODevice;
 
 // Cuts the text into records: at each line break (LF, or CR LF) or at the "str" separator. With
 // an enclosure, a line break inside an enclosed field belongs to the field, so that values
@@ -18,16 +21,29 @@
 class TLoaderRecordSplitter
 {
 public:
+    // Over a text held whole.
     TLoaderRecordSplitter(const QString& text, const QString& separator, const TLoaderTable* layout);
+    // Over a file read block by block as the records are taken: the text held is one block and
+    // the record being cut, however long the file.
+    TLoaderRecordSplitter(QIODevice& device, QStringDecoder decoder, const QString& separator,
+                          const TLoaderTable* layout);
 
     // The next record and what ended it (empty for the last one without an end); false at
-    // the end of the text.
+    // the end of the text. The views hold until the next call.
     bool Next(QStringView& record, QStringView& end);
 
 private:
-    qsizetype EndOfRecord(qsizetype from, qsizetype& endLength) const;
+    void SetLayout(const TLoaderTable* layout);
+    // Where the record from `from` ends; `unsure` when the scan reached the end of the text
+    // held, so that more of the file could change the answer.
+    qsizetype EndOfRecord(qsizetype from, qsizetype& endLength, bool& unsure) const;
+    // Drops the records taken and appends the next block; false at the end of the file.
+    bool ReadMore();
 
-    const QString& m_text;
+    QString m_text;
+    QIODevice* m_device = nullptr;
+    QStringDecoder m_decoder;
+    bool m_atEnd = true;
     QString m_separator;
     QString m_terminator;
     QString m_open;

@@ -1258,14 +1258,15 @@ private:
     void InsertPending()
     {
         int from = 0;
+        int dropped = 0; // rows taken off the front of the values
         while (from < m_pending) {
             const int count = m_pending - from;
-            std::vector<qzdb::BindVariable> binds = m_binds;
-            if (from > 0)
-                for (qzdb::BindVariable& b : binds)
-                    b.values.erase(b.values.begin(), b.values.begin() + from);
+            // The rows not done yet, in place: the rows before them are not needed again.
+            for (qzdb::BindVariable& b : m_binds)
+                b.values.erase(b.values.begin(), b.values.begin() + (from - dropped));
+            dropped = from;
             try {
-                m_insert->execute(binds, count);
+                m_insert->execute(m_binds, count);
                 m_rows += count;
                 break;
             } catch (const EDatabaseError& e) {

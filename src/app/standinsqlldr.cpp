@@ -279,23 +279,24 @@ QByteArray CodecName(const QString& characterSet)
     return {};
 }
 
-// The text of the data file's bytes; a byte-order mark wins over the character set.
-QString DecodeData(const QByteArray& bytes, const QByteArray& codec, QByteArray& usedCodec)
+// The codec of the data file: a byte-order mark wins over the character set. The mark is
+// taken from the file.
+QByteArray DataCodec(QIODevice& data, const QByteArray& codec)
 {
-    QByteArray body = bytes;
-    usedCodec = codec;
-    if (body.startsWith("\xEF\xBB\xBF")) {
-        usedCodec = "UTF-8";
-        body.remove(0, 3);
-    } else if (body.startsWith("\xFF\xFE")) {
-        usedCodec = "UTF-16LE";
-        body.remove(0, 2);
-    } else if (body.startsWith("\xFE\xFF")) {
-        usedCodec = "UTF-16BE";
-        body.remove(0, 2);
+    const QByteArray head = data.peek(3);
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        data.read(3);
+        return "UTF-8";
     }
-    QStringDecoder decoder(usedCodec.constData());
-    return decoder.decode(body);
+    if (head.startsWith("\xFF\xFE")) {
+        data.read(2);
+        return "UTF-16LE";
+    }
+    if (head.startsWith("\xFE\xFF")) {
+        data.read(2);
+        return "UTF-16BE";
+    }
+    return codec;
 }
 
 QString Plural(qint64 n, const char* one, const char* many)
@@ -366,7 +367,9 @@ struct TableLoad
     bool QuickFailed = false; // a date of the waiting rows could not be read here
     qint64 Pending = 0;
     QList<qint64> PendingRecords;
-    QList<QStringView> PendingTexts; // into the data's text, which lives as long as the load
+    // The waiting records' texts one after another, and where each ends.
+    QString PendingText;
+    QList<qsizetype> PendingEnds;
     qint64 Loaded = 0;
     qint64 Rejected = 0;
     qint64 AllNull = 0;
@@ -489,16 +492,16 @@ private:
                              QStringLiteral("SQL*Loader-266: Unable to locate character set handle for %1.")
                                  .arg(m_control.CharacterSet)};
         if (m_inline) {
-            m_data = m_control.InlineData;
             m_codec = "UTF-8";
         } else {
-            QFile data(m_dataPath);
-            if (!data.open(QIODevice::ReadOnly))
+            // Read as the load goes: the memory held does not grow with the file.
+            m_dataFile.setFileName(m_dataPath);
+            if (!m_dataFile.open(QIODevice::ReadOnly))
                 throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
                                                               "SQL*Loader-553: file not found\n"
                                                               "SQL*Loader-509: System error: %2")
-                                                   .arg(m_dataPath, data.errorString())};
-            m_data = DecodeData(data.readAll(), codec, m_codec);
+                                                   .arg(m_dataPath, m_dataFile.errorString())};
+            m_codec = DataCodec(m_dataFile, codec);
         }
     }
 
@@ -912,7 +915,7 @@ private:
             statement = &load.General;
             std::vector<TLoaderValue> values;
             for (int row = 0; row < count; ++row) {
-                ReadLoaderFields(load.PendingTexts.at(row), *load.Table, values);
+                ReadLoaderFields(PendingText(load, row), *load.Table, values);
                 Fill(load, load.General, row, values);
             }
         }
@@ -928,7 +931,7 @@ private:
                     throw LoaderStop{kExitFatal,
                                      QStringLiteral("SQL*Loader-704: Internal error: %1").arg(e.message())};
                 load.Loaded += failed - offset;
-                Reject(load, load.PendingRecords.at(failed), load.PendingTexts.at(failed), QString(),
+                Reject(load, load.PendingRecords.at(failed), PendingText(load, failed), QString(),
                        e.message());
                 offset = failed + 1;
             }
@@ -936,7 +939,14 @@ private:
         load.Pending = 0;
         load.QuickFailed = false;
         load.PendingRecords.clear();
-        load.PendingTexts.clear();
+        load.PendingText.clear();
+        load.PendingEnds.clear();
+    }
+
+    static QStringView PendingText(const TableLoad& load, int row)
+    {
+        const qsizetype start = row > 0 ? load.PendingEnds.at(row - 1) : 0;
+        return QStringView(load.PendingText).mid(start, load.PendingEnds.at(row) - start);
     }
 
     void FlushAll()
@@ -965,8 +975,11 @@ private:
         m_silentFeedback =
             silent.contains(QLatin1String("FEEDBACK")) || silent.contains(QLatin1String("ALL"));
         m_out << "Path used:      " << (m_direct ? "Direct" : "Conventional") << "\n";
-        TLoaderRecordSplitter splitter(m_data, m_control.RecordSeparator,
-                                       m_control.Tables.isEmpty() ? nullptr : &m_control.Tables.first());
+        const TLoaderTable* layout = m_control.Tables.isEmpty() ? nullptr : &m_control.Tables.first();
+        TLoaderRecordSplitter splitter =
+            m_inline ? TLoaderRecordSplitter(m_control.InlineData, m_control.RecordSeparator, layout)
+                     : TLoaderRecordSplitter(m_dataFile, QStringDecoder(m_codec.constData()),
+                                             m_control.RecordSeparator, layout);
         QStringView record;
         QStringView end;
         qint64 number = 0;
@@ -1007,7 +1020,8 @@ private:
                 }
                 ++load->Pending;
                 load->PendingRecords << number;
-                load->PendingTexts << record;
+                load->PendingText += record;
+                load->PendingEnds << load->PendingText.size();
             }
             if (allNullEverywhere) {
                 ++m_discarded;
@@ -1102,7 +1116,7 @@ private:
     std::vector<std::unique_ptr<TableLoad>> m_loads;
     QString m_controlPath, m_dataPath, m_badPath, m_discardPath, m_logPath;
     QFile m_log, m_bad, m_discard;
-    QString m_data;
+    QFile m_dataFile;
     QByteArray m_codec;
     bool m_inline = false;
     bool m_direct = false;

@@ -161,6 +161,47 @@ TEST_F(Sqlldr, TheLoadMethodsTheParameterFileAndAShiftJisDataFile)
     EXPECT_EQ(rows("SELECT NAME FROM EMP"), QStringList{sjisName});
 }
 
+// The data file is read block by block (1 MiB): a record, an enclosed line break and a UTF-8
+// character cut by the end of a block come back whole.
+TEST_F(Sqlldr, RecordsCutByTheEndOfAReadBlockComeBackWhole)
+{
+    const qsizetype block = 1 << 20;
+    const QByteArray pad(2000, 'p');
+    QByteArray data;
+    int id = 0;
+    auto plain = [&](int n) {
+        return QByteArray::number(n) + ",\"" + pad + "\",x" + QByteArray::number(n) + "\n";
+    };
+    while (data.size() + 2 * plain(id + 1).size() < block)
+        data += plain(++id);
+    // A record that fills the gap, so that the first character of the next one's name (three
+    // bytes of UTF-8) has its first byte in the first block and the rest in the second.
+    const int fillId = ++id;
+    const int cutId = ++id;
+    const QString straddling = QStringLiteral("山田\n太郎");
+    const QByteArray cutHead = QByteArray::number(cutId) + ",\"p\",\"";
+    const QByteArray fillHead = QByteArray::number(fillId) + ",\"";
+    const qsizetype fill = block - 1 - cutHead.size() - data.size() - fillHead.size() - 4;
+    data += fillHead + QByteArray(fill, 'f') + "\",x\n";
+    ASSERT_EQ(data.size() + cutHead.size(), block - 1);
+    data += cutHead + straddling.toUtf8() + "\"\n";
+    while (data.size() < block * 2 + block / 2)
+        data += plain(++id);
+    data += QByteArray::number(++id) + ",\"last\",\"end\""; // no line break after the last record
+    Write(QStringLiteral("big.dat"), data);
+    Write(QStringLiteral("big.ctl"), "LOAD DATA INFILE 'big.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' "
+                                     "OPTIONALLY ENCLOSED BY '\"' (ID, PAD FILLER CHAR(10000), NAME)\n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=big.ctl"), QStringLiteral("DIRECT=TRUE")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*), SUM(ID) FROM EMP"),
+              QStringList({QStringLiteral("%1|%2").arg(id).arg(qint64(id) * (id + 1) / 2)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM EMP WHERE ID IN (%1, %2, %3) ORDER BY ID")
+                       .arg(fillId)
+                       .arg(cutId)
+                       .arg(id)),
+              QStringList({QStringLiteral("x"), straddling, QStringLiteral("end")}));
+}
+
 TEST_F(Sqlldr, DatesOfAPlainMaskAndOfAnyOtherFormComeInAlike)
 {
     // Two rows a bind array: the second array holds a date the loader leaves to TO_DATE.

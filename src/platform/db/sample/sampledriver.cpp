@@ -63,6 +63,19 @@ public:
             }
             return;
         }
+        if (arraySize > 1 && SampleSession::executesArray(*translation)) {
+            // The rows in one call; the counts of the rows done before a failing one stay.
+            try {
+                m_session->executeArray(m_sql, *translation, binds, arraySize, m_rowCounts);
+            } catch (const EDatabaseError&) {
+                for (const qint64 count : m_rowCounts)
+                    m_rowsAffected += count;
+                throw;
+            }
+            for (const qint64 count : m_rowCounts)
+                m_rowsAffected += count;
+            return;
+        }
         const int rows = std::max(1, arraySize);
         SampleSession::Result result;
         for (int row = 0; row < rows; ++row) {

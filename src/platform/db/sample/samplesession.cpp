@@ -643,10 +643,8 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
     return std::nullopt;
 }
 
-namespace {
-
 // A row's bind value converted to its column's type once, then bound to each step.
-struct BoundValue
+struct SampleSession::BoundValue
 {
     enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
     qint64 integer = 0;
@@ -654,21 +652,43 @@ struct BoundValue
     QByteArray bytes; // UTF-8 text or raw bytes
 };
 
-void convertBinds(const SessionContext& context, const Translation& translation,
-                  const std::vector<qzdb::BindVariable>& binds, int row, std::vector<BoundValue>& values)
+namespace {
+
+using BoundValue = SampleSession::BoundValue;
+
+// The bind variable of each of the translation's slots, by name (the last of a name); throws
+// ORA-01008 for a slot none takes.
+void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVariable>& binds,
+                  std::vector<const qzdb::BindVariable*>& resolved)
 {
+    resolved.assign(translation.binds.size(), nullptr);
+    for (size_t i = 0; i < translation.binds.size(); ++i) {
+        const BindSlot& slot = translation.binds[i];
+        for (const qzdb::BindVariable& b : binds)
+            if (b.name.size() == slot.name.size() &&
+                (b.name == slot.name || b.name.compare(slot.name, Qt::CaseInsensitive) == 0))
+                resolved[i] = &b;
+        if (!resolved[i])
+            throw OraError(1008, QStringLiteral("not all variables bound"));
+    }
+}
+
+// `resolved` (from resolveBinds) spares an array's rows the look-up by name.
+void convertBinds(const SessionContext& context, const Translation& translation,
+                  const std::vector<qzdb::BindVariable>& binds, int row, std::vector<BoundValue>& values,
+                  const std::vector<const qzdb::BindVariable*>* resolved = nullptr)
+{
+    std::vector<const qzdb::BindVariable*> own;
+    if (!resolved) {
+        resolveBinds(translation, binds, own);
+        resolved = &own;
+    }
     values.resize(translation.binds.size());
     for (size_t i = 0; i < translation.binds.size(); ++i) {
         BoundValue& out = values[i];
         out.bytes.clear();
         const BindSlot& slot = translation.binds[i];
-        const qzdb::BindVariable* bind = nullptr;
-        for (const qzdb::BindVariable& b : binds)
-            if (b.name.size() == slot.name.size() &&
-                (b.name == slot.name || b.name.compare(slot.name, Qt::CaseInsensitive) == 0))
-                bind = &b;
-        if (!bind)
-            throw OraError(1008, QStringLiteral("not all variables bound"));
+        const qzdb::BindVariable* bind = (*resolved)[i];
         static const QVariant none;
         const QVariant& v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : none;
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
@@ -962,60 +982,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
-        m_context.keyChecks.clear();
-        if (translation.target)
-            m_rowWatch->prepare(translation.target->objectId);
-        // One SQLite statement, or several in order (MERGE, multitable INSERT).
-        auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
-            sqlite3_stmt* stmt = prepared(sql);
-            applyBinds(stmt, translation, values, true);
-            int rc = sqlite3_step(stmt);
-            qint64 returnedRows = 0;
-            while (rc == SQLITE_ROW) {
-                // RETURNING INTO takes the one row changed; several are more than its binds hold.
-                if (++returnedRows == 1 && !translation.returningInto.isEmpty()) {
-                    for (size_t c = 0; c < translation.returningColumns.size(); ++c)
-                        result.outValues[c].second = SampleColumnValue(
-                            stmt, static_cast<int>(c), translation.returningColumns[c], m_context);
-                }
-                rc = sqlite3_step(stmt);
-            }
-            if (returnedRows > 1 && !translation.returningInto.isEmpty() && rc == SQLITE_DONE) {
-                sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
-                return OraError(1422,
-                                QStringLiteral("exact fetch returns more than requested number of rows"));
-            }
-            std::optional<EDatabaseError> failure;
-            if (rc != SQLITE_DONE)
-                failure = mapError(sqlite3_extended_errcode(m_db), translation);
-            else if (counted)
-                result.rowsAffected += sqlite3_changes64(m_db);
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            return failure;
-        };
-        // RETURNING ... INTO: NULL unless a row comes back.
-        for (const QString& name : translation.returningInto)
-            result.outValues.emplace_back(name, QVariant());
-        std::optional<EDatabaseError> failure;
-        if (!translation.triggerRows.isEmpty()) {
-            // A table with triggers: row by row, its triggers around each row.
-            try {
-                plsql::RunTriggeredDml(*this, translation, binds, row, result);
-            } catch (const EDatabaseError& e) {
-                failure = e;
-            }
-        } else {
-            failure = runStep(translation.sql, true);
-        }
-        for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
-            failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
-        if (!failure)
-            failure = checkKeys();
-        if (!failure && translation.type != StatementType::Delete && translation.target &&
-            !translation.insteadOf)
-            failure = CheckQuota(*this, *translation.target);
+        const std::optional<EDatabaseError> failure = runDmlRow(translation, values, binds, row, result);
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.
@@ -1031,6 +998,151 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             CountSegmentChanges(*this, translation.target->objectId, result.rowsAffected);
         return;
     }
+    }
+}
+
+std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& translation,
+                                                       const std::vector<BoundValue>& values,
+                                                       const std::vector<qzdb::BindVariable>& binds, int row,
+                                                       Result& result)
+{
+    m_context.keyChecks.clear();
+    if (translation.target)
+        m_rowWatch->prepare(translation.target->objectId);
+    // One SQLite statement, or several in order (MERGE, multitable INSERT).
+    auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
+        sqlite3_stmt* stmt = prepared(sql);
+        applyBinds(stmt, translation, values, true);
+        int rc = sqlite3_step(stmt);
+        qint64 returnedRows = 0;
+        while (rc == SQLITE_ROW) {
+            // RETURNING INTO takes the one row changed; several are more than its binds hold.
+            if (++returnedRows == 1 && !translation.returningInto.isEmpty()) {
+                for (size_t c = 0; c < translation.returningColumns.size(); ++c)
+                    result.outValues[c].second = SampleColumnValue(
+                        stmt, static_cast<int>(c), translation.returningColumns[c], m_context);
+            }
+            rc = sqlite3_step(stmt);
+        }
+        if (returnedRows > 1 && !translation.returningInto.isEmpty() && rc == SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return OraError(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+        }
+        std::optional<EDatabaseError> failure;
+        if (rc != SQLITE_DONE)
+            failure = mapError(sqlite3_extended_errcode(m_db), translation);
+        else if (counted)
+            result.rowsAffected += sqlite3_changes64(m_db);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return failure;
+    };
+    // RETURNING ... INTO: NULL unless a row comes back.
+    for (const QString& name : translation.returningInto)
+        result.outValues.emplace_back(name, QVariant());
+    std::optional<EDatabaseError> failure;
+    if (!translation.triggerRows.isEmpty()) {
+        // A table with triggers: row by row, its triggers around each row.
+        try {
+            plsql::RunTriggeredDml(*this, translation, binds, row, result);
+        } catch (const EDatabaseError& e) {
+            failure = e;
+        }
+    } else {
+        failure = runStep(translation.sql, true);
+    }
+    for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
+        failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
+    if (!failure)
+        failure = checkKeys();
+    if (!failure && translation.type != StatementType::Delete && translation.target && !translation.insteadOf)
+        failure = CheckQuota(*this, *translation.target);
+    return failure;
+}
+
+bool SampleSession::executesArray(const Translation& translation)
+{
+    const bool dml = translation.type == StatementType::Insert || translation.type == StatementType::Update ||
+                     translation.type == StatementType::Delete || translation.type == StatementType::Merge;
+    // A failing row has the rows before it run again (see executeArray): no text whose second
+    // run would differ in more than the values drawn anew (a PL/SQL function's own state).
+    const auto callsPlsql = [](const QString& sql) { return sql.contains(QLatin1String("ora_plsql_call")); };
+    return dml && translation.triggerRows.isEmpty() && translation.returningInto.isEmpty() &&
+           !translation.insteadOf && !callsPlsql(translation.sql) &&
+           std::none_of(translation.followUps.begin(), translation.followUps.end(),
+                        [&](const SqlStep& step) { return callsPlsql(step.sql); });
+}
+
+void SampleSession::executeArray(const QString& sql, const Translation& translation,
+                                 const std::vector<qzdb::BindVariable>& binds, int rows,
+                                 std::vector<qint64>& rowCounts)
+{
+    const SampleDatabase::SessionReads reads(*m_database, m_db);
+    rowCounts.clear();
+    beginStatement(sql, Utf8Size(sql));
+    detachCursors();
+    if (!m_mutating.empty())
+        checkMutating(translation);
+    if (translation.target)
+        m_presence->tableLocked(translation.target->objectId);
+    const bool started = !m_inTransaction;
+    beginWrite(false);
+    // The rows share one savepoint: a row that fails undoes the rows before it too, and they
+    // run again (their values are the same; a sequence gives new numbers, as after any
+    // failure). A value that cannot be converted stops the run before its row starts.
+    std::vector<BoundValue> values;
+    std::vector<const qzdb::BindVariable*> resolved;
+    Result result;
+    std::optional<EDatabaseError> failure;
+    int failedRow = -1;
+    int limit = rows;
+    while (limit > 0) {
+        rowCounts.clear();
+        runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        std::optional<EDatabaseError> rowFailure;
+        int row = 0;
+        bool converted = true;
+        for (; row < limit; ++row) {
+            try {
+                if (resolved.empty() && !translation.binds.empty())
+                    resolveBinds(translation, binds, resolved);
+                convertBinds(m_context, translation, binds, row, values, &resolved);
+            } catch (const EDatabaseError& e) {
+                rowFailure = e;
+                converted = false;
+                break;
+            }
+            result.rowsAffected = 0;
+            rowFailure = runDmlRow(translation, values, binds, row, result);
+            if (rowFailure)
+                break;
+            rowCounts.push_back(result.rowsAffected);
+        }
+        if (rowFailure && (failedRow < 0 || row < failedRow)) {
+            failure = rowFailure;
+            failedRow = row;
+        }
+        if (!rowFailure || !converted) {
+            runCached(QStringLiteral("RELEASE \"$STMT\""));
+            break;
+        }
+        runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+        runCached(QStringLiteral("RELEASE \"$STMT\""));
+        rowCounts.clear();
+        limit = row;
+    }
+    qint64 total = 0;
+    for (const qint64 count : rowCounts)
+        total += count;
+    CountRowChanges(*this, total);
+    if (translation.target)
+        CountSegmentChanges(*this, translation.target->objectId, total);
+    if (failure) {
+        if (started && rowCounts.empty())
+            rollback();
+        failure->setRowIndex(failedRow);
+        throw *failure;
     }
 }
 

@@ -61,6 +61,17 @@ public:
     void execute(const QString& sql, const Translation& translation,
                  const std::vector<qzdb::BindVariable>& binds, int row, Result& result);
 
+    // Whether executeArray takes the statement: DML without triggers, RETURNING or PL/SQL calls.
+    static bool executesArray(const Translation& translation);
+    // Array execution of such DML as one call: the statement is begun once and its rows run
+    // inside one statement-level savepoint. `rowCounts` gets each row's count. A failing row
+    // throws its error (its row index set) with the rows before it done and its own work undone.
+    void executeArray(const QString& sql, const Translation& translation,
+                      const std::vector<qzdb::BindVariable>& binds, int rows, std::vector<qint64>& rowCounts);
+
+    // A bind value converted to its column's type (samplesession.cpp).
+    struct BoundValue;
+
     // Opens a query (the first row is read at once, so that its errors come here); the
     // cursor reads the rest as it is fetched.
     std::unique_ptr<SampleCursor> open(const QString& sql, std::shared_ptr<const Translation> translation,
@@ -144,6 +155,12 @@ private:
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
+    // One execution row of DML inside the statement's savepoint: its steps (row by row with
+    // the table's triggers) and the checks after them. The failure, if any.
+    std::optional<EDatabaseError> runDmlRow(const Translation& translation,
+                                            const std::vector<BoundValue>& values,
+                                            const std::vector<qzdb::BindVariable>& binds, int row,
+                                            Result& result);
     EDatabaseError mapError(int rc, const Translation& translation) const;
     // The key checks the statement left; the first violation found.
     std::optional<EDatabaseError> checkKeys();
