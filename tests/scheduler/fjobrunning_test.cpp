@@ -1,5 +1,5 @@
 // The commands on the running chain steps of the job run history window, on the sample
-// database whose scheduler thread runs a chain job: its running step is listed, the steps'
+// database whose scheduler thread runs a chain job: its steps are listed with their states, the steps'
 // attributes changed (the dialog's checks, one call for the target steps), a step stopped
 // while the chain goes on, and the whole chain stopped for several selected rows of its job.
 
@@ -157,7 +157,8 @@ TEST_P(RunningStepsTest, TheRunningStepsOfAJobAreChangedInOneDialog)
 {
     TfrmJobHistory* history = StartAndWatch();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(States(history), QStringList({"A|SUCCEEDED", "W|RUNNING"}));
+    // Every step of the running chain is listed, C as not started yet.
+    EXPECT_EQ(States(history), QStringList({"A|SUCCEEDED", "C|NOT_STARTED", "W|RUNNING"}));
     QAction* stopStep = history->findChild<QAction*>(QStringLiteral("actStopStep"));
     ASSERT_NE(stopStep, nullptr);
     EXPECT_FALSE(stopStep->isEnabled());
@@ -228,7 +229,7 @@ TEST_P(RunningStepsTest, AStepsStateChangedInTheDialogIsTheRunningChains)
         EXPECT_EQ(prompter.texts(), QStringList({"ジョブ「RS_JOB」の属性変更を実行しました。"}));
     }
     // The list reloaded: A failed with the number given, W still running.
-    EXPECT_EQ(States(history), QStringList({"A|FAILED", "W|RUNNING"}));
+    EXPECT_EQ(States(history), QStringList({"A|FAILED", "C|NOT_STARTED", "W|RUNNING"}));
     EXPECT_EQ(
         Rows(QStringLiteral("QSADMIN"),
              QStringLiteral("SELECT ERROR_CODE FROM USER_SCHEDULER_RUNNING_CHAINS WHERE STEP_NAME = 'A'")),
