@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         JobEditorTest::SetUp();
-        // Step W runs a while: it scans a table of 3000 rows 100000 times.
+        // Step W runs until it is stopped: it scans a table of 3000 rows again and again.
         Execute(
             QStringLiteral("QSADMIN"),
             {QStringLiteral("CREATE TABLE RS_RUNS (NOTE VARCHAR2(40))"),
@@ -44,8 +44,8 @@ protected:
                             "'INSERT INTO RS_RUNS VALUES (''C'');', enabled => TRUE); END;"),
              QStringLiteral(
                  "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('RS_P_W', 'PLSQL_BLOCK', 'DECLARE n NUMBER "
-                 ":= 0; BEGIN FOR i IN 1 .. 100000 LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END "
-                 "LOOP; END;', enabled => TRUE); END;"),
+                 ":= 0; BEGIN LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END LOOP; END;', "
+                 "enabled => TRUE); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_CHAIN('RS_CHAIN'); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RS_CHAIN', 'A', 'RS_P_A'); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RS_CHAIN', 'W', 'RS_P_W'); END;"),
@@ -64,7 +64,7 @@ protected:
         if (Running())
             Execute(QStringLiteral("QSADMIN"),
                     {QStringLiteral("BEGIN DBMS_SCHEDULER.STOP_JOB('RS_JOB'); END;")});
-        QTest::qWaitFor([this] { return !Running(); }, 60000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Running(); }, 30000)) << "the chain did not stop";
         Execute(QStringLiteral("QSADMIN"),
                 {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_CHAIN('RS_CHAIN', TRUE); END;"),
                  QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('RS_P_A, RS_P_W, RS_P_C', TRUE); END;"),
