@@ -847,6 +847,18 @@ TEST_F(SampleSchedulerRuns, AStepRestartedOnFailureIsRetriedAtGrowingIntervals)
         EXPECT_EQ(rows(tries), c.stepLog);
         EXPECT_EQ(rows("SELECT NOTE FROM RUNS"), QStringList({QString::fromLatin1(c.nextNote)}));
         EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
+        if (c.failures > 6) {
+            // RUN_CHAIN runs the chain in the caller's call: the failing step is not retried there
+            // (the fixed clock would hold the caller for ever), it fails at once and the chain goes on.
+            exec("DELETE FROM RUNS");
+            exec("COMMIT");
+            exec(block("DBMS_SCHEDULER.RUN_CHAIN('RETRYING', 'FLAKY', 'J_RETRY_NOW')"));
+            EXPECT_EQ(rows("SELECT L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L JOIN "
+                           "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_NAME = "
+                           "'J_RETRY_NOW' AND L.JOB_SUBNAME = 'FLAKY'"),
+                      QStringList({"FAILED|20002"}));
+            EXPECT_EQ(rows("SELECT NOTE FROM RUNS"), QStringList({"after failure"}));
+        }
         exec(block("DBMS_SCHEDULER.DROP_CHAIN('RETRYING', TRUE)"));
         exec(block("DBMS_SCHEDULER.DROP_PROGRAM('P_FLAKY, P_OK, P_FAILED')"));
     }

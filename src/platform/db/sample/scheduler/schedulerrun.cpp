@@ -393,7 +393,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 done.outcome = {true, 27476,
                                 QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
             else
-                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps, states);
+                done.outcome =
+                    RunChain(*runner, *chain, owner, name, jobId, startSteps, states, !due.isEmpty());
         } else {
             done = execute(*runner, action, !currentSession);
         }
@@ -677,7 +678,7 @@ std::pair<bool, bool> stopRequests(sqlite3* db, qint64 jobId, const QString& ste
 } // namespace
 
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps, const StepStates& states)
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states, bool retriesWait)
 {
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
@@ -964,8 +965,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 chainStopped = chainStopped || jobStopped;
             }
             const StepState ran = s;
-            const bool retry = s.state == QLatin1String("FAILED") && flags[step].restartOnFailure &&
-                               retried[step] < kChainStepRetries;
+            const bool retry = retriesWait && s.state == QLatin1String("FAILED") &&
+                               flags[step].restartOnFailure && retried[step] < kChainStepRetries;
             if (retry) {
                 // Not completed yet: the rules wait for the step's last try.
                 retries[step] = session.database().now().addSecs(chainStepRetryDelaySeconds(retried[step]));
