@@ -1,5 +1,5 @@
 // The commands on the running chain steps of the job run history window, on the sample
-// database whose scheduler thread runs a chain job: its running step is listed, the steps'
+// database whose scheduler thread runs a chain job: its steps are listed with their states, the steps'
 // attributes changed (the dialog's checks, one call for the target steps), a step stopped
 // while the chain goes on, and the whole chain stopped for several selected rows of its job.
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         JobEditorTest::SetUp();
-        // Step W runs a while: it scans a table of 3000 rows 100000 times.
+        // Step W runs until it is stopped: it scans a table of 3000 rows again and again.
         Execute(
             QStringLiteral("QSADMIN"),
             {QStringLiteral("CREATE TABLE RS_RUNS (NOTE VARCHAR2(40))"),
@@ -44,8 +44,8 @@ protected:
                             "'INSERT INTO RS_RUNS VALUES (''C'');', enabled => TRUE); END;"),
              QStringLiteral(
                  "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('RS_P_W', 'PLSQL_BLOCK', 'DECLARE n NUMBER "
-                 ":= 0; BEGIN FOR i IN 1 .. 100000 LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END "
-                 "LOOP; END;', enabled => TRUE); END;"),
+                 ":= 0; BEGIN LOOP SELECT COUNT(*) INTO n FROM RS_PAD WHERE N < 0; END LOOP; END;', "
+                 "enabled => TRUE); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_CHAIN('RS_CHAIN'); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RS_CHAIN', 'A', 'RS_P_A'); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RS_CHAIN', 'W', 'RS_P_W'); END;"),
@@ -64,7 +64,7 @@ protected:
         if (Running())
             Execute(QStringLiteral("QSADMIN"),
                     {QStringLiteral("BEGIN DBMS_SCHEDULER.STOP_JOB('RS_JOB'); END;")});
-        QTest::qWaitFor([this] { return !Running(); }, 60000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Running(); }, 30000)) << "the chain did not stop";
         Execute(QStringLiteral("QSADMIN"),
                 {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_CHAIN('RS_CHAIN', TRUE); END;"),
                  QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('RS_P_A, RS_P_W, RS_P_C', TRUE); END;"),
@@ -157,7 +157,8 @@ TEST_P(RunningStepsTest, TheRunningStepsOfAJobAreChangedInOneDialog)
 {
     TfrmJobHistory* history = StartAndWatch();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(States(history), QStringList({"A|SUCCEEDED", "W|RUNNING"}));
+    // Every step of the running chain is listed, C as not started yet.
+    EXPECT_EQ(States(history), QStringList({"A|SUCCEEDED", "C|NOT_STARTED", "W|RUNNING"}));
     QAction* stopStep = history->findChild<QAction*>(QStringLiteral("actStopStep"));
     ASSERT_NE(stopStep, nullptr);
     EXPECT_FALSE(stopStep->isEnabled());
@@ -228,7 +229,7 @@ TEST_P(RunningStepsTest, AStepsStateChangedInTheDialogIsTheRunningChains)
         EXPECT_EQ(prompter.texts(), QStringList({"ジョブ「RS_JOB」の属性変更を実行しました。"}));
     }
     // The list reloaded: A failed with the number given, W still running.
-    EXPECT_EQ(States(history), QStringList({"A|FAILED", "W|RUNNING"}));
+    EXPECT_EQ(States(history), QStringList({"A|FAILED", "C|NOT_STARTED", "W|RUNNING"}));
     EXPECT_EQ(
         Rows(QStringLiteral("QSADMIN"),
              QStringLiteral("SELECT ERROR_CODE FROM USER_SCHEDULER_RUNNING_CHAINS WHERE STEP_NAME = 'A'")),

@@ -581,6 +581,19 @@ TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
     exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'B SUCCEEDED', 'START C')"));
     exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('FROM_B', 'C COMPLETED', 'END')"));
     exec(block("DBMS_SCHEDULER.ENABLE('FROM_B')"));
+    // A step the chain does not have is refused before anything runs; no job is left.
+    for (const char* steps : {"'NOPE'", "'B, NOPE'", "'\"b\"'"}) {
+        const QString failure =
+            error(QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_CHAIN('FROM_B', %1, 'J_BAD_START'); END;")
+                      .arg(QLatin1String(steps)));
+        EXPECT_TRUE(failure.startsWith(QLatin1String("ORA-27432: step \"")))
+            << steps << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QLatin1String("does not exist for chain \"SCOTT\".\"FROM_B\"")))
+            << failure.toStdString();
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RUNS"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOB_LOG"), QStringList({"0"}));
     exec(block("DBMS_SCHEDULER.RUN_CHAIN('FROM_B', 'B', 'J_FROM_B')"));
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_B", "P_C"}));
     EXPECT_EQ(rows("SELECT JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_FROM_B' AND "
@@ -631,7 +644,8 @@ TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
                   "sys.scheduler$_step_type('C', 'START')"),
               QStringLiteral("P_C"));
     EXPECT_TRUE(run("sys.scheduler$_step_type('A', 'MAYBE')").startsWith(QLatin1String("ORA-27465")));
-    EXPECT_TRUE(run("sys.scheduler$_step_type('Z', 'SUCCEEDED')").startsWith(QLatin1String("ORA-27476")));
+    EXPECT_EQ(run("sys.scheduler$_step_type('Z', 'SUCCEEDED')"),
+              QStringLiteral("ORA-27432: step \"Z\" does not exist for chain \"SCOTT\".\"MID\""));
     // Without steps to start, the chain starts as its rules say.
     exec("DELETE FROM RUNS");
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
@@ -683,9 +697,14 @@ TEST_F(SampleSchedulerRuns, AlterRunningChainChangesTheRunningChain)
                          .arg(QLatin1String(step), QLatin1String(attribute), QLatin1String(value)))
             .section(QLatin1Char(':'), 0, 0);
     };
-    // W waits paused before it runs; the chain waits with it.
-    EXPECT_EQ(waitFor(steps, {"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}),
-              QStringList({"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"}));
+    // W waits paused before it runs; the chain waits with it. Every step is listed.
+    const QStringList pausedW = {"A|SUCCEEDED|0|FALSE|FALSE|FALSE", "B|NOT_STARTED|0|FALSE|FALSE|FALSE",
+                                 "C|NOT_STARTED|0|FALSE|FALSE|FALSE", "W|PAUSED|0|FALSE|FALSE|TRUE"};
+    EXPECT_EQ(waitFor(steps, pausedW), pausedW);
+    // Dates as the steps have them: A started and ended, the others not.
+    EXPECT_EQ(rows("SELECT STEP_NAME, NVL2(START_DATE, 'start', '-'), NVL2(END_DATE, 'end', '-') FROM "
+                   "USER_SCHEDULER_RUNNING_CHAINS WHERE JOB_NAME = 'J_ALT' ORDER BY 1"),
+              QStringList({"A|start|end", "B|-|-", "C|-|-", "W|-|-"}));
     EXPECT_EQ(alter("B", "STATE", "'MAYBE'"), QStringLiteral("ORA-27465"));
     EXPECT_EQ(alter("NOPE", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27476"));
     EXPECT_EQ(alter("B", "COLOR", "TRUE"), QStringLiteral("ORA-27469"));
@@ -716,6 +735,134 @@ TEST_F(SampleSchedulerRuns, AlterRunningChainChangesTheRunningChain)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
     // The one-time job has dropped itself with its chain's end.
     EXPECT_EQ(alter("B", "STATE", "'SUCCEEDED'"), QStringLiteral("ORA-27475"));
+}
+
+// A step with RESTART_ON_FAILURE that fails is run again on the database clock, up to six times,
+// after 1, 10, 100 ... seconds; each try is in the log, and the rules wait for its last one.
+TEST_F(SampleSchedulerRuns, AStepRestartedOnFailureIsRetriedAtGrowingIntervals)
+{
+    struct RetryCase
+    {
+        const char* name;
+        const char* job;
+        int failures;         // tries that fail before one succeeds
+        QStringList stepLog;  // FLAKY's tries: time, status and error
+        const char* nextNote; // what the step after it writes: which rule started that step
+    };
+    const std::vector<RetryCase> cases = {
+        {"two failures, then success",
+         "J_RETRY_OK",
+         2,
+         {"10:30:15|FAILED|20002", "10:30:16|FAILED|20002", "10:30:26|SUCCEEDED|0"},
+         "after success"},
+        {"fails every try",
+         "J_RETRY_FAIL",
+         99,
+         {"10:30:15|FAILED|20002", "10:30:16|FAILED|20002", "10:30:26|FAILED|20002", "10:32:06|FAILED|20002",
+          "10:48:46|FAILED|20002", "13:35:26|FAILED|20002", "17:22:06|FAILED|20002"},
+         "after failure"},
+    };
+    const QDateTime start = wall("2026-12-14 10:30:15");
+    const auto waitFor = [&](const QString& sql, const QStringList& wanted) {
+        QStringList got;
+        for (int i = 0; i < 600 && got != wanted; ++i) {
+            got = rows(sql);
+            if (got != wanted)
+                QThread::msleep(50);
+        }
+        return got;
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->setClock(start);
+        exec("DELETE FROM RUNS");
+        exec("COMMIT");
+        if (rows("SELECT COUNT(*) FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'TRIES'") == QStringList({"1"}))
+            exec("DROP SEQUENCE TRIES");
+        exec("CREATE SEQUENCE TRIES");
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('P_FLAKY', 'PLSQL_BLOCK', 'DECLARE n NUMBER; "
+                           "BEGIN SELECT TRIES.NEXTVAL INTO n FROM DUAL; IF n <= %1 THEN "
+                           "RAISE_APPLICATION_ERROR(-20002, ''not yet''); END IF; END;', enabled => TRUE)")
+                .arg(c.failures)
+                .toUtf8()
+                .constData()));
+        exec(
+            block("DBMS_SCHEDULER.CREATE_PROGRAM('P_OK', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (1, ''after "
+                  "success'');', enabled => TRUE)"));
+        exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_FAILED', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (2, "
+                   "''after failure'');', enabled => TRUE)"));
+        exec(block("DBMS_SCHEDULER.CREATE_CHAIN('RETRYING')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RETRYING', 'FLAKY', 'P_FLAKY')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RETRYING', 'ON_OK', 'P_OK')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('RETRYING', 'ON_FAIL', 'P_FAILED')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('RETRYING', 'TRUE', 'START FLAKY')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('RETRYING', 'FLAKY SUCCEEDED', 'START ON_OK')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('RETRYING', 'FLAKY FAILED', 'START ON_FAIL')"));
+        exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('RETRYING', 'ON_OK COMPLETED OR ON_FAIL COMPLETED', "
+                   "'END')"));
+        exec(block("DBMS_SCHEDULER.ALTER_CHAIN('RETRYING', 'FLAKY', 'RESTART_ON_FAILURE', TRUE)"));
+        exec(block("DBMS_SCHEDULER.ENABLE('RETRYING')"));
+        const QString job = QString::fromLatin1(c.job);
+        exec(QStringLiteral(
+                 "BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'CHAIN', job_action => "
+                 "'RETRYING', start_date => SYSTIMESTAMP, enabled => TRUE); END;")
+                 .arg(job));
+        std::thread runner([this] { sample::scheduler::RunDueJobs(*database); });
+        const QString tries =
+            QStringLiteral("SELECT TO_CHAR(L.LOG_DATE, 'HH24:MI:SS'), L.STATUS, D.ERROR# FROM "
+                           "USER_SCHEDULER_JOB_LOG L JOIN USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = "
+                           "L.LOG_ID WHERE L.JOB_NAME = '%1' AND L.JOB_SUBNAME = 'FLAKY' ORDER BY L.LOG_ID")
+                .arg(job);
+        const QString running =
+            QStringLiteral("SELECT STEP_NAME, STATE, ERROR_CODE, COMPLETED FROM "
+                           "USER_SCHEDULER_RUNNING_CHAINS WHERE JOB_NAME = '%1' ORDER BY 1")
+                .arg(job);
+        // Each failed try waits for its retry: not completed, the other steps not started.
+        qint64 wait = 1;
+        for (int retry = 0; retry < std::min(c.failures, 6); ++retry) {
+            const QStringList waiting = {"FLAKY|RETRY SCHEDULED|20002|FALSE", "ON_FAIL|NOT_STARTED|0|FALSE",
+                                         "ON_OK|NOT_STARTED|0|FALSE"};
+            const QStringList done = c.stepLog.mid(0, retry + 1);
+            const QStringList triesSeen = waitFor(tries, done);
+            const QStringList runningSeen = waitFor(running, waiting);
+            EXPECT_EQ(triesSeen, done);
+            EXPECT_EQ(runningSeen, waiting);
+            if (triesSeen != done || runningSeen != waiting)
+                break;
+            // The retry is due a given time after the failed try.
+            database->setClock(
+                wall(c.stepLog[retry].left(8).prepend("2026-12-14 ").toLatin1().constData()).addSecs(wait));
+            wait *= 10;
+        }
+        const QString ended =
+            QStringLiteral(
+                "SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = '%1' AND JOB_SUBNAME IS NULL")
+                .arg(job);
+        EXPECT_EQ(waitFor(ended, {"SUCCEEDED"}), QStringList({"SUCCEEDED"}));
+        // A chain still waiting for a retry on the fixed clock is stopped, so that its runner ends.
+        if (rows(QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = '%1'")
+                     .arg(job)) != QStringList({"0"}))
+            exec(QStringLiteral("BEGIN DBMS_SCHEDULER.STOP_JOB('%1'); END;").arg(job));
+        runner.join();
+        EXPECT_EQ(rows(tries), c.stepLog);
+        EXPECT_EQ(rows("SELECT NOTE FROM RUNS"), QStringList({QString::fromLatin1(c.nextNote)}));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
+        if (c.failures > 6) {
+            // RUN_CHAIN runs the chain in the caller's call: the failing step is not retried there
+            // (the fixed clock would hold the caller for ever), it fails at once and the chain goes on.
+            exec("DELETE FROM RUNS");
+            exec("COMMIT");
+            exec(block("DBMS_SCHEDULER.RUN_CHAIN('RETRYING', 'FLAKY', 'J_RETRY_NOW')"));
+            EXPECT_EQ(rows("SELECT L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L JOIN "
+                           "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_NAME = "
+                           "'J_RETRY_NOW' AND L.JOB_SUBNAME = 'FLAKY'"),
+                      QStringList({"FAILED|20002"}));
+            EXPECT_EQ(rows("SELECT NOTE FROM RUNS"), QStringList({"after failure"}));
+        }
+        exec(block("DBMS_SCHEDULER.DROP_CHAIN('RETRYING', TRUE)"));
+        exec(block("DBMS_SCHEDULER.DROP_PROGRAM('P_FLAKY, P_OK, P_FAILED')"));
+    }
 }
 
 // --- scheduled runs on the fixed clock -------------------------------------------------------------

@@ -273,7 +273,6 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
         m_pendingError.reset();
         throw e;
     }
-    m_session->beginCall();
     StatementTimeScope time(m_session->context(), m_statementTime);
     if (taken < maxRows && takePendingRow(rows))
         ++taken;

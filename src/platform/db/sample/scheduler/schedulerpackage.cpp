@@ -1593,6 +1593,15 @@ private:
         }
     }
 
+    // ORA-27432 for a step the chain does not have.
+    void requireStep(const Found& chain, const QString& step)
+    {
+        if (!Attribute(m_session.connection(), chain.id, QStringLiteral("STEP_TYPE"),
+                       QStringLiteral("STEP:") + step))
+            throw OraError(27432, QStringLiteral("step \"%1\" does not exist for chain \"%2\".\"%3\"")
+                                      .arg(step, chain.owner, chain.name));
+    }
+
     void runChain()
     {
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
@@ -1615,19 +1624,17 @@ private:
                     (state[0] == QLatin1String("FAILED") && number);
                 if (!valid)
                     throw badValue(fields[1], QStringLiteral("STEP_STATE_LIST"));
-                if (!Attribute(m_session.connection(), chain.id, QStringLiteral("STEP_TYPE"),
-                               QStringLiteral("STEP:") + step))
-                    throw OraError(
-                        27476,
-                        QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step)));
+                requireStep(chain, step);
                 if (state[0] == QLatin1String("START"))
                     steps << step;
                 else
                     states.push_back({step, state[0], error});
             }
         } else if (!m_v.isNull("START_STEPS")) {
-            for (const Name& s : parseNames(m_session, text("START_STEPS")))
+            for (const Name& s : parseNames(m_session, text("START_STEPS"))) {
+                requireStep(chain, s.name);
                 steps << s.name;
+            }
         }
         Name jobName{chain.owner, QString()};
         if (!m_v.isNull("JOB_NAME"))

@@ -393,7 +393,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 done.outcome = {true, 27476,
                                 QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
             else
-                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps, states);
+                done.outcome =
+                    RunChain(*runner, *chain, owner, name, jobId, startSteps, states, !due.isEmpty());
         } else {
             done = execute(*runner, action, !currentSession);
         }
@@ -486,12 +487,34 @@ struct StepState
 };
 
 // A step's flags: from the chain's definition, then as ALTER_RUNNING_CHAIN sets them.
+// RESTART_ON_RECOVERY is kept and shown only: it concerns a database recovery, which the
+// sample database never goes through.
 struct StepFlags
 {
     bool skip = false;
     bool pause = false;
     bool pauseBefore = false;
+    bool restartOnFailure = false;
 };
+
+// A step that fails with RESTART_ON_FAILURE is run again, as the scheduler retries a job:
+// up to six times, the first after a second and each later one after ten times the wait
+// before it.
+constexpr int kChainStepRetries = 6;
+
+qint64 chainStepRetryDelaySeconds(int retry)
+{
+    qint64 seconds = 1;
+    for (int i = 0; i < retry; ++i)
+        seconds *= 10;
+    return seconds;
+}
+
+bool completedStepState(const QString& state)
+{
+    return state == QLatin1String("SUCCEEDED") || state == QLatin1String("FAILED") ||
+           state == QLatin1String("STOPPED");
+}
 
 // Evaluates a chain rule's condition: TRUE, FALSE, step SUCCEEDED|FAILED|STOPPED|COMPLETED,
 // step NOT COMPLETED ..., step ERROR_CODE = n, step STATE = 'X', :step.state = 'X', with AND,
@@ -655,7 +678,7 @@ std::pair<bool, bool> stopRequests(sqlite3* db, qint64 jobId, const QString& ste
 } // namespace
 
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps, const StepStates& states)
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states, bool retriesWait)
 {
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
@@ -682,7 +705,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     const auto it = values.find(QString::fromLatin1(flag));
                     return it != values.end() && it->second == QLatin1String("TRUE");
                 };
-                flags[step] = {on("SKIP"), on("PAUSE"), on("PAUSE_BEFORE")};
+                flags[step] = {on("SKIP"), on("PAUSE"), on("PAUSE_BEFORE"), on("RESTART_ON_FAILURE")};
             } else if (sub.startsWith(QLatin1String("RULE:"))) {
                 rules.emplace_back(
                     values.count(QStringLiteral("CONDITION")) ? values.at(QStringLiteral("CONDITION"))
@@ -691,29 +714,57 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             }
         }
     }
+    // Steps named to start with or given a state must be steps of the chain.
+    QStringList named = startSteps;
+    for (const StepStateSetting& setting : states)
+        named << setting.step;
+    for (const QString& step : named) {
+        if (steps.count(step))
+            continue;
+        Sql chain(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        chain.bind(1, chainId);
+        const QString owner = chain.step() ? chain.text(0) : QString();
+        const QString name = owner.isEmpty() ? QString() : chain.text(1);
+        return {true, 27432,
+                QStringLiteral("ORA-27432: step \"%1\" does not exist for chain \"%2\".\"%3\"")
+                    .arg(step, owner, name)};
+    }
     // Started in the middle: the steps named stand as if they had run so.
     for (const StepStateSetting& setting : states) {
-        if (!steps.count(setting.step))
-            throw OraError(27476, QStringLiteral("\"%1\" does not exist").arg(setting.step));
         steps[setting.step].state = setting.state;
         steps[setting.step].errorCode = setting.errorCode;
     }
     const QString zone = session.context().timeZone;
+    // Writes a step's state where the running-chain views and ALTER_RUNNING_CHAIN see it: a
+    // step gets its start date when it starts running and its end date when it completes.
     auto setRunning = [&](const QString& step, const StepState& s) {
+        const QString now = TimestampText(session.database().now(), zone);
         ddl::InDdl(session, [&](sqlite3* d) {
-            Sql run(d, QStringLiteral(
-                           "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, "
-                           "STATE, ERROR_CODE) VALUES(?, ?, ?, ?, ?, ?)"));
+            Sql run(d,
+                    QStringLiteral(
+                        "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, END_DATE, STATE, "
+                        "ERROR_CODE) VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET "
+                        "SESSION_ID = excluded.SESSION_ID, START_DATE = coalesce(excluded.START_DATE, "
+                        "START_DATE), END_DATE = excluded.END_DATE, STATE = excluded.STATE, ERROR_CODE = "
+                        "excluded.ERROR_CODE, STOP_REQUESTED = 0"));
             run.bind(1, jobId).bind(2, step).bind(3, static_cast<qint64>(session.context().sid));
-            run.bind(4, TimestampText(session.database().now(), zone)).bind(5, s.state);
-            run.bind(6, static_cast<qint64>(s.errorCode)).run();
+            if (s.state == QLatin1String("RUNNING"))
+                run.bind(4, now);
+            if (completedStepState(s.state))
+                run.bind(5, now);
+            run.bind(6, s.state).bind(7, static_cast<qint64>(s.errorCode)).run();
         });
     };
+    // Every step of the running chain is listed, those not yet run as NOT_STARTED.
+    for (const auto& [step, state] : steps)
+        setRunning(step, state);
     RunOutcome outcome;
     std::vector<bool> fired(rules.size(), false);
     QStringList toStart = startSteps;
     std::set<QString> heldBefore;           // paused before they run
     std::map<QString, StepState> heldAfter; // paused after they ran, with their outcome
+    std::map<QString, QDateTime> retries;   // failed steps to run again, at a time of the database clock
+    std::map<QString, int> retried;         // the times each step has been run again
     // Takes in what ALTER_RUNNING_CHAIN changed: the flags of the running chain, the states
     // of its steps that are not running, and pauses taken away. Returns whether a step's state
     // changed.
@@ -736,6 +787,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     it->second.pause = on;
                 else if (flag == QLatin1String("PAUSE_BEFORE"))
                     it->second.pauseBefore = on;
+                else if (flag == QLatin1String("RESTART_ON_FAILURE"))
+                    it->second.restartOnFailure = on;
             }
         }
         bool changed = false;
@@ -755,6 +808,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 it->second = {state, code};
                 heldBefore.erase(it->first);
                 heldAfter.erase(it->first);
+                retries.erase(it->first);
                 changed = true;
             }
         }
@@ -795,9 +849,25 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             }
         }
     }
+    // Steps whose retry is due go to be started again (from their state RETRY SCHEDULED).
+    const auto takeDueRetries = [&]() {
+        const QDateTime now = session.database().now();
+        bool due = false;
+        for (auto i = retries.begin(); i != retries.end();) {
+            if (i->second > now) {
+                ++i;
+                continue;
+            }
+            toStart << i->first;
+            i = retries.erase(i);
+            due = true;
+        }
+        return due;
+    };
     bool chainStopped = false;
     for (int round = 0; round < 1000 && !chainStopped; ++round) {
         takeChanges();
+        takeDueRetries();
         if (toStart.isEmpty()) {
             bool ended = false;
             for (size_t i = 0; i < rules.size() && !ended; ++i) {
@@ -830,11 +900,12 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     } while (action.accept(","));
                 }
             }
-            if (ended || (toStart.isEmpty() && heldBefore.empty() && heldAfter.empty()))
+            if (ended || (toStart.isEmpty() && heldBefore.empty() && heldAfter.empty() && retries.empty()))
                 break;
             if (toStart.isEmpty()) {
-                // Paused steps hold the chain until ALTER_RUNNING_CHAIN or STOP_JOB lets it go on.
-                while (!chainStopped && !takeChanges()) {
+                // Paused steps and steps waiting for their retry hold the chain until
+                // ALTER_RUNNING_CHAIN, STOP_JOB or the retry's time lets it go on.
+                while (!chainStopped && !takeChanges() && !takeDueRetries()) {
                     QThread::msleep(50);
                     if (stopRequests(session.connection(), jobId, QString()).second) {
                         session.beginCall();
@@ -850,8 +921,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             if (chainStopped)
                 break;
             StepState& s = steps[step];
-            // Changed while it waited to start.
-            if (s.state != QLatin1String("NOT_STARTED"))
+            // Changed while it waited to start. Only a due retry starts from RETRY SCHEDULED.
+            if (s.state != QLatin1String("NOT_STARTED") && s.state != QLatin1String("RETRY SCHEDULED"))
                 continue;
             const StepFlags f = flags[step];
             if (f.pauseBefore) {
@@ -894,7 +965,14 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 chainStopped = chainStopped || jobStopped;
             }
             const StepState ran = s;
-            if (flags[step].pause && s.state != QLatin1String("STOPPED")) {
+            const bool retry = retriesWait && s.state == QLatin1String("FAILED") &&
+                               flags[step].restartOnFailure && retried[step] < kChainStepRetries;
+            if (retry) {
+                // Not completed yet: the rules wait for the step's last try.
+                retries[step] = session.database().now().addSecs(chainStepRetryDelaySeconds(retried[step]));
+                ++retried[step];
+                s.state = QStringLiteral("RETRY SCHEDULED");
+            } else if (flags[step].pause && s.state != QLatin1String("STOPPED")) {
                 heldAfter[step] = s;
                 s.state = QStringLiteral("PAUSED");
             }

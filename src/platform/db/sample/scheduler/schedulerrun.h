@@ -82,8 +82,10 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                   const QStringList& startSteps = {}, const StepStates& states = {});
 
 // Starts a chain for a job (RUN_CHAIN, or a job of type CHAIN) and runs its steps as its
-// rules say until the chain ends.
+// rules say until the chain ends. Failed steps with RESTART_ON_FAILURE wait for their retries
+// only with `retriesWait` (a run of the scheduler thread): a run in the caller's call must not
+// hold it for hours, so there such a step fails at once.
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps, const StepStates& states = {});
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states, bool retriesWait);
 
 } // namespace sample::scheduler
