@@ -144,13 +144,7 @@ public:
         if (n == 0)
             return;
         room(n);
-        const char16_t* from = text.utf16();
-        if (n <= 16) { // most tokens: cheaper than a call
-            for (qsizetype i = 0; i < n; ++i)
-                m_data[m_size + i] = from[i];
-        } else {
-            std::memcpy(m_data + m_size, from, std::size_t(n) * sizeof(char16_t));
-        }
+        copyChars(m_data + m_size, text.utf16(), n);
         m_size += n;
     }
     void append(char16_t c)
@@ -190,6 +184,34 @@ public:
     }
 
 private:
+    // Most tokens are short: two copies of a fixed size that overlap in the middle are cheaper
+    // than a call or a loop.
+    template <std::size_t kBytes> static void copyEnds(char16_t* to, const char16_t* from, qsizetype n)
+    {
+        constexpr qsizetype kChars = kBytes / sizeof(char16_t);
+        unsigned char head[kBytes];
+        unsigned char tail[kBytes];
+        std::memcpy(head, from, kBytes);
+        std::memcpy(tail, from + n - kChars, kBytes);
+        std::memcpy(to, head, kBytes);
+        std::memcpy(to + n - kChars, tail, kBytes);
+    }
+    static void copyChars(char16_t* to, const char16_t* from, qsizetype n)
+    {
+        if (n >= 8) {
+            if (n > 16)
+                std::memcpy(to, from, std::size_t(n) * sizeof(char16_t));
+            else
+                copyEnds<16>(to, from, n);
+        } else if (n >= 4) {
+            copyEnds<8>(to, from, n);
+        } else if (n >= 2) {
+            copyEnds<4>(to, from, n);
+        } else {
+            to[0] = from[0];
+        }
+    }
+
     void room(qsizetype n)
     {
         if (m_size + n > m_capacity) [[unlikely]]
@@ -319,6 +341,20 @@ constexpr std::array<bool, 128> makeJoinsAfter()
 }
 
 constexpr std::array<bool, 128> kJoinsAfter = makeJoinsAfter();
+
+// The ASCII characters that may run into the token before them (see wouldJoin): name
+// characters and those that continue an operator, a literal or a comment.
+constexpr std::array<bool, 128> makeJoinsBefore()
+{
+    std::array<bool, 128> joins{};
+    for (int c = 0; c < 128; ++c)
+        joins[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    for (const char c : std::string_view("_$#'\"-|*.<>&=)+"))
+        joins[static_cast<unsigned char>(c)] = true;
+    return joins;
+}
+
+constexpr std::array<bool, 128> kJoinsBefore = makeJoinsBefore();
 
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
@@ -922,13 +958,14 @@ void Formatter::put(TextBuffer& target, QStringView text)
     target.append(text);
 }
 
-void Formatter::keepApart(TextBuffer& target, QStringView text)
+inline void Formatter::keepApart(TextBuffer& target, QStringView text)
 {
-    if (!target.isEmpty()) {
-        const char16_t a = target.back();
-        if ((a >= 128 || kJoinsAfter[a]) && wouldJoin(target.view(), text))
-            target.append(u' ');
-    }
+    if (target.isEmpty() || text.isEmpty())
+        return;
+    const char16_t a = target.back();
+    const char16_t b = text.front().unicode();
+    if ((a >= 128 || kJoinsAfter[a]) && (b >= 128 || kJoinsBefore[b]) && wouldJoin(target.view(), text))
+        target.append(u' ');
 }
 
 void Formatter::appendBlanks(int count)
@@ -1004,6 +1041,16 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
             break;
         chars = otherCase4(chars, upper);
         std::memcpy(data + i, &chars, sizeof chars);
+    }
+    if (i + 4 > n && i < n && n >= 4) {
+        // The last one to three: the last four, again from the word (casing is the same twice).
+        std::uint64_t chars;
+        std::memcpy(&chars, from + n - 4, sizeof chars);
+        if (plainAscii4(chars)) {
+            chars = otherCase4(chars, upper);
+            std::memcpy(data + n - 4, &chars, sizeof chars);
+            i = n;
+        }
     }
     for (; i < n; ++i) {
         const char16_t c = from[i];

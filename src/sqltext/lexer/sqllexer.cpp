@@ -3,6 +3,11 @@
 #include <QSet>
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,6 +53,32 @@ inline bool identStart(char16_t c)
     if (c < 128)
         return (kClasses[c] & kIdentStart) != 0;
     return QChar(c).isLetter();
+}
+
+// One past the ASCII name characters (letters, digits, "_", "$", "#") from `e` on: eight at a
+// time where the machine has SSE2.
+inline qsizetype asciiNameEnd(const char16_t* data, qsizetype e, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (e + 8 <= size) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + e));
+        const __m128i fromA = _mm_sub_epi16(_mm_or_si128(chars, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'a'));
+        const __m128i letter = _mm_cmpeq_epi16(_mm_subs_epu16(fromA, _mm_set1_epi16(25)), zero);
+        const __m128i from0 = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
+        const __m128i digit = _mm_cmpeq_epi16(_mm_subs_epu16(from0, _mm_set1_epi16(9)), zero);
+        const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'_')),
+                                                        _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'$'))),
+                                           _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'#')));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+        if (mask != 0xFFFF)
+            return e + std::countr_one(mask) / 2;
+        e += 8;
+    }
+#endif
+    while (e < size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
+        ++e;
+    return e;
 }
 
 inline char16_t lower(char16_t c)
@@ -282,7 +313,7 @@ inline bool SqlLexer::plainNameAt(char16_t c) const
 // Sets kind and returns the end of the token that starts at m_pos. White space and the names
 // that no literal prefix or REM can begin are most of a text: taken here, the rest in
 // scanOther().
-inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+Q_ALWAYS_INLINE qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
 {
     const char16_t* const data = m_data;
     const char16_t c = data[m_pos];
@@ -301,9 +332,7 @@ inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
             return e;
         }
         if ((cls & kIdentStart) && plainNameAt(c)) {
-            qsizetype e = m_pos + 1;
-            while (e < m_size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
-                ++e;
+            const qsizetype e = asciiNameEnd(data, m_pos + 1, m_size);
             kind = SqlTokenKind::Identifier;
             return e < m_size && data[e] >= 128 ? identifierEnd(e) : e;
         }
@@ -502,7 +531,7 @@ void SqlLexer::followCommand(const SqlToken& token)
         m_command = Command::Start;
 }
 
-inline void SqlLexer::take(SqlToken& token)
+Q_ALWAYS_INLINE void SqlLexer::take(SqlToken& token)
 {
     SqlTokenKind kind = SqlTokenKind::Other;
     bool unterminated = false;
@@ -514,8 +543,8 @@ inline void SqlLexer::take(SqlToken& token)
     if (m_remarks && kind != SqlTokenKind::Whitespace) {
         // Within a SQL statement or a PL/SQL unit only a ";" or a "/" can end it.
         const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
-        const bool ends = kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/');
-        if (!token.isComment() && (ends || !inside))
+        if (inside ? kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/')
+                   : !token.isComment())
             followCommand(token);
         m_lineStart = false;
     }
