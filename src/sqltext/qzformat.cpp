@@ -138,7 +138,7 @@ public:
     QStringView view() const { return QStringView(m_data, m_size); }
     char16_t* data() { return m_data; }
 
-    void append(QStringView text)
+    Q_ALWAYS_INLINE void append(QStringView text)
     {
         const qsizetype n = text.size();
         if (n == 0)
@@ -196,7 +196,7 @@ private:
         std::memcpy(to, head, kBytes);
         std::memcpy(to + n - kChars, tail, kBytes);
     }
-    static void copyChars(char16_t* to, const char16_t* from, qsizetype n)
+    Q_ALWAYS_INLINE static void copyChars(char16_t* to, const char16_t* from, qsizetype n)
     {
         if (n >= 8) {
             if (n > 16)
@@ -274,7 +274,7 @@ bool isSeparatorChar(char16_t c)
 // Words of the formatter: runs of adjacent tokens that carry no separator character. Names,
 // numbers, binds and the operators made of word characters (".", "..", "+", "||", "@", "%",
 // ":") join a word; every other token stands alone as a separator.
-inline bool isWordToken(const SqlToken& token, QStringView text)
+inline bool isWordToken(const SqlToken& token, const char16_t* text)
 {
     if (token.kind == SqlTokenKind::Identifier)
         return true;
@@ -285,9 +285,9 @@ inline bool isWordToken(const SqlToken& token, QStringView text)
     case SqlTokenKind::Substitution:
         return true;
     case SqlTokenKind::Other:
-        return !isWhite(text[token.start].unicode());
+        return !isWhite(text[token.start]);
     case SqlTokenKind::Operator: {
-        const char16_t c = text[token.start].unicode();
+        const char16_t c = text[token.start];
         return c == u'.' || c == u'+' || c == u'|' || c == u'@' || c == u'%' ||
                (c == u':' && token.length == 1);
     }
@@ -359,7 +359,7 @@ constexpr std::array<bool, 128> kJoinsBefore = makeJoinsBefore();
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
 // literal with a doubled quote, and so on.
-bool wouldJoin(QStringView tail, QStringView next)
+Q_NEVER_INLINE bool wouldJoin(QStringView tail, QStringView next)
 {
     if (tail.isEmpty() || next.isEmpty())
         return false;
@@ -513,6 +513,7 @@ class Formatter
 public:
     Formatter(const QString& text, const TqzFormatOption& options)
         : m_src(text)
+        , m_text(reinterpret_cast<const char16_t*>(text.constData()))
         , m_opt(options)
         , m_tokens(text)
     {
@@ -529,7 +530,7 @@ public:
 private:
     enum class Trailing { None, Line, Block };
 
-    char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_src[i].unicode() : 0; }
+    char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_text[i] : 0; }
     qsizetype tokenIndexAt(qsizetype i) const;
     bool commentStartsAt(qsizetype i) const;
     qsizetype commentEnd(qsizetype i) const;
@@ -603,6 +604,7 @@ private:
     void lowerLevel() { m_level = std::max(0, m_level - m_opt.Indent); }
 
     const QString& m_src;
+    const char16_t* const m_text; // m_src's characters
     const TqzFormatOption m_opt;
     mutable TokenWindow m_tokens;
     qsizetype m_n = 0;
@@ -664,7 +666,7 @@ qsizetype Formatter::tokenIndexAt(qsizetype i) const
 
 bool Formatter::commentStartsAt(qsizetype i) const
 {
-    if (i < 0 || i >= m_n || (m_src[i] != u'-' && m_src[i] != u'/'))
+    if (i < 0 || i >= m_n || (m_text[i] != u'-' && m_text[i] != u'/'))
         return false;
     const SqlToken t = m_tokens[tokenIndexAt(i)];
     return t.start == i && (t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment);
@@ -688,7 +690,7 @@ void Formatter::setSeparator(qsizetype token, qsizetype at)
         return;
     }
     if (t.kind == SqlTokenKind::Whitespace) {
-        const char16_t c = m_src[at].unicode();
+        const char16_t c = m_text[at];
         m_sepChar = (c == u'\t' || c == u'\f' || c == u'\v') ? u' ' : c;
         m_sepLength = 1;
     } else if (t.kind == SqlTokenKind::String) {
@@ -700,7 +702,7 @@ void Formatter::setSeparator(qsizetype token, qsizetype at)
     } else {
         // "(+)" is written like a word, not as a parenthesis
         m_sepLength = t.end() - at;
-        m_sepChar = m_sepLength == 3 && m_src[at] == u'(' ? u'+' : m_src[at].unicode();
+        m_sepChar = m_sepLength == 3 && m_text[at] == u'(' ? u'+' : m_text[at];
     }
     m_sepCharText = QChar(m_sepChar);
     m_resume = at + m_sepLength;
@@ -745,21 +747,21 @@ QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
 bool Formatter::slashLineAt(qsizetype i) const
 {
     qsizetype before = i;
-    while (before > 0 && isBlank(m_src[before - 1].unicode()))
+    while (before > 0 && isBlank(m_text[before - 1]))
         --before;
-    if (before > 0 && m_src[before - 1] != u'\n' && m_src[before - 1] != u'\r')
+    if (before > 0 && m_text[before - 1] != u'\n' && m_text[before - 1] != u'\r')
         return false;
     qsizetype after = i + 1;
-    while (after < m_n && isBlank(m_src[after].unicode()))
+    while (after < m_n && isBlank(m_text[after]))
         ++after;
-    return after >= m_n || m_src[after] == u'\r' || m_src[after] == u'\n';
+    return after >= m_n || m_text[after] == u'\r' || m_text[after] == u'\n';
 }
 
 bool Formatter::sourceLineEndsAt(qsizetype i) const
 {
-    while (i < m_n && (isBlank(m_src[i].unicode()) || i == m_blankedSemicolon))
+    while (i < m_n && (isBlank(m_text[i]) || i == m_blankedSemicolon))
         ++i;
-    return i >= m_n || m_src[i] == u'\r' || m_src[i] == u'\n';
+    return i >= m_n || m_text[i] == u'\r' || m_text[i] == u'\n';
 }
 
 // The next word or separator from position `from` on, line breaks and blanks skipped.
@@ -786,8 +788,8 @@ QStringView Formatter::nextToken(qsizetype from) const
     }
     m_tokenStart = m_tokens[index].start;
     qsizetype last = index;
-    if (isWordToken(m_tokens[index], m_src)) {
-        while (m_tokens.has(last + 1) && isWordToken(m_tokens[last + 1], m_src))
+    if (isWordToken(m_tokens[index], m_text)) {
+        while (m_tokens.has(last + 1) && isWordToken(m_tokens[last + 1], m_text))
             ++last;
     }
     m_tokenEnd = m_tokens[last].end();
@@ -853,7 +855,7 @@ bool Formatter::nextIsComma() const
 bool Formatter::commentStartsNextLine() const
 {
     qsizetype i = m_sep + 1;
-    while (i < m_n && isBlank(m_src[i].unicode()))
+    while (i < m_n && isBlank(m_text[i]))
         ++i;
     return commentStartsAt(i);
 }
@@ -958,7 +960,7 @@ void Formatter::put(TextBuffer& target, QStringView text)
     target.append(text);
 }
 
-inline void Formatter::keepApart(TextBuffer& target, QStringView text)
+Q_ALWAYS_INLINE void Formatter::keepApart(TextBuffer& target, QStringView text)
 {
     if (target.isEmpty() || text.isEmpty())
         return;
@@ -1189,7 +1191,7 @@ Formatter::Trailing Formatter::copyTrailingComment()
             return Trailing::None;
         i = m_resume;
     }
-    while (i < m_n && isBlank(m_src[i].unicode()))
+    while (i < m_n && isBlank(m_text[i]))
         ++i;
     if (!commentStartsAt(i))
         return Trailing::None;
@@ -1257,14 +1259,19 @@ QString Formatter::run()
     while (pos < m_n) {
         while (m_tokens.has(index) && m_tokens[index].end() <= pos)
             ++index;
+        if (m_tokens[index].start == pos && isWordToken(m_tokens[index], m_text)) {
+            // A word grows token by token, up to the token that follows it (where pos stands).
+            do {
+                pos = m_tokens[index].end();
+                ++index;
+            } while (m_tokens.has(index) && isWordToken(m_tokens[index], m_text));
+            if (pos >= m_n)
+                break;
+        }
         m_tokens.keepFrom(index);
         const SqlToken token = m_tokens[index];
-        if (token.start == pos && isWordToken(token, m_src)) {
-            pos = token.end(); // a word grows token by token
-            continue;
-        }
         if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && blankChangesNothing(pos)) {
-            while (pos < token.end() && isRunBlank(m_src[pos].unicode()))
+            while (pos < token.end() && isRunBlank(m_text[pos]))
                 ++pos;
             wordStart = pos;
             continue;
@@ -1272,7 +1279,7 @@ QString Formatter::run()
         if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && m_kind == Kind::None) {
             // White space outside a statement, as noneSeparator() takes it: a line break ends the
             // line, blanks are kept behind a word.
-            const char16_t c = m_src[pos].unicode();
+            const char16_t c = m_text[pos];
             if (c == u'\n') {
                 newline();
                 wordStart = ++pos;
@@ -1314,7 +1321,7 @@ QString Formatter::run()
 // and condition items note blanks only between words.
 bool Formatter::blankChangesNothing(qsizetype at) const
 {
-    if (m_kind == Kind::None || !isRunBlank(m_src[at].unicode()))
+    if (m_kind == Kind::None || !isRunBlank(m_text[at]))
         return false;
     switch (m_clause) {
     case Clause::SetList:
@@ -1332,7 +1339,7 @@ bool Formatter::blankChangesNothing(qsizetype at) const
 qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
 {
     qsizetype i = from;
-    while (i < end && isRunBlank(m_src[i].unicode()))
+    while (i < end && isRunBlank(m_text[i]))
         ++i;
     if (i > from && m_kind == Kind::None && !m_atLineStart && !m_out.isEmpty()) {
         ensureBroken();
@@ -1942,7 +1949,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
         if (afterEnd) {
             appendReserved(word);
             qsizetype i = m_sep;
-            while (i < m_n && isBlank(m_src[i].unicode()))
+            while (i < m_n && isBlank(m_text[i]))
                 ++i;
             if (at(i) == u';') {
                 // The semicolon is written here; where it stands in the text, it counts as a blank.
