@@ -297,16 +297,16 @@ bool SqlLexer::slashLineAt(qsizetype at) const
 
 // Whether the name that begins with the letter c at m_pos is no literal's prefix (N'..',
 // q'..', nq'..') and no REM.
-inline bool SqlLexer::plainNameAt(char16_t c) const
+inline bool SqlLexer::plainNameAt(char16_t c, qsizetype pos) const
 {
     const char16_t l = c | 0x20;
     if (l != u'n' && l != u'q' && l != u'r')
         return true;
-    const char16_t next = m_pos + 1 < m_size ? m_data[m_pos + 1] : 0;
+    const char16_t next = pos + 1 < m_size ? m_data[pos + 1] : 0;
     if (l == u'q')
         return next != u'\'';
     if (l == u'n')
-        return next != u'\'' && !((next | 0x20) == u'q' && m_pos + 2 < m_size && m_data[m_pos + 2] == u'\'');
+        return next != u'\'' && !((next | 0x20) == u'q' && pos + 2 < m_size && m_data[pos + 2] == u'\'');
     return !(m_remarks && m_lineStart && m_command == Command::Start);
 }
 
@@ -331,7 +331,7 @@ Q_ALWAYS_INLINE qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
             kind = SqlTokenKind::Whitespace;
             return e;
         }
-        if ((cls & kIdentStart) && plainNameAt(c)) {
+        if ((cls & kIdentStart) && plainNameAt(c, m_pos)) {
             const qsizetype e = asciiNameEnd(data, m_pos + 1, m_size);
             kind = SqlTokenKind::Identifier;
             return e < m_size && data[e] >= 128 ? identifierEnd(e) : e;
@@ -531,7 +531,7 @@ void SqlLexer::followCommand(const SqlToken& token)
         m_command = Command::Start;
 }
 
-Q_ALWAYS_INLINE void SqlLexer::take(SqlToken& token)
+inline void SqlLexer::take(SqlToken& token)
 {
     SqlTokenKind kind = SqlTokenKind::Other;
     bool unterminated = false;
@@ -561,9 +561,60 @@ bool SqlLexer::next(SqlToken& token)
 
 qsizetype SqlLexer::read(SqlToken* tokens, qsizetype room)
 {
+    // Blanks, and names where no command can begin, are most tokens: taken here with the
+    // lexer's state in registers, the others by take().
+    const char16_t* const data = m_data;
+    const qsizetype size = m_size;
+    qsizetype pos = m_pos;
     qsizetype count = 0;
-    while (count < room && m_pos < m_size)
-        take(tokens[count++]);
+    while (count < room && pos < size) {
+        SqlToken& token = tokens[count++];
+        const char16_t c = data[pos];
+        const quint8 cls = c < 128 ? kClasses[c] : 0;
+        if (cls & kSpace) {
+            quint8 seen = cls;
+            qsizetype e = pos + 1;
+            while (e < size && data[e] < 128 && (kClasses[data[e]] & kSpace)) {
+                seen |= kClasses[data[e]];
+                ++e;
+            }
+            if (seen & kLineBreak)
+                m_lineStart = true;
+            token.kind = SqlTokenKind::Whitespace;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = e - pos;
+            pos = e;
+            continue;
+        }
+        const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
+        if ((cls & kIdentStart) && (inside || !m_remarks) && plainNameAt(c, pos)) {
+            qsizetype e = asciiNameEnd(data, pos + 1, size);
+            if (e < size && data[e] >= 128)
+                e = identifierEnd(e);
+            token.kind = SqlTokenKind::Identifier;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = e - pos;
+            m_lineStart = false;
+            pos = e;
+            continue;
+        }
+        if ((c == u',' || c == u')' || (c == u'(' && !(pos + 1 < size && data[pos + 1] == u'+'))) &&
+            (inside || !m_remarks)) {
+            token.kind = SqlTokenKind::Operator;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = 1;
+            m_lineStart = false;
+            ++pos;
+            continue;
+        }
+        m_pos = pos;
+        take(token);
+        pos = m_pos;
+    }
+    m_pos = pos;
     return count;
 }
 
