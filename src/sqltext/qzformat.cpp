@@ -530,6 +530,11 @@ public:
 private:
     enum class Trailing { None, Line, Block };
 
+    // The text from `from` up to `to` (both within it).
+    QStringView sourceText(qsizetype from, qsizetype to) const
+    {
+        return QStringView(m_text + from, to - from);
+    }
     char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_text[i] : 0; }
     qsizetype tokenIndexAt(qsizetype i) const;
     bool commentStartsAt(qsizetype i) const;
@@ -769,7 +774,7 @@ QStringView Formatter::nextToken(qsizetype from) const
 {
     // Remembered, so that a long run of blanks does not look at the same word again and again.
     if (from >= m_tokenQueried && from <= m_tokenStart && m_tokenStart >= 0)
-        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+        return sourceText(m_tokenStart, m_tokenEnd);
     m_tokenQueried = from;
     m_tokenKwKnown = false;
     qsizetype index = from < m_n ? tokenIndexAt(from) : -1;
@@ -784,7 +789,7 @@ QStringView Formatter::nextToken(qsizetype from) const
         // from stands inside this token (a separator being handled): the token itself
         m_tokenStart = from;
         m_tokenEnd = m_tokens[index].end();
-        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+        return sourceText(m_tokenStart, m_tokenEnd);
     }
     m_tokenStart = m_tokens[index].start;
     qsizetype last = index;
@@ -793,7 +798,7 @@ QStringView Formatter::nextToken(qsizetype from) const
             ++last;
     }
     m_tokenEnd = m_tokens[last].end();
-    return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+    return sourceText(m_tokenStart, m_tokenEnd);
 }
 
 // The keyword of nextToken(from), looked up once for each look-ahead.
@@ -1294,7 +1299,7 @@ QString Formatter::run()
         }
         setSeparator(index, pos);
         const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
-        handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
+        handle(sourceText(wordStart, pos));
         if (blank && m_resume == pos + 1)
             pos = repeatBlank(pos + 1, token.end());
         else
@@ -1354,7 +1359,7 @@ void Formatter::handle(QStringView word)
     // A word seen by the last look-ahead was looked up then.
     Kw kw = Kw::Other;
     if (!word.isEmpty()) {
-        const bool seen = m_tokenKwKnown && word.data() == m_src.constData() + m_tokenStart &&
+        const bool seen = m_tokenKwKnown && word.utf16() == m_text + m_tokenStart &&
                           word.size() == m_tokenEnd - m_tokenStart;
         kw = seen ? m_tokenKw : keywordOf(word);
     }
