@@ -17,6 +17,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -935,6 +938,7 @@ void Formatter::appendSeparatorText()
         m_straySlash = true;
 }
 
+#if !defined(__SSE2__)
 // Four UTF-16 characters in one number: whether all are ASCII and none is "&".
 bool plainAscii4(std::uint64_t chars)
 {
@@ -956,6 +960,73 @@ std::uint64_t otherCase4(std::uint64_t chars, bool upper)
     const std::uint64_t letters = (atFirst ^ pastLast) & (0x80 * kLanes);
     return chars ^ (letters >> 2);
 }
+#endif
+
+#if defined(__SSE2__)
+// Eight UTF-16 characters: false unless all are ASCII and none is "&"; else their letters
+// are turned to upper (or lower) case.
+template <bool kUpper> inline bool caseAscii8(__m128i& chars)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i amp = _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'&'));
+    if (_mm_movemask_epi8(_mm_andnot_si128(amp, ascii)) != 0xFFFF)
+        return false;
+    const __m128i fromFirst = _mm_sub_epi16(chars, _mm_set1_epi16(kUpper ? u'a' : u'A'));
+    const __m128i letter = _mm_cmpeq_epi16(_mm_subs_epu16(fromFirst, _mm_set1_epi16(25)), zero);
+    chars = _mm_xor_si128(chars, _mm_and_si128(letter, _mm_set1_epi16(0x20)));
+    return true;
+}
+
+// Copies and cases the word while it is plain ASCII without "&"; returns how far it got (n
+// when all of it). Pieces overlap rather than run past the word: casing the same character
+// twice gives the same.
+template <bool kUpper> qsizetype caseAsciiWord(char16_t* to, const char16_t* from, qsizetype n)
+{
+    if (n >= 8) {
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            if (!caseAscii8<kUpper>(chars))
+                return i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), chars);
+        }
+        if (i < n) {
+            __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8));
+            if (!caseAscii8<kUpper>(chars))
+                return i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), chars);
+        }
+        return n;
+    }
+    if (n >= 4) {
+        // The first four and the last four in one register.
+        __m128i chars = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 4)));
+        if (!caseAscii8<kUpper>(chars))
+            return 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), chars);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 4), _mm_unpackhi_epi64(chars, chars));
+        return n;
+    }
+    if (n >= 2) {
+        // The first two and the last two.
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - 2, sizeof tail);
+        __m128i chars = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(head)), _mm_cvtsi32_si128(int(tail)));
+        if (!caseAscii8<kUpper>(chars))
+            return 0;
+        head = std::uint32_t(_mm_cvtsi128_si32(chars));
+        tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(chars, 4)));
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - 2, &tail, sizeof tail);
+        return n;
+    }
+    return 0;
+}
+#endif
 
 // Every token is written through here: where the layout would let it run into the token
 // before it, a blank keeps them apart.
@@ -1038,8 +1109,11 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
     const qsizetype n = word.size();
     const char16_t* from = word.utf16();
     char16_t* data = target.extend(n);
-    // Copied and cased in one go while the word is plain ASCII without a substitution: four
-    // characters at a time, then one by one.
+    // Copied and cased in one go while the word is plain ASCII without a substitution: eight
+    // or four characters at a time, then one by one.
+#if defined(__SSE2__)
+    qsizetype i = upper ? caseAsciiWord<true>(data, from, n) : caseAsciiWord<false>(data, from, n);
+#else
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
         std::uint64_t chars;
@@ -1059,6 +1133,7 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
             i = n;
         }
     }
+#endif
     for (; i < n; ++i) {
         const char16_t c = from[i];
         if (c >= 0x80 || c == u'&')
