@@ -55,6 +55,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __unix__
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -116,6 +119,18 @@ double best(const std::function<void()>& run)
 
 qsizetype g_sink = 0; // keeps the work from being optimised away
 
+// Page faults of this process so far (minor, that is memory handed out fresh).
+long pageFaults()
+{
+#ifdef __unix__
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#else
+    return 0;
+#endif
+}
+
 QString mixedScript()
 {
     QString mix = readFile(QStringLiteral(QS_BENCH_DATA "/mixed_script.sql"));
@@ -135,11 +150,14 @@ int firstPass(double megabytes)
     const QByteArray utf8 = script.toUtf8();
     const double mb = utf8.size() / (1024.0 * 1024.0);
     TqzFormatOption options;
+    const long faultsBefore = pageFaults();
     QElapsedTimer timer;
     timer.start();
     g_sink += FormatSQL(script, options).size();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("first pass, %.1f MB: formatter %.3f s, %.1f MB/s\n", mb, seconds, mb / seconds);
+    const long faults = pageFaults() - faultsBefore;
+    std::printf("first pass, %.1f MB: formatter %.3f s, %.1f MB/s, %ld page faults\n", mb, seconds,
+                mb / seconds, faults);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("script.sql"));
