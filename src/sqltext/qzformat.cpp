@@ -422,12 +422,16 @@ public:
         , m_buf(kCapacity)
         , m_tokens(m_buf.data())
     {
+        rebase();
     }
 
     // Whether token `index` exists (it is read if need be).
     bool has(qsizetype index) { return index < m_end || readTo(index); }
     // A token that has() has answered for, and that the scan has not left behind.
-    const SqlToken& operator[](qsizetype index) const { return m_tokens[index - m_base]; }
+    const SqlToken& operator[](qsizetype index) const
+    {
+        return *reinterpret_cast<const SqlToken*>(m_origin + std::uintptr_t(index) * sizeof(SqlToken));
+    }
 
     // The index of the token that holds position `at` (the last token past the end); `from`
     // is a token at or before it.
@@ -490,6 +494,7 @@ private:
                 m_buf.resize(m_buf.size() * 2);
                 m_tokens = m_buf.data();
             }
+            rebase();
         }
         const qsizetype read = m_lexer.read(m_tokens + count, kBatch);
         if (read == 0) {
@@ -501,11 +506,19 @@ private:
         return true;
     }
 
+    // Where token 0 would stand, as an address: a token is found from its index with one
+    // multiply and add (the address itself is never used as a pointer).
+    void rebase()
+    {
+        m_origin = reinterpret_cast<std::uintptr_t>(m_tokens) - std::uintptr_t(m_base) * sizeof(SqlToken);
+    }
+
     SqlLexer m_lexer;
     std::vector<SqlToken> m_buf;
     SqlToken* m_tokens;   // m_buf's data
     qsizetype m_base = 0; // the index of m_buf's first token
-    qsizetype m_end = 0;  // ... and one past its last
+    std::uintptr_t m_origin = 0;
+    qsizetype m_end = 0; // ... and one past its last
     qsizetype m_keep = 0;
     bool m_any = false;
     bool m_done = false;
