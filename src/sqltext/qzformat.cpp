@@ -793,7 +793,12 @@ QStringView Formatter::nextToken(qsizetype from) const
         return sourceText(m_tokenStart, m_tokenEnd);
     m_tokenQueried = from;
     m_tokenKwKnown = false;
-    qsizetype index = from < m_n ? tokenIndexAt(from) : -1;
+    qsizetype index = -1;
+    if (from < m_n) {
+        // Mostly asked right behind a separator of one token: at the start of the next token.
+        const qsizetype next = m_index + 1;
+        index = m_tokens.has(next) && m_tokens[next].start == from ? next : tokenIndexAt(from);
+    }
     while (index >= 0 && m_tokens.has(index) &&
            (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
         ++index;
