@@ -939,7 +939,7 @@ void Formatter::append(QStringView text)
     m_atLineStart = false;
 }
 
-void Formatter::append(QChar c)
+Q_ALWAYS_INLINE void Formatter::append(QChar c)
 {
     ensureBroken();
     if (isWhite(c.unicode()))
