@@ -577,7 +577,12 @@ private:
     bool commentStartsNextLine() const;
 
     // output
-    void ensureBroken();
+    void ensureBroken()
+    {
+        if (m_needBreak) [[unlikely]]
+            breakAfterLineComment();
+    }
+    void breakAfterLineComment();
     void newline();
     void append(QStringView text);
     void append(QChar c);
@@ -617,7 +622,10 @@ private:
     void listSeparator(bool alwaysInline);
     void addSeparatorToPending(bool conditionRules, QStringView word);
     void appendItemSeparator(QStringView word, bool conditionRules);
-    bool endStatement();
+    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
+    // alone on its line).
+    bool endStatement() { return (m_sepChar == u';' || m_sepChar == u'/') && endStatementAtSeparator(); }
+    bool endStatementAtSeparator();
     void noneWord(QStringView word);
     void noneSeparator();
     void keywordNewLine(Kw kw);
@@ -889,11 +897,9 @@ bool Formatter::commentStartsNextLine() const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void Formatter::ensureBroken()
+// Nothing may follow a line comment on its own line.
+void Formatter::breakAfterLineComment()
 {
-    if (!m_needBreak)
-        return;
-    // Nothing may follow a line comment on its own line.
     m_needBreak = false;
     newline();
     appendBlanks(m_level + prefix());
@@ -1716,12 +1722,8 @@ void Formatter::listSeparator(bool alwaysInline)
         afterLineComment();
 }
 
-bool Formatter::endStatement()
+bool Formatter::endStatementAtSeparator()
 {
-    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
-    // alone on its line).
-    if (m_sepChar != u';' && m_sepChar != u'/')
-        return false;
     if (m_sepChar == u';') {
         flushPending();
         append(u';');
