@@ -610,7 +610,7 @@ private:
     void commentInsteadOfSeparator();
 
     // steps
-    void handle(QStringView word);
+    Q_ALWAYS_INLINE void handle(QStringView word); // inline in the scan: called for every separator
     qsizetype repeatBlank(qsizetype from, qsizetype end);
     bool blankChangesNothing(qsizetype at) const;
     bool blockKeyword(Kw kw, QStringView word);
@@ -1453,7 +1453,7 @@ qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
     return i;
 }
 
-void Formatter::handle(QStringView word)
+Q_ALWAYS_INLINE void Formatter::handle(QStringView word)
 {
     // A word seen by the last look-ahead was looked up then.
     Kw kw = Kw::Other;
