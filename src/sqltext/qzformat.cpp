@@ -582,7 +582,7 @@ private:
         if (m_needBreak) [[unlikely]]
             breakAfterLineComment();
     }
-    void breakAfterLineComment();
+    Q_NEVER_INLINE void breakAfterLineComment();
     void newline();
     void append(QStringView text);
     void append(QChar c);
@@ -625,7 +625,7 @@ private:
     // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
     // alone on its line).
     bool endStatement() { return (m_sepChar == u';' || m_sepChar == u'/') && endStatementAtSeparator(); }
-    bool endStatementAtSeparator();
+    Q_NEVER_INLINE bool endStatementAtSeparator();
     void noneWord(QStringView word);
     void noneSeparator();
     void keywordNewLine(Kw kw);
