@@ -588,7 +588,7 @@ private:
     void append(QChar c);
     void appendSeparatorText();
     bool lineHoldsOnlySlash() const;
-    static void put(TextBuffer& target, QStringView text);
+    Q_ALWAYS_INLINE static void put(TextBuffer& target, QStringView text);
     static void keepApart(TextBuffer& target, QStringView text);
     void appendBlanks(int count);
     void writeIndent();
@@ -611,7 +611,7 @@ private:
 
     // steps
     Q_ALWAYS_INLINE void handle(QStringView word); // inline in the scan: called for every separator
-    qsizetype repeatBlank(qsizetype from, qsizetype end);
+    Q_ALWAYS_INLINE qsizetype repeatBlank(qsizetype from, qsizetype end);
     bool blankChangesNothing(qsizetype at) const;
     bool blockKeyword(Kw kw, QStringView word);
     bool statementKeyword(Kw kw, QStringView word);
@@ -1054,7 +1054,7 @@ template <bool kUpper> qsizetype caseAsciiWord(char16_t* to, const char16_t* fro
 
 // Every token is written through here: where the layout would let it run into the token
 // before it, a blank keeps them apart.
-void Formatter::put(TextBuffer& target, QStringView text)
+Q_ALWAYS_INLINE void Formatter::put(TextBuffer& target, QStringView text)
 {
     keepApart(target, text);
     target.append(text);
@@ -1440,7 +1440,7 @@ bool Formatter::blankChangesNothing(qsizetype at) const
 // The blanks that follow a blank, up to `end`, as handle() takes them one by one: within a
 // statement the first of them decides and the others change nothing; outside one each is
 // written, unless the line has only begun. Returns where the blanks end.
-qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
+Q_ALWAYS_INLINE qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
 {
     qsizetype i = from;
     while (i < end && isRunBlank(m_text[i]))
