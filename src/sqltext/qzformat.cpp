@@ -584,7 +584,7 @@ private:
     }
     Q_NEVER_INLINE void breakAfterLineComment();
     void newline();
-    void append(QStringView text);
+    Q_ALWAYS_INLINE void append(QStringView text);
     void append(QChar c);
     void appendSeparatorText();
     bool lineHoldsOnlySlash() const;
@@ -621,7 +621,7 @@ private:
     void conditionItem(QStringView word, Kw kw);
     void listSeparator(bool alwaysInline);
     void addSeparatorToPending(bool conditionRules, QStringView word);
-    void appendItemSeparator(QStringView word, bool conditionRules);
+    Q_ALWAYS_INLINE void appendItemSeparator(QStringView word, bool conditionRules);
     // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
     // alone on its line).
     bool endStatement() { return (m_sepChar == u';' || m_sepChar == u'/') && endStatementAtSeparator(); }
@@ -936,7 +936,7 @@ void Formatter::newline()
     m_needBreak = false;
 }
 
-void Formatter::append(QStringView text)
+Q_ALWAYS_INLINE void Formatter::append(QStringView text)
 {
     if (text.isEmpty())
         return;
@@ -1850,7 +1850,7 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
 // The separator after a SET or condition item: kept in the pending item (a line break only when a
 // comment starts the next line); a literal stays in the item, so what follows it is spaced as
 // after a word.
-void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
+Q_ALWAYS_INLINE void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
 {
     const char16_t sep = m_sepChar;
     switch (sep) {
