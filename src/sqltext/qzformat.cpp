@@ -594,7 +594,7 @@ private:
     void writeIndent();
     void writeIndentIfNeeded();
     void breakAndPrefix();
-    void appendCased(TextBuffer& target, QStringView word, int trans) const;
+    Q_ALWAYS_INLINE void appendCased(TextBuffer& target, QStringView word, int trans) const;
     void appendWord(TextBuffer& target, QStringView word) const;
     void appendReserved(QStringView word) { appendCased(m_out, word, m_opt.ReserveTrans); }
     void appendCell(QStringView keyword);
@@ -1121,7 +1121,7 @@ Q_NEVER_INLINE void caseRest(char16_t* data, qsizetype i, qsizetype n, bool uppe
 
 // One character for one: a case change never makes a word longer or shorter (no "SS" for
 // "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
-void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
+Q_ALWAYS_INLINE void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
 {
     if (trans != 0 && trans != 1) {
         put(target, word);
