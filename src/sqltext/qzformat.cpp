@@ -100,7 +100,7 @@ constexpr KeywordEntry kKeywords[] = {
 
 constexpr KeywordIndex kKeywordIndex(kKeywords);
 
-Kw keywordOf(QStringView word)
+Q_ALWAYS_INLINE Kw keywordOf(QStringView word)
 {
     const KeywordEntry* entry = kKeywordIndex.find(word);
     return entry ? entry->kw : Kw::Other;
