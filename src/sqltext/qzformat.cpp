@@ -595,7 +595,7 @@ private:
     void writeIndentIfNeeded();
     void breakAndPrefix();
     Q_ALWAYS_INLINE void appendCased(TextBuffer& target, QStringView word, int trans) const;
-    void appendWord(TextBuffer& target, QStringView word) const;
+    Q_ALWAYS_INLINE void appendWord(TextBuffer& target, QStringView word) const;
     void appendReserved(QStringView word) { appendCased(m_out, word, m_opt.ReserveTrans); }
     void appendCell(QStringView keyword);
     void flushPending();
@@ -1170,7 +1170,7 @@ Q_ALWAYS_INLINE void Formatter::appendCased(TextBuffer& target, QStringView word
     }
 }
 
-void Formatter::appendWord(TextBuffer& target, QStringView word) const
+Q_ALWAYS_INLINE void Formatter::appendWord(TextBuffer& target, QStringView word) const
 {
     // Only where reserved words and the others take different cases is the list asked.
     const bool same = m_opt.ReserveTrans == m_opt.ItemTrans;
