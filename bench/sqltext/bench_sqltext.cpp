@@ -27,6 +27,15 @@
 // output is written into a reserved buffer, keywords are looked up by hash and the lexer takes
 // white space and plain names first; 116 since the token window is filled in batches and
 // blanks and line breaks that need no steps of a word are written straight from the scan.
+// Measured again in a Release build at -O2 (CMAKE_CXX_FLAGS_RELEASE="-O2 -g1 -DNDEBUG"), where the
+// same code counts 1,478,730,244: 1,185,931,125 instructions, 140.5 -> 112.7 a byte, since the
+// lexer's batch loop takes blanks, names and plain punctuation with its state in registers and
+// ASCII names eight characters at a time, words are copied and cased in fixed-size pieces (SSE2),
+// a keyword is hashed only where its length and first and last letters fit, a token is found
+// from its index with one multiply and a look-ahead right behind a separator starts at the next
+// token. 99.4 a byte (1,045,869,885) since a separator's step, the cased copy of a word, its
+// keyword lookup, put() and the runs of blanks are inlined into the scan and the rare work of
+// the statement end and the line-comment break is kept out of line.
 //
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -54,6 +63,9 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef __unix__
+#include <sys/resource.h>
 #endif
 
 namespace {
@@ -116,6 +128,18 @@ double best(const std::function<void()>& run)
 
 qsizetype g_sink = 0; // keeps the work from being optimised away
 
+// Page faults of this process so far (minor, that is memory handed out fresh).
+long pageFaults()
+{
+#ifdef __unix__
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#else
+    return 0;
+#endif
+}
+
 QString mixedScript()
 {
     QString mix = readFile(QStringLiteral(QS_BENCH_DATA "/mixed_script.sql"));
@@ -135,11 +159,14 @@ int firstPass(double megabytes)
     const QByteArray utf8 = script.toUtf8();
     const double mb = utf8.size() / (1024.0 * 1024.0);
     TqzFormatOption options;
+    const long faultsBefore = pageFaults();
     QElapsedTimer timer;
     timer.start();
     g_sink += FormatSQL(script, options).size();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("first pass, %.1f MB: formatter %.3f s, %.1f MB/s\n", mb, seconds, mb / seconds);
+    const long faults = pageFaults() - faultsBefore;
+    std::printf("first pass, %.1f MB: formatter %.3f s, %.1f MB/s, %ld page faults\n", mb, seconds,
+                mb / seconds, faults);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("script.sql"));

@@ -44,6 +44,8 @@ public:
             const std::uint64_t key = PackKeyword(table[i].text, length);
             if (key == 0)
                 throw "a keyword is 2 to 12 ASCII letters"; // stops the compilation
+            m_firstLetters[length] |= 1u << letterIndex(table[i].text[0]);
+            m_lastLetters[length] |= 1u << letterIndex(table[i].text[length - 1]);
             std::size_t slot = slotOf(key);
             while (m_slots[slot] >= 0) {
                 if (m_keys[slot] == key)
@@ -58,9 +60,17 @@ public:
     // The entry whose keyword is `word`, or null.
     const Entry* find(QStringView word) const
     {
-        if (std::size_t(word.size()) > m_longest)
-            return nullptr; // most names: not looked at letter by letter
-        const std::uint64_t key = PackKeyword(word.utf16(), std::size_t(word.size()));
+        const std::size_t length = std::size_t(word.size());
+        if (length > m_longest || length < 2)
+            return nullptr;
+        // Most names: no keyword of their length begins and ends with their letters.
+        const char16_t* text = word.utf16();
+        const std::uint32_t first = letterIndex(text[0]);
+        const std::uint32_t last = letterIndex(text[length - 1]);
+        if (first >= 26 || last >= 26 ||
+            ((m_firstLetters[length] >> first) & (m_lastLetters[length] >> last) & 1) == 0)
+            return nullptr;
+        const std::uint64_t key = PackKeyword(text, length);
         if (key == 0)
             return nullptr;
         for (std::size_t slot = slotOf(key); m_slots[slot] >= 0; slot = (slot + 1) & (kSlots - 1)) {
@@ -74,6 +84,12 @@ private:
     static constexpr std::size_t kSlots = std::bit_ceil(N * 4);
     static constexpr int kShift = 64 - std::countr_zero(kSlots);
 
+    // 0 to 25 for an ASCII letter of either case, 26 or more for anything else.
+    template <class Char> static constexpr std::uint32_t letterIndex(Char c)
+    {
+        return (std::uint32_t(c) & ~std::uint32_t(0x20)) - 'A';
+    }
+
     static constexpr std::size_t slotOf(std::uint64_t key)
     {
         return std::size_t((key * 0x9E3779B97F4A7C15ull) >> kShift);
@@ -81,6 +97,8 @@ private:
 
     const Entry* m_table;
     std::size_t m_longest = 0;
+    std::array<std::uint32_t, kKeywordLongest + 1> m_firstLetters{}; // by length: bit 0 for A ...
+    std::array<std::uint32_t, kKeywordLongest + 1> m_lastLetters{};
     std::array<std::int16_t, kSlots> m_slots{};
     std::array<std::uint64_t, kSlots> m_keys{};
 };

@@ -17,6 +17,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -97,7 +100,7 @@ constexpr KeywordEntry kKeywords[] = {
 
 constexpr KeywordIndex kKeywordIndex(kKeywords);
 
-Kw keywordOf(QStringView word)
+Q_ALWAYS_INLINE Kw keywordOf(QStringView word)
 {
     const KeywordEntry* entry = kKeywordIndex.find(word);
     return entry ? entry->kw : Kw::Other;
@@ -138,19 +141,13 @@ public:
     QStringView view() const { return QStringView(m_data, m_size); }
     char16_t* data() { return m_data; }
 
-    void append(QStringView text)
+    Q_ALWAYS_INLINE void append(QStringView text)
     {
         const qsizetype n = text.size();
         if (n == 0)
             return;
         room(n);
-        const char16_t* from = text.utf16();
-        if (n <= 16) { // most tokens: cheaper than a call
-            for (qsizetype i = 0; i < n; ++i)
-                m_data[m_size + i] = from[i];
-        } else {
-            std::memcpy(m_data + m_size, from, std::size_t(n) * sizeof(char16_t));
-        }
+        copyChars(m_data + m_size, text.utf16(), n);
         m_size += n;
     }
     void append(char16_t c)
@@ -190,6 +187,34 @@ public:
     }
 
 private:
+    // Most tokens are short: two copies of a fixed size that overlap in the middle are cheaper
+    // than a call or a loop.
+    template <std::size_t kBytes> static void copyEnds(char16_t* to, const char16_t* from, qsizetype n)
+    {
+        constexpr qsizetype kChars = kBytes / sizeof(char16_t);
+        unsigned char head[kBytes];
+        unsigned char tail[kBytes];
+        std::memcpy(head, from, kBytes);
+        std::memcpy(tail, from + n - kChars, kBytes);
+        std::memcpy(to, head, kBytes);
+        std::memcpy(to + n - kChars, tail, kBytes);
+    }
+    Q_ALWAYS_INLINE static void copyChars(char16_t* to, const char16_t* from, qsizetype n)
+    {
+        if (n >= 8) {
+            if (n > 16)
+                std::memcpy(to, from, std::size_t(n) * sizeof(char16_t));
+            else
+                copyEnds<16>(to, from, n);
+        } else if (n >= 4) {
+            copyEnds<8>(to, from, n);
+        } else if (n >= 2) {
+            copyEnds<4>(to, from, n);
+        } else {
+            to[0] = from[0];
+        }
+    }
+
     void room(qsizetype n)
     {
         if (m_size + n > m_capacity) [[unlikely]]
@@ -252,7 +277,7 @@ bool isSeparatorChar(char16_t c)
 // Words of the formatter: runs of adjacent tokens that carry no separator character. Names,
 // numbers, binds and the operators made of word characters (".", "..", "+", "||", "@", "%",
 // ":") join a word; every other token stands alone as a separator.
-inline bool isWordToken(const SqlToken& token, QStringView text)
+inline bool isWordToken(const SqlToken& token, const char16_t* text)
 {
     if (token.kind == SqlTokenKind::Identifier)
         return true;
@@ -263,9 +288,9 @@ inline bool isWordToken(const SqlToken& token, QStringView text)
     case SqlTokenKind::Substitution:
         return true;
     case SqlTokenKind::Other:
-        return !isWhite(text[token.start].unicode());
+        return !isWhite(text[token.start]);
     case SqlTokenKind::Operator: {
-        const char16_t c = text[token.start].unicode();
+        const char16_t c = text[token.start];
         return c == u'.' || c == u'+' || c == u'|' || c == u'@' || c == u'%' ||
                (c == u':' && token.length == 1);
     }
@@ -320,10 +345,24 @@ constexpr std::array<bool, 128> makeJoinsAfter()
 
 constexpr std::array<bool, 128> kJoinsAfter = makeJoinsAfter();
 
+// The ASCII characters that may run into the token before them (see wouldJoin): name
+// characters and those that continue an operator, a literal or a comment.
+constexpr std::array<bool, 128> makeJoinsBefore()
+{
+    std::array<bool, 128> joins{};
+    for (int c = 0; c < 128; ++c)
+        joins[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    for (const char c : std::string_view("_$#'\"-|*.<>&=)+"))
+        joins[static_cast<unsigned char>(c)] = true;
+    return joins;
+}
+
+constexpr std::array<bool, 128> kJoinsBefore = makeJoinsBefore();
+
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
 // literal with a doubled quote, and so on.
-bool wouldJoin(QStringView tail, QStringView next)
+Q_NEVER_INLINE bool wouldJoin(QStringView tail, QStringView next)
 {
     if (tail.isEmpty() || next.isEmpty())
         return false;
@@ -383,12 +422,16 @@ public:
         , m_buf(kCapacity)
         , m_tokens(m_buf.data())
     {
+        rebase();
     }
 
     // Whether token `index` exists (it is read if need be).
     bool has(qsizetype index) { return index < m_end || readTo(index); }
     // A token that has() has answered for, and that the scan has not left behind.
-    const SqlToken& operator[](qsizetype index) const { return m_tokens[index - m_base]; }
+    const SqlToken& operator[](qsizetype index) const
+    {
+        return *reinterpret_cast<const SqlToken*>(m_origin + std::uintptr_t(index) * sizeof(SqlToken));
+    }
 
     // The index of the token that holds position `at` (the last token past the end); `from`
     // is a token at or before it.
@@ -451,6 +494,7 @@ private:
                 m_buf.resize(m_buf.size() * 2);
                 m_tokens = m_buf.data();
             }
+            rebase();
         }
         const qsizetype read = m_lexer.read(m_tokens + count, kBatch);
         if (read == 0) {
@@ -462,11 +506,19 @@ private:
         return true;
     }
 
+    // Where token 0 would stand, as an address: a token is found from its index with one
+    // multiply and add (the address itself is never used as a pointer).
+    void rebase()
+    {
+        m_origin = reinterpret_cast<std::uintptr_t>(m_tokens) - std::uintptr_t(m_base) * sizeof(SqlToken);
+    }
+
     SqlLexer m_lexer;
     std::vector<SqlToken> m_buf;
     SqlToken* m_tokens;   // m_buf's data
     qsizetype m_base = 0; // the index of m_buf's first token
-    qsizetype m_end = 0;  // ... and one past its last
+    std::uintptr_t m_origin = 0;
+    qsizetype m_end = 0; // ... and one past its last
     qsizetype m_keep = 0;
     bool m_any = false;
     bool m_done = false;
@@ -477,6 +529,7 @@ class Formatter
 public:
     Formatter(const QString& text, const TqzFormatOption& options)
         : m_src(text)
+        , m_text(reinterpret_cast<const char16_t*>(text.constData()))
         , m_opt(options)
         , m_tokens(text)
     {
@@ -493,7 +546,12 @@ public:
 private:
     enum class Trailing { None, Line, Block };
 
-    char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_src[i].unicode() : 0; }
+    // The text from `from` up to `to` (both within it).
+    QStringView sourceText(qsizetype from, qsizetype to) const
+    {
+        return QStringView(m_text + from, to - from);
+    }
+    char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_text[i] : 0; }
     qsizetype tokenIndexAt(qsizetype i) const;
     bool commentStartsAt(qsizetype i) const;
     qsizetype commentEnd(qsizetype i) const;
@@ -519,20 +577,25 @@ private:
     bool commentStartsNextLine() const;
 
     // output
-    void ensureBroken();
+    void ensureBroken()
+    {
+        if (m_needBreak) [[unlikely]]
+            breakAfterLineComment();
+    }
+    Q_NEVER_INLINE void breakAfterLineComment();
     void newline();
-    void append(QStringView text);
+    Q_ALWAYS_INLINE void append(QStringView text);
     void append(QChar c);
     void appendSeparatorText();
     bool lineHoldsOnlySlash() const;
-    static void put(TextBuffer& target, QStringView text);
+    Q_ALWAYS_INLINE static void put(TextBuffer& target, QStringView text);
     static void keepApart(TextBuffer& target, QStringView text);
     void appendBlanks(int count);
     void writeIndent();
     void writeIndentIfNeeded();
     void breakAndPrefix();
-    void appendCased(TextBuffer& target, QStringView word, int trans) const;
-    void appendWord(TextBuffer& target, QStringView word) const;
+    Q_ALWAYS_INLINE void appendCased(TextBuffer& target, QStringView word, int trans) const;
+    Q_ALWAYS_INLINE void appendWord(TextBuffer& target, QStringView word) const;
     void appendReserved(QStringView word) { appendCased(m_out, word, m_opt.ReserveTrans); }
     void appendCell(QStringView keyword);
     void flushPending();
@@ -547,8 +610,8 @@ private:
     void commentInsteadOfSeparator();
 
     // steps
-    void handle(QStringView word);
-    qsizetype repeatBlank(qsizetype from, qsizetype end);
+    Q_ALWAYS_INLINE void handle(QStringView word); // inline in the scan: called for every separator
+    Q_ALWAYS_INLINE qsizetype repeatBlank(qsizetype from, qsizetype end);
     bool blankChangesNothing(qsizetype at) const;
     bool blockKeyword(Kw kw, QStringView word);
     bool statementKeyword(Kw kw, QStringView word);
@@ -558,8 +621,11 @@ private:
     void conditionItem(QStringView word, Kw kw);
     void listSeparator(bool alwaysInline);
     void addSeparatorToPending(bool conditionRules, QStringView word);
-    void appendItemSeparator(QStringView word, bool conditionRules);
-    bool endStatement();
+    Q_ALWAYS_INLINE void appendItemSeparator(QStringView word, bool conditionRules);
+    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
+    // alone on its line).
+    bool endStatement() { return (m_sepChar == u';' || m_sepChar == u'/') && endStatementAtSeparator(); }
+    Q_NEVER_INLINE bool endStatementAtSeparator();
     void noneWord(QStringView word);
     void noneSeparator();
     void keywordNewLine(Kw kw);
@@ -567,6 +633,7 @@ private:
     void lowerLevel() { m_level = std::max(0, m_level - m_opt.Indent); }
 
     const QString& m_src;
+    const char16_t* const m_text; // m_src's characters
     const TqzFormatOption m_opt;
     mutable TokenWindow m_tokens;
     qsizetype m_n = 0;
@@ -628,7 +695,7 @@ qsizetype Formatter::tokenIndexAt(qsizetype i) const
 
 bool Formatter::commentStartsAt(qsizetype i) const
 {
-    if (i < 0 || i >= m_n || (m_src[i] != u'-' && m_src[i] != u'/'))
+    if (i < 0 || i >= m_n || (m_text[i] != u'-' && m_text[i] != u'/'))
         return false;
     const SqlToken t = m_tokens[tokenIndexAt(i)];
     return t.start == i && (t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment);
@@ -652,7 +719,7 @@ void Formatter::setSeparator(qsizetype token, qsizetype at)
         return;
     }
     if (t.kind == SqlTokenKind::Whitespace) {
-        const char16_t c = m_src[at].unicode();
+        const char16_t c = m_text[at];
         m_sepChar = (c == u'\t' || c == u'\f' || c == u'\v') ? u' ' : c;
         m_sepLength = 1;
     } else if (t.kind == SqlTokenKind::String) {
@@ -664,7 +731,7 @@ void Formatter::setSeparator(qsizetype token, qsizetype at)
     } else {
         // "(+)" is written like a word, not as a parenthesis
         m_sepLength = t.end() - at;
-        m_sepChar = m_sepLength == 3 && m_src[at] == u'(' ? u'+' : m_src[at].unicode();
+        m_sepChar = m_sepLength == 3 && m_text[at] == u'(' ? u'+' : m_text[at];
     }
     m_sepCharText = QChar(m_sepChar);
     m_resume = at + m_sepLength;
@@ -709,21 +776,21 @@ QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
 bool Formatter::slashLineAt(qsizetype i) const
 {
     qsizetype before = i;
-    while (before > 0 && isBlank(m_src[before - 1].unicode()))
+    while (before > 0 && isBlank(m_text[before - 1]))
         --before;
-    if (before > 0 && m_src[before - 1] != u'\n' && m_src[before - 1] != u'\r')
+    if (before > 0 && m_text[before - 1] != u'\n' && m_text[before - 1] != u'\r')
         return false;
     qsizetype after = i + 1;
-    while (after < m_n && isBlank(m_src[after].unicode()))
+    while (after < m_n && isBlank(m_text[after]))
         ++after;
-    return after >= m_n || m_src[after] == u'\r' || m_src[after] == u'\n';
+    return after >= m_n || m_text[after] == u'\r' || m_text[after] == u'\n';
 }
 
 bool Formatter::sourceLineEndsAt(qsizetype i) const
 {
-    while (i < m_n && (isBlank(m_src[i].unicode()) || i == m_blankedSemicolon))
+    while (i < m_n && (isBlank(m_text[i]) || i == m_blankedSemicolon))
         ++i;
-    return i >= m_n || m_src[i] == u'\r' || m_src[i] == u'\n';
+    return i >= m_n || m_text[i] == u'\r' || m_text[i] == u'\n';
 }
 
 // The next word or separator from position `from` on, line breaks and blanks skipped.
@@ -731,10 +798,15 @@ QStringView Formatter::nextToken(qsizetype from) const
 {
     // Remembered, so that a long run of blanks does not look at the same word again and again.
     if (from >= m_tokenQueried && from <= m_tokenStart && m_tokenStart >= 0)
-        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+        return sourceText(m_tokenStart, m_tokenEnd);
     m_tokenQueried = from;
     m_tokenKwKnown = false;
-    qsizetype index = from < m_n ? tokenIndexAt(from) : -1;
+    qsizetype index = -1;
+    if (from < m_n) {
+        // Mostly asked right behind a separator of one token: at the start of the next token.
+        const qsizetype next = m_index + 1;
+        index = m_tokens.has(next) && m_tokens[next].start == from ? next : tokenIndexAt(from);
+    }
     while (index >= 0 && m_tokens.has(index) &&
            (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
         ++index;
@@ -746,16 +818,16 @@ QStringView Formatter::nextToken(qsizetype from) const
         // from stands inside this token (a separator being handled): the token itself
         m_tokenStart = from;
         m_tokenEnd = m_tokens[index].end();
-        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+        return sourceText(m_tokenStart, m_tokenEnd);
     }
     m_tokenStart = m_tokens[index].start;
     qsizetype last = index;
-    if (isWordToken(m_tokens[index], m_src)) {
-        while (m_tokens.has(last + 1) && isWordToken(m_tokens[last + 1], m_src))
+    if (isWordToken(m_tokens[index], m_text)) {
+        while (m_tokens.has(last + 1) && isWordToken(m_tokens[last + 1], m_text))
             ++last;
     }
     m_tokenEnd = m_tokens[last].end();
-    return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+    return sourceText(m_tokenStart, m_tokenEnd);
 }
 
 // The keyword of nextToken(from), looked up once for each look-ahead.
@@ -817,7 +889,7 @@ bool Formatter::nextIsComma() const
 bool Formatter::commentStartsNextLine() const
 {
     qsizetype i = m_sep + 1;
-    while (i < m_n && isBlank(m_src[i].unicode()))
+    while (i < m_n && isBlank(m_text[i]))
         ++i;
     return commentStartsAt(i);
 }
@@ -825,11 +897,9 @@ bool Formatter::commentStartsNextLine() const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void Formatter::ensureBroken()
+// Nothing may follow a line comment on its own line.
+void Formatter::breakAfterLineComment()
 {
-    if (!m_needBreak)
-        return;
-    // Nothing may follow a line comment on its own line.
     m_needBreak = false;
     newline();
     appendBlanks(m_level + prefix());
@@ -866,7 +936,7 @@ void Formatter::newline()
     m_needBreak = false;
 }
 
-void Formatter::append(QStringView text)
+Q_ALWAYS_INLINE void Formatter::append(QStringView text)
 {
     if (text.isEmpty())
         return;
@@ -875,7 +945,7 @@ void Formatter::append(QStringView text)
     m_atLineStart = false;
 }
 
-void Formatter::append(QChar c)
+Q_ALWAYS_INLINE void Formatter::append(QChar c)
 {
     ensureBroken();
     if (isWhite(c.unicode()))
@@ -892,6 +962,7 @@ void Formatter::appendSeparatorText()
         m_straySlash = true;
 }
 
+#if !defined(__SSE2__)
 // Four UTF-16 characters in one number: whether all are ASCII and none is "&".
 bool plainAscii4(std::uint64_t chars)
 {
@@ -913,22 +984,90 @@ std::uint64_t otherCase4(std::uint64_t chars, bool upper)
     const std::uint64_t letters = (atFirst ^ pastLast) & (0x80 * kLanes);
     return chars ^ (letters >> 2);
 }
+#endif
+
+#if defined(__SSE2__)
+// Eight UTF-16 characters: false unless all are ASCII and none is "&"; else their letters
+// are turned to upper (or lower) case.
+template <bool kUpper> inline bool caseAscii8(__m128i& chars)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i amp = _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'&'));
+    if (_mm_movemask_epi8(_mm_andnot_si128(amp, ascii)) != 0xFFFF)
+        return false;
+    const __m128i fromFirst = _mm_sub_epi16(chars, _mm_set1_epi16(kUpper ? u'a' : u'A'));
+    const __m128i letter = _mm_cmpeq_epi16(_mm_subs_epu16(fromFirst, _mm_set1_epi16(25)), zero);
+    chars = _mm_xor_si128(chars, _mm_and_si128(letter, _mm_set1_epi16(0x20)));
+    return true;
+}
+
+// Copies and cases the word while it is plain ASCII without "&"; returns how far it got (n
+// when all of it). Pieces overlap rather than run past the word: casing the same character
+// twice gives the same.
+template <bool kUpper> qsizetype caseAsciiWord(char16_t* to, const char16_t* from, qsizetype n)
+{
+    if (n >= 8) {
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            if (!caseAscii8<kUpper>(chars))
+                return i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), chars);
+        }
+        if (i < n) {
+            __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8));
+            if (!caseAscii8<kUpper>(chars))
+                return i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), chars);
+        }
+        return n;
+    }
+    if (n >= 4) {
+        // The first four and the last four in one register.
+        __m128i chars = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 4)));
+        if (!caseAscii8<kUpper>(chars))
+            return 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), chars);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 4), _mm_unpackhi_epi64(chars, chars));
+        return n;
+    }
+    if (n >= 2) {
+        // The first two and the last two.
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - 2, sizeof tail);
+        __m128i chars = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(head)), _mm_cvtsi32_si128(int(tail)));
+        if (!caseAscii8<kUpper>(chars))
+            return 0;
+        head = std::uint32_t(_mm_cvtsi128_si32(chars));
+        tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(chars, 4)));
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - 2, &tail, sizeof tail);
+        return n;
+    }
+    return 0;
+}
+#endif
 
 // Every token is written through here: where the layout would let it run into the token
 // before it, a blank keeps them apart.
-void Formatter::put(TextBuffer& target, QStringView text)
+Q_ALWAYS_INLINE void Formatter::put(TextBuffer& target, QStringView text)
 {
     keepApart(target, text);
     target.append(text);
 }
 
-void Formatter::keepApart(TextBuffer& target, QStringView text)
+Q_ALWAYS_INLINE void Formatter::keepApart(TextBuffer& target, QStringView text)
 {
-    if (!target.isEmpty()) {
-        const char16_t a = target.back();
-        if ((a >= 128 || kJoinsAfter[a]) && wouldJoin(target.view(), text))
-            target.append(u' ');
-    }
+    if (target.isEmpty() || text.isEmpty())
+        return;
+    const char16_t a = target.back();
+    const char16_t b = text.front().unicode();
+    if ((a >= 128 || kJoinsAfter[a]) && (b >= 128 || kJoinsBefore[b]) && wouldJoin(target.view(), text))
+        target.append(u' ');
 }
 
 void Formatter::appendBlanks(int count)
@@ -982,7 +1121,7 @@ Q_NEVER_INLINE void caseRest(char16_t* data, qsizetype i, qsizetype n, bool uppe
 
 // One character for one: a case change never makes a word longer or shorter (no "SS" for
 // "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
-void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
+Q_ALWAYS_INLINE void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
 {
     if (trans != 0 && trans != 1) {
         put(target, word);
@@ -994,8 +1133,11 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
     const qsizetype n = word.size();
     const char16_t* from = word.utf16();
     char16_t* data = target.extend(n);
-    // Copied and cased in one go while the word is plain ASCII without a substitution: four
-    // characters at a time, then one by one.
+    // Copied and cased in one go while the word is plain ASCII without a substitution: eight
+    // or four characters at a time, then one by one.
+#if defined(__SSE2__)
+    qsizetype i = upper ? caseAsciiWord<true>(data, from, n) : caseAsciiWord<false>(data, from, n);
+#else
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
         std::uint64_t chars;
@@ -1005,6 +1147,17 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
         chars = otherCase4(chars, upper);
         std::memcpy(data + i, &chars, sizeof chars);
     }
+    if (i + 4 > n && i < n && n >= 4) {
+        // The last one to three: the last four, again from the word (casing is the same twice).
+        std::uint64_t chars;
+        std::memcpy(&chars, from + n - 4, sizeof chars);
+        if (plainAscii4(chars)) {
+            chars = otherCase4(chars, upper);
+            std::memcpy(data + n - 4, &chars, sizeof chars);
+            i = n;
+        }
+    }
+#endif
     for (; i < n; ++i) {
         const char16_t c = from[i];
         if (c >= 0x80 || c == u'&')
@@ -1017,7 +1170,7 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
     }
 }
 
-void Formatter::appendWord(TextBuffer& target, QStringView word) const
+Q_ALWAYS_INLINE void Formatter::appendWord(TextBuffer& target, QStringView word) const
 {
     // Only where reserved words and the others take different cases is the list asked.
     const bool same = m_opt.ReserveTrans == m_opt.ItemTrans;
@@ -1142,7 +1295,7 @@ Formatter::Trailing Formatter::copyTrailingComment()
             return Trailing::None;
         i = m_resume;
     }
-    while (i < m_n && isBlank(m_src[i].unicode()))
+    while (i < m_n && isBlank(m_text[i]))
         ++i;
     if (!commentStartsAt(i))
         return Trailing::None;
@@ -1210,14 +1363,19 @@ QString Formatter::run()
     while (pos < m_n) {
         while (m_tokens.has(index) && m_tokens[index].end() <= pos)
             ++index;
+        if (m_tokens[index].start == pos && isWordToken(m_tokens[index], m_text)) {
+            // A word grows token by token, up to the token that follows it (where pos stands).
+            do {
+                pos = m_tokens[index].end();
+                ++index;
+            } while (m_tokens.has(index) && isWordToken(m_tokens[index], m_text));
+            if (pos >= m_n)
+                break;
+        }
         m_tokens.keepFrom(index);
         const SqlToken token = m_tokens[index];
-        if (token.start == pos && isWordToken(token, m_src)) {
-            pos = token.end(); // a word grows token by token
-            continue;
-        }
         if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && blankChangesNothing(pos)) {
-            while (pos < token.end() && isRunBlank(m_src[pos].unicode()))
+            while (pos < token.end() && isRunBlank(m_text[pos]))
                 ++pos;
             wordStart = pos;
             continue;
@@ -1225,7 +1383,7 @@ QString Formatter::run()
         if (pos == wordStart && token.kind == SqlTokenKind::Whitespace && m_kind == Kind::None) {
             // White space outside a statement, as noneSeparator() takes it: a line break ends the
             // line, blanks are kept behind a word.
-            const char16_t c = m_src[pos].unicode();
+            const char16_t c = m_text[pos];
             if (c == u'\n') {
                 newline();
                 wordStart = ++pos;
@@ -1240,7 +1398,7 @@ QString Formatter::run()
         }
         setSeparator(index, pos);
         const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
-        handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
+        handle(sourceText(wordStart, pos));
         if (blank && m_resume == pos + 1)
             pos = repeatBlank(pos + 1, token.end());
         else
@@ -1267,7 +1425,7 @@ QString Formatter::run()
 // and condition items note blanks only between words.
 bool Formatter::blankChangesNothing(qsizetype at) const
 {
-    if (m_kind == Kind::None || !isRunBlank(m_src[at].unicode()))
+    if (m_kind == Kind::None || !isRunBlank(m_text[at]))
         return false;
     switch (m_clause) {
     case Clause::SetList:
@@ -1282,10 +1440,10 @@ bool Formatter::blankChangesNothing(qsizetype at) const
 // The blanks that follow a blank, up to `end`, as handle() takes them one by one: within a
 // statement the first of them decides and the others change nothing; outside one each is
 // written, unless the line has only begun. Returns where the blanks end.
-qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
+Q_ALWAYS_INLINE qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
 {
     qsizetype i = from;
-    while (i < end && isRunBlank(m_src[i].unicode()))
+    while (i < end && isRunBlank(m_text[i]))
         ++i;
     if (i > from && m_kind == Kind::None && !m_atLineStart && !m_out.isEmpty()) {
         ensureBroken();
@@ -1295,12 +1453,12 @@ qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
     return i;
 }
 
-void Formatter::handle(QStringView word)
+Q_ALWAYS_INLINE void Formatter::handle(QStringView word)
 {
     // A word seen by the last look-ahead was looked up then.
     Kw kw = Kw::Other;
     if (!word.isEmpty()) {
-        const bool seen = m_tokenKwKnown && word.data() == m_src.constData() + m_tokenStart &&
+        const bool seen = m_tokenKwKnown && word.utf16() == m_text + m_tokenStart &&
                           word.size() == m_tokenEnd - m_tokenStart;
         kw = seen ? m_tokenKw : keywordOf(word);
     }
@@ -1564,12 +1722,8 @@ void Formatter::listSeparator(bool alwaysInline)
         afterLineComment();
 }
 
-bool Formatter::endStatement()
+bool Formatter::endStatementAtSeparator()
 {
-    // Only a ";" or a "/" separator ends a statement (a "/" read where a comment stood is never
-    // alone on its line).
-    if (m_sepChar != u';' && m_sepChar != u'/')
-        return false;
     if (m_sepChar == u';') {
         flushPending();
         append(u';');
@@ -1696,7 +1850,7 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
 // The separator after a SET or condition item: kept in the pending item (a line break only when a
 // comment starts the next line); a literal stays in the item, so what follows it is spaced as
 // after a word.
-void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
+Q_ALWAYS_INLINE void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
 {
     const char16_t sep = m_sepChar;
     switch (sep) {
@@ -1895,7 +2049,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
         if (afterEnd) {
             appendReserved(word);
             qsizetype i = m_sep;
-            while (i < m_n && isBlank(m_src[i].unicode()))
+            while (i < m_n && isBlank(m_text[i]))
                 ++i;
             if (at(i) == u';') {
                 // The semicolon is written here; where it stands in the text, it counts as a blank.

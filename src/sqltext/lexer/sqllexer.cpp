@@ -3,6 +3,11 @@
 #include <QSet>
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,6 +53,32 @@ inline bool identStart(char16_t c)
     if (c < 128)
         return (kClasses[c] & kIdentStart) != 0;
     return QChar(c).isLetter();
+}
+
+// One past the ASCII name characters (letters, digits, "_", "$", "#") from `e` on: eight at a
+// time where the machine has SSE2.
+inline qsizetype asciiNameEnd(const char16_t* data, qsizetype e, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (e + 8 <= size) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + e));
+        const __m128i fromA = _mm_sub_epi16(_mm_or_si128(chars, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'a'));
+        const __m128i letter = _mm_cmpeq_epi16(_mm_subs_epu16(fromA, _mm_set1_epi16(25)), zero);
+        const __m128i from0 = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
+        const __m128i digit = _mm_cmpeq_epi16(_mm_subs_epu16(from0, _mm_set1_epi16(9)), zero);
+        const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'_')),
+                                                        _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'$'))),
+                                           _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'#')));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+        if (mask != 0xFFFF)
+            return e + std::countr_one(mask) / 2;
+        e += 8;
+    }
+#endif
+    while (e < size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
+        ++e;
+    return e;
 }
 
 inline char16_t lower(char16_t c)
@@ -266,23 +297,23 @@ bool SqlLexer::slashLineAt(qsizetype at) const
 
 // Whether the name that begins with the letter c at m_pos is no literal's prefix (N'..',
 // q'..', nq'..') and no REM.
-inline bool SqlLexer::plainNameAt(char16_t c) const
+inline bool SqlLexer::plainNameAt(char16_t c, qsizetype pos) const
 {
     const char16_t l = c | 0x20;
     if (l != u'n' && l != u'q' && l != u'r')
         return true;
-    const char16_t next = m_pos + 1 < m_size ? m_data[m_pos + 1] : 0;
+    const char16_t next = pos + 1 < m_size ? m_data[pos + 1] : 0;
     if (l == u'q')
         return next != u'\'';
     if (l == u'n')
-        return next != u'\'' && !((next | 0x20) == u'q' && m_pos + 2 < m_size && m_data[m_pos + 2] == u'\'');
+        return next != u'\'' && !((next | 0x20) == u'q' && pos + 2 < m_size && m_data[pos + 2] == u'\'');
     return !(m_remarks && m_lineStart && m_command == Command::Start);
 }
 
 // Sets kind and returns the end of the token that starts at m_pos. White space and the names
 // that no literal prefix or REM can begin are most of a text: taken here, the rest in
 // scanOther().
-inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+Q_ALWAYS_INLINE qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
 {
     const char16_t* const data = m_data;
     const char16_t c = data[m_pos];
@@ -300,10 +331,8 @@ inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
             kind = SqlTokenKind::Whitespace;
             return e;
         }
-        if ((cls & kIdentStart) && plainNameAt(c)) {
-            qsizetype e = m_pos + 1;
-            while (e < m_size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
-                ++e;
+        if ((cls & kIdentStart) && plainNameAt(c, m_pos)) {
+            const qsizetype e = asciiNameEnd(data, m_pos + 1, m_size);
             kind = SqlTokenKind::Identifier;
             return e < m_size && data[e] >= 128 ? identifierEnd(e) : e;
         }
@@ -514,8 +543,8 @@ inline void SqlLexer::take(SqlToken& token)
     if (m_remarks && kind != SqlTokenKind::Whitespace) {
         // Within a SQL statement or a PL/SQL unit only a ";" or a "/" can end it.
         const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
-        const bool ends = kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/');
-        if (!token.isComment() && (ends || !inside))
+        if (inside ? kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/')
+                   : !token.isComment())
             followCommand(token);
         m_lineStart = false;
     }
@@ -532,9 +561,60 @@ bool SqlLexer::next(SqlToken& token)
 
 qsizetype SqlLexer::read(SqlToken* tokens, qsizetype room)
 {
+    // Blanks, and names where no command can begin, are most tokens: taken here with the
+    // lexer's state in registers, the others by take().
+    const char16_t* const data = m_data;
+    const qsizetype size = m_size;
+    qsizetype pos = m_pos;
     qsizetype count = 0;
-    while (count < room && m_pos < m_size)
-        take(tokens[count++]);
+    while (count < room && pos < size) {
+        SqlToken& token = tokens[count++];
+        const char16_t c = data[pos];
+        const quint8 cls = c < 128 ? kClasses[c] : 0;
+        if (cls & kSpace) {
+            quint8 seen = cls;
+            qsizetype e = pos + 1;
+            while (e < size && data[e] < 128 && (kClasses[data[e]] & kSpace)) {
+                seen |= kClasses[data[e]];
+                ++e;
+            }
+            if (seen & kLineBreak)
+                m_lineStart = true;
+            token.kind = SqlTokenKind::Whitespace;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = e - pos;
+            pos = e;
+            continue;
+        }
+        const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
+        if ((cls & kIdentStart) && (inside || !m_remarks) && plainNameAt(c, pos)) {
+            qsizetype e = asciiNameEnd(data, pos + 1, size);
+            if (e < size && data[e] >= 128)
+                e = identifierEnd(e);
+            token.kind = SqlTokenKind::Identifier;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = e - pos;
+            m_lineStart = false;
+            pos = e;
+            continue;
+        }
+        if ((c == u',' || c == u')' || (c == u'(' && !(pos + 1 < size && data[pos + 1] == u'+'))) &&
+            (inside || !m_remarks)) {
+            token.kind = SqlTokenKind::Operator;
+            token.unterminated = false;
+            token.start = pos;
+            token.length = 1;
+            m_lineStart = false;
+            ++pos;
+            continue;
+        }
+        m_pos = pos;
+        take(token);
+        pos = m_pos;
+    }
+    m_pos = pos;
     return count;
 }
 

@@ -68,7 +68,7 @@ private:
     enum class Command { Start, Label, CreateHead, Sql, Plsql };
 
     void take(SqlToken& token);
-    bool plainNameAt(char16_t c) const;
+    bool plainNameAt(char16_t c, qsizetype pos) const;
     qsizetype scan(SqlTokenKind& kind, bool& unterminated);
     qsizetype scanOther(SqlTokenKind& kind, bool& unterminated);
     qsizetype nameOrLiteral(SqlTokenKind& kind, bool& unterminated);
