@@ -181,6 +181,20 @@ TEST_F(Cursors, SessionEndsWhileAQueryIsOpen)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows)});
 }
 
+TEST_F(Cursors, RowsReadAheadOutliveTheirSession)
+{
+    // The session's write reads the rest of the query ahead; the session then closes.
+    auto other = connect(QStringLiteral("SCOTT"));
+    auto statement = open(*other, "SELECT ID FROM T ORDER BY ID");
+    EXPECT_EQ(fetch(*statement, 5), ids(1, 5));
+    auto write = open(*other, "DELETE FROM T WHERE ID = 1");
+    write.reset();
+    other->close();
+    EXPECT_EQ(fetchAll(*statement), ids(6, Rows));
+    EXPECT_TRUE(fetch(*statement, 5).isEmpty());
+    statement->close();
+}
+
 TEST(CanonicalDates, ReadFromBytesAsTheTextReaderReadsThem)
 {
     // Whatever the byte reader takes, it reads as FromCanonical does; the rest it leaves.

@@ -273,6 +273,8 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
         m_pendingError.reset();
         throw e;
     }
+    if (!readsFromSession())
+        return taken;
     StatementTimeScope time(m_session->context(), m_statementTime);
     if (taken < maxRows && takePendingRow(rows))
         ++taken;
@@ -323,15 +325,16 @@ void SampleCursor::bufferPendingRow()
 
 void SampleCursor::abandon()
 {
-    if (!m_stmt)
-        return;
-    // The row read at the open still comes before the error.
-    bufferPendingRow();
-    sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
-    EDatabaseError e = OraError(3114, QStringLiteral("not connected to ORACLE"));
-    e.setConnectionLost(true);
-    m_pendingError = e;
+    if (m_stmt) {
+        // The row read at the open still comes before the error.
+        bufferPendingRow();
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        EDatabaseError e = OraError(3114, QStringLiteral("not connected to ORACLE"));
+        e.setConnectionLost(true);
+        m_pendingError = e;
+    }
+    m_session = nullptr;
 }
 
 } // namespace sample

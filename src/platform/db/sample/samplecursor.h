@@ -45,6 +45,10 @@ public:
     // Appends up to maxRows rows; returns how many (0 once the result is exhausted).
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows);
     int fetchPacked(qzdb::PackedRows& rows, int maxRows);
+    // True while a fetch still steps SQLite through the session; false once the rows left
+    // are all read ahead or the session closed under the cursor (which may leave it dangling
+    // for a cursor read ahead before), when only those rows and the error remain.
+    bool readsFromSession() const { return m_session && (m_stmt || m_rowPending); }
 
 private:
     friend class SampleSession;
@@ -67,7 +71,7 @@ private:
     void release();          // hands the SQLite statement back to the session
     void abandon();          // the session is closing: drop the statement
 
-    SampleSession* m_session;
+    SampleSession* m_session; // null once the session closed (abandon)
     std::shared_ptr<const Translation> m_translation;
     std::shared_ptr<SessionText> m_text;
     sqlite3_stmt* m_stmt;

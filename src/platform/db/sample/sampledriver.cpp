@@ -110,7 +110,8 @@ public:
             return fetchBlockRows(rows, maxRows);
         // A fetch is a call of its own: a break that came after the last one is spent. A
         // PL/SQL block's fetches are not, so that a break stops the block.
-        m_session->beginCall();
+        if (m_cursor->readsFromSession())
+            m_session->beginCall();
         const size_t first = rows.size();
         const int taken = m_cursor->fetch(rows, maxRows);
         if (!m_fetchLobs)
@@ -127,7 +128,8 @@ public:
                                         [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
         if (!m_cursor || deferred)
             return qzdb::Statement::fetchPacked(rows, maxRows);
-        m_session->beginCall();
+        if (m_cursor->readsFromSession())
+            m_session->beginCall();
         const int taken = m_cursor->fetchPacked(rows, maxRows);
         m_rowsAffected += taken;
         return taken;
