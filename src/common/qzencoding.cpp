@@ -352,3 +352,23 @@ QStringList LoadLinesFromFile(const QString& path, const TqzTextEncoding& encodi
             QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, file.errorString()));
     return splitLines(DecodeTextWithMark(file.readAll(), encoding));
 }
+
+QByteArray EncodeInCharset(const QString& text, const QByteArray& charset)
+{
+    if (charset == "Shift_JIS")
+        return AnsiEncode(text);
+    QStringEncoder encoder(charset.constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder(QStringConverter::Utf8);
+    return encoder.encode(text);
+}
+
+QString DecodeInCharset(const QByteArray& bytes, const QByteArray& charset)
+{
+    if (charset == "Shift_JIS")
+        return AnsiDecode(bytes);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    return decoder.decode(bytes);
+}

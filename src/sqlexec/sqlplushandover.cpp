@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringEncoder>
 #include <QTemporaryFile>
 
 namespace {
@@ -50,13 +49,7 @@ WrapperFile& Wrapper()
 QByteArray EncodeForSqlPlus(const QStringList& lines, const QString& nlsLang)
 {
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    const QByteArray charset = ToolCharsetOfNlsLang(nlsLang);
-    if (charset == "Shift_JIS")
-        return AnsiEncode(text);
-    QStringEncoder encoder(charset.constData());
-    if (!encoder.isValid())
-        encoder = QStringEncoder(QStringConverter::Utf8);
-    return encoder.encode(text);
+    return EncodeInCharset(text, ToolCharsetOfNlsLang(nlsLang));
 }
 
 void WriteOwnerOnly(const QString& path, const QByteArray& bytes)

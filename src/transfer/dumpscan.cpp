@@ -2,7 +2,6 @@
 
 #include "common/qzencoding.h"
 #include "platform/db/qznlslang.h"
-#include "transfer/toolcharset.h"
 
 #include <QIODevice>
 #include <QSet>

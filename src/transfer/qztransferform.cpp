@@ -19,7 +19,6 @@
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
 #include "sqleditor/qzmemo.h"
-#include "transfer/toolcharset.h"
 #include "transfer/toolparams.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 // The users and tables of synthetic export dumps: the header's user, CONNECT and TABLE lines,
 // case-insensitive doubles, and markers cut by the 32 KB blocks the file is read in.
 
+#include "common/qzencoding.h"
 #include "transfer/dumpscan.h"
-#include "transfer/toolcharset.h"
 
 #include "support/qstringprint.h"
 
