@@ -472,7 +472,7 @@ void TqzQuery::fillBinds(std::vector<qzdb::BindVariable>& binds, int rows, int o
                 v = p.m_values[row];
             else
                 v = QVariant();
-            if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty())
                 v = QVariant();
         }
     }

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -28,44 +29,66 @@ namespace sample {
 namespace {
 
 // "yyyy-MM-dd HH:mm:ss" and, with fraction, ".zzz000" written directly: QDateTime::toString
-// reads its format on every call. Years outside 1-9999 are left to it.
+// reads its format on every call. Years outside 1-9999 are left to it; gives the size written.
+template <typename Char> qsizetype writeCanonical(QDate date, QTime time, bool fraction, Char* text)
+{
+    if (!date.isValid() || !time.isValid())
+        return 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return 0;
+    auto put = [text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = static_cast<Char>('0' + number % 10);
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    if (!fraction)
+        return 19;
+    text[19] = '.';
+    put(20, time.msec(), 3);
+    put(23, 0, 3);
+    return 26;
+}
+
 bool writeCanonical(const QDateTime& value, bool fraction, QString& out)
 {
     if (!value.isValid())
         return false;
-    const QDate date = value.date();
-    const QTime time = value.time();
-    const int year = date.year();
-    if (year < 1 || year > 9999)
-        return false;
     char16_t text[26];
-    auto put = [&text](int at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10)
-            text[at + i] = static_cast<char16_t>(u'0' + number % 10);
-    };
-    put(0, year, 4);
-    text[4] = u'-';
-    put(5, date.month(), 2);
-    text[7] = u'-';
-    put(8, date.day(), 2);
-    text[10] = u' ';
-    put(11, time.hour(), 2);
-    text[13] = u':';
-    put(14, time.minute(), 2);
-    text[16] = u':';
-    put(17, time.second(), 2);
-    qsizetype size = 19;
-    if (fraction) {
-        text[19] = u'.';
-        put(20, time.msec(), 3);
-        put(23, 0, 3);
-        size = 26;
-    }
+    const qsizetype size = writeCanonical(value.date(), value.time(), fraction, text);
+    if (size == 0)
+        return false;
     out = QString(reinterpret_cast<const QChar*>(text), size);
     return true;
 }
 
 } // namespace
+
+void CanonicalDateTimeUtf8(QDate date, QTime time, bool fraction, QByteArray& out)
+{
+    char text[26];
+    const qsizetype size = writeCanonical(date, time, fraction, text);
+    if (size > 0) {
+        out.resize(size);
+        std::memcpy(out.data(), text, static_cast<size_t>(size));
+        return;
+    }
+    const QDateTime value(date, time, Qt::UTC);
+    out = (fraction ? CanonicalTimestamp(value) : CanonicalDate(value)).toUtf8();
+}
 
 QString CanonicalDate(const QDateTime& value)
 {
@@ -293,13 +316,11 @@ QString OraNumberText(double value)
     return s;
 }
 
-namespace {
-
 // A plain decimal read without QString's general conversion: [+-]digits[.digits] of at most
 // 15 significant digits is exact as an integer over a power of ten, so the one division gives
 // the nearest double, as toDouble does; 18 digits without a point is an exact integer. Anything
 // else is left to the general reading.
-std::optional<QVariant> plainNumber(QStringView text)
+bool ReadPlainNumber(QStringView text, PlainNumber& out)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -316,37 +337,40 @@ std::optional<QVariant> plainNumber(QStringView text)
             continue;
         }
         if (c < u'0' || c > u'9')
-            return std::nullopt;
+            return false;
         if (significant > 0 || c != u'0')
             ++significant;
         if (significant > 18)
-            return std::nullopt;
+            return false;
         mantissa = mantissa * 10 + (c - u'0');
         ++digits;
         if (fraction >= 0)
             ++fraction;
     }
     if (digits == 0 || fraction == 0)
-        return std::nullopt;
+        return false;
     if (fraction < 0) {
         const qint64 whole = static_cast<qint64>(mantissa);
-        return QVariant::fromValue<qlonglong>(negative ? -whole : whole);
+        out.integral = true;
+        out.integer = negative ? -whole : whole;
+        return true;
     }
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (significant > 15 || fraction > 22)
-        return std::nullopt;
+        return false;
     const double value = static_cast<double>(mantissa) / powers[fraction];
-    return QVariant(negative ? -value : value);
+    out.integral = false;
+    out.real = negative ? -value : value;
+    return true;
 }
-
-} // namespace
 
 QVariant ParseOraNumber(const QString& input)
 {
-    if (const std::optional<QVariant> plain = plainNumber(input))
-        return *plain;
+    PlainNumber plain;
+    if (ReadPlainNumber(input, plain))
+        return plain.integral ? QVariant::fromValue<qlonglong>(plain.integer) : QVariant(plain.real);
     const QString text = input.trimmed();
     bool ok = false;
     if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive) &&
@@ -364,6 +388,18 @@ QVariant ParseOraNumber(const QString& input)
 
 namespace {
 
+// std::pow(10.0, n), the common exponents looked up.
+double powerOfTen(int n)
+{
+    static const auto powers = [] {
+        std::array<double, 39> table{};
+        for (int i = 0; i < static_cast<int>(table.size()); ++i)
+            table[static_cast<size_t>(i)] = std::pow(10.0, i);
+        return table;
+    }();
+    return n >= 0 && n < static_cast<int>(powers.size()) ? powers[static_cast<size_t>(n)] : std::pow(10.0, n);
+}
+
 // Rounds (or truncates) to n decimal places on the decimal value, half away from zero.
 double decimalRound(double x, int n, bool truncate)
 {
@@ -372,7 +408,7 @@ double decimalRound(double x, int n, bool truncate)
     // A value that already is the double nearest to a decimal of at most n places (and 15
     // digits) stays as it is, which is what the rounding below gives it.
     if (n >= 0 && n <= 15) {
-        const double scale = std::pow(10.0, n);
+        const double scale = powerOfTen(n);
         const double scaled = std::nearbyint(x * scale);
         if (std::fabs(scaled) < 1e15 && scaled / scale == x)
             return x;
@@ -1074,6 +1110,29 @@ void destroyRegistered(void* p)
     delete static_cast<Registered*>(p);
 }
 
+// The highest rowid ora_next_rowid handed out, by database file and table: shared by the
+// process's sessions, each keeping where its tables' entries lie (they stay where they are).
+std::mutex& handedRowidGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+qint64& handedRowidEntry(SessionContext& session, sqlite3* connection, qint64 object)
+{
+    static std::map<std::pair<std::string, qint64>, qint64> handed;
+    if (session.handedRowidsOf != connection) {
+        session.handedRowids.clear();
+        session.handedRowidsOf = connection;
+    }
+    qint64*& entry = session.handedRowids[object];
+    if (!entry) {
+        const char* file = sqlite3_db_filename(connection, "main");
+        entry = &handed[std::pair<std::string, qint64>(file ? file : "", object)];
+    }
+    return *entry;
+}
+
 // Functions read the session through the registration record.
 SessionContext* sessionOf(sqlite3_context* ctx)
 {
@@ -1532,6 +1591,19 @@ void statisticFinal(sqlite3_context* ctx)
 }
 
 } // namespace
+
+qint64 HandedRowid(SessionContext& session, sqlite3* connection, qint64 object)
+{
+    const std::lock_guard<std::mutex> lock(handedRowidGuard());
+    return handedRowidEntry(session, connection, object);
+}
+
+void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object, qint64 rowid)
+{
+    const std::lock_guard<std::mutex> lock(handedRowidGuard());
+    qint64& last = handedRowidEntry(session, connection, object);
+    last = std::max(last, rowid);
+}
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
 {
@@ -2344,12 +2416,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     // argument: above it and above every rowid handed out before, so that the rowid of a
     // deleted row is not handed out again (SQLite would reuse the highest).
     add(db, s, "ora_next_rowid", 2, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        static std::mutex guard;
-        static std::map<std::pair<std::string, qint64>, qint64> handed;
-        const char* file = sqlite3_db_filename(sqlite3_context_db_handle(ctx), "main");
-        const std::pair<std::string, qint64> key(file ? file : "", sqlite3_value_int64(argv[0]));
-        const std::lock_guard<std::mutex> lock(guard);
-        qint64& last = handed[key];
+        const std::lock_guard<std::mutex> lock(handedRowidGuard());
+        qint64& last =
+            handedRowidEntry(*sessionOf(ctx), sqlite3_context_db_handle(ctx), sqlite3_value_int64(argv[0]));
         last = std::max(last, sqlite3_value_int64(argv[1])) + 1;
         sqlite3_result_int64(ctx, last);
     });
@@ -2648,34 +2717,53 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         case OraType::BinaryFloat: {
             if (source == 2 || source == 3)
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
-            QVariant n = numberOf(argv[0]);
-            if (type == OraType::Number && scale != -127 && scale >= 0 && n.typeId() == QMetaType::LongLong) {
+            // Integers and doubles as SQLite holds them; text read as TO_NUMBER reads it.
+            bool integral = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+            qint64 whole = 0;
+            double real = 0;
+            if (integral) {
+                whole = sqlite3_value_int64(argv[0]);
+            } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+                real = sqlite3_value_double(argv[0]);
+            } else {
+                const QVariant n = numberOf(argv[0]);
+                integral = n.typeId() == QMetaType::LongLong;
+                if (integral)
+                    whole = n.toLongLong();
+                else
+                    real = n.toDouble();
+            }
+            if (type == OraType::Number && scale != -127 && scale >= 0 && integral) {
                 // A whole number is checked exactly: through a double, 18 nines would round up
                 // to 10^18 and be refused by NUMBER(18).
                 if (precision > 0 && precision - scale <= 18) {
                     qint64 limit = 1;
                     for (int i = 0; i < precision - scale; ++i)
                         limit *= 10;
-                    const qint64 v = n.toLongLong();
-                    const quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+                    const quint64 magnitude =
+                        whole < 0 ? 0 - static_cast<quint64>(whole) : static_cast<quint64>(whole);
                     if (magnitude >= static_cast<quint64>(limit))
                         throw OraError(
                             1438,
                             QStringLiteral("value larger than specified precision allowed for this column"));
                 }
             } else if (type == OraType::Number && scale != -127) {
-                double d = decimalRound(n.toDouble(), scale, false);
+                const double d = decimalRound(integral ? static_cast<double>(whole) : real, scale, false);
                 if (precision > 0) {
-                    const double limit = std::pow(10.0, precision - scale);
+                    const double limit = powerOfTen(precision - scale);
                     if (std::fabs(d) >= limit)
                         throw OraError(
                             1438,
                             QStringLiteral("value larger than specified precision allowed for this column"));
                 }
-                if (n.typeId() != QMetaType::LongLong || scale < 0)
-                    n = d;
+                if (!integral || scale < 0) {
+                    integral = false;
+                    real = d;
+                }
             }
-            return resultVariantNumber(ctx, n);
+            if (integral)
+                return sqlite3_result_int64(ctx, whole);
+            return resultNumber(ctx, real);
         }
         case OraType::Date:
         case OraType::Timestamp:

@@ -67,15 +67,25 @@ struct SessionContext
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
     qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
-    qint64 recursionRows = 0;            // rows the statement's recursive queries made so far
+    // ora_next_rowid's entries for the tables of the connection's file.
+    QHash<qint64, qint64*> handedRowids;
+    const sqlite3* handedRowidsOf = nullptr;
+    qint64 recursionRows = 0; // rows the statement's recursive queries made so far
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);
+
+// The highest rowid ora_next_rowid handed out for a table of the connection's file (rows
+// deleted since keep theirs unused), and raising it to a rowid given out otherwise.
+qint64 HandedRowid(SessionContext& session, sqlite3* connection, qint64 object);
+void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object, qint64 rowid);
 
 // Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
 QString CanonicalDate(const QDateTime& value);
 QString CanonicalTimestamp(const QDateTime& value);
 QDateTime FromCanonical(const QString& text); // invalid when not canonical
+// The storage form of a date and time as UTF-8, written into `out` (its room kept).
+void CanonicalDateTimeUtf8(QDate date, QTime time, bool fraction, QByteArray& out);
 
 // Oracle's text of a number: 2, .5, -.5, 1234.5678 (at most 38 significant digits).
 QString OraNumberText(double value);
@@ -83,6 +93,15 @@ QString OraNumberText(qint64 value);
 
 // TO_NUMBER of a text; throws ORA-01722 when it is not a number.
 QVariant ParseOraNumber(const QString& text);
+// The quick part of it: a plain decimal ([+-]digits[.digits], at most 18 digits) read
+// exactly; false for any other text, which ParseOraNumber reads.
+struct PlainNumber
+{
+    bool integral = true;
+    qint64 integer = 0;
+    double real = 0;
+};
+bool ReadPlainNumber(QStringView text, PlainNumber& out);
 
 // TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);

@@ -239,8 +239,11 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
 
 sqlite3_stmt* SampleSession::checkOut(const QString& sql)
 {
-    if (sqlite3_stmt* idle = m_statements.take(sql))
+    if (sqlite3_stmt* idle = m_statements.take(sql)) {
+        if (idle == m_lastPrepared)
+            m_lastPrepared = nullptr; // a cursor's own now
         return idle;
+    }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
@@ -261,17 +264,24 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
 
 sqlite3_stmt* SampleSession::prepared(const QString& sql)
 {
+    // The same text held (shared data) is the same text.
+    if (m_lastPrepared && sql.constData() == m_lastPreparedSql.constData() &&
+        sql.size() == m_lastPreparedSql.size())
+        return m_lastPrepared;
     auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd())
-        return it.value();
-    sqlite3_stmt* stmt = checkOut(sql);
-    if (m_statements.size() > 500) {
-        for (sqlite3_stmt* old : std::as_const(m_statements))
-            sqlite3_finalize(old);
-        m_statements.clear();
+    if (it == m_statements.constEnd()) {
+        sqlite3_stmt* stmt = checkOut(sql);
+        if (m_statements.size() > 500) {
+            m_lastPrepared = nullptr;
+            for (sqlite3_stmt* old : std::as_const(m_statements))
+                sqlite3_finalize(old);
+            m_statements.clear();
+        }
+        it = m_statements.insert(sql, stmt);
     }
-    m_statements.insert(sql, stmt);
-    return stmt;
+    m_lastPreparedSql = sql;
+    m_lastPrepared = it.value();
+    return m_lastPrepared;
 }
 
 void SampleSession::cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql,
@@ -649,7 +659,8 @@ struct SampleSession::BoundValue
     enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes; // UTF-8 text or raw bytes
+    QByteArray bytes;       // UTF-8 text or raw bytes
+    bool nulInside = false; // a text holding U+0000 is bound by its size
 };
 
 namespace {
@@ -673,6 +684,28 @@ void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVa
     }
 }
 
+// UTF-8 of a text into `out`, its room kept from row to row; whether it holds U+0000.
+bool encodeBoundText(QStringView text, QByteArray& out)
+{
+    out.resize(text.size());
+    char* into = out.data();
+    bool nul = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            // Not ASCII: up to three bytes a UTF-16 unit.
+            out.resize(text.size() * 3);
+            QStringEncoder utf8(QStringEncoder::Utf8);
+            char* end = utf8.appendToBuffer(out.data() + i, text.mid(i));
+            out.resize(end - out.constData());
+            return nul || text.mid(i).contains(QChar(0));
+        }
+        nul = nul || c == 0;
+        into[i] = static_cast<char>(c);
+    }
+    return nul;
+}
+
 // `resolved` (from resolveBinds) spares an array's rows the look-up by name.
 void convertBinds(const SessionContext& context, const Translation& translation,
                   const std::vector<qzdb::BindVariable>& binds, int row, std::vector<BoundValue>& values,
@@ -686,23 +719,25 @@ void convertBinds(const SessionContext& context, const Translation& translation,
     values.resize(translation.binds.size());
     for (size_t i = 0; i < translation.binds.size(); ++i) {
         BoundValue& out = values[i];
-        out.bytes.clear();
         const BindSlot& slot = translation.binds[i];
         const qzdb::BindVariable* bind = (*resolved)[i];
         static const QVariant none;
         const QVariant& v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : none;
-        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        const int qtType = v.typeId();
+        // A text is read where the variant holds it.
+        const QString* text =
+            qtType == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+        if (text ? text->isEmpty() : (!v.isValid() || v.isNull())) {
             out.kind = BoundValue::Null;
             continue;
         }
-        const int qtType = v.typeId();
         const bool isNumber = qtType == QMetaType::Int || qtType == QMetaType::LongLong ||
                               qtType == QMetaType::UInt || qtType == QMetaType::ULongLong ||
                               qtType == QMetaType::Double;
         const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
-        auto bindText = [&](const QString& text) {
+        auto bindText = [&](QStringView value) {
             out.kind = BoundValue::Text;
-            out.bytes = text.toUtf8();
+            out.nulInside = encodeBoundText(value, out.bytes);
         };
         auto bindNumber = [&](const QVariant& n) {
             if (n.typeId() == QMetaType::Double) {
@@ -713,11 +748,21 @@ void convertBinds(const SessionContext& context, const Translation& translation,
                 out.integer = n.toLongLong();
             }
         };
-        auto asDateTime = [&]() {
+        // The date and time of a DATE or TIMESTAMP bind, without its zone.
+        auto dateAndTime = [&]() -> std::pair<QDate, QTime> {
             if (qtType == QMetaType::QDate)
-                return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-            const QDateTime dt = v.toDateTime();
-            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+                return {*static_cast<const QDate*>(v.constData()), QTime(0, 0)};
+            const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+            return {dt.date(), dt.time()};
+        };
+        auto asDateTime = [&]() {
+            const auto [date, time] = dateAndTime();
+            return QDateTime(date, time, Qt::UTC);
+        };
+        auto bindCanonical = [&](QDate date, QTime time, bool fraction) {
+            out.kind = BoundValue::Text;
+            out.nulInside = false;
+            CanonicalDateTimeUtf8(date, time, fraction, out.bytes);
         };
         if (qtType == QMetaType::QByteArray) {
             const QByteArray b = v.toByteArray();
@@ -731,44 +776,56 @@ void convertBinds(const SessionContext& context, const Translation& translation,
             continue;
         }
         if (!slot.typed) {
-            if (isNumber)
+            if (isNumber) {
                 bindNumber(v);
-            else if (isDate)
-                bindText(CanonicalDate(asDateTime()));
-            else
+            } else if (isDate) {
+                const auto [date, time] = dateAndTime();
+                bindCanonical(date, time, false);
+            } else if (text) {
+                bindText(*text);
+            } else {
                 bindText(v.toString());
+            }
             continue;
         }
         const SqlType& t = slot.context;
         if (t.isNumeric()) {
-            if (isNumber)
+            PlainNumber plain;
+            if (isNumber) {
                 bindNumber(v);
-            else if (isDate)
+            } else if (isDate) {
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
-            else
+            } else if (text && ReadPlainNumber(*text, plain)) {
+                out.kind = plain.integral ? BoundValue::Integer : BoundValue::Real;
+                out.integer = plain.integer;
+                out.real = plain.real;
+            } else {
                 bindNumber(ParseOraNumber(v.toString()));
+            }
         } else if (t.isDatetime()) {
-            QDateTime dt;
-            if (isDate)
-                dt = asDateTime();
-            else if (isNumber)
+            const bool fraction = t.type != qzdb::OraType::Date;
+            if (isDate) {
+                const auto [date, time] = dateAndTime();
+                bindCanonical(date, time, fraction);
+                continue;
+            }
+            if (isNumber)
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
-            else
-                dt = ParseDateTime(v.toString(),
-                                   t.type == qzdb::OraType::Date ? context.nlsDateFormat
-                                                                 : context.nlsTimestampFormat,
-                                   context.statementTime);
-            bindText(t.type == qzdb::OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
+            const QDateTime dt =
+                ParseDateTime(v.toString(), fraction ? context.nlsTimestampFormat : context.nlsDateFormat,
+                              context.statementTime);
+            bindCanonical(dt.date(), dt.time(), fraction);
         } else if (t.type == qzdb::OraType::Raw || t.type == qzdb::OraType::Blob ||
                    t.type == qzdb::OraType::LongRaw) {
-            const QString hex = v.toString();
-            bindText(hex);
+            bindText(text ? *text : v.toString());
         } else {
             if (isNumber)
                 bindText(qtType == QMetaType::Double ? OraNumberText(v.toDouble())
                                                      : OraNumberText(static_cast<qint64>(v.toLongLong())));
             else if (isDate)
                 bindText(FormatDateTime(asDateTime(), context.nlsDateFormat, 0));
+            else if (text)
+                bindText(*text);
             else
                 bindText(v.toString());
         }
@@ -795,6 +852,12 @@ void applyBinds(sqlite3_stmt* stmt, const Translation& translation, const std::v
             sqlite3_bind_double(stmt, index, v.real);
             break;
         case BoundValue::Text:
+            if (held && !v.nulInside) {
+                // Bound with its terminator (a QByteArray holds one after its end): SQLite
+                // then reads it as C text where it lies, not a copy made to end it.
+                sqlite3_bind_text(stmt, index, v.bytes.constData(), -1, SQLITE_STATIC);
+                break;
+            }
             sqlite3_bind_text64(stmt, index, v.bytes.constData(), static_cast<sqlite3_uint64>(v.bytes.size()),
                                 keep, SQLITE_UTF8);
             break;
@@ -1004,7 +1067,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
 std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& translation,
                                                        const std::vector<BoundValue>& values,
                                                        const std::vector<qzdb::BindVariable>& binds, int row,
-                                                       Result& result)
+                                                       Result& result, bool quotaLimited,
+                                                       const QString* rowSql)
 {
     m_context.keyChecks.clear();
     if (translation.target)
@@ -1050,15 +1114,25 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
             failure = e;
         }
     } else {
-        failure = runStep(translation.sql, true);
+        failure = runStep(rowSql ? *rowSql : translation.sql, true);
     }
     for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
         failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
     if (!failure)
         failure = checkKeys();
-    if (!failure && translation.type != StatementType::Delete && translation.target && !translation.insteadOf)
+    if (!failure && quotaLimited && translation.type != StatementType::Delete && translation.target &&
+        !translation.insteadOf)
         failure = CheckQuota(*this, *translation.target);
     return failure;
+}
+
+qint64 SampleSession::highestRowid(const TableDef& table)
+{
+    sqlite3_stmt* stmt =
+        prepared(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(SqliteQuote(table.sqliteName)));
+    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return highest;
 }
 
 bool SampleSession::executesArray(const Translation& translation)
@@ -1097,9 +1171,18 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
     std::optional<EDatabaseError> failure;
     int failedRow = -1;
     int limit = rows;
+    // The quota and its holder cannot change while the rows run.
+    const bool quotaLimited = translation.type != StatementType::Delete && translation.target &&
+                              HasQuotaLimit(*this, *translation.target);
     while (limit > 0) {
         rowCounts.clear();
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        // Rows added at the table's end take SQLite's next rowid, the highest plus one: what
+        // ora_next_rowid gives them while no rowid above the highest was handed out.
+        const QString* rowSql = nullptr;
+        if (!translation.appendSql.isEmpty() &&
+            HandedRowid(m_context, m_db, translation.target->objectId) <= highestRowid(*translation.target))
+            rowSql = &translation.appendSql;
         std::optional<EDatabaseError> rowFailure;
         int row = 0;
         bool converted = true;
@@ -1114,11 +1197,14 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
                 break;
             }
             result.rowsAffected = 0;
-            rowFailure = runDmlRow(translation, values, binds, row, result);
+            rowFailure = runDmlRow(translation, values, binds, row, result, quotaLimited, rowSql);
             if (rowFailure)
                 break;
             rowCounts.push_back(result.rowsAffected);
         }
+        // Handed out, even when undone: a rowid read meanwhile finds no other row later.
+        if (rowSql)
+            NoteHandedRowid(m_context, m_db, translation.target->objectId, highestRowid(*translation.target));
         if (rowFailure && (failedRow < 0 || row < failedRow)) {
             failure = rowFailure;
             failedRow = row;

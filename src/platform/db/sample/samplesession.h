@@ -160,7 +160,10 @@ private:
     std::optional<EDatabaseError> runDmlRow(const Translation& translation,
                                             const std::vector<BoundValue>& values,
                                             const std::vector<qzdb::BindVariable>& binds, int row,
-                                            Result& result);
+                                            Result& result, bool quotaLimited = true,
+                                            const QString* rowSql = nullptr);
+    // The highest rowid of a table (0 when it has none).
+    qint64 highestRowid(const TableDef& table);
     EDatabaseError mapError(int rc, const Translation& translation) const;
     // The key checks the statement left; the first violation found.
     std::optional<EDatabaseError> checkKeys();
@@ -178,7 +181,11 @@ private:
     std::atomic<bool> m_killed{false};
     std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
-    std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
+    // The text prepared last and its statement (still in m_statements): an array's rows find
+    // it without hashing the text again.
+    QString m_lastPreparedSql;
+    sqlite3_stmt* m_lastPrepared = nullptr;
+    std::vector<SampleCursor*> m_cursors; // open queries still reading from SQLite
     // Makes the tables a text reads that exist only on demand (plan table, dependency views).
     void prepareFor(const SessionText& text);
     // Empties the cache of texts (their idle statements finalized) and starts a generation.
@@ -221,6 +228,8 @@ ColumnTypeInfo ResolveColumnType(const ColumnDeclaration& column);
 // ORA-01536 (or ORA-01950) when rows just added to a table take its owner past the quota on
 // the table's tablespace.
 std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef& table);
+// Whether the table's owner has a quota on its tablespace to check (it is not unlimited).
+bool HasQuotaLimit(SampleSession& session, const TableDef& table);
 
 // The DDL interpreter of the dictionary module: whether it takes a statement (by its first
 // words), and running it.

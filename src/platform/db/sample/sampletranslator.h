@@ -35,7 +35,10 @@ struct Translation
 {
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
-    QString sql;                    // SQLite text (select and DML)
+    QString sql; // SQLite text (select and DML)
+    // INSERT ... VALUES of a table: the same without the rowid ora_next_rowid gives, so that
+    // SQLite gives the next one after the highest (an array's rows, see executeArray).
+    QString appendSql;
     std::vector<SqlStep> followUps; // run after sql, in order
     // RETURNING ... INTO: the bind each returned value goes to, and the values' types.
     QStringList returningInto;

@@ -872,6 +872,11 @@ namespace sample {
 
 using ddl::Sql;
 
+bool HasQuotaLimit(SampleSession& session, const TableDef& table)
+{
+    return ddl::quotaLimit(session, table).maxBytes >= 0;
+}
+
 std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef& table)
 {
     const ddl::QuotaLimit limit = ddl::quotaLimit(session, table);
