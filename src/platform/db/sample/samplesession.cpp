@@ -240,8 +240,7 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
 sqlite3_stmt* SampleSession::checkOut(const QString& sql)
 {
     if (sqlite3_stmt* idle = m_statements.take(sql)) {
-        if (idle == m_lastPrepared)
-            m_lastPrepared = nullptr; // a cursor's own now
+        forgetRecentStatement(idle); // a cursor's own now
         return idle;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -265,23 +264,30 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
 sqlite3_stmt* SampleSession::prepared(const QString& sql)
 {
     // The same text held (shared data) is the same text.
-    if (m_lastPrepared && sql.constData() == m_lastPreparedSql.constData() &&
-        sql.size() == m_lastPreparedSql.size())
-        return m_lastPrepared;
+    for (const RecentStatement& recent : m_recentStatements)
+        if (recent.stmt && sql.constData() == recent.sql.constData() && sql.size() == recent.sql.size())
+            return recent.stmt;
     auto it = m_statements.constFind(sql);
     if (it == m_statements.constEnd()) {
         sqlite3_stmt* stmt = checkOut(sql);
         if (m_statements.size() > 500) {
-            m_lastPrepared = nullptr;
+            m_recentStatements = {};
             for (sqlite3_stmt* old : std::as_const(m_statements))
                 sqlite3_finalize(old);
             m_statements.clear();
         }
         it = m_statements.insert(sql, stmt);
     }
-    m_lastPreparedSql = sql;
-    m_lastPrepared = it.value();
-    return m_lastPrepared;
+    m_recentStatements[1] = std::move(m_recentStatements[0]);
+    m_recentStatements[0] = {sql, it.value()};
+    return it.value();
+}
+
+void SampleSession::forgetRecentStatement(sqlite3_stmt* stmt)
+{
+    for (RecentStatement& recent : m_recentStatements)
+        if (recent.stmt == stmt)
+            recent = {};
 }
 
 void SampleSession::cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql,
@@ -1180,9 +1186,18 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         // Rows added at the table's end take SQLite's next rowid, the highest plus one: what
         // ora_next_rowid gives them while no rowid above the highest was handed out.
         const QString* rowSql = nullptr;
-        if (!translation.appendSql.isEmpty() &&
-            HandedRowid(m_context, m_db, translation.target->objectId) <= highestRowid(*translation.target))
+        const qint64 objectId = translation.target ? translation.target->objectId : 0;
+        const qint64 highest = translation.appendSql.isEmpty() ? 0 : highestRowid(*translation.target);
+        if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest)
             rowSql = &translation.appendSql;
+        // Appended rows have their unique keys checked together after them.
+        struct StopDeferring
+        {
+            RowWatch& watch;
+            ~StopDeferring() { watch.stopDeferring(); }
+        } stopDeferring{*m_rowWatch};
+        const bool keysAfter =
+            rowSql && translation.temporaryTables.empty() && m_rowWatch->deferAppends(objectId);
         std::optional<EDatabaseError> rowFailure;
         int row = 0;
         bool converted = true;
@@ -1202,9 +1217,26 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
                 break;
             rowCounts.push_back(result.rowsAffected);
         }
+        if (keysAfter) {
+            // The first row whose key an earlier row has fails, before any later failure.
+            m_rowWatch->stopDeferring();
+            std::optional<RowWatch::Duplicate> duplicate;
+            try {
+                duplicate = m_rowWatch->firstDuplicate(objectId, highest + 1);
+            } catch (const EDatabaseError& e) {
+                rowFailure = e; // every row undone
+                converted = true;
+                row = 0;
+            }
+            if (duplicate && duplicate->rowid - highest - 1 < row) {
+                row = static_cast<int>(duplicate->rowid - highest - 1);
+                rowFailure = EDatabaseError(duplicate->error.mid(4, 5).toInt(), duplicate->error);
+                converted = true;
+            }
+        }
         // Handed out, even when undone: a rowid read meanwhile finds no other row later.
         if (rowSql)
-            NoteHandedRowid(m_context, m_db, translation.target->objectId, highestRowid(*translation.target));
+            NoteHandedRowid(m_context, m_db, objectId, highestRowid(*translation.target));
         if (rowFailure && (failedRow < 0 || row < failedRow)) {
             failure = rowFailure;
             failedRow = row;

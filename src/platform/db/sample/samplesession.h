@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -181,10 +182,15 @@ private:
     std::atomic<bool> m_killed{false};
     std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
-    // The text prepared last and its statement (still in m_statements): an array's rows find
-    // it without hashing the text again.
-    QString m_lastPreparedSql;
-    sqlite3_stmt* m_lastPrepared = nullptr;
+    // The texts prepared last and their statements (still in m_statements): an array's rows
+    // find theirs without hashing the text again.
+    struct RecentStatement
+    {
+        QString sql;
+        sqlite3_stmt* stmt = nullptr;
+    };
+    std::array<RecentStatement, 2> m_recentStatements;
+    void forgetRecentStatement(sqlite3_stmt* stmt);
     std::vector<SampleCursor*> m_cursors; // open queries still reading from SQLite
     // Makes the tables a text reads that exist only on demand (plan table, dependency views).
     void prepareFor(const SessionText& text);

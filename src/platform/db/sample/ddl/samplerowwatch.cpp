@@ -80,6 +80,22 @@ QString duplicateQuery(qint64 tableId, const QStringList& columns)
         .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)), terms.join(QStringLiteral(" AND ")));
 }
 
+// The first row from rowid ?1 on whose key (not all of it null) an earlier row has: what a check
+// of each row as it came would have found first.
+QString firstDuplicateQuery(qint64 tableId, const QStringList& columns)
+{
+    QStringList present;
+    QStringList same;
+    for (const QString& column : columns) {
+        present << QStringLiteral("N.%1 IS NOT NULL").arg(SqliteQuote(column));
+        same << QStringLiteral("E.%1 IS N.%1").arg(SqliteQuote(column));
+    }
+    const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
+    return QStringLiteral("SELECT N.rowid FROM %1 AS N WHERE N.rowid >= ?1 AND (%2) AND EXISTS (SELECT 1 "
+                          "FROM %1 AS E WHERE %3 AND E.rowid < N.rowid) ORDER BY N.rowid LIMIT 1")
+        .arg(table, present.join(QStringLiteral(" OR ")), same.join(QStringLiteral(" AND ")));
+}
+
 [[noreturn]] void failed(sqlite3* db)
 {
     throw OraError(600, QStringLiteral("internal error code, arguments: [sample key check], [%1]")
@@ -128,6 +144,8 @@ void RowWatch::rowChanged(int op, bool temporary, qint64 tableId, long long newR
             checks.push_back({{}, {}, {}, KeyCheck::Kind::Deleted, tableId, 1, false});
         return;
     }
+    if (tableId == m_deferred && op == SQLITE_INSERT && !temporary)
+        return; // checked by firstDuplicate
     const TableKeys* keys = known(tableId);
     if (!keys || keys->byRowid) {
         checks.push_back({{}, {}, {}, KeyCheck::Kind::Row, tableId, newRowid, temporary});
@@ -237,6 +255,7 @@ const RowWatch::TableKeys& RowWatch::load(qint64 tableId)
         if (!readable)
             continue;
         key.query = duplicateQuery(tableId, keyColumns);
+        key.firstDuplicate = firstDuplicateQuery(tableId, keyColumns);
         key.error =
             QStringLiteral("ORA-00001: unique constraint (%1.%2) violated").arg(find.text(1), find.text(2));
         keys->keys.push_back(std::move(key));
@@ -244,6 +263,31 @@ const RowWatch::TableKeys& RowWatch::load(qint64 tableId)
     find.reset();
     const auto it = m_tables.insert(tableId, std::move(keys));
     return **it;
+}
+
+bool RowWatch::deferAppends(qint64 tableId)
+{
+    prepare(tableId);
+    const TableKeys* keys = known(tableId);
+    if (!keys || keys->byRowid)
+        return false;
+    m_deferred = tableId;
+    return true;
+}
+
+std::optional<RowWatch::Duplicate> RowWatch::firstDuplicate(qint64 tableId, qint64 firstRowid)
+{
+    const TableKeys& keys = load(tableId);
+    std::optional<Duplicate> first;
+    for (const UniqueKey& key : keys.keys) {
+        ddl::Sql find(m_db, key.firstDuplicate);
+        find.bind(1, firstRowid);
+        // A row whose several keys are taken fails on the first of them, as its own check would.
+        if (find.step() && (!first || find.integer(0) < first->rowid))
+            first = Duplicate{find.integer(0), key.error};
+        find.reset();
+    }
+    return first;
 }
 
 std::vector<KeyCheck> RowWatch::settle(std::vector<KeyCheck> checks)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -36,6 +37,20 @@ public:
     // into the catalog (Deleted): what is left are queries. Throws Oracle's errors.
     std::vector<KeyCheck> settle(std::vector<KeyCheck> checks);
 
+    // Rows about to be appended to a table (rowids rising in the order of the rows) whose unique
+    // keys are checked together afterwards by firstDuplicate, not row by row. False (and rows
+    // are checked one by one) when the keys are not read from the rows as they come.
+    bool deferAppends(qint64 tableId);
+    void stopDeferring() { m_deferred = 0; }
+    // The first row appended from `firstRowid` on whose unique key a row before it has, and the
+    // error its row by row check would give.
+    struct Duplicate
+    {
+        qint64 rowid = 0;
+        QString error;
+    };
+    std::optional<Duplicate> firstDuplicate(qint64 tableId, qint64 firstRowid);
+
 private:
     // A unique key as the hook checks it: the positions of its columns among the columns read.
     struct UniqueKey
@@ -43,6 +58,7 @@ private:
         std::vector<int> positions;
         QString query; // a row when a second row has the key (?1, ?2 ... its values)
         QString error;
+        QString firstDuplicate; // the rowid of the first row from ?1 on whose key a row before it has
     };
     struct TableKeys
     {
@@ -66,6 +82,7 @@ private:
     QHash<qint64, std::shared_ptr<const TableKeys>> m_tables;
     quint64 m_epoch = 0; // the catalog's, when m_tables were read
     sqlite3_stmt* m_countDeleted = nullptr;
+    qint64 m_deferred = 0; // the table whose appended rows firstDuplicate checks
 };
 
 } // namespace sample
