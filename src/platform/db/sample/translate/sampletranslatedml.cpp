@@ -159,9 +159,9 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             values << insertedValue(v, c, *table);
         }
         values << shape.defaults;
-        if (!table->sqliteName.isEmpty() && !table->triggers)
-            m_out->appendSql = sql + QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", "))) +
-                               returningClause(st, *table);
+        // (RETURNING is run row by row, with the rowid.)
+        if (!table->sqliteName.isEmpty() && !table->triggers && st.returning.empty())
+            m_out->appendSql = sql + QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
         if (!table->sqliteName.isEmpty()) {
             // SQLite would give the new row the highest rowid again when that row was deleted:
             // a ROWID read before the delete must not find the new row.
