@@ -136,6 +136,8 @@ TEST(BindConversion, DatesWrittenAsTheGeneralFormatWritesThem)
 class BoundRows : public SampleFixture
 {
 protected:
+    static QVariant none() { return QVariant(); }
+
     void SetUp() override
     {
         SampleFixture::SetUp();
@@ -235,6 +237,133 @@ TEST_F(BoundRows, RefusedValuesGiveTheirErrorsAtTheirRow)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM B"), QStringList{QStringLiteral("2")});
         main->rollback();
     }
+}
+
+// Rows appended by one array INSERT have their unique keys checked together after them: the
+// row refused, its error and what stays must be what running the rows one by one gives.
+TEST_F(BoundRows, AppendedRowsRefusedAsRowByRowRefusesThem)
+{
+    exec("CREATE TABLE U (ID NUMBER PRIMARY KEY, A VARCHAR2(5), B NUMBER, CONSTRAINT U_AB UNIQUE (A, B))");
+    exec("INSERT INTO U VALUES (1, 'x', 1)");
+    exec("COMMIT");
+    const QVariant none;
+    auto row = [](const QVariant& id, const QVariant& a, const QVariant& b) {
+        return std::vector<QVariant>{id, a, b};
+    };
+    const std::vector<std::vector<std::vector<QVariant>>> cases = {
+        {row("2", "a", none), row("3", "b", none), row("4", "c", none)}, // none refused
+        {row("2", "a", none), row("3", "b", none), row("2", "c", none)}, // a key of the array
+        {row("2", "a", none), row("1", "b", none), row("3", "c", none)}, // a key of the table
+        {row("2", "x", "1"), row("3", "b", none)},                       // the second key
+        {row("2", "y", "5"), row("3", "y", "5"), row("2", "z", none)},   // second key first
+        {row("2", "q", none), row("3", "q", none), row("4", none, none), row("5", none, none)}, // nulls
+        {row("2", none, "7"), row("3", none, "7")},      // a key half null
+        {row("2", "a", none), row("2", "abcdef", none)}, // the key before the size
+        {row("2", "abcdef", none), row("2", "a", none)}, // the size before the key
+        {row("2", "a", none), row("3", "a", "1"), row("4", "a", "1"), row("3", "z", none)},
+    };
+    const QString sql = QStringLiteral("INSERT INTO U (ID, A, B) VALUES (:ID, :A, :B)");
+    const QString after =
+        QStringLiteral("SELECT ID || '|' || A || '|' || B || '|' || ROWID FROM U ORDER BY ROWID");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& rowsOf = cases[i];
+        // As an array.
+        TqzQuery array;
+        array.setConnection(main.get());
+        array.setSQL(sql);
+        array.setArraySize(static_cast<int>(rowsOf.size()));
+        for (size_t r = 0; r < rowsOf.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                array.params()[c].setValueAt(static_cast<int>(r), rowsOf[r][static_cast<size_t>(c)]);
+        QString arrayError;
+        int arrayRow = -1;
+        try {
+            array.execute(static_cast<int>(rowsOf.size()));
+        } catch (const EDatabaseError& e) {
+            arrayError = e.message();
+            arrayRow = e.rowIndex();
+        }
+        const std::vector<qint64> arrayCounts = array.rowsAffectedByRow();
+        const QStringList arrayTable = rows(after);
+        main->rollback();
+        // Row by row, up to the first refused.
+        QString oneError;
+        int oneRow = -1;
+        std::vector<qint64> oneCounts;
+        for (size_t r = 0; r < rowsOf.size() && oneRow < 0; ++r) {
+            TqzQuery one;
+            one.setConnection(main.get());
+            one.setSQL(sql);
+            for (int c = 0; c < 3; ++c)
+                one.params()[c].setValue(rowsOf[r][static_cast<size_t>(c)]);
+            try {
+                one.execSQL();
+                oneCounts.push_back(one.rowsAffected());
+            } catch (const EDatabaseError& e) {
+                oneError = e.message();
+                oneRow = static_cast<int>(r);
+            }
+        }
+        const QStringList oneTable = rows(after);
+        main->rollback();
+        EXPECT_EQ(arrayRow, oneRow);
+        EXPECT_EQ(arrayError, oneError);
+        EXPECT_EQ(arrayCounts, oneCounts);
+        // The same rows stay (the rowids differ: those of the rows undone are not given again).
+        QStringList arrayValues, oneValues;
+        for (const QString& line : arrayTable)
+            arrayValues << line.section(QLatin1Char('|'), 0, 2);
+        for (const QString& line : oneTable)
+            oneValues << line.section(QLatin1Char('|'), 0, 2);
+        EXPECT_EQ(arrayValues, oneValues);
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM U"), QStringList{QStringLiteral("1")});
+}
+
+// The rowid of a deleted row is not given to a row inserted after it, nor is one of rows undone.
+TEST_F(BoundRows, ArrayRowsTakeNoRowidGivenBefore)
+{
+    auto insertIds = [&](const QStringList& ids) {
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO B (I) VALUES (:I)"));
+        insert.setArraySize(static_cast<int>(ids.size()));
+        for (int r = 0; r < ids.size(); ++r)
+            insert.params()[0].setValueAt(r, ids[r]);
+        insert.execute(static_cast<int>(ids.size()));
+    };
+    insertIds({"1", "2", "3"});
+    const QStringList first = rows("SELECT ROWID FROM B ORDER BY I");
+    ASSERT_EQ(first.size(), 3);
+    exec("DELETE FROM B WHERE I = 3");
+    insertIds({"4", "5"});
+    exec("INSERT INTO B (I) VALUES (6)");
+    const QStringList later = rows("SELECT ROWID FROM B WHERE I >= 4 ORDER BY I");
+    ASSERT_EQ(later.size(), 3);
+    for (const QString& rowid : later)
+        EXPECT_FALSE(first.contains(rowid)) << rowid.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(DISTINCT ROWID) FROM B"), QStringList{QStringLiteral("5")});
+    // Rows undone keep their rowids unused too.
+    const QStringList before = rows("SELECT ROWID FROM B");
+    EXPECT_THROW(insertIds({"7", "8", "123456"}), EDatabaseError);
+    main->rollback();
+    insertIds({"9"});
+    const QStringList nine = rows("SELECT ROWID FROM B WHERE I = 9");
+    ASSERT_EQ(nine.size(), 1);
+    EXPECT_FALSE(before.contains(nine.front()));
+}
+
+// A text holding U+0000 keeps it, and the values after it in the row.
+TEST_F(BoundRows, TextWithANulCharacterKeepsIt)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString wide = QStringLiteral("日") + QChar(0) + QStringLiteral("本");
+    ASSERT_EQ(insert({{none(), none(), none(), nul, wide, QStringLiteral("k")},
+                      {none(), none(), none(), QStringLiteral("plain"), QStringLiteral("語"), none()}}),
+              std::nullopt);
+    EXPECT_EQ(rows("SELECT LENGTH(V) || '|' || LENGTH(C) || '|' || K FROM B ORDER BY V"),
+              QStringList({"3|3|k  ", "5|1|"}));
 }
 
 } // namespace
