@@ -60,6 +60,24 @@ QStringList TStandInValue::nameParts() const
     return parts;
 }
 
+bool TStandInValue::splitAtColon(TStandInValue& before, TStandInValue& after) const
+{
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const qsizetype colon = p.paired ? -1 : p.text.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        before.pieces = pieces.mid(0, i);
+        after.pieces = pieces.mid(i + 1);
+        if (colon > 0)
+            before.pieces << Piece{p.text.left(colon), p.quoted, false};
+        if (colon + 1 < p.text.size())
+            after.pieces.prepend(Piece{p.text.mid(colon + 1), p.quoted, false});
+        return true;
+    }
+    return false;
+}
+
 TStandInParams::TStandInParams(const QString& tool, QStringList keywords, QStringList lists)
     : m_tool(tool)
     , m_keywords(std::move(keywords))

@@ -558,8 +558,8 @@ bool TfrmImpdp::ReadData()
     const QString listTool = standIn.isEmpty() ? kListTool : standIn;
     const TqzToolRunResult result =
         RunCaptured(listTool,
-                    {QStringLiteral("DUMPFILE=") + directory + QLatin1Char(':') + dumpFile,
-                     QStringLiteral("SQLFILE=") + directory + QLatin1Char(':') + sqlFile},
+                    {QStringLiteral("DUMPFILE=") + DirectoryFileArgument(directory, dumpFile),
+                     QStringLiteral("SQLFILE=") + DirectoryFileArgument(directory, sqlFile)},
                     QString(), DumpLogon());
     if (!result.Succeeded()) {
         // Whatever SQL file is there belongs to another run: nothing is read.
