@@ -4,6 +4,7 @@
 #include "standinexp.h"
 #include "standinparams.h"
 
+#include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -107,6 +109,31 @@ QStringList DumpKinds(const QString& objectType)
     };
     return kinds.value(objectType, {QStringLiteral("?")});
 }
+
+// The SQL file as impdp writes it, in the client's character set (NLS_LANG): the restore
+// writes UTF-8, whole statements at a time.
+class SqlFileInClientCharset : public QIODevice
+{
+public:
+    explicit SqlFileInClientCharset(QFile& file)
+        : m_file(file)
+        , m_charset(StandInCharset())
+    {
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const QByteArray bytes = EncodeInCharset(m_utf8.decode(QByteArrayView(data, size)), m_charset);
+        return m_file.write(bytes) == bytes.size() ? size : -1;
+    }
+
+private:
+    QFile& m_file;
+    QByteArray m_charset;
+    QStringDecoder m_utf8{QStringConverter::Utf8};
+};
 
 class DataPumpRun
 {
@@ -436,6 +463,7 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
     TDumpImportOptions options;
     options.DataPump = true;
     QFile sqlFile;
+    SqlFileInClientCharset sqlText(sqlFile);
     QString mode = QStringLiteral("FULL");
     try {
         if (!run.ReadFilters(options.Exclude, options.Rows, options.DataOnly))
@@ -483,7 +511,8 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
                     BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
                 return 1;
             }
-            options.SqlFile = &sqlFile;
+            sqlText.open(QIODevice::WriteOnly);
+            options.SqlFile = &sqlText;
         }
     } catch (const EStandInParams& e) {
         run.Invalid(e.lines());

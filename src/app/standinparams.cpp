@@ -1,5 +1,6 @@
 #include "standinparams.h"
 
+#include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"
@@ -290,10 +291,7 @@ QByteArray StandInCharset()
 
 QString DecodeStandInText(const QByteArray& bytes)
 {
-    QStringDecoder decoder(StandInCharset().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
-    return decoder.decode(bytes);
+    return DecodeInCharset(bytes, StandInCharset());
 }
 
 TStandInLog::TStandInLog(QTextStream& err)

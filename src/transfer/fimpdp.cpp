@@ -592,12 +592,10 @@ bool TfrmImpdp::ReadLocalFile(const QString& path, bool& complete)
                 frmMain->SetDefMessage();
         }
     } restore;
+    // impdp wrote the file in the character set of the NLS_LANG it ran under.
     const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(QString()));
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
     complete = ScanDumpSql(
-        file, scanner, [&decoder](const QByteArray& bytes) { return decoder.decode(bytes); },
+        file, scanner, [&charset](const QByteArray& bytes) { return DecodeInCharset(bytes, charset); },
         [] { return IsEscapePressed(); });
     m_userList = scanner.Users();
     m_tableList = scanner.Tables();
