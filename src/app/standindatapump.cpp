@@ -4,6 +4,7 @@
 #include "standinexp.h"
 #include "standinparams.h"
 
+#include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -24,6 +26,15 @@ QString BadDumpFile(const QString& reason)
 }
 
 constexpr int kExitErrors = 5;
+
+// A directory object's name: as written between backslash-quote pairs, else in upper case.
+QString DirectoryName(const TStandInValue& value)
+{
+    QString name;
+    for (const TStandInValue::Piece& p : value.pieces)
+        name += p.paired ? p.text : p.text.toUpper();
+    return name.trimmed();
+}
 
 const QStringList kCommonKeywords{"DIRECTORY",
                                   "DUMPFILE",
@@ -99,6 +110,31 @@ QStringList DumpKinds(const QString& objectType)
     return kinds.value(objectType, {QStringLiteral("?")});
 }
 
+// The SQL file as impdp writes it, in the client's character set (NLS_LANG): the restore
+// writes UTF-8, whole statements at a time.
+class SqlFileInClientCharset : public QIODevice
+{
+public:
+    explicit SqlFileInClientCharset(QFile& file)
+        : m_file(file)
+        , m_charset(StandInCharset())
+    {
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const QByteArray bytes = EncodeInCharset(m_utf8.decode(QByteArrayView(data, size)), m_charset);
+        return m_file.write(bytes) == bytes.size() ? size : -1;
+    }
+
+private:
+    QFile& m_file;
+    QByteArray m_charset;
+    QStringDecoder m_utf8{QStringConverter::Utf8};
+};
+
 class DataPumpRun
 {
 public:
@@ -126,10 +162,13 @@ public:
         // first dump file (so that a log needs no folder of its own), else DATA_PUMP_DIR.
         m_directory = QStringLiteral("DATA_PUMP_DIR");
         const QList<TStandInValue> dumps = m_params->Values(QStringLiteral("DUMPFILE"));
+        TStandInValue dumpDirectory;
+        TStandInValue dumpFile;
         if (m_params->Has(QStringLiteral("DIRECTORY")))
-            m_directory = m_params->Text(QStringLiteral("DIRECTORY")).trimmed().toUpper();
-        else if (!dumps.isEmpty() && dumps.first().text().indexOf(QLatin1Char(':')) > 0)
-            m_directory = dumps.first().text().section(QLatin1Char(':'), 0, 0).trimmed().toUpper();
+            m_directory = DirectoryName(m_params->Values(QStringLiteral("DIRECTORY")).last());
+        else if (!dumps.isEmpty() && dumps.first().splitAtColon(dumpDirectory, dumpFile) &&
+                 !dumpDirectory.pieces.isEmpty())
+            m_directory = DirectoryName(dumpDirectory);
         m_log.Line(StandInBanner(m_tool));
         m_log.Line();
         qzdb::registerSampleDriver();
@@ -138,10 +177,11 @@ public:
         m_user = m_connection.param(QStringLiteral("User_Name")).toUpper();
         m_log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
         if (!m_params->YesNo(QStringLiteral("NOLOGFILE"), false)) {
-            const QString log = m_params->Text(QStringLiteral("LOGFILE"), m_tool == QLatin1String("Export")
-                                                                              ? QStringLiteral("export.log")
-                                                                              : QStringLiteral("import.log"));
-            const QString path = FilePath(TStandInValue{{{log, true, false}}}, true);
+            const QList<TStandInValue> logs = m_params->Values(QStringLiteral("LOGFILE"));
+            const QString log = m_tool == QLatin1String("Export") ? QStringLiteral("export.log")
+                                                                  : QStringLiteral("import.log");
+            const QString path =
+                FilePath(logs.isEmpty() ? TStandInValue{{{log, true, false}}} : logs.last(), true);
             if (path.isEmpty())
                 return false;
             if (!m_log.Open(path)) {
@@ -160,9 +200,11 @@ public:
     {
         QString text = value.text().trimmed();
         QString directory = m_directory;
-        if (const qsizetype colon = text.indexOf(QLatin1Char(':')); colon > 0) {
-            directory = text.left(colon).trimmed().toUpper();
-            text = text.mid(colon + 1).trimmed();
+        TStandInValue before;
+        TStandInValue after;
+        if (value.splitAtColon(before, after) && !before.pieces.isEmpty()) {
+            directory = DirectoryName(before);
+            text = after.text().trimmed();
         }
         // The file stays in the directory object's folder.
         if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')) ||
@@ -297,17 +339,17 @@ QString Shown(const QStringList& arguments)
     return shown.join(QLatin1Char(' '));
 }
 
-// REMAP_SCHEMA's "from:to".
+// REMAP_SCHEMA's "from:to", each a user name bare, in double quotes or between
+// backslash-quote pairs.
 bool ReadRemap(const TStandInValue& value, QString& from, QString& to)
 {
-    const QStringList parts = value.nameParts();
-    const QString joined = parts.join(QLatin1Char('.'));
-    const qsizetype colon = joined.indexOf(QLatin1Char(':'));
-    if (colon <= 0 || colon + 1 >= joined.size())
+    TStandInValue source;
+    TStandInValue target;
+    if (!value.splitAtColon(source, target) || source.pieces.isEmpty() || target.pieces.isEmpty())
         return false;
-    from = joined.left(colon);
-    to = joined.mid(colon + 1);
-    return true;
+    from = source.nameParts().join(QLatin1Char('.'));
+    to = target.nameParts().join(QLatin1Char('.'));
+    return !from.isEmpty() && !to.isEmpty();
 }
 
 } // namespace
@@ -421,6 +463,7 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
     TDumpImportOptions options;
     options.DataPump = true;
     QFile sqlFile;
+    SqlFileInClientCharset sqlText(sqlFile);
     QString mode = QStringLiteral("FULL");
     try {
         if (!run.ReadFilters(options.Exclude, options.Rows, options.DataOnly))
@@ -468,7 +511,8 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
                     BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
                 return 1;
             }
-            options.SqlFile = &sqlFile;
+            sqlText.open(QIODevice::WriteOnly);
+            options.SqlFile = &sqlText;
         }
     } catch (const EStandInParams& e) {
         run.Invalid(e.lines());

@@ -1,5 +1,6 @@
 #include "standinparams.h"
 
+#include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"
@@ -58,6 +59,24 @@ QStringList TStandInValue::nameParts() const
         }
     }
     return parts;
+}
+
+bool TStandInValue::splitAtColon(TStandInValue& before, TStandInValue& after) const
+{
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const qsizetype colon = p.paired ? -1 : p.text.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        before.pieces = pieces.mid(0, i);
+        after.pieces = pieces.mid(i + 1);
+        if (colon > 0)
+            before.pieces << Piece{p.text.left(colon), p.quoted, false};
+        if (colon + 1 < p.text.size())
+            after.pieces.prepend(Piece{p.text.mid(colon + 1), p.quoted, false});
+        return true;
+    }
+    return false;
 }
 
 TStandInParams::TStandInParams(const QString& tool, QStringList keywords, QStringList lists)
@@ -272,10 +291,7 @@ QByteArray StandInCharset()
 
 QString DecodeStandInText(const QByteArray& bytes)
 {
-    QStringDecoder decoder(StandInCharset().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
-    return decoder.decode(bytes);
+    return DecodeInCharset(bytes, StandInCharset());
 }
 
 TStandInLog::TStandInLog(QTextStream& err)

@@ -48,6 +48,9 @@ struct TStandInValue
     // A possibly qualified name: split at the dots outside backslash-quote pairs, bare parts
     // in upper case.
     QStringList nameParts() const;
+    // "[directory:]file" or REMAP_SCHEMA's "from:to": the pieces before and after the first ":"
+    // outside backslash-quote pairs; false when there is none.
+    bool splitAtColon(TStandInValue& before, TStandInValue& after) const;
 };
 
 class TStandInParams

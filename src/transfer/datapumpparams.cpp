@@ -36,7 +36,17 @@ void AddCommonLines(QStringList& lines, const CommonLines& c)
 
 QString DirectoryFile(const QString& directory, const QString& file)
 {
+    // The tool would read a directory in double quotes in upper case.
+    if (!directory.isEmpty() && !IsPlainUpperName(directory))
+        return ParamBareName(directory) + QLatin1Char(':') + ParamQuoted(file);
     return ParamQuoted((directory.isEmpty() ? QString() : directory + QLatin1Char(':')) + file);
+}
+
+QString DirectoryFileArgument(const QString& directory, const QString& file)
+{
+    if (!directory.isEmpty() && !IsPlainUpperName(directory))
+        return DirectoryFile(directory, file);
+    return (directory.isEmpty() ? QString() : directory + QLatin1Char(':')) + file;
 }
 
 QStringList ExpdpParameterLines(const TExpdpParameters& p)
@@ -46,7 +56,7 @@ QStringList ExpdpParameterLines(const TExpdpParameters& p)
                            p.Constraints});
     QStringList items;
     for (const auto& [name, table] : p.Entries)
-        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamQuoted(name.trimmed()));
+        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamName(name));
     switch (p.Mode) {
     case emFull:
         lines << QStringLiteral("FULL=Y");
@@ -82,7 +92,8 @@ QStringList ImpdpParameterLines(const TImpdpParameters& p)
         return lines;
     }
     for (const QString& entry : p.Users)
-        lines << QStringLiteral("REMAP_SCHEMA=") + ImpFromUser(entry) + QLatin1Char(':') + ImpToUser(entry);
+        lines << QStringLiteral("REMAP_SCHEMA=") + ParamBareName(ImpFromUser(entry)) + QLatin1Char(':') +
+                     ParamBareName(ImpToUser(entry));
     if (p.Mode == imTable) {
         lines << QStringLiteral("TABLES=(");
         for (qsizetype i = 0; i < p.Tables.size(); ++i)

@@ -9,8 +9,13 @@
 #include <QString>
 #include <QStringList>
 
-// "<directory>:<file>" between double quotes; without a directory only the file.
+// "<directory>:<file>" between double quotes; without a directory only the file. A directory
+// object whose name is not a plain upper-case one goes between backslash-quote pairs before
+// ":" and the file in double quotes.
 QString DirectoryFile(const QString& directory, const QString& file);
+// The same on the contents list's command line: a plain upper-case directory, ":" and the
+// file without quotes.
+QString DirectoryFileArgument(const QString& directory, const QString& file);
 
 struct TExpdpParameters
 {

@@ -128,11 +128,18 @@ bool ScanDumpSql(QIODevice& device, TDumpSqlScanner& scanner,
                  const std::function<QString(const QByteArray& bytes)>& decode,
                  const std::function<bool()>& stopped)
 {
+    QByteArray pending;
     for (;;) {
         const QByteArray block = device.read(kBlockSize);
-        if (!block.isEmpty())
-            scanner.Feed(decode(block));
-        if (block.size() < kBlockSize) {
+        pending += block;
+        const bool end = block.size() < kBlockSize;
+        // Whole lines at a time: no character's bytes are split between two decodings.
+        const qsizetype cut = end ? pending.size() : pending.lastIndexOf('\n') + 1;
+        if (cut > 0) {
+            scanner.Feed(decode(pending.left(cut)));
+            pending.remove(0, cut);
+        }
+        if (end) {
             scanner.Finish();
             return true;
         }

@@ -40,9 +40,9 @@ private:
 // bare identifiers; empty when the text does not start with one.
 QString DumpTableName(const QString& text);
 
-// Reads the device in blocks of 32768 bytes, each decoded by `decode` (which keeps what a block
-// cuts of a character for the next), into the scanner; stopped() is asked after each full
-// block. Returns true when the whole device was read, false when stopped.
+// Reads the device in blocks of 32768 bytes into the scanner, handing `decode` whole lines (the
+// rest of a block waits for the next), so that no character is cut; stopped() is asked after
+// each full block. Returns true when the whole device was read, false when stopped.
 bool ScanDumpSql(QIODevice& device, TDumpSqlScanner& scanner,
                  const std::function<QString(const QByteArray& bytes)>& decode,
                  const std::function<bool()>& stopped);

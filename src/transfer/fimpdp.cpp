@@ -558,8 +558,8 @@ bool TfrmImpdp::ReadData()
     const QString listTool = standIn.isEmpty() ? kListTool : standIn;
     const TqzToolRunResult result =
         RunCaptured(listTool,
-                    {QStringLiteral("DUMPFILE=") + directory + QLatin1Char(':') + dumpFile,
-                     QStringLiteral("SQLFILE=") + directory + QLatin1Char(':') + sqlFile},
+                    {QStringLiteral("DUMPFILE=") + DirectoryFileArgument(directory, dumpFile),
+                     QStringLiteral("SQLFILE=") + DirectoryFileArgument(directory, sqlFile)},
                     QString(), DumpLogon());
     if (!result.Succeeded()) {
         // Whatever SQL file is there belongs to another run: nothing is read.
@@ -592,12 +592,10 @@ bool TfrmImpdp::ReadLocalFile(const QString& path, bool& complete)
                 frmMain->SetDefMessage();
         }
     } restore;
+    // impdp wrote the file in the character set of the NLS_LANG it ran under.
     const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(QString()));
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
     complete = ScanDumpSql(
-        file, scanner, [&decoder](const QByteArray& bytes) { return decoder.decode(bytes); },
+        file, scanner, [&charset](const QByteArray& bytes) { return DecodeInCharset(bytes, charset); },
         [] { return IsEscapePressed(); });
     m_userList = scanner.Users();
     m_tableList = scanner.Tables();

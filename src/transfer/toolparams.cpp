@@ -67,6 +67,23 @@ QString ParamQuoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+bool IsPlainUpperName(const QString& name)
+{
+    return IsUpper(name) && IsPlainName(name);
+}
+
+QString ParamName(const QString& name)
+{
+    const QString n = name.trimmed();
+    return IsPlainUpperName(n) ? ParamQuoted(n) : Paired(n);
+}
+
+QString ParamBareName(const QString& name)
+{
+    const QString n = name.trimmed();
+    return IsPlainUpperName(n) ? n : Paired(n);
+}
+
 void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items)
 {
     lines << QString::fromLatin1(keyword) + QStringLiteral("=(");
@@ -145,7 +162,7 @@ QStringList ExpParameterLines(const TExpParameters& p)
 
     QStringList items;
     for (const auto& [name, table] : p.Entries)
-        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamQuoted(name.trimmed()));
+        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamName(name));
     switch (p.Mode) {
     case emUser:
         AddSeparatedBlock(lines, "OWNER", items);
@@ -186,8 +203,8 @@ QStringList ImpParameterLines(const TImpParameters& p)
     QStringList from;
     QStringList to;
     for (const QString& entry : p.Users) {
-        from << ParamQuoted(ImpFromUser(entry));
-        to << ParamQuoted(ImpToUser(entry));
+        from << ParamName(ImpFromUser(entry));
+        to << ParamName(ImpToUser(entry));
     }
     AddCommaBlock(lines, "FROMUSER", from);
     AddCommaBlock(lines, "TOUSER", to);

@@ -15,6 +15,15 @@ QString ToolFilePath(const QString& text);
 
 // The text between double quotes, as a parameter file holds a name or a path.
 QString ParamQuoted(const QString& text);
+// Whether the tools read the name bare as it is: upper case, letters of any script, digits,
+// "_", "$" and "#".
+bool IsPlainUpperName(const QString& name);
+// A name (user, schema, tablespace, directory object) as the tools read it: a plain upper-case
+// name between double quotes, any other between backslash-quote pairs, which keep its case,
+// blanks, dots and quotes.
+QString ParamName(const QString& name);
+// The same, a plain upper-case name bare (the parts of REMAP_SCHEMA's "from:to").
+QString ParamBareName(const QString& name);
 // "KEYWORD=(", the items with a line "," between two, ")".
 void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items);
 

@@ -4,10 +4,17 @@
 
 #include "sampletestenv.h"
 
+#include "common/qzencoding.h"
+#include "common/qztoolrun.h"
+#include "platform/db/qznlslang.h"
 #include "support/hostilenames.h"
+#include "transfer/datapumpparams.h"
+#include "transfer/dumpcontents.h"
 #include "transfer/dumpscan.h"
 #include "transfer/schemacopy.h"
+#include "transfer/toolparams.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,9 +33,11 @@ struct ToolRun
 const QString kToolsDir = QStringLiteral(QS_TOOLS_DIR);
 
 // Runs a stand-in with the logon on standard input, as the windows start it.
-ToolRun RunTool(const QString& tool, const QStringList& arguments, const QString& logon)
+ToolRun RunTool(const QString& tool, const QStringList& arguments, const QString& logon,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(kToolsDir + QLatin1Char('/') + tool, arguments);
     ToolRun run;
     if (!process.waitForStarted(-1))
@@ -47,6 +56,19 @@ void WriteFile(const QString& path, const QString& text)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
+}
+
+// A name as SQL writes it: always in double quotes.
+QString SqlName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class StandInExport : public SampleFixture
@@ -400,4 +422,163 @@ TEST_F(StandInExport, DataPumpRoundTripThroughADirectoryObject)
         RunTool(QStringLiteral("expdp"), {QStringLiteral("DUMPFILE=NO_SUCH_DIR:X.DMP")}, Logon("TEASHOP"));
     EXPECT_EQ(noDirectory.exitCode, 1);
     EXPECT_TRUE(noDirectory.err.contains(QStringLiteral("ORA-39087: directory name NO_SUCH_DIR is invalid")));
+}
+
+TEST_F(StandInExport, DataPumpRemapsSchemasWithHostileNamesAsTheWindowsWriteThem)
+{
+    // Every hostile name is a user with a table of one row, copied to a user of that name and
+    // "2", through a directory object whose name needs quotes too.
+    const QString folder = folders.root() + QStringLiteral("/dp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString directory = QStringLiteral("dp it's");
+    TExpdpParameters exp;
+    exp.Directory = exp.LogDirectory = directory;
+    exp.File = QStringLiteral("hostile users.dmp");
+    exp.LogFile = QStringLiteral("EXPDP.LOG");
+    exp.Mode = emUser;
+    TImpdpParameters imp;
+    imp.Directory = imp.LogDirectory = directory;
+    imp.File = exp.File;
+    imp.LogFile = QStringLiteral("IMPDP.LOG");
+    imp.Mode = imUser;
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY %1 AS '%2'").arg(SqlName(directory), folder));
+        for (const HostileName& h : kHostileNames) {
+            for (const QString& user : {h.name(), h.name() + QLatin1Char('2')}) {
+                exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY pw DEFAULT TABLESPACE USERS QUOTA "
+                                            "UNLIMITED ON USERS")
+                                 .arg(SqlName(user)));
+            }
+            exec(*admin, QStringLiteral("CREATE TABLE %1.T (ID NUMBER(5))").arg(SqlName(h.name())));
+            exec(*admin, QStringLiteral("INSERT INTO %1.T VALUES (7)").arg(SqlName(h.name())));
+            exp.Entries << qMakePair(h.name(), QString());
+            imp.Users << ImpUserEntry(h.name(), h.name() + QLatin1Char('2'));
+        }
+        exec(*admin, "COMMIT");
+    }
+    const QString expFile = folders.root() + QStringLiteral("/EXPDP.PRM");
+    WriteFile(expFile, ExpdpParameterLines(exp).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const ToolRun exported =
+        RunTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + expFile}, Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/hostile users.dmp")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/EXPDP.LOG")));
+
+    const QString impFile = folders.root() + QStringLiteral("/IMPDP.PRM");
+    WriteFile(impFile, ImpdpParameterLines(imp).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const ToolRun imported =
+        RunTool(QStringLiteral("impdp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/IMPDP.LOG")));
+
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT ID FROM %1.T").arg(SqlName(h.name() + QLatin1Char('2')))),
+            QStringList{"7"});
+        // The source is left as it was.
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.T").arg(SqlName(h.name()))),
+                  QStringList{"1"});
+    }
+
+    // The same through exp and imp: OWNER, FROMUSER and TOUSER.
+    TExpParameters oldExp;
+    oldExp.File = folders.root() + QStringLiteral("/hostile.dmp");
+    oldExp.Mode = emUser;
+    oldExp.Entries = exp.Entries;
+    TImpParameters oldImp;
+    oldImp.File = oldExp.File;
+    oldImp.Mode = imUser;
+    for (const HostileName& h : kHostileNames) {
+        oldImp.Users << ImpUserEntry(h.name(), h.name() + QLatin1Char('2'));
+        exec(*admin, QStringLiteral("DROP TABLE %1.T").arg(SqlName(h.name() + QLatin1Char('2'))));
+    }
+    WriteFile(expFile, ExpParameterLines(oldExp).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const ToolRun oldExported =
+        RunTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + expFile}, Logon("QSADMIN"));
+    ASSERT_EQ(oldExported.exitCode, 0) << oldExported.err.toStdString();
+    WriteFile(impFile, ImpParameterLines(oldImp).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const ToolRun oldImported =
+        RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
+    ASSERT_EQ(oldImported.exitCode, 0) << oldImported.err.toStdString();
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT ID FROM %1.T").arg(SqlName(h.name() + QLatin1Char('2')))),
+            QStringList{"7"});
+    }
+}
+
+TEST_F(StandInExport, ImpdpWritesItsSqlFileInTheCharacterSetTheWindowReadsItIn)
+{
+    const QString folder = folders.root() + QStringLiteral("/dp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString table = QStringLiteral("社員名簿");
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_DUMP_DIR AS '%1'").arg(folder));
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, QStringLiteral("CREATE TABLE %1 (氏名 VARCHAR2(20))").arg(SqlName(table)));
+    }
+    const ToolRun exported = RunTool(
+        QStringLiteral("expdp"),
+        {QStringLiteral("DUMPFILE=QS_DUMP_DIR:JP.DMP"), QStringLiteral("TABLES=TEASHOP.") + SqlName(table)},
+        Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+
+    const QByteArray ownNlsLang = qgetenv("NLS_LANG");
+    const struct
+    {
+        const char* nlsLang; // the program's own; null for none
+        const char* charset; // what the SQL file is in
+    } cases[] = {{nullptr, "UTF-8"},
+                 {"JAPANESE_JAPAN.AL32UTF8", "UTF-8"},
+                 {"AMERICAN_AMERICA.AL32UTF8", "UTF-8"},
+                 {"JAPANESE_JAPAN.JA16SJISTILDE", "Shift_JIS"},
+                 {"JAPANESE_JAPAN.JA16EUC", "EUC-JP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nlsLang ? c.nlsLang : "unset");
+        if (c.nlsLang)
+            qputenv("NLS_LANG", c.nlsLang);
+        else
+            qunsetenv("NLS_LANG");
+        // As the window runs it: under the NLS_LANG it gives the tool, read back in its character set.
+        const QString toolNlsLang = EffectiveToolNlsLang(QString());
+        const QByteArray charset = ToolCharsetOfNlsLang(toolNlsLang);
+        EXPECT_EQ(charset, QByteArray(c.charset));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NLS_LANG"), toolNlsLang);
+        QFile::remove(folder + QStringLiteral("/JP.SQL"));
+        const ToolRun listed = RunTool(
+            QStringLiteral("impdp"),
+            {QStringLiteral("DUMPFILE=QS_DUMP_DIR:JP.DMP"), QStringLiteral("SQLFILE=QS_DUMP_DIR:JP.SQL")},
+            Logon("QSADMIN"), environment);
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        QByteArray bytes = ReadAll(folder + QStringLiteral("/JP.SQL"));
+        EXPECT_TRUE(bytes.contains(
+            EncodeInCharset(QStringLiteral("CREATE TABLE \"TEASHOP\".") + SqlName(table), charset)));
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        TDumpSqlScanner scanner;
+        ASSERT_TRUE(ScanDumpSql(device, scanner,
+                                [&](const QByteArray& b) { return DecodeInCharset(b, charset); }, {}));
+        EXPECT_EQ(scanner.Tables(), QStringList{QStringLiteral("TEASHOP.") + table});
+
+        // The stand-in run without NLS_LANG at all writes what the window reads when it has none.
+        if (!c.nlsLang) {
+            environment.remove(QStringLiteral("NLS_LANG"));
+            const ToolRun bare = RunTool(
+                QStringLiteral("impdp"),
+                {QStringLiteral("DUMPFILE=QS_DUMP_DIR:JP.DMP"), QStringLiteral("SQLFILE=QS_DUMP_DIR:JP.SQL")},
+                Logon("QSADMIN"), environment);
+            ASSERT_EQ(bare.exitCode, 0) << bare.err.toStdString();
+            EXPECT_EQ(ReadAll(folder + QStringLiteral("/JP.SQL")), bytes);
+        }
+    }
+    if (ownNlsLang.isNull())
+        qunsetenv("NLS_LANG");
+    else
+        qputenv("NLS_LANG", ownNlsLang);
 }

@@ -166,6 +166,57 @@ TEST(DataPumpTables, EveryNameThatIsNotAPlainUpperCaseOneKeepsItsCase)
     }
 }
 
+TEST(ToolParameterNames, UsersAndDirectoriesThatAreNotPlainUpperCaseNamesKeepTheirCase)
+{
+    // Every parameter written from a user, tablespace or directory name: a plain upper-case
+    // name as it was, any other between backslash-quote pairs that the tools keep whole.
+    for (const HostileName& h : kHostileNames) {
+        const QString name = h.name();
+        const bool plain = name == QStringLiteral("社員") || name == QStringLiteral("SELECT");
+        const QString bare = plain ? name : QStringLiteral("\\\"") + name + QStringLiteral("\\\"");
+        const QString quoted = plain ? QLatin1Char('"') + name + QLatin1Char('"') : bare;
+        SCOPED_TRACE(h.Name);
+
+        TImpdpParameters i = Impdp(imUser);
+        i.Directory = i.LogDirectory = name;
+        i.SqlDirectory = name;
+        i.SqlFile = QStringLiteral("DDL.SQL");
+        i.Users = {ImpUserEntry(name, name + QLatin1Char('2')), ImpUserEntry(QStringLiteral("HR"), name)};
+        const QStringList imp = ImpdpParameterLines(i);
+        const QString dir = plain ? QLatin1Char('"') + name + QLatin1Char(':') : bare + QStringLiteral(":\"");
+        EXPECT_EQ(imp.at(0), QStringLiteral("DUMPFILE=") + dir + QStringLiteral("EXPDPDAT.DMP\""));
+        EXPECT_EQ(imp.at(1), QStringLiteral("LOGFILE=") + dir + QStringLiteral("IMPDP.LOG\""));
+        EXPECT_TRUE(imp.contains(QStringLiteral("SQLFILE=") + dir + QStringLiteral("DDL.SQL\"")));
+        const QString target = QStringLiteral("\\\"") + name + QStringLiteral("2\\\"");
+        EXPECT_TRUE(imp.contains(QStringLiteral("REMAP_SCHEMA=") + bare + QLatin1Char(':') +
+                                 (plain ? name + QLatin1Char('2') : target)))
+            << imp.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(imp.contains(QStringLiteral("REMAP_SCHEMA=HR:") + bare));
+        EXPECT_EQ(DirectoryFileArgument(name, QStringLiteral("X.DMP")),
+                  plain ? name + QStringLiteral(":X.DMP") : bare + QStringLiteral(":\"X.DMP\""));
+
+        for (const int mode : {emUser, emTablespace}) {
+            TExpdpParameters e = Expdp(mode);
+            e.Entries = {{name, {}}};
+            EXPECT_EQ(ExpdpParameterLines(e).at(ExpdpParameterLines(e).size() - 2), quoted);
+            TExpParameters x;
+            x.Mode = mode;
+            x.Entries = e.Entries;
+            EXPECT_EQ(ExpParameterLines(x).at(ExpParameterLines(x).size() - 2), quoted);
+        }
+        TImpParameters o;
+        o.Mode = imUser;
+        o.Users = {ImpUserEntry(name, QStringLiteral("HR")), ImpUserEntry(QStringLiteral("HR"), name)};
+        const QStringList old = ImpParameterLines(o);
+        const qsizetype from = old.indexOf(QStringLiteral("FROMUSER=("));
+        const qsizetype to = old.indexOf(QStringLiteral("TOUSER=("));
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        EXPECT_EQ(old.at(from + 1), quoted + QLatin1Char(','));
+        EXPECT_EQ(old.at(to + 2), quoted);
+    }
+}
+
 TEST(DataPumpDirectories, AnExactNameIsChosenBeforeOneThatContainsIt)
 {
     const QStringList list{"DATA_PUMP_DIR", "DUMP", "MY_DUMP_DIR", "TEA_EXPORT_DIR"};

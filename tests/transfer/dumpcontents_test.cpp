@@ -4,6 +4,7 @@
 
 #include "transfer/dumpcontents.h"
 
+#include "common/qzencoding.h"
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
@@ -21,16 +22,18 @@ struct Scan
     bool Complete = false;
 };
 
-Scan Read(const QByteArray& file, const std::function<bool()>& stopped = {})
+Scan Read(const QByteArray& file, const std::function<bool()>& stopped = {},
+          std::function<QString(const QByteArray&)> decode = {})
 {
     QByteArray data = file;
     QBuffer device(&data);
     device.open(QIODevice::ReadOnly);
     TDumpSqlScanner scanner;
     QStringDecoder decoder(QStringDecoder::Utf8);
+    if (!decode)
+        decode = [&](const QByteArray& bytes) { return decoder.decode(bytes); };
     Scan scan;
-    scan.Complete = ScanDumpSql(
-        device, scanner, [&](const QByteArray& bytes) { return decoder.decode(bytes); }, stopped);
+    scan.Complete = ScanDumpSql(device, scanner, decode, stopped);
     scan.Users = scanner.Users();
     scan.Tables = scanner.Tables();
     return scan;
@@ -101,6 +104,24 @@ TEST(DumpSqlScan, AStatementCutByABlockIsFoundAndAShortFileIsReadOnce)
     // A last line without a line break counts; a short file is decoded only as far as read.
     const Scan scan = Read("CREATE TABLE \"A\".\"B\" ");
     EXPECT_EQ(scan.Tables, QStringList{"A.B"});
+}
+
+TEST(DumpSqlScan, ACharacterCutByABlockReachesAStatelessDecoderWhole)
+{
+    // The window decodes impdp's SQL file in the tool's character set with DecodeInCharset,
+    // which keeps nothing from one call to the next.
+    const QString name = QStringLiteral("社員表示名");
+    const QByteArray table = EncodeInCharset(QString::fromUtf8(Table("HR", "社員表示名")), "Shift_JIS");
+    const qsizetype nameAt = table.indexOf(EncodeInCharset(name, "Shift_JIS"));
+    ASSERT_GT(nameAt, 0);
+    for (int cut = 1; cut < 10; ++cut) {
+        // The block ends `cut` bytes into the name.
+        const qsizetype filler = 32768 - cut - nameAt;
+        const QByteArray file = "--" + QByteArray(filler - 3, 'x') + "\n" + table;
+        const Scan scan =
+            Read(file, {}, [](const QByteArray& bytes) { return DecodeInCharset(bytes, "Shift_JIS"); });
+        EXPECT_EQ(scan.Tables, QStringList{QStringLiteral("HR.") + name}) << cut;
+    }
 }
 
 TEST(DumpSqlScan, EscapeAfterAFullBlockKeepsWhatWasFound)

@@ -458,7 +458,8 @@ TEST_F(DataPumpWindowTest, OnAManagedInstanceTheSqlFileIsReadThroughTheDatabase)
         EXPECT_EQ(prompter.count(), 2);
     }
     EXPECT_EQ(QString::fromUtf8(Recorded("argv")),
-              QStringLiteral("DUMPFILE=dp it's:EXPDPDAT.DMP\nSQLFILE=dp it's:EXPDPDAT.SQL\n"));
+              QStringLiteral(
+                  "DUMPFILE=\\\"dp it's\\\":\"EXPDPDAT.DMP\"\nSQLFILE=\\\"dp it's\\\":\"EXPDPDAT.SQL\"\n"));
     EXPECT_EQ(listed, QStringList({"HR.EMPLOYEES", "SCOTT.DEPT", "SCOTT.EMP"}));
     EXPECT_EQ(w->DumpUsers(), QStringList({"HR", "SCOTT"}));
 

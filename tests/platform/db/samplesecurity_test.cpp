@@ -301,6 +301,48 @@ TEST_F(Security, RevokingAnObjectPrivilegeTakesTheGrantsMadeWithIt)
               "ORA-00942: table or view does not exist");
 }
 
+TEST_F(Security, ADbasGrantOnAnotherUsersObjectIsRecordedAsTheOwners)
+{
+    exec(*admin, "CREATE USER U_DBAG IDENTIFIED BY u_dbag");
+    exec(*admin, "CREATE USER U_NEXT IDENTIFIED BY u_next");
+    exec(*admin, "GRANT CREATE SESSION TO U_DBAG, U_NEXT");
+    // By GRANT ANY OBJECT PRIVILEGE: the owner is the grantor, of the columns' grants too.
+    exec(*admin, "GRANT SELECT, UPDATE (PHONE) ON TEASHOP.TEA_SHOP TO U_DBAG WITH GRANT OPTION");
+    // Holding the privilege with the grant option, the DBA grants as itself.
+    exec(*admin, "GRANT SELECT ON TEASHOP.TEA_PRODUCT TO U_NEXT");
+    auto mid = connect("U_DBAG");
+    // A grantee passes it on as itself.
+    exec(*mid, "GRANT SELECT ON TEASHOP.TEA_SHOP TO U_NEXT");
+    const char* const grants = "SELECT GRANTEE, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE FROM %1 WHERE "
+                               "GRANTEE IN ('U_DBAG', 'U_NEXT') ORDER BY 1, 2, 4";
+    const QStringList expected{"U_DBAG|TEA_SHOP|TEASHOP|SELECT|YES", "U_NEXT|TEA_PRODUCT|QSADMIN|SELECT|NO",
+                               "U_NEXT|TEA_SHOP|U_DBAG|SELECT|NO"};
+    EXPECT_EQ(rows(*admin, QString::fromLatin1(grants).arg("DBA_TAB_PRIVS")), expected);
+    // The owner sees the grants made on its objects in its name and by others.
+    EXPECT_EQ(rows(*owner, QString::fromLatin1(grants).arg("USER_TAB_PRIVS")), expected);
+    EXPECT_EQ(rows(*owner, QString::fromLatin1(grants).arg("ALL_TAB_PRIVS")), expected);
+    EXPECT_EQ(rows(*mid, QString::fromLatin1(grants).arg("ALL_TAB_PRIVS")),
+              (QStringList{"U_DBAG|TEA_SHOP|TEASHOP|SELECT|YES", "U_NEXT|TEA_SHOP|U_DBAG|SELECT|NO"}));
+    EXPECT_EQ(rows(*admin,
+                   "SELECT GRANTEE, COLUMN_NAME, GRANTOR, PRIVILEGE FROM DBA_COL_PRIVS WHERE GRANTEE = "
+                   "'U_DBAG'"),
+              QStringList{"U_DBAG|PHONE|TEASHOP|UPDATE"});
+    // Granting the owner a privilege on its own object is a grant to itself.
+    EXPECT_TRUE(error(*admin, "GRANT SELECT ON TEASHOP.TEA_SHOP TO TEASHOP").startsWith("ORA-01749"));
+
+    // The DBA revokes what it granted in the owner's name, but not what a grantee passed on.
+    exec(*admin, "GRANT INSERT ON TEASHOP.TEA_SHOP TO U_NEXT");
+    EXPECT_EQ(error(*admin, "REVOKE INSERT ON TEASHOP.TEA_SHOP FROM U_NEXT"), QString());
+    EXPECT_TRUE(error(*admin, "REVOKE SELECT ON TEASHOP.TEA_SHOP FROM U_NEXT").startsWith("ORA-01927"));
+    exec(*admin, "REVOKE SELECT ON TEASHOP.TEA_PRODUCT FROM U_NEXT");
+    // The owner revokes the DBA's grant, and with it the grant passed on and the column grant.
+    EXPECT_EQ(error(*owner, "REVOKE SELECT, UPDATE ON TEA_SHOP FROM U_DBAG"), QString());
+    EXPECT_EQ(rows(*admin, QString::fromLatin1(grants).arg("DBA_TAB_PRIVS")), QStringList{});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_COL_PRIVS WHERE GRANTEE = 'U_DBAG'"), QStringList{"0"});
+    // A user without the grant option or DBA rights grants nothing.
+    EXPECT_TRUE(error(*mid, "GRANT SELECT ON TEASHOP.TEA_SHOP TO U_NEXT").startsWith("ORA-01031"));
+}
+
 TEST_F(Security, DropUserCascadeTakesItsObjectsWithHostileNames)
 {
     exec(*admin, "CREATE USER \"u drop\" IDENTIFIED BY x QUOTA UNLIMITED ON USERS");

@@ -4,6 +4,7 @@
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -33,6 +34,25 @@ bool userOrRoleExists(sqlite3* db, const QString& name)
     Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?"));
     find.bind(1, name);
     return find.step();
+}
+
+// Who is recorded as the grantor of a privilege on another user's object: the user who holds
+// it with the grant option, else, for a DBA granting by GRANT ANY OBJECT PRIVILEGE, the
+// owner (who can then revoke it and whose export carries it). Throws ORA-01031 for anyone else.
+QString grantorOnObject(sqlite3* db, const SessionContext& ctx, const Object& object,
+                        const QString& privilege, int pos)
+{
+    if (object.owner == ctx.userName)
+        return ctx.userName;
+    Sql may(db,
+            QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                           "AND GRANTABLE = 'YES'"));
+    may.bind(1, object.id).bind(2, ctx.userName).bind(3, privilege);
+    if (may.step())
+        return ctx.userName;
+    if (ctx.isDba)
+        return object.owner;
+    throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
 }
 
 // Privilege words up to ON or TO: "SELECT", "ON COMMIT REFRESH" ...; a column list after a
@@ -80,18 +100,11 @@ void grantColumns(SampleSession& session, sqlite3* db, const Object& object, con
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
     }
     const SessionContext& ctx = session.context();
-    if (object.owner != ctx.userName && !ctx.isDba) {
-        Sql may(db, QStringLiteral(
-                        "SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
-                        "AND GRANTABLE = 'YES'"));
-        may.bind(1, object.id).bind(2, ctx.userName).bind(3, privilege);
-        if (!may.step())
-            throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
-    }
+    const QString grantor = grantorOnObject(db, ctx, object, privilege, pos);
     for (const QString& grantee : to) {
         if (!userOrRoleExists(db, grantee))
             throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
-        if (grantee == object.owner && grantee == ctx.userName)
+        if (grantee == grantor)
             throw OraError(1749, QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
         for (const QString& column : columns) {
             Sql add(db, QStringLiteral(
@@ -99,7 +112,7 @@ void grantColumns(SampleSession& session, sqlite3* db, const Object& object, con
                             "GRANTABLE) VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, COLUMN_NAME, GRANTEE, "
                             "PRIVILEGE, GRANTOR) DO UPDATE SET GRANTABLE = CASE WHEN excluded.GRANTABLE = "
                             "'YES' THEN 'YES' ELSE GRANTABLE END"));
-            add.bind(1, object.id).bind(2, column).bind(3, grantee).bind(4, privilege).bind(5, ctx.userName);
+            add.bind(1, object.id).bind(2, column).bind(3, grantee).bind(4, privilege).bind(5, grantor);
             add.bind(6, grantOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
         }
     }
@@ -153,6 +166,24 @@ void revokeGrantsMadeWith(sqlite3* db, qint64 objectId, const QString& holder, c
     for (const QString& grantee : grantees)
         if (grantee != holder)
             revokeGrantsMadeWith(db, objectId, grantee, privilege);
+}
+
+// Deletes the grant of `privilege` on the object to `grantee` by `grantor`, with its column
+// grants; the rows deleted.
+int revokeGrantedBy(sqlite3* db, qint64 objectId, const QString& grantee, const QString& privilege,
+                    const QString& grantor)
+{
+    int n = 0;
+    for (const char* sql :
+         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? AND "
+          "GRANTOR = ?",
+          "DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? AND "
+          "GRANTOR = ?"}) {
+        Sql del(db, QString::fromLatin1(sql));
+        del.bind(1, objectId).bind(2, grantee).bind(3, privilege).bind(4, grantor).run();
+        n += sqlite3_changes(db);
+    }
+    return n;
 }
 
 struct Target
@@ -333,23 +364,13 @@ void Grant(SampleSession& session, Cursor& c)
         InDdl(session, [&](sqlite3* db) {
             for (const auto& [privilege, names] : columnGrants)
                 grantColumns(session, db, target.object, privilege, names, to, grantOption, target.pos);
-            const bool owner = target.object.owner == ctx.userName;
-            for (const QString& p : list) {
-                if (owner || ctx.isDba)
-                    continue;
-                Sql may(
-                    db,
-                    QStringLiteral(
-                        "SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
-                        "AND GRANTABLE = 'YES'"));
-                may.bind(1, target.object.id).bind(2, ctx.userName).bind(3, p);
-                if (!may.step())
-                    throw OraError(1031, QStringLiteral("insufficient privileges"), target.pos);
-            }
+            QHash<QString, QString> grantors;
+            for (const QString& p : list)
+                grantors.insert(p, grantorOnObject(db, ctx, target.object, p, target.pos));
             for (const QString& grantee : to) {
                 if (!userOrRoleExists(db, grantee))
                     throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
-                if (grantee == target.object.owner && grantee == ctx.userName)
+                if (grantors.values().contains(grantee))
                     throw OraError(1749,
                                    QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
                 for (const QString& p : list) {
@@ -360,7 +381,7 @@ void Grant(SampleSession& session, Cursor& c)
                                 "UPDATE "
                                 "SET GRANTABLE = CASE WHEN excluded.GRANTABLE = 'YES' THEN 'YES' ELSE "
                                 "GRANTABLE END"));
-                    add.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName);
+                    add.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, grantors.value(p));
                     add.bind(5, grantOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
                 }
             }
@@ -443,20 +464,11 @@ void Revoke(SampleSession& session, Cursor& c)
                 const QStringList list = all ? expandAll(privileges, target.object) : privileges;
                 int revoked = 0;
                 for (const QString& p : list) {
-                    // Only the grantor's own grants go; DBA rights do not change that.
-                    Sql del(
-                        db,
-                        QStringLiteral(
-                            "DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
-                            "AND GRANTOR = ?"));
-                    del.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
-                    int n = sqlite3_changes(db);
-                    // Revoking a privilege from the table takes that grantor's column grants of it too.
-                    Sql cols(
-                        db, QStringLiteral("DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND "
-                                           "PRIVILEGE = ? AND GRANTOR = ?"));
-                    cols.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
-                    n += sqlite3_changes(db);
+                    // The revoker's own grants go; failing those, a DBA takes the grants recorded
+                    // as the owner's (GRANT ANY OBJECT PRIVILEGE), never another grantee's.
+                    int n = revokeGrantedBy(db, target.object.id, grantee, p, ctx.userName);
+                    if (n == 0 && ctx.isDba && target.object.owner != ctx.userName)
+                        n = revokeGrantedBy(db, target.object.id, grantee, p, target.object.owner);
                     revoked += n;
                     if (n > 0)
                         revokeGrantsMadeWith(db, target.object.id, grantee, p);
