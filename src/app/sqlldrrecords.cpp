@@ -250,9 +250,12 @@ bool TLoaderRecordSplitter::Next(QStringView& record, QStringView& end)
     qsizetype endLength = 0;
     bool unsure = false;
     qsizetype at = EndOfRecord(m_pos, endLength, unsure);
-    // A record cut by the end of the block: the scan again with more of the file.
-    while (unsure && ReadMore())
+    // A record cut by the end of the block: the scan again with more of the file, and again
+    // at the end of the file (ReadMore moved the text held to the record's start).
+    while (unsure && !m_atEnd) {
+        ReadMore();
         at = EndOfRecord(m_pos, endLength, unsure);
+    }
     qsizetype recordEnd = at;
     qsizetype endStart = at;
     // CR LF ends a line as LF does.

@@ -282,6 +282,14 @@ TEST_F(Sqlldr, FieldsOfEveryFormAndDelimiterComeInAsTheirTableReadsThem)
           "6|y|1999-12-31|2", "8|w|2020-01-01|4"},
          {},
          "5,\"x\",1,2020-02-30 00:00:00\n7,\"z\",3,0000-01-01 00:00:00\n"},
+        // An enclosure that does not close near the end of the file: its line is the record.
+        {"unclosed",
+         "LOAD DATA INFILE 'unclosed.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY "
+         "'\"' (ID, NAME)",
+         "1,a\n2,\"open\n3,z\n",
+         {"1|a|<null>|<null>", "3|z|<null>|<null>"},
+         {},
+         "2,\"open\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
