@@ -57,9 +57,12 @@ QString Unescaped(QByteArrayView bytes)
 {
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
-    const char* slash = static_cast<const char*>(std::memchr(begin, '\\', static_cast<size_t>(bytes.size())));
-    if (!slash)
-        return QString::fromUtf8(bytes);
+    const char* slash =
+        bytes.isEmpty()
+            ? nullptr
+            : static_cast<const char*>(std::memchr(begin, '\\', static_cast<size_t>(bytes.size())));
+    if (!slash) // empty text is an empty string, not a null one
+        return QString::fromUtf8(bytes.isNull() ? QByteArrayView("", 0) : bytes);
     QVarLengthArray<char, 256> out(bytes.size());
     char* to = out.data();
     const char* from = begin;
