@@ -373,9 +373,9 @@ TEST_F(StandInExport, ImportReadsADumpsValuesAsTheyWereWritten)
         const double expected = numbers[i].toDouble();
         ASSERT_EQ(query.fields(0).value().toLongLong(), i);
         for (int column : {1, 2}) {
+            // The same bits; zero of either sign counts as zero.
             const double stored = query.fields(column).value().toDouble();
-            EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored) == 0 || (stored == 0 && expected == 0),
-                      true)
+            EXPECT_TRUE(std::memcmp(&stored, &expected, sizeof stored) == 0 || (stored == 0 && expected == 0))
                 << column << ": " << stored << " != " << expected;
         }
         EXPECT_EQ(query.fields(3).value().toString(), QStringLiteral("n\\N\t%1\\").arg(i));
