@@ -21,11 +21,12 @@ public:
     std::optional<QDateTime> Read(QStringView text) const;
 
 private:
-    enum class Part { Year, Month, Day, Hour, Minute, Second, Literal };
-    struct Element
-    {
-        Part Kind;
-        QChar Literal;
-    };
-    std::vector<Element> m_elements;
+    enum Part { Year, Month, Day, Hour, Minute, Second, PartCount };
+    // Where each number starts in a value (every number has its fixed width), -1 for one the
+    // mask leaves out.
+    qsizetype m_at[PartCount] = {-1, -1, -1, -1, -1, -1};
+    // Per character of a value the lowest and highest it may be: "0" and "9" for a digit, the
+    // separator itself for one.
+    std::vector<char16_t> m_lowest;
+    std::vector<char16_t> m_highest;
 };

@@ -341,8 +341,18 @@ QString TypeText(const TLoaderField& f)
 // A table's load: its statement, the rows waiting for it, and its counts.
 struct TableLoad
 {
+    explicit TableLoad(const TLoaderTable& table)
+        : Table(&table)
+        , Reader(table)
+    {
+    }
+
     const TLoaderTable* Table = nullptr;
     QString Target; // "OWNER"."NAME" in SQL
+    TLoaderFieldReader Reader;
+    // The waiting records' texts, where the params' values point; made before the statements
+    // so that it outlives their params.
+    TLoaderBatchText Batch;
     // An INSERT with the bind variables :B1, :B2, ... and the field each takes: its text, or
     // for a DATE field of a plain mask the value read here.
     struct Statement
@@ -356,6 +366,9 @@ struct TableLoad
         std::unique_ptr<TqzQuery> Query;
         QList<Bind> Binds;
         std::vector<TqzParam*> Params;
+        // Per bind the value being put into a row, reused: a text or a date is written into the
+        // one it holds, and no variant is made for each value.
+        std::vector<QVariant> Values;
     };
     // The general statement converts every value in the database. The quick one, made when
     // some DATE field has a plain mask, takes those dates read here and spares the database a
@@ -367,9 +380,7 @@ struct TableLoad
     bool QuickFailed = false; // a date of the waiting rows could not be read here
     qint64 Pending = 0;
     QList<qint64> PendingRecords;
-    // The waiting records' texts one after another, and where each ends.
-    QString PendingText;
-    QList<qsizetype> PendingEnds;
+    std::vector<QStringView> PendingRows; // the waiting records' texts, held by Batch
     qint64 Loaded = 0;
     qint64 Rejected = 0;
     qint64 AllNull = 0;
@@ -555,8 +566,7 @@ private:
     void PrepareTables()
     {
         for (const TLoaderTable& table : m_control.Tables) {
-            auto load = std::make_unique<TableLoad>();
-            load->Table = &table;
+            auto load = std::make_unique<TableLoad>(table);
             load->Target = table.Owner.isEmpty()
                                ? SqlName(table.Name)
                                : SqlName(table.Owner) + QLatin1Char('.') + SqlName(table.Name);
@@ -612,6 +622,7 @@ private:
             param.setDataType(statement.Binds.at(b).Date ? TFieldType::ftDateTime : TFieldType::ftWideString);
             statement.Params.push_back(&param);
         }
+        statement.Values.resize(statement.Params.size());
     }
 
     // The bind variable of a field, made once.
@@ -884,21 +895,25 @@ private:
 
     bool ErrorsExceeded() const { return m_rejected > m_errors; }
 
-    // Puts the record's values into the statement's row.
-    static bool Fill(TableLoad& load, TableLoad::Statement& statement, int row,
-                     const std::vector<TLoaderValue>& values)
+    // Puts the values the table's reader read last into the statement's row: a text as a view
+    // of the batch's text, a date of a plain mask as the date. False for a date that cannot be
+    // read so.
+    static bool Fill(TableLoad& load, TableLoad::Statement& statement, int row)
     {
+        const std::vector<TLoaderValue>& values = load.Reader.Values();
         for (int b = 0; b < statement.Binds.size(); ++b) {
             const TableLoad::Statement::Bind source = statement.Binds.at(b);
             const TLoaderValue& v = values[source.Field];
-            QVariant value;
-            if (v && source.Date) {
-                const std::optional<QDateTime> date = load.DateMasks[source.Field]->Read(*v);
+            QVariant& value = statement.Values[b];
+            if (!v) {
+                value.clear();
+            } else if (source.Date) {
+                std::optional<QDateTime> date = load.DateMasks[source.Field]->Read(v.Text);
                 if (!date)
                     return false;
-                value = *date;
-            } else if (v) {
-                value = *v;
+                value.setValue(std::move(*date));
+            } else {
+                value.setValue(load.Batch.Text(v));
             }
             statement.Params[b]->setValueAt(row, value);
         }
@@ -913,10 +928,9 @@ private:
         if (load.Quick && load.QuickFailed) {
             // The waiting rows read again, every value as text.
             statement = &load.General;
-            std::vector<TLoaderValue> values;
             for (int row = 0; row < count; ++row) {
-                ReadLoaderFields(PendingText(load, row), *load.Table, values);
-                Fill(load, load.General, row, values);
+                load.Reader.Read(load.PendingRows[row]);
+                Fill(load, load.General, row);
             }
         }
         int offset = 0;
@@ -931,7 +945,7 @@ private:
                     throw LoaderStop{kExitFatal,
                                      QStringLiteral("SQL*Loader-704: Internal error: %1").arg(e.message())};
                 load.Loaded += failed - offset;
-                Reject(load, load.PendingRecords.at(failed), PendingText(load, failed), QString(),
+                Reject(load, load.PendingRecords.at(failed), load.PendingRows[failed], QString(),
                        e.message());
                 offset = failed + 1;
             }
@@ -939,14 +953,8 @@ private:
         load.Pending = 0;
         load.QuickFailed = false;
         load.PendingRecords.clear();
-        load.PendingText.clear();
-        load.PendingEnds.clear();
-    }
-
-    static QStringView PendingText(const TableLoad& load, int row)
-    {
-        const qsizetype start = row > 0 ? load.PendingEnds.at(row - 1) : 0;
-        return QStringView(load.PendingText).mid(start, load.PendingEnds.at(row) - start);
+        load.PendingRows.clear();
+        load.Batch.Clear();
     }
 
     void FlushAll()
@@ -986,7 +994,6 @@ private:
         qint64 read = 0;
         qint64 sinceCommit = 0;
         QString stopped;
-        std::vector<TLoaderValue> values;
         while (splitter.Next(record, end)) {
             ++number;
             if (number <= m_skip)
@@ -997,31 +1004,35 @@ private:
             bool allNullEverywhere = true;
             for (const auto& load : m_loads) {
                 const TLoaderTable& table = *load->Table;
-                if (const std::optional<TLoaderFieldError> error = ReadLoaderFields(record, table, values)) {
+                // Read from the batch's copy, which the params' values point into.
+                const QStringView held = load->Batch.Hold(record);
+                if (const std::optional<TLoaderFieldError> error = load->Reader.Read(held)) {
+                    load->Batch.DropLast();
                     allNullEverywhere = false;
-                    Reject(*load, number, record.toString(), error->Field, error->Message);
+                    Reject(*load, number, record, error->Field, error->Message);
                     continue;
                 }
+                const std::vector<TLoaderValue>& values = load->Reader.Values();
                 bool allNull = true;
                 for (qsizetype i = 0; i < table.Fields.size(); ++i)
                     if (values[i] && !table.Fields.at(i).Constant)
                         allNull = false;
                 if (allNull) {
+                    load->Batch.DropLast();
                     ++load->AllNull;
                     continue;
                 }
                 allNullEverywhere = false;
                 const int row = static_cast<int>(load->Pending);
                 if (load->Quick) {
-                    if (!load->QuickFailed && !Fill(*load, *load->Quick, row, values))
+                    if (!load->QuickFailed && !Fill(*load, *load->Quick, row))
                         load->QuickFailed = true;
                 } else {
-                    Fill(*load, load->General, row, values);
+                    Fill(*load, load->General, row);
                 }
                 ++load->Pending;
                 load->PendingRecords << number;
-                load->PendingText += record;
-                load->PendingEnds << load->PendingText.size();
+                load->PendingRows.push_back(held);
             }
             if (allNullEverywhere) {
                 ++m_discarded;

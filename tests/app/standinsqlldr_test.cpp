@@ -224,6 +224,89 @@ TEST_F(Sqlldr, DatesOfAPlainMaskAndOfAnyOtherFormComeInAlike)
         << log.toStdString();
 }
 
+// The forms of field a table's list can take, read alike whether every delimiter is one
+// character or some are longer, over bind arrays of two rows (a later array goes on after an
+// earlier one was inserted, and a date the loader cannot read sends its array through TO_DATE).
+TEST_F(Sqlldr, FieldsOfEveryFormAndDelimiterComeInAsTheirTableReadsThem)
+{
+    exec("CREATE TABLE EMP2 (ID NUMBER(5), NOTE VARCHAR2(40))");
+    const struct
+    {
+        const char* name;
+        const char* control;
+        const char* data; // the data file, name.dat
+        QStringList emp;  // ID|NAME|HIRED|SALARY
+        QStringList emp2;
+        const char* bad;
+    } cases[] = {
+        {"multi",
+         "LOAD DATA INFILE 'multi.dat' INTO TABLE EMP FIELDS TERMINATED BY '||' OPTIONALLY ENCLOSED BY '<<' "
+         "AND '>>' TRAILING NULLCOLS (ID, NAME, SALARY DEFAULTIF SALARY=BLANKS, HIRED DATE \"YYYY-MM-DD\")",
+         "1||<<a>>>>b>>||  ||2020-01-02\n2||plain||5\n3|| <<x>> ||7||2020-13-01\n4||<<no end||1\n"
+         "5||<<x>> y||2\n6||  lead  ||3||2021-02-28\n",
+         {"1|a>>b|2020-01-02|<null>", "2|plain|<null>|5", "6|lead|2021-02-28|3"},
+         {},
+         "4||<<no end||1\n5||<<x>> y||2\n3|| <<x>> ||7||2020-13-01\n"},
+        {"white",
+         "LOAD DATA INFILE 'white.dat' INTO TABLE EMP FIELDS TERMINATED BY WHITESPACE OPTIONALLY ENCLOSED "
+         "BY '\"' TRAILING NULLCOLS (ID, NAME, SALARY)",
+         " 3   three\t  7.5\n4 \"two words\" 8\n5\n6 x 1 extra\n",
+         {"3|three|<null>|7.5", "4|two words|<null>|8", "5|<null>|<null>|<null>", "6|x|<null>|1"},
+         {},
+         "<missing>"},
+        {"fields",
+         "LOAD DATA INFILE 'fields.dat' INTO TABLE EMP (ID TERMINATED BY ',', NAME TERMINATED BY ',' "
+         "ENCLOSED BY '[' AND ']', SALARY TERMINATED BY WHITESPACE, HIRED DATE \"YYYY/MM/DD\" "
+         "TERMINATED BY ',' OPTIONALLY ENCLOSED BY '#')",
+         "1,[a]]b],3 #2020/01/02#\n2,[c],4 2020/02/03\n3,d,5 x\n",
+         {"1|a]b|2020-01-02|3", "2|c|2020-02-03|4"},
+         {},
+         "3,d,5 x\n"},
+        {"tables",
+         "LOAD DATA INFILE 'tables.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY "
+         "'\"' TRAILING NULLCOLS (ID, NAME \"UPPER(:NAME)\", SKIPPED FILLER, SALARY CONSTANT '42', "
+         "HIRED DATE \"YYYY-MM-DD\" \"TO_DATE(:HIRED, 'YYYY-MM-DD') + 1\")\n"
+         "INTO TABLE EMP2 FIELDS TERMINATED BY ',' (ID, NOTE)",
+         "4,\"mixed \"\"Case\"\"\nline\",x,2020-01-01\n5,plain,y,\n6,,z,2020-02-02\n,,,\n",
+         {"4|MIXED \"CASE\"\nLINE|2020-01-02|42", "5|PLAIN|<null>|42", "6|<null>|2020-02-03|42"},
+         {"4|\"mixed \"\"Case\"\"\nline\"", "5|plain", "6|<null>"},
+         "<missing>"},
+        {"conditions",
+         "LOAD DATA INFILE 'conditions.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY "
+         "'\"' TRAILING NULLCOLS (ID, NAME NULLIF (ID = '2'), SALARY DECIMAL EXTERNAL DEFAULTIF NAME = "
+         "'zero', HIRED DATE \"YYYY-MM-DD HH24:MI:SS\" NULLIF HIRED = BLANKS)",
+         "1,zero,5,2020-01-01 00:00:00\r\n2,\"gone\",6,\r\n3,zero,,\"2020-01-01 10:11:12\"\r\n4, keep ,7,   "
+         "\r\n,,,\r\n5,\"x\",1,2020-02-30 00:00:00\r\n6,\"y\",2,1999-12-31 23:59:59\r\n"
+         "7,\"z\",3,0000-01-01 00:00:00\r\n8,\"w\",4,2020-1-1 1:2:3\r\n",
+         {"1|zero|2020-01-01|0", "2|<null>|<null>|6", "3|zero|2020-01-01|0", "4|keep|<null>|7",
+          "6|y|1999-12-31|2", "8|w|2020-01-01|4"},
+         {},
+         "5,\"x\",1,2020-02-30 00:00:00\n7,\"z\",3,0000-01-01 00:00:00\n"},
+        // An enclosure that does not close near the end of the file: its line is the record.
+        {"unclosed",
+         "LOAD DATA INFILE 'unclosed.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY "
+         "'\"' (ID, NAME)",
+         "1,a\n2,\"open\n3,z\n",
+         {"1|a|<null>|<null>", "3|z|<null>|<null>"},
+         {},
+         "2,\"open\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM EMP");
+        exec("DELETE FROM EMP2");
+        exec("COMMIT");
+        const QString name = QString::fromLatin1(c.name);
+        Write(name + QStringLiteral(".ctl"), c.control);
+        Write(name + QStringLiteral(".dat"), c.data);
+        const LoaderRun run = Run({QStringLiteral("CONTROL=") + name, QStringLiteral("ROWS=2")});
+        EXPECT_NE(run.exitCode, 1) << run.out.toStdString();
+        EXPECT_EQ(rows("SELECT ID, NAME, TO_CHAR(HIRED, 'YYYY-MM-DD'), SALARY FROM EMP ORDER BY ID"), c.emp);
+        EXPECT_EQ(rows("SELECT ID, NOTE FROM EMP2 ORDER BY ID"), c.emp2);
+        EXPECT_EQ(Read(name + QStringLiteral(".bad")), QString::fromUtf8(c.bad));
+    }
+}
+
 TEST_F(Sqlldr, AStrRecordSeparatorAndARecordShortOfFields)
 {
     Write(QStringLiteral("s.dat"), "1,a|\n2,b\nc|\n3|\n");
