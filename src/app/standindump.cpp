@@ -11,8 +11,12 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -51,18 +55,34 @@ void AppendEscaped(QByteArray& out, const QString& text)
 
 QString Unescaped(QByteArrayView bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\\' || i + 1 >= bytes.size()) {
-            out += c;
-            continue;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* slash =
+        bytes.isEmpty()
+            ? nullptr
+            : static_cast<const char*>(std::memchr(begin, '\\', static_cast<size_t>(bytes.size())));
+    if (!slash) // empty text is an empty string, not a null one
+        return QString::fromUtf8(bytes.isNull() ? QByteArrayView("", 0) : bytes);
+    QVarLengthArray<char, 256> out(bytes.size());
+    char* to = out.data();
+    const char* from = begin;
+    while (slash) {
+        const qsizetype plain = slash - from;
+        std::memcpy(to, from, static_cast<size_t>(plain));
+        to += plain;
+        if (slash + 1 >= end) { // a lone backslash at the end stays
+            *to++ = '\\';
+            from = end;
+            break;
         }
-        const char next = bytes[++i];
-        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        const char next = slash[1];
+        *to++ = next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        from = slash + 2;
+        slash = static_cast<const char*>(std::memchr(from, '\\', static_cast<size_t>(end - from)));
     }
-    return QString::fromUtf8(out);
+    std::memcpy(to, from, static_cast<size_t>(end - from));
+    to += end - from;
+    return QString::fromUtf8(out.data(), to - out.data());
 }
 
 // The code letter of a column's values; 0 for a kind the dump cannot carry.
@@ -208,12 +228,81 @@ std::pair<QDate, QTime> ParsedStamp(QByteArrayView text)
     return {date, QTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2), ms)};
 }
 
+// "[-]digits" of at most 18 digits: what QByteArrayView::toLongLong reads without overflow.
+bool ReadShortInteger(QByteArrayView field, qlonglong& value)
+{
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (p == end || end - p > 18)
+        return false;
+    qlonglong whole = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(*p - '0');
+        if (digit > 9)
+            return false;
+        whole = whole * 10 + digit;
+    }
+    value = negative ? -whole : whole;
+    return true;
+}
+
+// "[-]digits[.digits][(e|E)[+|-]digits]" read by std::from_chars, correctly rounded like
+// QByteArrayView::toDouble. Blanks, '+', inf, nan, zero and what under- or overflows are left to
+// QByteArrayView::toDouble, which has its own answers for them. digits counts every digit.
+bool ReadPlainDouble(QByteArrayView field, double& value, int& digits)
+{
+    const char* const begin = field.data();
+    const char* const end = begin + field.size();
+    const char* p = begin;
+    digits = 0;
+    const auto run = [&] {
+        const char* const from = p;
+        while (p != end && static_cast<unsigned>(*p - '0') <= 9)
+            ++p;
+        digits += static_cast<int>(p - from);
+        return p != from;
+    };
+    if (p != end && *p == '-')
+        ++p;
+    if (!run())
+        return false;
+    if (p != end && *p == '.') {
+        ++p;
+        if (!run())
+            return false;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!run())
+            return false;
+    }
+    if (p != end)
+        return false;
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(begin, end, d);
+    if (r.ec != std::errc() || r.ptr != end || d == 0 || !std::isfinite(d))
+        return false;
+    value = d;
+    return true;
+}
+
 QVariant ParsedValue(char code, QByteArrayView field)
 {
-    if (field == "\\N")
+    if (field.size() == 2 && field[0] == '\\' && field[1] == 'N')
         return {};
     switch (code) {
     case 'N': {
+        qlonglong shortWhole = 0;
+        if (ReadShortInteger(field, shortWhole))
+            return shortWhole;
+        double plain = 0;
+        int plainDigits = 0;
+        if (ReadPlainDouble(field, plain, plainDigits) && plainDigits <= 15)
+            return plain;
         bool ok = false;
         const qlonglong whole = field.toLongLong(&ok);
         if (ok)
@@ -226,8 +315,13 @@ QVariant ParsedValue(char code, QByteArrayView field)
             return QString::fromLatin1(field);
         return field.toDouble();
     }
-    case 'F':
+    case 'F': {
+        double plain = 0;
+        int plainDigits = 0;
+        if (ReadPlainDouble(field, plain, plainDigits))
+            return plain;
         return field.toDouble();
+    }
     case 'D':
     case 'T': {
         const auto [date, time] = ParsedStamp(field);
@@ -957,6 +1051,60 @@ bool IsUtf8DumpHeader(const QByteArray& line)
     return !name.isEmpty() && CodecOfOracleCharset(name) == "UTF-8";
 }
 
+// The lines of a dump, read from the device in large blocks; a line may be of any length.
+class DumpLineReader
+{
+public:
+    explicit DumpLineReader(QIODevice& in)
+        : m_in(in)
+    {
+    }
+
+    // The next line without its '\n'; false at the end. The line lives until the next call.
+    bool Next(QByteArrayView& line)
+    {
+        while (true) {
+            const char* const begin = m_buffer.constData() + m_pos;
+            const qsizetype left = m_buffer.size() - m_pos;
+            if (const void* newline =
+                    left > 0 ? std::memchr(begin, '\n', static_cast<size_t>(left)) : nullptr) {
+                const qsizetype length = static_cast<const char*>(newline) - begin;
+                line = QByteArrayView(begin, length);
+                m_pos += length + 1;
+                return true;
+            }
+            if (m_atEnd) {
+                if (left == 0)
+                    return false;
+                line = QByteArrayView(begin, left);
+                m_pos = m_buffer.size();
+                return true;
+            }
+            Fill();
+        }
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+
+    // Keeps the unfinished line at the front and reads a block after it.
+    void Fill()
+    {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        const qsizetype kept = m_buffer.size();
+        m_buffer.resize(kept + kBlock);
+        const qint64 got = m_in.read(m_buffer.data() + kept, kBlock);
+        m_buffer.resize(kept + (got > 0 ? got : 0));
+        m_atEnd = got <= 0;
+    }
+
+    QIODevice& m_in;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+};
+
 class Restorer
 {
 public:
@@ -972,17 +1120,13 @@ public:
 
     bool Run(QIODevice& in)
     {
-        QByteArray line;
+        DumpLineReader reader(in);
+        QByteArrayView line;
         bool first = true;
-        while (true) {
-            line = in.readLine();
-            if (line.isEmpty())
-                break;
-            if (line.endsWith('\n'))
-                line.chop(1);
+        while (reader.Next(line)) {
             if (first) {
                 first = false;
-                if (!IsUtf8DumpHeader(line)) {
+                if (!IsUtf8DumpHeader(line.toByteArray())) {
                     m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
                                    .arg(m_prefix));
                     ++m_counts.Errors;
@@ -999,13 +1143,14 @@ public:
     }
 
 private:
-    void Take(const QByteArray& line)
+    void Take(QByteArrayView row)
     {
-        if (line.startsWith("ROW\t")) {
+        if (row.startsWith("ROW\t")) {
             if (m_rowsWanted)
-                AddRow(QByteArrayView(line).sliced(4));
+                AddRow(row.sliced(4));
             return;
         }
+        const QByteArray line = row.toByteArray();
         if (line.startsWith("CONNECT ")) {
             FinishTable();
             m_owner = QString::fromUtf8(line.mid(8)).trimmed();
@@ -1218,6 +1363,7 @@ private:
             qzdb::BindVariable bind;
             bind.name = QStringLiteral("C%1").arg(i + 1);
             bind.type = BindType(m_codes[static_cast<size_t>(i)]);
+            bind.values.reserve(kBatchRows);
             m_binds.push_back(std::move(bind));
         }
         m_insert = m_c.session()->createStatement();
@@ -1234,22 +1380,27 @@ private:
     {
         if (!m_insert)
             return;
+        // Each column's values hold the m_pending rows before this one.
+        const size_t count = m_binds.size();
         size_t column = 0;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= fields.size(); ++i) {
-            if (i < fields.size() && fields[i] != '\t')
-                continue;
-            if (column < m_binds.size()) {
-                std::vector<QVariant>& values = m_binds[column].values;
-                values.resize(static_cast<size_t>(m_pending) + 1);
-                values[static_cast<size_t>(m_pending)] =
-                    ParsedValue(m_codes[column], fields.sliced(start, i - start));
-            }
+        const char* from = fields.data();
+        const char* const end = from + fields.size();
+        while (true) {
+            const char* tab =
+                from != end
+                    ? static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))
+                    : nullptr;
+            const char* const stop = tab ? tab : end;
+            if (column < count)
+                m_binds[column].values.push_back(
+                    ParsedValue(m_codes[column], QByteArrayView(from, stop - from)));
             ++column;
-            start = i + 1;
+            if (!tab)
+                break;
+            from = tab + 1;
         }
-        for (; column < m_binds.size(); ++column)
-            m_binds[column].values.resize(static_cast<size_t>(m_pending) + 1);
+        for (; column < count; ++column)
+            m_binds[column].values.emplace_back();
         if (++m_pending >= kBatchRows)
             InsertPending();
     }

@@ -4,6 +4,8 @@
 
 #include "sampletestenv.h"
 
+#include "platform/db/qzquery.h"
+
 #include "support/hostilenames.h"
 #include "transfer/dumpscan.h"
 #include "transfer/schemacopy.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 using namespace dbtest;
 
@@ -302,6 +306,94 @@ TEST_F(StandInExport, HostileTableNamesGoThroughTablesAndTheirDdl)
     // Only the tables named came over.
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'COPY1'"),
               QStringList{QString::number(HostileNamesOf(HostileName::Table).size())});
+}
+
+TEST_F(StandInExport, ImportReadsADumpsValuesAsTheyWereWritten)
+{
+    // Number texts as a dump may hold them, each bound as QByteArray::toDouble reads it.
+    const QList<QByteArray> numbers = {"0.01",
+                                       "-0.001",
+                                       "1234.5",
+                                       "199.99",
+                                       "0.1",
+                                       "3.14159265358979",
+                                       "1e-5",
+                                       "2.5E+10",
+                                       "-6.02e-23",
+                                       "0.30000000000000004",
+                                       "9007199254740993.5",
+                                       "1.7976931348623157e308",
+                                       "2.2250738585072014e-308",
+                                       "4.9e-324",
+                                       "2.4703282292062328e-324",
+                                       "8.98846567431158e307",
+                                       "+5",
+                                       " 5",
+                                       "1.",
+                                       ".5",
+                                       "-0.0",
+                                       "0.0",
+                                       "0e5",
+                                       "1e-400"};
+    // Long text whose backslashes fall across the reader's 1 MiB blocks.
+    QByteArray longText(3 * (1 << 20) / 2, 'x');
+    for (qsizetype i = (1 << 20) - 40; i < longText.size(); i += 1000)
+        longText[i] = '\\';
+    QByteArray dumpText = "\x03\x03\x69"
+                          "EXPORT:V19.00.00\nDTEASHOP\nRTABLES\nCONNECT TEASHOP\nTABLE \"VALS\"\n"
+                          "DDL TABLE\tCREATE TABLE \"VALS\" (\\n  \"ID\" NUMBER(4),\\n  \"N\" NUMBER,\\n  "
+                          "\"F\" BINARY_DOUBLE,\\n  \"T\" VARCHAR2(100),\\n  \"DOC\" CLOB\\n)\n"
+                          "COLUMNS\tNID\tNN\tFF\tST\tCDOC\n";
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        dumpText += "ROW\t" + QByteArray::number(i) + '\t' + numbers[i] + '\t' + numbers[i] + "\tn\\\\N\\t" +
+                    QByteArray::number(i) + "\\\\\t\\N\n";
+    dumpText += "ROW\t100\t\\N\t\\N\ta\\rb\\nc\\\\\\N\\xy\\\t" + longText + "\n";
+    dumpText += "ROW\t101\t123456789012345678\t-9223372036854775808\tend\n"; // a column short
+    dumpText += "ENDTABLE 26\nEXIT";                                         // no newline at the end
+    {
+        QFile file(dump);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(dumpText);
+    }
+    const ToolRun imported = RunTool(
+        QStringLiteral("imp"),
+        {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=COPY1")},
+        Logon("QSADMIN"));
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("26 rows imported"))) << imported.err.toStdString();
+
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    TqzQuery query;
+    query.setConnection(admin.get());
+    query.setSQL(QStringLiteral("SELECT ID, N, F, T, DOC FROM COPY1.VALS ORDER BY ID"));
+    query.open();
+    qsizetype i = 0;
+    for (; !query.eof() && i < numbers.size(); query.next(), ++i) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        const double expected = numbers[i].toDouble();
+        ASSERT_EQ(query.fields(0).value().toLongLong(), i);
+        for (int column : {1, 2}) {
+            // The same bits; zero of either sign counts as zero.
+            const double stored = query.fields(column).value().toDouble();
+            EXPECT_TRUE(std::memcmp(&stored, &expected, sizeof stored) == 0 || (stored == 0 && expected == 0))
+                << column << ": " << stored << " != " << expected;
+        }
+        EXPECT_EQ(query.fields(3).value().toString(), QStringLiteral("n\\N\t%1\\").arg(i));
+        EXPECT_TRUE(query.fields(4).value().isNull());
+    }
+    ASSERT_EQ(i, numbers.size());
+    ASSERT_FALSE(query.eof());
+    EXPECT_TRUE(query.fields(1).value().isNull());
+    EXPECT_EQ(query.fields(3).value().toString(), QStringLiteral("a\rb\nc\\Nxy\\"));
+    QByteArray unescapedLong = longText;
+    unescapedLong.replace("\\x", "x");
+    EXPECT_EQ(query.fields(4).value().toString().toLatin1(), unescapedLong);
+    query.next();
+    ASSERT_FALSE(query.eof());
+    EXPECT_EQ(query.fields(1).value().toString(), QStringLiteral("123456789012345678"));
+    EXPECT_EQ(query.fields(2).value().toDouble(), -9223372036854775808.0);
+    EXPECT_EQ(query.fields(3).value().toString(), QStringLiteral("end"));
+    EXPECT_TRUE(query.fields(4).value().isNull());
 }
 
 TEST_F(StandInExport, ADatabaseInAnotherProgramsMemoryIsRefusedClearly)
