@@ -1344,12 +1344,20 @@ private:
         m_codes.clear();
         QStringList names;
         const QList<QByteArray> parts = line.split('\t');
+        bool damaged = false;
         for (qsizetype i = 1; i < parts.size(); ++i) {
+            // Each column is its kind's letter and its name: an empty one is no column.
+            damaged = damaged || parts[i].size() < 2;
             m_codes.push_back(parts[i].isEmpty() ? 'S' : parts[i].at(0));
-            names << Unescaped(QByteArrayView(parts[i]).sliced(1));
+            names << (parts[i].isEmpty() ? QString() : Unescaped(QByteArrayView(parts[i]).sliced(1)));
         }
         m_rows = 0;
         m_rejected = 0;
+        if (damaged) {
+            Error(QStringLiteral("%1-00009: abnormal end of export file").arg(m_prefix));
+            m_rowsWanted = false;
+            return;
+        }
         if (!m_rowsWanted || m_o.SqlFile)
             return;
         if (std::find(m_codes.begin(), m_codes.end(), '?') != m_codes.end()) {

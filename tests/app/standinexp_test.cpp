@@ -417,6 +417,32 @@ TEST_F(StandInExport, ImportReadsADumpsValuesAsTheyWereWritten)
     EXPECT_TRUE(query.fields(4).value().isNull());
 }
 
+// A COLUMNS line with an empty entry is no list of columns: the table's rows are not read, and
+// the import says so.
+TEST_F(StandInExport, ImportRefusesTheRowsOfADamagedColumnList)
+{
+    const QByteArray dumpText = "\x03\x03\x69"
+                                "EXPORT:V19.00.00\nDTEASHOP\nRTABLES\nCONNECT TEASHOP\nTABLE \"CUT\"\n"
+                                "DDL TABLE\tCREATE TABLE \"CUT\" (\"ID\" NUMBER(4), \"T\" VARCHAR2(9))\n"
+                                "COLUMNS\tNID\t\tST\nROW\t1\tx\ty\nENDTABLE 1\nEXIT\n";
+    {
+        QFile file(dump);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(dumpText);
+    }
+    const ToolRun imported = RunTool(
+        QStringLiteral("imp"),
+        {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=COPY1")},
+        Logon("QSADMIN"));
+    EXPECT_GE(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
+        << imported.err.toStdString();
+    EXPECT_FALSE(imported.err.contains(QStringLiteral("without warnings"))) << imported.err.toStdString();
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM COPY1.CUT")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(StandInExport, ADatabaseInAnotherProgramsMemoryIsRefusedClearly)
 {
     const ToolRun run =
