@@ -1592,6 +1592,202 @@ void statisticFinal(sqlite3_context* ctx)
 
 } // namespace
 
+namespace {
+
+// Assignment to a column: conversion to the column's type and Oracle's checks. The source kind
+// is 0 text, 1 number, 2 date, 3 timestamp, 4 raw; the column's quoted name is read for errors.
+void storeInColumn(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* columnName, int source,
+                   qzdb::OraType type, int byteSize, int charLength, bool charSemantics, int precision,
+                   int scale)
+{
+    if (isNull(value))
+        return sqlite3_result_null(ctx);
+    SessionContext* session = sessionOf(ctx);
+    using qzdb::OraType;
+    // Plain ASCII text that fits a VARCHAR2 (each row of a long script): as many characters as
+    // bytes, stored as it comes.
+    if (source == 0 && (type == OraType::Varchar2 || type == OraType::NVarchar2) &&
+        sqlite3_value_type(value) == SQLITE_TEXT) {
+        const auto* bytes = sqlite3_value_text(value);
+        const int size = sqlite3_value_bytes(value);
+        const bool national = type == OraType::NVarchar2;
+        const int maximum = (charSemantics || national) ? charLength : byteSize;
+        bool ascii = size > 0 && size <= maximum;
+        for (int i = 0; ascii && i < size; ++i)
+            ascii = bytes[i] > 0 && bytes[i] < 0x80;
+        if (ascii)
+            return sqlite3_result_value(ctx, value);
+    }
+    // The column is named only by an error.
+    const auto column = [&] { return textOf(columnName); };
+    switch (type) {
+    case OraType::Number:
+    case OraType::Float:
+    case OraType::BinaryDouble:
+    case OraType::BinaryFloat: {
+        if (source == 2 || source == 3)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+        // Integers and doubles as SQLite holds them; text read as TO_NUMBER reads it.
+        bool integral = sqlite3_value_type(value) == SQLITE_INTEGER;
+        qint64 whole = 0;
+        double real = 0;
+        if (integral) {
+            whole = sqlite3_value_int64(value);
+        } else if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+            real = sqlite3_value_double(value);
+        } else {
+            const QVariant n = numberOf(value);
+            integral = n.typeId() == QMetaType::LongLong;
+            if (integral)
+                whole = n.toLongLong();
+            else
+                real = n.toDouble();
+        }
+        if (type == OraType::Number && scale != -127 && scale >= 0 && integral) {
+            // A whole number is checked exactly: through a double, 18 nines would round up
+            // to 10^18 and be refused by NUMBER(18).
+            if (precision > 0 && precision - scale <= 18) {
+                qint64 limit = 1;
+                for (int i = 0; i < precision - scale; ++i)
+                    limit *= 10;
+                const quint64 magnitude =
+                    whole < 0 ? 0 - static_cast<quint64>(whole) : static_cast<quint64>(whole);
+                if (magnitude >= static_cast<quint64>(limit))
+                    throw OraError(
+                        1438,
+                        QStringLiteral("value larger than specified precision allowed for this column"));
+            }
+        } else if (type == OraType::Number && scale != -127) {
+            const double d = decimalRound(integral ? static_cast<double>(whole) : real, scale, false);
+            if (precision > 0) {
+                const double limit = powerOfTen(precision - scale);
+                if (std::fabs(d) >= limit)
+                    throw OraError(
+                        1438,
+                        QStringLiteral("value larger than specified precision allowed for this column"));
+            }
+            if (!integral || scale < 0) {
+                integral = false;
+                real = d;
+            }
+        }
+        if (integral)
+            return sqlite3_result_int64(ctx, whole);
+        return resultNumber(ctx, real);
+    }
+    case OraType::Date:
+    case OraType::Timestamp:
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz: {
+        // A DATE bound as a date comes in the very form it is stored in.
+        if (type == OraType::Date && source == 2 && isCanonicalDate(value))
+            return sqlite3_result_value(ctx, value);
+        QDateTime dt;
+        if (source == 2 || source == 3)
+            dt = FromCanonical(textOf(value));
+        else if (source == 1)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+        else
+            dt = ParseDateTime(textOf(value),
+                               type == OraType::Date ? session->nlsDateFormat : session->nlsTimestampFormat,
+                               session->statementTime);
+        return resultText(ctx, type == OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
+    }
+    case OraType::Raw:
+    case OraType::LongRaw:
+    case OraType::Blob: {
+        QByteArray bytes;
+        if (sqlite3_value_type(value) == SQLITE_BLOB)
+            bytes =
+                QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+        else
+            bytes = hexToRaw(textOf(value));
+        if (type == OraType::Raw && bytes.size() > byteSize)
+            throw valueTooLarge(column(), bytes.size(), byteSize);
+        // An empty BLOB (EMPTY_BLOB()) stays apart from NULL.
+        if (bytes.isEmpty() && type != OraType::Blob)
+            return sqlite3_result_null(ctx);
+        return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    default: {
+        // A text into a LOB column is stored as it comes: a long one is not copied through
+        // a string of its own and back.
+        if ((type == OraType::Clob || type == OraType::NClob || type == OraType::Long) && source != 2 &&
+            source != 3 && sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) > 0)
+            return sqlite3_result_value(ctx, value);
+        QString text;
+        if (source == 2)
+            text = FormatDateTime(FromCanonical(textOf(value)), session->nlsDateFormat, 0);
+        else if (source == 3)
+            text = FormatDateTime(FromCanonical(textOf(value)), session->nlsTimestampFormat, 6);
+        else
+            text = textOf(value);
+        // '' never gets here as a literal or a bind (those are NULL): an empty text is an
+        // empty CLOB, which stays apart from NULL.
+        if (text.isEmpty() && (type == OraType::Clob || type == OraType::NClob))
+            return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        if (text.isEmpty())
+            return sqlite3_result_null(ctx);
+        if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char ||
+            type == OraType::NChar) {
+            const bool national = type == OraType::NVarchar2 || type == OraType::NChar;
+            const qint64 chars = static_cast<qint64>(codePoints(text).size());
+            const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
+            const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
+            if (actual > maximum)
+                throw valueTooLarge(column(), actual, maximum);
+            if (type == OraType::Char || type == OraType::NChar) {
+                const qint64 room = maximum - actual;
+                if (room > 0)
+                    text += QString(room, QLatin1Char(' '));
+            }
+        }
+        return resultText(ctx, text);
+    }
+    }
+}
+
+} // namespace
+
+std::optional<qint64> StoreSpec::packed() const
+{
+    const int type = static_cast<int>(this->type);
+    if (source < 0 || source > 7 || type < 0 || type > 255 || byteSize < 0 || byteSize >= (1 << 18) ||
+        charLength < 0 || charLength >= (1 << 18) || precision < 0 || precision > 127 || scale < -127 ||
+        scale > 128)
+        return std::nullopt;
+    quint64 bits = static_cast<quint64>(source);
+    bits = bits << 8 | static_cast<quint64>(type);
+    bits = bits << 18 | static_cast<quint64>(byteSize);
+    bits = bits << 18 | static_cast<quint64>(charLength);
+    bits = bits << 1 | (charSemantics ? 1U : 0U);
+    bits = bits << 7 | static_cast<quint64>(precision);
+    bits = bits << 8 | static_cast<quint64>(scale + 127);
+    return static_cast<qint64>(bits);
+}
+
+std::optional<StoreSpec> StoreSpec::unpacked(qint64 packed)
+{
+    if (packed < 0)
+        return std::nullopt;
+    auto bits = static_cast<quint64>(packed);
+    StoreSpec spec;
+    spec.scale = static_cast<int>(bits & 0xFF) - 127;
+    bits >>= 8;
+    spec.precision = static_cast<int>(bits & 0x7F);
+    bits >>= 7;
+    spec.charSemantics = (bits & 1) != 0;
+    bits >>= 1;
+    spec.charLength = static_cast<int>(bits & 0x3FFFF);
+    bits >>= 18;
+    spec.byteSize = static_cast<int>(bits & 0x3FFFF);
+    bits >>= 18;
+    spec.type = static_cast<qzdb::OraType>(bits & 0xFF);
+    bits >>= 8;
+    spec.source = static_cast<int>(bits);
+    return spec;
+}
+
 qint64 HandedRowid(SessionContext& session, sqlite3* connection, qint64 object)
 {
     const std::lock_guard<std::mutex> lock(handedRowidGuard());
@@ -2679,163 +2875,20 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             throw OraError(1760, QStringLiteral("illegal argument for function"));
         resultText(ctx, dsText(static_cast<qint64>(std::llround(n * micros.value(unit)))));
     });
-    // Assignment to a column: conversion to the column's type and Oracle's checks.
-    // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type
-    // code, byte size, char length, char semantics, precision, scale, quoted column name.
+    // ora_store(value, source kind, type code, byte size, char length, char semantics,
+    // precision, scale, quoted column name), and ora_store(value, StoreSpec packed, name).
     add(db, s, "ora_store", 9, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        if (isNull(argv[0]))
-            return sqlite3_result_null(ctx);
-        SessionContext* session = sessionOf(ctx);
-        const int source = sqlite3_value_int(argv[1]);
-        const auto type = static_cast<qzdb::OraType>(sqlite3_value_int(argv[2]));
-        const int byteSize = sqlite3_value_int(argv[3]);
-        const int charLength = sqlite3_value_int(argv[4]);
-        const bool charSemantics = sqlite3_value_int(argv[5]) != 0;
-        const int precision = sqlite3_value_int(argv[6]);
-        const int scale = sqlite3_value_int(argv[7]);
-        using qzdb::OraType;
-        // Plain ASCII text that fits a VARCHAR2 (each row of a long script): as many characters as
-        // bytes, stored as it comes.
-        if (source == 0 && (type == OraType::Varchar2 || type == OraType::NVarchar2) &&
-            sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-            const auto* bytes = sqlite3_value_text(argv[0]);
-            const int size = sqlite3_value_bytes(argv[0]);
-            const bool national = type == OraType::NVarchar2;
-            const int maximum = (charSemantics || national) ? charLength : byteSize;
-            bool ascii = size > 0 && size <= maximum;
-            for (int i = 0; ascii && i < size; ++i)
-                ascii = bytes[i] > 0 && bytes[i] < 0x80;
-            if (ascii)
-                return sqlite3_result_value(ctx, argv[0]);
-        }
-        // The column is named only by an error.
-        const auto column = [&] { return textOf(argv[8]); };
-        switch (type) {
-        case OraType::Number:
-        case OraType::Float:
-        case OraType::BinaryDouble:
-        case OraType::BinaryFloat: {
-            if (source == 2 || source == 3)
-                throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
-            // Integers and doubles as SQLite holds them; text read as TO_NUMBER reads it.
-            bool integral = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
-            qint64 whole = 0;
-            double real = 0;
-            if (integral) {
-                whole = sqlite3_value_int64(argv[0]);
-            } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
-                real = sqlite3_value_double(argv[0]);
-            } else {
-                const QVariant n = numberOf(argv[0]);
-                integral = n.typeId() == QMetaType::LongLong;
-                if (integral)
-                    whole = n.toLongLong();
-                else
-                    real = n.toDouble();
-            }
-            if (type == OraType::Number && scale != -127 && scale >= 0 && integral) {
-                // A whole number is checked exactly: through a double, 18 nines would round up
-                // to 10^18 and be refused by NUMBER(18).
-                if (precision > 0 && precision - scale <= 18) {
-                    qint64 limit = 1;
-                    for (int i = 0; i < precision - scale; ++i)
-                        limit *= 10;
-                    const quint64 magnitude =
-                        whole < 0 ? 0 - static_cast<quint64>(whole) : static_cast<quint64>(whole);
-                    if (magnitude >= static_cast<quint64>(limit))
-                        throw OraError(
-                            1438,
-                            QStringLiteral("value larger than specified precision allowed for this column"));
-                }
-            } else if (type == OraType::Number && scale != -127) {
-                const double d = decimalRound(integral ? static_cast<double>(whole) : real, scale, false);
-                if (precision > 0) {
-                    const double limit = powerOfTen(precision - scale);
-                    if (std::fabs(d) >= limit)
-                        throw OraError(
-                            1438,
-                            QStringLiteral("value larger than specified precision allowed for this column"));
-                }
-                if (!integral || scale < 0) {
-                    integral = false;
-                    real = d;
-                }
-            }
-            if (integral)
-                return sqlite3_result_int64(ctx, whole);
-            return resultNumber(ctx, real);
-        }
-        case OraType::Date:
-        case OraType::Timestamp:
-        case OraType::TimestampTz:
-        case OraType::TimestampLtz: {
-            // A DATE bound as a date comes in the very form it is stored in.
-            if (type == OraType::Date && source == 2 && isCanonicalDate(argv[0]))
-                return sqlite3_result_value(ctx, argv[0]);
-            QDateTime dt;
-            if (source == 2 || source == 3)
-                dt = FromCanonical(textOf(argv[0]));
-            else if (source == 1)
-                throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
-            else
-                dt = ParseDateTime(textOf(argv[0]),
-                                   type == OraType::Date ? session->nlsDateFormat
-                                                         : session->nlsTimestampFormat,
-                                   session->statementTime);
-            return resultText(ctx, type == OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
-        }
-        case OraType::Raw:
-        case OraType::LongRaw:
-        case OraType::Blob: {
-            QByteArray bytes;
-            if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
-                bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])),
-                                   sqlite3_value_bytes(argv[0]));
-            else
-                bytes = hexToRaw(textOf(argv[0]));
-            if (type == OraType::Raw && bytes.size() > byteSize)
-                throw valueTooLarge(column(), bytes.size(), byteSize);
-            // An empty BLOB (EMPTY_BLOB()) stays apart from NULL.
-            if (bytes.isEmpty() && type != OraType::Blob)
-                return sqlite3_result_null(ctx);
-            return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-        }
-        default: {
-            // A text into a LOB column is stored as it comes: a long one is not copied through
-            // a string of its own and back.
-            if ((type == OraType::Clob || type == OraType::NClob || type == OraType::Long) && source != 2 &&
-                source != 3 && sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > 0)
-                return sqlite3_result_value(ctx, argv[0]);
-            QString text;
-            if (source == 2)
-                text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsDateFormat, 0);
-            else if (source == 3)
-                text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsTimestampFormat, 6);
-            else
-                text = textOf(argv[0]);
-            // '' never gets here as a literal or a bind (those are NULL): an empty text is an
-            // empty CLOB, which stays apart from NULL.
-            if (text.isEmpty() && (type == OraType::Clob || type == OraType::NClob))
-                return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
-            if (text.isEmpty())
-                return sqlite3_result_null(ctx);
-            if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char ||
-                type == OraType::NChar) {
-                const bool national = type == OraType::NVarchar2 || type == OraType::NChar;
-                const qint64 chars = static_cast<qint64>(codePoints(text).size());
-                const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
-                const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
-                if (actual > maximum)
-                    throw valueTooLarge(column(), actual, maximum);
-                if (type == OraType::Char || type == OraType::NChar) {
-                    const qint64 room = maximum - actual;
-                    if (room > 0)
-                        text += QString(room, QLatin1Char(' '));
-                }
-            }
-            return resultText(ctx, text);
-        }
-        }
+        storeInColumn(ctx, argv[0], argv[8], sqlite3_value_int(argv[1]),
+                      static_cast<qzdb::OraType>(sqlite3_value_int(argv[2])), sqlite3_value_int(argv[3]),
+                      sqlite3_value_int(argv[4]), sqlite3_value_int(argv[5]) != 0, sqlite3_value_int(argv[6]),
+                      sqlite3_value_int(argv[7]));
+    });
+    add(db, s, "ora_store", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        const std::optional<StoreSpec> spec = StoreSpec::unpacked(sqlite3_value_int64(argv[1]));
+        if (!spec)
+            throw OraError(600, QStringLiteral("internal error code, arguments: [ora_store], [spec]"));
+        storeInColumn(ctx, argv[0], argv[2], spec->source, spec->type, spec->byteSize, spec->charLength,
+                      spec->charSemantics, spec->precision, spec->scale);
     });
 }
 

@@ -3,12 +3,15 @@
 // The Oracle function library of the sample database (registered on each SQLite connection
 // as ora_*) and the value conversions the executor shares with it.
 
+#include "platform/db/qzdbdriver.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -74,6 +77,21 @@ struct SessionContext
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);
+
+// What ora_store is told of a value and its column, packed into one integer for its short form
+// ora_store(value, spec, column name): a statement run for every row loads one constant, not seven.
+struct StoreSpec
+{
+    int source = 0; // 0 text, 1 number, 2 date, 3 timestamp, 4 raw
+    qzdb::OraType type = qzdb::OraType::Varchar2;
+    int byteSize = 0;
+    int charLength = 0;
+    bool charSemantics = false;
+    int precision = 0;
+    int scale = 0;
+    std::optional<qint64> packed() const; // none when a field is out of the packed ranges
+    static std::optional<StoreSpec> unpacked(qint64 packed);
+};
 
 // The highest rowid ora_next_rowid handed out for a table of the connection's file (rows
 // deleted since keep theirs unused), and raising it to a rowid given out otherwise.

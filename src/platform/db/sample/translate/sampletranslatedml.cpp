@@ -37,6 +37,17 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
     const QString qualified =
         QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
     const SqlType& t = column.type;
+    StoreSpec spec;
+    spec.source = sourceKind(value.type);
+    spec.type = t.type;
+    spec.byteSize = t.byteSize;
+    spec.charLength = t.charLength;
+    spec.charSemantics = t.charSemantics;
+    spec.precision = t.precision;
+    spec.scale = t.scale;
+    if (const std::optional<qint64> packed = spec.packed())
+        return QStringLiteral("ora_store(") + value.sql + QStringLiteral(", ") + QString::number(*packed) +
+               QStringLiteral(", ") + quoteLiteral(qualified) + QLatin1Char(')');
     // One pass: the value's text may hold "%2" (a string literal) and must stay as it is.
     const QString numbers = QStringLiteral("%1, %2, %3, %4, %5, %6, %7")
                                 .arg(sourceKind(value.type))
