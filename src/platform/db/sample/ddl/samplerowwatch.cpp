@@ -91,8 +91,10 @@ QString firstDuplicateQuery(qint64 tableId, const QStringList& columns)
         same << QStringLiteral("E.%1 IS N.%1").arg(SqliteQuote(column));
     }
     const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
-    return QStringLiteral("SELECT N.rowid FROM %1 AS N WHERE N.rowid >= ?1 AND (%2) AND EXISTS (SELECT 1 "
-                          "FROM %1 AS E WHERE %3 AND E.rowid < N.rowid) ORDER BY N.rowid LIMIT 1")
+    // A join, not EXISTS: SQLite opens the key's index once, not for each row.
+    return QStringLiteral(
+               "SELECT N.rowid FROM %1 AS N JOIN %1 AS E ON %3 AND E.rowid < N.rowid WHERE N.rowid >= ?1 "
+               "AND (%2) ORDER BY N.rowid LIMIT 1")
         .arg(table, present.join(QStringLiteral(" OR ")), same.join(QStringLiteral(" AND ")));
 }
 
