@@ -135,38 +135,38 @@ TEST(BindConversion, DatesWrittenAsTheGeneralFormatWritesThem)
 
 // A column's description packs into one integer and back, every field at its limits; a field
 // beyond them is not packed (the long form of ora_store takes it).
-TEST(BindConversion, StoreSpecsPackAndUnpackAsTheyWere)
+TEST(BindConversion, StoreTargetsPackAndUnpackAsTheyWere)
 {
     using qzdb::OraType;
-    const sample::StoreSpec fits[] = {
+    const sample::StoreTarget fits[] = {
         {0, OraType::Varchar2, 0, 0, false, 0, -127},
         {4, OraType::Raw, (1 << 18) - 1, (1 << 18) - 1, true, 127, 128},
         {1, OraType::Number, 22, 0, false, 38, -84},
         {2, OraType::Date, 7, 0, false, 0, 0},
         {0, OraType::NVarchar2, 4000, 1000, true, 0, -127},
     };
-    for (const sample::StoreSpec& spec : fits) {
-        const std::optional<qint64> packed = spec.packed();
+    for (const sample::StoreTarget& target : fits) {
+        const std::optional<qint64> packed = target.packed();
         ASSERT_TRUE(packed.has_value());
-        const std::optional<sample::StoreSpec> back = sample::StoreSpec::unpacked(*packed);
+        const std::optional<sample::StoreTarget> back = sample::StoreTarget::unpacked(*packed);
         ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(back->source, spec.source);
-        EXPECT_EQ(back->type, spec.type);
-        EXPECT_EQ(back->byteSize, spec.byteSize);
-        EXPECT_EQ(back->charLength, spec.charLength);
-        EXPECT_EQ(back->charSemantics, spec.charSemantics);
-        EXPECT_EQ(back->precision, spec.precision);
-        EXPECT_EQ(back->scale, spec.scale);
+        EXPECT_EQ(back->source, target.source);
+        EXPECT_EQ(back->type, target.type);
+        EXPECT_EQ(back->byteSize, target.byteSize);
+        EXPECT_EQ(back->charLength, target.charLength);
+        EXPECT_EQ(back->charSemantics, target.charSemantics);
+        EXPECT_EQ(back->precision, target.precision);
+        EXPECT_EQ(back->scale, target.scale);
     }
-    const sample::StoreSpec beyond[] = {
+    const sample::StoreTarget beyond[] = {
         {8, OraType::Varchar2, 0, 0, false, 0, 0},  {0, OraType::Varchar2, 1 << 18, 0, false, 0, 0},
         {0, OraType::Varchar2, 0, -1, false, 0, 0}, {0, OraType::Number, 0, 0, false, 128, 0},
         {0, OraType::Number, 0, 0, false, -1, 0},   {0, OraType::Number, 0, 0, false, 0, -128},
         {0, OraType::Number, 0, 0, false, 0, 129},
     };
-    for (const sample::StoreSpec& spec : beyond)
-        EXPECT_FALSE(spec.packed().has_value());
-    EXPECT_FALSE(sample::StoreSpec::unpacked(-1).has_value());
+    for (const sample::StoreTarget& target : beyond)
+        EXPECT_FALSE(target.packed().has_value());
+    EXPECT_FALSE(sample::StoreTarget::unpacked(-1).has_value());
 }
 
 class BoundRows : public SampleFixture

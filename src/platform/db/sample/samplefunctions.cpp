@@ -1749,7 +1749,7 @@ void storeInColumn(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* co
 
 } // namespace
 
-std::optional<qint64> StoreSpec::packed() const
+std::optional<qint64> StoreTarget::packed() const
 {
     const int type = static_cast<int>(this->type);
     if (source < 0 || source > 7 || type < 0 || type > 255 || byteSize < 0 || byteSize >= (1 << 18) ||
@@ -1766,26 +1766,26 @@ std::optional<qint64> StoreSpec::packed() const
     return static_cast<qint64>(bits);
 }
 
-std::optional<StoreSpec> StoreSpec::unpacked(qint64 packed)
+std::optional<StoreTarget> StoreTarget::unpacked(qint64 packed)
 {
     if (packed < 0)
         return std::nullopt;
     auto bits = static_cast<quint64>(packed);
-    StoreSpec spec;
-    spec.scale = static_cast<int>(bits & 0xFF) - 127;
+    StoreTarget target;
+    target.scale = static_cast<int>(bits & 0xFF) - 127;
     bits >>= 8;
-    spec.precision = static_cast<int>(bits & 0x7F);
+    target.precision = static_cast<int>(bits & 0x7F);
     bits >>= 7;
-    spec.charSemantics = (bits & 1) != 0;
+    target.charSemantics = (bits & 1) != 0;
     bits >>= 1;
-    spec.charLength = static_cast<int>(bits & 0x3FFFF);
+    target.charLength = static_cast<int>(bits & 0x3FFFF);
     bits >>= 18;
-    spec.byteSize = static_cast<int>(bits & 0x3FFFF);
+    target.byteSize = static_cast<int>(bits & 0x3FFFF);
     bits >>= 18;
-    spec.type = static_cast<qzdb::OraType>(bits & 0xFF);
+    target.type = static_cast<qzdb::OraType>(bits & 0xFF);
     bits >>= 8;
-    spec.source = static_cast<int>(bits);
-    return spec;
+    target.source = static_cast<int>(bits);
+    return target;
 }
 
 qint64 HandedRowid(SessionContext& session, sqlite3* connection, qint64 object)
@@ -2876,7 +2876,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         resultText(ctx, dsText(static_cast<qint64>(std::llround(n * micros.value(unit)))));
     });
     // ora_store(value, source kind, type code, byte size, char length, char semantics,
-    // precision, scale, quoted column name), and ora_store(value, StoreSpec packed, name).
+    // precision, scale, quoted column name), and ora_store(value, StoreTarget packed, name).
     add(db, s, "ora_store", 9, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         storeInColumn(ctx, argv[0], argv[8], sqlite3_value_int(argv[1]),
                       static_cast<qzdb::OraType>(sqlite3_value_int(argv[2])), sqlite3_value_int(argv[3]),
@@ -2884,11 +2884,11 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                       sqlite3_value_int(argv[7]));
     });
     add(db, s, "ora_store", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        const std::optional<StoreSpec> spec = StoreSpec::unpacked(sqlite3_value_int64(argv[1]));
-        if (!spec)
-            throw OraError(600, QStringLiteral("internal error code, arguments: [ora_store], [spec]"));
-        storeInColumn(ctx, argv[0], argv[2], spec->source, spec->type, spec->byteSize, spec->charLength,
-                      spec->charSemantics, spec->precision, spec->scale);
+        const std::optional<StoreTarget> target = StoreTarget::unpacked(sqlite3_value_int64(argv[1]));
+        if (!target)
+            throw OraError(600, QStringLiteral("internal error code, arguments: [ora_store], [target]"));
+        storeInColumn(ctx, argv[0], argv[2], target->source, target->type, target->byteSize,
+                      target->charLength, target->charSemantics, target->precision, target->scale);
     });
 }
 

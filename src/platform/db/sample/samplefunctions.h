@@ -79,8 +79,8 @@ struct SessionContext
 void RegisterFunctions(sqlite3* db, SessionContext* context);
 
 // What ora_store is told of a value and its column, packed into one integer for its short form
-// ora_store(value, spec, column name): a statement run for every row loads one constant, not seven.
-struct StoreSpec
+// ora_store(value, target, column name): a statement run for every row loads one constant, not seven.
+struct StoreTarget
 {
     int source = 0; // 0 text, 1 number, 2 date, 3 timestamp, 4 raw
     qzdb::OraType type = qzdb::OraType::Varchar2;
@@ -90,7 +90,7 @@ struct StoreSpec
     int precision = 0;
     int scale = 0;
     std::optional<qint64> packed() const; // none when a field is out of the packed ranges
-    static std::optional<StoreSpec> unpacked(qint64 packed);
+    static std::optional<StoreTarget> unpacked(qint64 packed);
 };
 
 // The highest rowid ora_next_rowid handed out for a table of the connection's file (rows

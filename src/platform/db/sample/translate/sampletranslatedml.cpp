@@ -37,15 +37,15 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
     const QString qualified =
         QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
     const SqlType& t = column.type;
-    StoreSpec spec;
-    spec.source = sourceKind(value.type);
-    spec.type = t.type;
-    spec.byteSize = t.byteSize;
-    spec.charLength = t.charLength;
-    spec.charSemantics = t.charSemantics;
-    spec.precision = t.precision;
-    spec.scale = t.scale;
-    if (const std::optional<qint64> packed = spec.packed())
+    StoreTarget target;
+    target.source = sourceKind(value.type);
+    target.type = t.type;
+    target.byteSize = t.byteSize;
+    target.charLength = t.charLength;
+    target.charSemantics = t.charSemantics;
+    target.precision = t.precision;
+    target.scale = t.scale;
+    if (const std::optional<qint64> packed = target.packed())
         return QStringLiteral("ora_store(") + value.sql + QStringLiteral(", ") + QString::number(*packed) +
                QStringLiteral(", ") + quoteLiteral(qualified) + QLatin1Char(')');
     // One pass: the value's text may hold "%2" (a string literal) and must stay as it is.
