@@ -254,7 +254,7 @@ void ExecSqlite(sqlite3* db, const QString& sql)
         const QString text = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
         if (text.startsWith(QLatin1String("ORA-")))
-            throw EDatabaseError(text.mid(4, 5).toInt(), text);
+            throw OraErrorOfText(text);
         throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(text));
     }
 }

@@ -13,6 +13,13 @@ inline EDatabaseError OraError(int code, const QString& text, int offset = 0)
     return e;
 }
 
+// An error whose text already begins "ORA-nnnnn:" (SQLite's message of a raised error, a key
+// check's message).
+inline EDatabaseError OraErrorOfText(const QString& text)
+{
+    return EDatabaseError(text.mid(4, 5).toInt(), text);
+}
+
 // The one error of every construct the sample database does not take.
 inline EDatabaseError Unimplemented(const QString& what, int offset = 0)
 {

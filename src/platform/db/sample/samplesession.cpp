@@ -249,7 +249,7 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
         SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (text.startsWith(QLatin1String("ORA-")))
-            throw EDatabaseError(text.mid(4, 5).toInt(), text);
+            throw OraErrorOfText(text);
         // Virtual columns are the table's generated columns.
         if (text.startsWith(QLatin1String("cannot INSERT into generated column")))
             throw OraError(54013, QStringLiteral("INSERT operation disallowed on virtual columns"));
@@ -571,7 +571,7 @@ EDatabaseError SampleSession::mapError(int rc, const Translation& translation) c
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (message.startsWith(QLatin1String("ORA-")))
-        return EDatabaseError(message.mid(4, 5).toInt(), message);
+        return OraErrorOfText(message);
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return OraError(54,
@@ -651,7 +651,7 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc == SQLITE_ROW)
-            return EDatabaseError(check.error.mid(4, 5).toInt(), check.error);
+            return OraErrorOfText(check.error);
         if (rc != SQLITE_DONE)
             return OraError(600, QStringLiteral("internal error code, arguments: [sample key check], [%1]")
                                      .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
@@ -1219,7 +1219,6 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         }
         if (keysAfter) {
             // The first row whose key an earlier row has fails, before any later failure.
-            m_rowWatch->stopDeferring();
             std::optional<RowWatch::Duplicate> duplicate;
             try {
                 duplicate = m_rowWatch->firstDuplicate(objectId, highest + 1);
@@ -1230,7 +1229,7 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
             }
             if (duplicate && duplicate->rowid - highest - 1 < row) {
                 row = static_cast<int>(duplicate->rowid - highest - 1);
-                rowFailure = EDatabaseError(duplicate->error.mid(4, 5).toInt(), duplicate->error);
+                rowFailure = OraErrorOfText(duplicate->error);
                 converted = true;
             }
         }

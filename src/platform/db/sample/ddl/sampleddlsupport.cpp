@@ -186,7 +186,7 @@ namespace {
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     if (text.startsWith(QLatin1String("ORA-")))
-        throw EDatabaseError(text.mid(4, 5).toInt(), text);
+        throw OraErrorOfText(text);
     throw OraError(600, QStringLiteral("internal error code, arguments: [sample ddl], [%1]").arg(text));
 }
 
