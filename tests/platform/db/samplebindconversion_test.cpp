@@ -6,6 +6,7 @@
 
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "support/hostilenames.h"
 
 #include <cstring>
 #include <optional>
@@ -355,6 +356,35 @@ TEST_F(BoundRows, AppendedRowsRefusedAsRowByRowRefusesThem)
         EXPECT_EQ(arrayValues, oneValues);
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM U"), QStringList{QStringLiteral("1")});
+}
+
+// The key check after appended rows names the table and its key column as the dictionary holds
+// them.
+TEST_F(BoundRows, AppendedRowsOfHostileNamesAreCheckedByTheirKey)
+{
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.name().toStdString());
+        exec(QStringLiteral("CREATE TABLE %1 (%1 VARCHAR2(20) UNIQUE, N NUMBER)").arg(h.quoted()));
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
+        insert.setArraySize(3);
+        const QStringList keys = {h.name(), QStringLiteral("other"), h.name()};
+        for (int r = 0; r < 3; ++r) {
+            insert.params()[0].setValueAt(r, keys[r]);
+            insert.params()[1].setValueAt(r, QString::number(r));
+        }
+        try {
+            insert.execute(3);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.errorCode(), 1) << e.message().toStdString();
+            EXPECT_EQ(e.rowIndex(), 2);
+        }
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 || '|' || N FROM %1 ORDER BY N").arg(h.quoted())),
+                  QStringList({h.name() + QStringLiteral("|0"), QStringLiteral("other|1")}));
+        main->rollback();
+    }
 }
 
 // The rowid of a deleted row is not given to a row inserted after it, nor is one of rows undone.
