@@ -154,17 +154,23 @@ TEST_F(SessionTest, KillEndsTheOtherSessionsTransaction)
     ScriptedPrompter prompter(&Agree);
     ClickTool(w, w->Action(QStringLiteral("actKill")));
     EXPECT_EQ(prompter.texts(), QStringList{"指定したセッションを切断しますか？"});
+    // Its update is gone and its lock released at once, before it calls again.
+    EXPECT_EQ(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
+    EXPECT_NO_THROW(
+        Open(QStringLiteral("TEASHOP"))
+            ->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    QTreeWidgetItem* killed = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(killed, nullptr);
+    EXPECT_EQ(killed->text(1), QStringLiteral("KILLED"));
     try {
         other->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL"));
         ADD_FAILURE() << "the killed session still works";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00028"))) << e.message().toStdString();
     }
-    // Its update is gone and its lock released.
-    EXPECT_EQ(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
-    EXPECT_NO_THROW(
-        Open(QStringLiteral("TEASHOP"))
-            ->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(Item(w->lstSession(), SidCaption(other->MYSID)), nullptr);
 }
 
 TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)

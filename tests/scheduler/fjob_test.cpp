@@ -255,6 +255,7 @@ TEST_P(JobEditorWindowTest, AProcedureJobIsCreatedRunMovedToACalendarDisabledAnd
         ClickTool(editor, "actRun");
         EXPECT_EQ(prompter.texts(), QStringList({"実行しますか？"}));
     }
+    AwaitRuns();
     EXPECT_EQ(
         Rows(QStringLiteral("QSADMIN"),
              QStringLiteral("SELECT OPERATION, STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE OWNER = 'QSADMIN' AND "

@@ -73,6 +73,7 @@ protected:
     // The notes the steps wrote, in name order; then none.
     QString Runs()
     {
+        AwaitRuns();
         const QStringList notes =
             Rows(QStringLiteral("QSADMIN"), QStringLiteral("SELECT NOTE FROM RC_RUNS ORDER BY NOTE"));
         Execute(QStringLiteral("QSADMIN"), {QStringLiteral("DELETE FROM RC_RUNS"), QStringLiteral("COMMIT")});

@@ -19,6 +19,7 @@ public:
         : m_session(session)
     {
     }
+    ~DriverStatement() override { dropCursor(); }
 
     void prepare(const QString& sql) override
     {
@@ -32,6 +33,7 @@ public:
 
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
+        const auto call = m_session->guardCall();
         m_session->beginCall();
         // Idle again when the call returns, however it ends.
         struct CallEnd
@@ -110,8 +112,11 @@ public:
             return fetchBlockRows(rows, maxRows);
         // A fetch is a call of its own: a break that came after the last one is spent. A
         // PL/SQL block's fetches are not, so that a break stops the block.
-        if (m_cursor->readsFromSession())
+        std::unique_lock<std::recursive_mutex> call;
+        if (m_cursor->readsFromSession()) {
+            call = m_session->guardCall();
             m_session->beginCall();
+        }
         const size_t first = rows.size();
         const int taken = m_cursor->fetch(rows, maxRows);
         if (!m_fetchLobs)
@@ -128,8 +133,11 @@ public:
                                         [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
         if (!m_cursor || deferred)
             return qzdb::Statement::fetchPacked(rows, maxRows);
-        if (m_cursor->readsFromSession())
+        std::unique_lock<std::recursive_mutex> call;
+        if (m_cursor->readsFromSession()) {
+            call = m_session->guardCall();
             m_session->beginCall();
+        }
         const int taken = m_cursor->fetchPacked(rows, maxRows);
         m_rowsAffected += taken;
         return taken;
@@ -151,7 +159,7 @@ public:
 
     void close() override
     {
-        m_cursor.reset();
+        dropCursor();
         m_described.reset();
         m_lobs.clear();
         m_blockColumns.clear();
@@ -159,6 +167,16 @@ public:
     }
 
 private:
+    // A cursor still reading gives its statement back to the session: a call of its own.
+    void dropCursor()
+    {
+        if (m_cursor && m_cursor->readsFromSession()) {
+            const auto call = m_session->guardCall();
+            m_cursor.reset();
+        }
+        m_cursor.reset();
+    }
+
     int fetchBlockRows(std::vector<std::vector<QVariant>>& rows, int maxRows)
     {
         int taken = 0;
@@ -233,8 +251,16 @@ public:
         require();
         return std::make_unique<DriverStatement>(m_session.get());
     }
-    void commit() override { require().commit(); }
-    void rollback() override { require().rollback(); }
+    void commit() override
+    {
+        const auto call = guard();
+        require().commit();
+    }
+    void rollback() override
+    {
+        const auto call = guard();
+        require().rollback();
+    }
     bool inTransaction() const override { return m_session && m_session->inTransaction(); }
     void breakExecution() override
     {
@@ -248,6 +274,10 @@ public:
     SampleSession* sample() const { return m_session.get(); }
 
 private:
+    std::unique_lock<std::recursive_mutex> guard()
+    {
+        return m_session ? m_session->guardCall() : std::unique_lock<std::recursive_mutex>();
+    }
     SampleSession& require()
     {
         if (!m_session) {
@@ -255,12 +285,8 @@ private:
             e.setConnectionLost(true);
             throw e;
         }
-        if (m_session->killed()) {
-            m_session->rollback();
-            EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
-            e.setConnectionLost(true);
-            throw e;
-        }
+        if (m_session->killed())
+            throw m_session->killedError();
         return *m_session;
     }
 

@@ -1306,6 +1306,8 @@ private:
         m_frame->scope = scope;
         if (m_session.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
+        if (m_session.callBroken())
+            throw oraRaised(1013, QStringLiteral("user requested cancel of current operation"));
         if (m_debug && !m_state.debugServing)
             debugLine(s);
         switch (s.kind) {
