@@ -157,7 +157,10 @@ public:
     InterruptKey& operator=(const InterruptKey&) = delete;
 
     // The tool waits for a line of input (true) or works (false).
-    void atPrompt(bool waiting) { m_atPrompt.store(waiting); }
+    void atPrompt(bool waiting)
+    {
+        m_atPrompt.store(waiting);
+    }
 
 private:
     // Whether the key was taken (a call cancelled) rather than left to end the tool.

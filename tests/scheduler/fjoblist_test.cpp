@@ -146,7 +146,8 @@ TEST_P(JobListTest, AJobRunInTheCurrentSessionWritesItsRowAndItsLogRow)
 // 停止 ends the run and says so only once it has ended.
 TEST_P(JobListTest, RunComesBackWhileTheJobRunsAndStopEndsIt)
 {
-    CreateJob(QStringLiteral("J_SPIN"), QStringLiteral("DECLARE N NUMBER := 0; BEGIN LOOP N := N + 1; END LOOP; END;"));
+    CreateJob(QStringLiteral("J_SPIN"),
+              QStringLiteral("DECLARE N NUMBER := 0; BEGIN LOOP N := N + 1; END LOOP; END;"));
     TfrmJobList* w = OpenJobList();
     ASSERT_NE(w, nullptr);
     const QString running =
@@ -165,10 +166,9 @@ TEST_P(JobListTest, RunComesBackWhileTheJobRunsAndStopEndsIt)
         EXPECT_EQ(prompter.texts(), QStringList({"ジョブを停止しますか？"}));
     }
     EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), running), QStringList({"0"}));
-    EXPECT_EQ(
-        Rows(QStringLiteral("QSADMIN"),
-             QStringLiteral("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SPIN'")),
-        QStringList({"STOPPED"}));
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SPIN'")),
+              QStringList({"STOPPED"}));
 }
 
 TEST_P(JobListTest, CredentialsAreEnabledAndDisabledFromTwelveOneTwoOnly)

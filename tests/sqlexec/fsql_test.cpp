@@ -735,7 +735,8 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
         QTimer::singleShot(300, [&] {
             repainted = window->isVisible();
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(target,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
         Run(*window);
         EXPECT_TRUE(repainted) << "timers ran while the statement did: " << text;

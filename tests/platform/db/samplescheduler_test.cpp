@@ -68,10 +68,11 @@ protected:
     // Waits for the job RUN_CHAIN made (by its name, or any) to end and drop itself.
     void awaitChainJob(const char* name = nullptr)
     {
-        const QString sql = name ? QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = '%1'")
-                                       .arg(QLatin1String(name))
-                                 : QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE "
-                                                  "'RUN\\_CHAIN$%' ESCAPE '\\'");
+        const QString sql =
+            name ? QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = '%1'")
+                       .arg(QLatin1String(name))
+                 : QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE "
+                                  "'RUN\\_CHAIN$%' ESCAPE '\\'");
         while (rows(sql) != QStringList({"0"}))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -447,7 +447,8 @@ TEST_F(SessionsOfTwoProcesses, AnInterruptCancelsTheToolsRunningCallOnly)
         QString output;
         while (!output.contains("ORA-01013") && tool.waitForReadyRead(60000))
             output += QString::fromUtf8(tool.readAllStandardOutput());
-        EXPECT_TRUE(output.contains("ORA-01013: user requested cancel of current operation")) << output.toStdString();
+        EXPECT_TRUE(output.contains("ORA-01013: user requested cancel of current operation"))
+            << output.toStdString();
         EXPECT_EQ(tool.state(), QProcess::Running);
     }
     EXPECT_TRUE(run(tool, "SELECT 'points ' || POINTS FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 5;", "points 4")
@@ -530,7 +531,8 @@ TEST_F(JobsOfTwoProcesses, StopJobStopsASpinningRunOfAnotherProcess)
     start(tool);
     runJob(tool);
     EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;"), "");
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
     EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
     EXPECT_EQ(rows(*admin, "SELECT STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"SCHEDULED"});
@@ -549,7 +551,8 @@ TEST_F(JobsOfTwoProcesses, StopJobThatCannotStopTheRunFails)
     sample::SampleDatabase::open(identifier)->setLockTimeout(1000);
     ::kill(static_cast<pid_t>(tool.processId()), SIGSTOP);
     EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;").left(9), "ORA-27365");
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"), QStringList{"1"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"1"});
     ::kill(static_cast<pid_t>(tool.processId()), SIGCONT);
     waitFor("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'", "0");
     EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
@@ -570,6 +573,7 @@ TEST_F(JobsOfTwoProcesses, ARunWhoseProcessDiedEndsFailedAndTheJobGoesBackToItsS
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"0"});
     EXPECT_EQ(stops(), QStringList{"FAILED|REASON=\"Job slave process was terminated\""});
-    EXPECT_EQ(rows(*admin, "SELECT STATE, RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+    EXPECT_EQ(rows(*admin,
+                   "SELECT STATE, RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"SCHEDULED|1|1"});
 }

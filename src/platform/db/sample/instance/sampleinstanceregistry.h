@@ -83,7 +83,7 @@ struct SessionSlot
     std::atomic<quint64> prevSqlHash;
     std::atomic<qint64> lastCallMs;
     std::atomic<qint32> wait;
-    std::atomic<qint32> killed; // a Kill value
+    std::atomic<qint32> killed;         // a Kill value
     std::atomic<qint32> breakRequested; // its running call is to stop
     std::atomic<qint64> waitStartMs;
     std::atomic<qint32> sqlTrace;
@@ -95,7 +95,7 @@ struct SessionSlot
     std::atomic<qint64> tableLocks[TableLockCount];
     std::atomic<quint64> openCursors[OpenCursorCount];
     std::atomic<qint32> accessNext;
-    std::atomic<qint64> accessed[AccessCount]; // objects its statements used (V$ACCESS)
+    std::atomic<qint64> accessed[AccessCount];        // objects its statements used (V$ACCESS)
     std::atomic<qint64> runningJobs[RunningJobCount]; // scheduler jobs it runs (0: none)
     SessionStatistics::Counters counters;
 };

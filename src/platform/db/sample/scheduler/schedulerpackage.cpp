@@ -714,8 +714,9 @@ public:
     {
         const QString& p = m_procedure;
         // Runs whose process died end before a call that looks at running jobs.
-        if (p == QLatin1String("RUN_JOB") || p == QLatin1String("RUN_CHAIN") || p == QLatin1String("STOP_JOB") ||
-            p == QLatin1String("DROP_JOB") || p == QLatin1String("ALTER_RUNNING_CHAIN"))
+        if (p == QLatin1String("RUN_JOB") || p == QLatin1String("RUN_CHAIN") ||
+            p == QLatin1String("STOP_JOB") || p == QLatin1String("DROP_JOB") ||
+            p == QLatin1String("ALTER_RUNNING_CHAIN"))
             EndDeadRuns(m_session);
         if (p == QLatin1String("RUN_JOB"))
             return runJob();

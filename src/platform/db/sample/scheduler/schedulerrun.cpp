@@ -379,8 +379,9 @@ void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSess
     const Runnable job = runnable(caller.connection(), jobId);
     const QString started = TimestampText(caller.database().now(), caller.context().timeZone);
     ddl::InDdl(caller, [&](sqlite3* d) {
-        Sql row(d, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
-                                  "'RUNNING')"));
+        Sql row(
+            d, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
+                              "'RUNNING')"));
         row.bind(1, jobId).bind(2, started).run();
         SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
     });
@@ -414,7 +415,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     bool stopAsked = false;
     ddl::InDdl(caller, [&](sqlite3* d) {
         Sql run(d, QStringLiteral(
-                       "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) VALUES(?, '', ?, ?, "
+                       "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) VALUES(?, "
+                       "'', ?, ?, "
                        "'RUNNING') ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET SESSION_ID = excluded.SESSION_ID, "
                        "START_DATE = excluded.START_DATE, STATE = 'RUNNING' RETURNING STOP_REQUESTED"));
         run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started);
@@ -544,8 +546,9 @@ std::vector<DeadRun> deadRuns(SampleDatabase& database, sqlite3* db)
 void endDeadRun(SampleDatabase& database, sqlite3* db, const DeadRun& run)
 {
     // Still the same run, and still without its session.
-    Sql same(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = '' AND SESSION_ID = ? "
-                                "AND START_DATE IS ?"));
+    Sql same(db,
+             QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = '' AND SESSION_ID = ? "
+                            "AND START_DATE IS ?"));
     same.bind(1, run.jobId).bind(2, run.sid).bind(3, run.started);
     if (!same.step() || database.registry().runLive(static_cast<int>(run.sid), run.jobId))
         return;
@@ -569,7 +572,8 @@ void endDeadRun(SampleDatabase& database, sqlite3* db, const DeadRun& run)
     const qint64 ms = startWall.isValid() ? std::max<qint64>(0, startWall.msecsTo(endWall)) : 0;
     writeLog(db, owner, name, QString(), attr(db, run.jobId, "JOB_CLASS"), owner, QStringLiteral("FAILED"),
              RunOutcome{true, 0, QString()}, QString(), run.started, TimestampText(endWall, zone), ms,
-             QString::number(run.sid), QString(), QStringLiteral("REASON=\"Job slave process was terminated\""));
+             QString::number(run.sid), QString(),
+             QStringLiteral("REASON=\"Job slave process was terminated\""));
     SetAttribute(db, run.jobId, QStringLiteral("RUN_COUNT"),
                  QString::number(attr(db, run.jobId, "RUN_COUNT").toLongLong() + 1));
     SetAttribute(db, run.jobId, QStringLiteral("FAILURE_COUNT"),
@@ -580,7 +584,7 @@ void endDeadRun(SampleDatabase& database, sqlite3* db, const DeadRun& run)
     QString state = QStringLiteral("DISABLED");
     if (attr(db, run.jobId, "ENABLED") == QLatin1String("TRUE"))
         state = attr(db, run.jobId, "NEXT_RUN_DATE").isEmpty() ? QStringLiteral("COMPLETED")
-                                                                : QStringLiteral("SCHEDULED");
+                                                               : QStringLiteral("SCHEDULED");
     SetAttribute(db, run.jobId, QStringLiteral("STATE"), state);
 }
 

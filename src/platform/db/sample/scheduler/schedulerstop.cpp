@@ -102,7 +102,8 @@ void StopRun(SampleSession& caller, qint64 jobId)
         if (caller.callBroken())
             throw OraError(1013, QStringLiteral("user requested cancel of current operation"));
         if (waited.elapsed() >= limit)
-            throw OraError(27365, QStringLiteral("job has been notified to stop, but failed to do so immediately"));
+            throw OraError(27365,
+                           QStringLiteral("job has been notified to stop, but failed to do so immediately"));
         QThread::msleep(20);
     }
 }

@@ -9,8 +9,8 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -234,7 +234,8 @@ void StopScheduler(SampleDatabase* database)
         worker->requestStop();
     const auto ended = [&] {
         return (!worker || worker->finished()) &&
-               std::all_of(background.begin(), background.end(), [](const auto& run) { return run->done.load(); });
+               std::all_of(background.begin(), background.end(),
+                           [](const auto& run) { return run->done.load(); });
     };
     while (!ended()) {
         InterruptJobs(*database);
