@@ -725,8 +725,8 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
     const char* const endless[] = {
         "SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 2000000000",
         "BEGIN LOOP NULL; END LOOP; END;",
-        "DECLARE N NUMBER := 0; BEGIN UPDATE T SET B = 'gone' WHERE A = 1; WHILE N >= 0 LOOP BEGIN "
-        "N := N + 1; EXCEPTION WHEN OTHERS THEN N := 0; END; END LOOP; END;",
+        ("DECLARE N NUMBER := 0; BEGIN UPDATE T SET B = 'gone' WHERE A = 1; WHILE N >= 0 LOOP BEGIN "
+         "N := N + 1; EXCEPTION WHEN OTHERS THEN N := 0; END; END LOOP; END;"),
     };
     for (const char* text : endless) {
         ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
