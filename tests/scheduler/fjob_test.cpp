@@ -528,6 +528,8 @@ TEST_P(JobEditorWindowTest, HostileJobNamesAreOpenedAlteredAndRun)
             ScriptedPrompter prompter(Yes());
             ClickTool(editor, "actRun");
         }
+        // A running job is not dropped: the job slave's run ends first.
+        AwaitRuns();
         {
             ScriptedPrompter prompter(Yes());
             ClickTool(editor, "actDelete");
