@@ -34,6 +34,16 @@ public:
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
         const auto call = m_session->guardCall();
+        try {
+            run(binds, arraySize);
+        } catch (const std::bad_alloc&) {
+            close();
+            throw OutOfProcessMemory();
+        }
+    }
+
+    void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         m_session->beginCall();
         // Idle again when the call returns, however it ends.
         struct CallEnd
@@ -118,7 +128,12 @@ public:
             m_session->beginCall();
         }
         const size_t first = rows.size();
-        const int taken = m_cursor->fetch(rows, maxRows);
+        int taken = 0;
+        try {
+            taken = m_cursor->fetch(rows, maxRows);
+        } catch (const std::bad_alloc&) {
+            throw OutOfProcessMemory();
+        }
         if (!m_fetchLobs)
             deferLobs(rows, first);
         m_rowsAffected += taken;
@@ -138,7 +153,12 @@ public:
             call = m_session->guardCall();
             m_session->beginCall();
         }
-        const int taken = m_cursor->fetchPacked(rows, maxRows);
+        int taken = 0;
+        try {
+            taken = m_cursor->fetchPacked(rows, maxRows);
+        } catch (const std::bad_alloc&) {
+            throw OutOfProcessMemory();
+        }
         m_rowsAffected += taken;
         return taken;
     }
