@@ -252,6 +252,95 @@ TEST_F(SourceEditorTest, TemplatesAndRenamingOfANewUnit)
     EXPECT_EQ(Text(editor).value(0), "CREATE OR REPLACE PROCEDURE TEASHOP.Q /* (引数, 引数...) */");
 }
 
+TEST_F(SourceEditorTest, ANameTypedAfterTheTemplateEndsTheUnit)
+{
+    // Leaving the schema box first writes the template before any name is typed.
+    for (const int type : {otPackage, otProcedure}) {
+        SCOPED_TRACE(type);
+        w->actNewExecute(type);
+        TfrmSource* editor = ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->cmbSchema()->setFocus();
+        editor->fraMemo()->txtSQL()->setFocus();
+        EXPECT_EQ(Text(editor).last(), "END ;");
+        Retype(editor->txtName(), "DEV_PKG");
+        editor->fraMemo()->txtSQL()->setFocus();
+        EXPECT_EQ(Text(editor).last(), "END DEV_PKG;");
+        EXPECT_TRUE(Text(editor).first().startsWith(GetObjectTypeName(type).prepend("CREATE ") +
+                                                     " TEASHOP.DEV_PKG"))
+            << Text(editor).first().toStdString();
+        editor->SetModified(false);
+        editor->parentWidget()->close();
+    }
+}
+
+TEST_F(SourceEditorTest, TheUnitIsTheOneTheTextCreated)
+{
+    // The box says one name, the text creates a quoted lower-case one.
+    TfrmSource* editor = NewUnit(otProcedure, "MYPROC");
+    ASSERT_NE(editor, nullptr);
+    const QStringList good{"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;", "/"};
+    SetText(editor, good);
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(editor->ObjectName(), "myProc");
+    EXPECT_EQ(editor->windowTitle(), "PROCEDURE - TEASHOP.myProc @ " + w->DatabaseName());
+    EXPECT_EQ(Text(editor), good);
+    EXPECT_TRUE(editor->actExec()->isEnabled());
+
+    // A compile error in such a unit is a failed compile, listed.
+    TfrmSource* bad = NewUnit(otProcedure, "BADPROC");
+    ASSERT_NE(bad, nullptr);
+    const QStringList broken{"CREATE OR REPLACE PROCEDURE \"badProc\" IS", "BEGIN", "  NO_SUCH_PROC;", "END;",
+                             "/"};
+    SetText(bad, broken);
+    EXPECT_EQ(CompileClick(bad), QStringList{"コンパイルエラーが発生しました。"});
+    EXPECT_EQ(bad->ObjectName(), "badProc");
+    EXPECT_EQ(Status("badProc", "PROCEDURE"), "INVALID");
+    ASSERT_GT(bad->lstError()->count(), 0);
+    EXPECT_TRUE(bad->lstError()->item(0)->text().startsWith("3,")) << bad->lstError()->item(0)->text().toStdString();
+    EXPECT_FALSE(bad->actExec()->isEnabled());
+
+    // Text that creates no unit: nothing to read back, said, and the editor stays new.
+    TfrmSource* none = NewUnit(otProcedure, "NOT_MADE");
+    ASSERT_NE(none, nullptr);
+    SetText(none, {"BEGIN", "  NULL;", "END;", "/"});
+    EXPECT_EQ(CompileClick(none), QStringList{"定義情報を読み込めませんでした。"});
+    EXPECT_TRUE(none->IsNew());
+    EXPECT_EQ(Text(none), (QStringList{"BEGIN", "  NULL;", "END;", "/"}));
+}
+
+TEST_F(SourceEditorTest, ASpecAndABodyInOneScriptFailWhenTheBodyFails)
+{
+    TfrmSource* editor = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(editor, nullptr);
+    QStringList body = kBody;
+    body[3] = QStringLiteral("    RETURN NO_SUCH_FN(P_N);");
+    const QStringList script = kSpec + body;
+    SetText(editor, script);
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルエラーが発生しました。"});
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE"), "VALID");
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "INVALID");
+    // What the user typed stays, spec and body.
+    EXPECT_EQ(Text(editor), script);
+    EXPECT_TRUE(editor->Modified());
+    // The body's errors are listed under its name; a double click goes to its line.
+    const QStringList items = Items(editor->lstError());
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_TRUE(items.first().startsWith("PACKAGE BODY TEASHOP.TEA_NEW_PKG: 4,")) << items.first().toStdString();
+    QListWidget* list = editor->lstError();
+    const QRect rect = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(editor->fraMemo()->txtSQL()->Row(), kSpec.size() + 3);
+
+    // Fixed and compiled again: both valid, the list gone.
+    SetText(editor, kSpec + kBody);
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "VALID");
+    EXPECT_EQ(editor->lstError()->count(), 0);
+    EXPECT_EQ(Text(editor), kSpec + kBody);
+}
+
 TEST_F(SourceEditorTest, CompileRefusesAMissingName)
 {
     w->actNewExecute(otProcedure);
