@@ -407,6 +407,9 @@ TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAnd
     debug = StartDebug(window, "2");
     ASSERT_NE(debug, nullptr);
     ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK");
+    MarginClick(debug, 9);
+    Trigger(debug, "actExec");
+    ASSERT_EQ(debug->RInfo().Line, 10);
     Trigger(debug, "actAnyCall");
     ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_TRG");
     EXPECT_EQ(debug->Depth().Count(), 3);
