@@ -192,7 +192,8 @@ bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, c
                                                     QRegularExpression::CaseInsensitiveOption);
             const QRegularExpressionMatch m = bareEnd.match(line);
             if (m.hasMatch()) {
-                line.replace(0, m.capturedLength(), m.captured(1) + QLatin1Char(' ') + newQuoted + QLatin1Char(';'));
+                line.replace(0, m.capturedLength(),
+                             m.captured(1) + QLatin1Char(' ') + newQuoted + QLatin1Char(';'));
                 return true;
             }
         } else if (line.contains(oldQuoted, Qt::CaseSensitive)) {
@@ -237,10 +238,11 @@ std::optional<TqzCreatedUnit> CreatedUnit(const QString& block, int row, const Q
     }
     static const QString ident = QStringLiteral(R"(("(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
     static const QRegularExpression create(
-        QStringLiteral(R"(^CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?)"
-                       R"((?:AND\s+(?:RE)?SOLVE\s+|AND\s+COMPILE\s+)?(?:NOFORCE\s+)?)"
-                       R"((PACKAGE\s+BODY|TYPE\s+BODY|PACKAGE|TYPE|PROCEDURE|FUNCTION|TRIGGER|JAVA\s+SOURCE)\s+)"
-                       R"((?:NAMED\s+)?)") +
+        QStringLiteral(
+            R"(^CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?)"
+            R"((?:AND\s+(?:RE)?SOLVE\s+|AND\s+COMPILE\s+)?(?:NOFORCE\s+)?)"
+            R"((PACKAGE\s+BODY|TYPE\s+BODY|PACKAGE|TYPE|PROCEDURE|FUNCTION|TRIGGER|JAVA\s+SOURCE)\s+)"
+            R"((?:NAMED\s+)?)") +
             ident + QStringLiteral(R"((?:\s*\.\s*)") + ident + QStringLiteral(")?"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = create.match(block.mid(at));
@@ -265,7 +267,8 @@ QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& def
     QStringList block;
     int start = 0;
     const auto endBlock = [&](int next) {
-        if (const std::optional<TqzCreatedUnit> unit = CreatedUnit(block.join(QLatin1Char('\n')), start, defaultSchema))
+        if (const std::optional<TqzCreatedUnit> unit =
+                CreatedUnit(block.join(QLatin1Char('\n')), start, defaultSchema))
             units << *unit;
         block.clear();
         start = next;

@@ -422,7 +422,8 @@ TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAnd
 
 TEST_F(DebugSessionRunsTest, RecompiledForDebugAfterAPlainRunOfThePackage)
 {
-    TfrmExecProc* window = OpenRunner(QStringLiteral("QS_DBG_PKG"), {QStringLiteral("TEASHOP"), QStringLiteral("PACKAGE")});
+    TfrmExecProc* window =
+        OpenRunner(QStringLiteral("QS_DBG_PKG"), {QStringLiteral("TEASHOP"), QStringLiteral("PACKAGE")});
     ASSERT_NE(window, nullptr);
     const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
     // A plain run gives the session the package's state.

@@ -266,8 +266,8 @@ TEST_F(SourceEditorTest, ANameTypedAfterTheTemplateEndsTheUnit)
         Retype(editor->txtName(), "DEV_PKG");
         editor->fraMemo()->txtSQL()->setFocus();
         EXPECT_EQ(Text(editor).last(), "END DEV_PKG;");
-        EXPECT_TRUE(Text(editor).first().startsWith(GetObjectTypeName(type).prepend("CREATE ") +
-                                                     " TEASHOP.DEV_PKG"))
+        EXPECT_TRUE(
+            Text(editor).first().startsWith(GetObjectTypeName(type).prepend("CREATE ") + " TEASHOP.DEV_PKG"))
             << Text(editor).first().toStdString();
         editor->SetModified(false);
         editor->parentWidget()->close();
@@ -279,7 +279,8 @@ TEST_F(SourceEditorTest, TheUnitIsTheOneTheTextCreated)
     // The box says one name, the text creates a quoted lower-case one.
     TfrmSource* editor = NewUnit(otProcedure, "MYPROC");
     ASSERT_NE(editor, nullptr);
-    const QStringList good{"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;", "/"};
+    const QStringList good{"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;",
+                           "/"};
     SetText(editor, good);
     EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
     EXPECT_EQ(editor->ObjectName(), "myProc");
@@ -297,7 +298,8 @@ TEST_F(SourceEditorTest, TheUnitIsTheOneTheTextCreated)
     EXPECT_EQ(bad->ObjectName(), "badProc");
     EXPECT_EQ(Status("badProc", "PROCEDURE"), "INVALID");
     ASSERT_GT(bad->lstError()->count(), 0);
-    EXPECT_TRUE(bad->lstError()->item(0)->text().startsWith("3,")) << bad->lstError()->item(0)->text().toStdString();
+    EXPECT_TRUE(bad->lstError()->item(0)->text().startsWith("3,"))
+        << bad->lstError()->item(0)->text().toStdString();
     EXPECT_FALSE(bad->actExec()->isEnabled());
 
     // Text that creates no unit: nothing to read back, said, and the editor stays new.
@@ -326,7 +328,8 @@ TEST_F(SourceEditorTest, ASpecAndABodyInOneScriptFailWhenTheBodyFails)
     // The body's errors are listed under its name; a double click goes to its line.
     const QStringList items = Items(editor->lstError());
     ASSERT_FALSE(items.isEmpty());
-    EXPECT_TRUE(items.first().startsWith("PACKAGE BODY TEASHOP.TEA_NEW_PKG: 4,")) << items.first().toStdString();
+    EXPECT_TRUE(items.first().startsWith("PACKAGE BODY TEASHOP.TEA_NEW_PKG: 4,"))
+        << items.first().toStdString();
     QListWidget* list = editor->lstError();
     const QRect rect = list->visualItemRect(list->item(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());

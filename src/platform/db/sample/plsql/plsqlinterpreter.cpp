@@ -122,7 +122,7 @@ struct Raised
     QString message; // "ORA-nnnnn: text" (may hold several lines)
     int userId = 0;
     QStringList stack;
-    bool compile = false; // a compile error: no ORA-06512 lines
+    bool compile = false;  // a compile error: no ORA-06512 lines
     bool debugged = false; // a debug session has been told of it
 };
 
@@ -287,7 +287,7 @@ public:
     int inTrigger = 0;
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
-    bool debugServing = false; // a debug session's request runs: no line events
+    bool debugServing = false;  // a debug session's request runs: no line events
     bool resetPackages = false; // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
 };
 
@@ -731,8 +731,8 @@ private:
                 part.text = n.mid(i + 1, end - i - 1).trimmed();
                 if (part.text.size() >= 2 && part.text.startsWith(QLatin1Char('\'')) &&
                     part.text.endsWith(QLatin1Char('\'')))
-                    part.text = part.text.mid(1, part.text.size() - 2).replace(QStringLiteral("''"),
-                                                                               QStringLiteral("'"));
+                    part.text = part.text.mid(1, part.text.size() - 2)
+                                    .replace(QStringLiteral("''"), QStringLiteral("'"));
                 i = end + 1;
             } else {
                 return false;
@@ -748,7 +748,8 @@ private:
         const Value* v = &root;
         for (size_t p = 0; p < parts.size(); ++p) {
             const NamePart& part = parts[p];
-            if (!part.index && v->collection && part.text == QLatin1String("COUNT") && p + 1 == parts.size()) {
+            if (!part.index && v->collection && part.text == QLatin1String("COUNT") &&
+                p + 1 == parts.size()) {
                 if (v->collection->atomicNull)
                     return debug::NullValue;
                 value = QString::number(v->collection->items.size());

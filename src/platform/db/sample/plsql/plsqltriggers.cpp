@@ -28,7 +28,7 @@ public:
         QString newName, oldName;
         std::shared_ptr<Unit> action, when;
         int lineOffset = 0; // ALL_SOURCE's lines above the action's first line
-        QString unusable; // why it cannot run (the error it raises when it should fire)
+        QString unusable;   // why it cannot run (the error it raises when it should fire)
     };
     quint64 epoch = 0;
     QHash<qint64, std::shared_ptr<const std::vector<Trigger>>> tables;
@@ -54,7 +54,8 @@ int storedLineOffset(sqlite3* db, qint64 id, const QString& body)
     const qsizetype inBody = body.indexOf(core);
     if (inStored < 0 || inBody < 0)
         return 0;
-    return static_cast<int>(stored.left(inStored).count(QLatin1Char('\n')) - body.left(inBody).count(QLatin1Char('\n')));
+    return static_cast<int>(stored.left(inStored).count(QLatin1Char('\n')) -
+                            body.left(inBody).count(QLatin1Char('\n')));
 }
 
 } // namespace
