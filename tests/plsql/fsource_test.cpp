@@ -276,31 +276,47 @@ TEST_F(SourceEditorTest, ANameTypedAfterTheTemplateEndsTheUnit)
 
 TEST_F(SourceEditorTest, TheUnitIsTheOneTheTextCreated)
 {
-    // The box says one name, the text creates a quoted lower-case one.
-    TfrmSource* editor = NewUnit(otProcedure, "MYPROC");
-    ASSERT_NE(editor, nullptr);
-    const QStringList good{"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;",
-                           "/"};
-    SetText(editor, good);
-    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
-    EXPECT_EQ(editor->ObjectName(), "myProc");
-    EXPECT_EQ(editor->windowTitle(), "PROCEDURE - TEASHOP.myProc @ " + w->DatabaseName());
-    EXPECT_EQ(Text(editor), good);
-    EXPECT_TRUE(editor->actExec()->isEnabled());
-
-    // A compile error in such a unit is a failed compile, listed.
-    TfrmSource* bad = NewUnit(otProcedure, "BADPROC");
-    ASSERT_NE(bad, nullptr);
-    const QStringList broken{"CREATE OR REPLACE PROCEDURE \"badProc\" IS", "BEGIN", "  NO_SUCH_PROC;", "END;",
-                             "/"};
-    SetText(bad, broken);
-    EXPECT_EQ(CompileClick(bad), QStringList{"コンパイルエラーが発生しました。"});
-    EXPECT_EQ(bad->ObjectName(), "badProc");
-    EXPECT_EQ(Status("badProc", "PROCEDURE"), "INVALID");
-    ASSERT_GT(bad->lstError()->count(), 0);
-    EXPECT_TRUE(bad->lstError()->item(0)->text().startsWith("3,"))
-        << bad->lstError()->item(0)->text().toStdString();
-    EXPECT_FALSE(bad->actExec()->isEnabled());
+    // The box says one name, the text creates a quoted lower-case one; a compile error in
+    // such a unit is a failed compile, listed.
+    const struct
+    {
+        const char* Box;
+        QStringList Text;
+        const char* Message;
+        const char* Name;
+        const char* Status;
+    } cases[] = {
+        {"MYPROC",
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;", "/"},
+         "コンパイルは正常に終了しました。",
+         "myProc",
+         "VALID"},
+        {"BADPROC",
+         {"CREATE OR REPLACE PROCEDURE \"badProc\" IS", "BEGIN", "  NO_SUCH_PROC;", "END;", "/"},
+         "コンパイルエラーが発生しました。",
+         "badProc",
+         "INVALID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        TfrmSource* editor = NewUnit(otProcedure, QString::fromUtf8(c.Box));
+        ASSERT_NE(editor, nullptr);
+        SetText(editor, c.Text);
+        EXPECT_EQ(CompileClick(editor), QStringList{QString::fromUtf8(c.Message)});
+        EXPECT_EQ(editor->ObjectName(), QString::fromUtf8(c.Name));
+        EXPECT_EQ(editor->windowTitle(),
+                  "PROCEDURE - TEASHOP." + QString::fromUtf8(c.Name) + " @ " + w->DatabaseName());
+        EXPECT_EQ(Status(QString::fromUtf8(c.Name), "PROCEDURE"), QString::fromUtf8(c.Status));
+        // Read back from the dictionary (the declaration names the schema).
+        EXPECT_EQ(Text(editor).mid(1), c.Text.mid(1));
+        EXPECT_TRUE(Text(editor).value(0).startsWith("CREATE OR REPLACE PROCEDURE TEASHOP."));
+        const bool valid = QString::fromUtf8(c.Status) == "VALID";
+        EXPECT_EQ(editor->actExec()->isEnabled(), valid);
+        EXPECT_EQ(editor->lstError()->count() > 0, !valid);
+        if (!valid)
+            EXPECT_TRUE(editor->lstError()->item(0)->text().startsWith("3,"))
+                << editor->lstError()->item(0)->text().toStdString();
+    }
 
     // Text that creates no unit: nothing to read back, said, and the editor stays new.
     TfrmSource* none = NewUnit(otProcedure, "NOT_MADE");
