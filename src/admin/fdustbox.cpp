@@ -257,6 +257,7 @@ void TfrmDustBox::actAllPurgeExecute()
     QString message = FormatText(QStringLiteral("%d 件のオブジェクトがごみ箱から削除されました。"), {purged});
     const int left = m_lstDustBox->topLevelItemCount();
     if (left > 0)
-        message += FormatText(QStringLiteral("\r\n他のユーザーのオブジェクト %d 件はごみ箱に残っています。"), {left});
+        message += FormatText(QStringLiteral("\r\n他のユーザーのオブジェクト %d 件はごみ箱に残っています。"),
+                              {left});
     ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }

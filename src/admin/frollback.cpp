@@ -292,8 +292,8 @@ void TfrmRBS::GetSourceAlter(QStringList& s)
 
 QStringList TfrmRBS::DropLines() const
 {
-    return {StatusStatement(false), QStringLiteral("/"), QStringLiteral("DROP ROLLBACK SEGMENT ") + QuotedName(),
-            QStringLiteral("/")};
+    return {StatusStatement(false), QStringLiteral("/"),
+            QStringLiteral("DROP ROLLBACK SEGMENT ") + QuotedName(), QStringLiteral("/")};
 }
 
 TqzAdminEditor::TqzOfflineStep TfrmRBS::RecreateOffline() const

@@ -134,7 +134,8 @@ TEST_F(DustBoxTest, EmptyingTheBinFollowsTheLogonMode)
     ASSERT_NE(Item(w->lstDustBox(), "T_SHOPS"), nullptr);
     EXPECT_EQ(Item(w->lstDustBox(), "T_SHOPS")->text(1), QStringLiteral("TEASHOP"));
     const int own = Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'QSADMIN'").size();
-    const int others = Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER <> 'QSADMIN'").size();
+    const int others =
+        Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER <> 'QSADMIN'").size();
     // The message counts what went and says that the other users' entries stay.
     EXPECT_EQ(empty(w).last(), QString::number(own) +
                                    QStringLiteral(" 件のオブジェクトがごみ箱から削除されました。\r\n"

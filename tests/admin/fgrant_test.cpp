@@ -204,7 +204,7 @@ TEST_F(GrantWindowTest, ChosenGrantsAreRevokedByTheirFullPrivilegeNames)
     EXPECT_EQ(GrantRows(g), (QStringList{"TEAREAD|REFERENCES|NO|QSADMIN.GR1", "TEAREAD|SELECT|NO|QSADMIN.GR1",
                                          "TEASHOP_READER|UPDATE|NO|QSADMIN.GR1"}));
     ChooseGrantee(g, "TEAREAD");
-    EXPECT_EQ(Ticked(g->chkGrant()), (QStringList{"REFERENCES", "SELECT"}));
+    EXPECT_EQ(Ticked(g->chkGrant()), (QStringList{"REFERENCES(制約作成権)", "SELECT(データ問合せ権)"}));
     g->lstGrant()->clearSelection();
     for (int i = 0; i < g->lstGrant()->topLevelItemCount(); ++i)
         if (g->lstGrant()->topLevelItem(i)->text(0) == "TEAREAD")

@@ -186,7 +186,8 @@ TEST_F(RollbackEditorTest, AFailedDropOfARecreateBringsTheSegmentBackOnline)
                                          "  ALTER ROLLBACK SEGMENT RB_BACK OFFLINE\r\n"
                                          "ROLLBACK SEGMENT RB_BACK はオンラインに戻されました。");
     }
-    EXPECT_EQ(Segment("RB_BACK").section('|', 1, 1) + "|" + Segment("RB_BACK").section('|', 5, 5), "SYSTEM|ONLINE");
+    EXPECT_EQ(Segment("RB_BACK").section('|', 1, 1) + "|" + Segment("RB_BACK").section('|', 5, 5),
+              "SYSTEM|ONLINE");
     EXPECT_TRUE(editor->chkOnline()->isChecked());
     EXPECT_EQ(editor->cmbTBS()->currentText(), "SYSTEM");
     EXPECT_FALSE(editor->Modified());
@@ -200,14 +201,16 @@ TEST_F(RollbackEditorTest, OnlineComesBeforeAndOfflineAfterTheStorageChange)
     ASSERT_FALSE(editor->chkOnline()->isChecked());
     Click(editor->chkOnline());
     Retype(editor->txtNext(), "128");
-    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER ONLINE", "/",
-                                                  "ALTER ROLLBACK SEGMENT RB_ORDER", "STORAGE( NEXT 128K)", "/"}));
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER ONLINE", "/", "ALTER ROLLBACK SEGMENT RB_ORDER",
+                           "STORAGE( NEXT 128K)", "/"}));
     editor->actCompile()->trigger();
-    EXPECT_EQ(Segment("RB_ORDER"), "SYS|USERS|65536|131072|2|ONLINE|0") << executionLog.join('\n').toStdString();
+    EXPECT_EQ(Segment("RB_ORDER"), "SYS|USERS|65536|131072|2|ONLINE|0")
+        << executionLog.join('\n').toStdString();
     Click(editor->chkOnline());
     Retype(editor->txtNext(), "64");
-    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER", "STORAGE( NEXT 64K)", "/",
-                                                  "ALTER ROLLBACK SEGMENT RB_ORDER OFFLINE", "/"}));
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER", "STORAGE( NEXT 64K)",
+                                                  "/", "ALTER ROLLBACK SEGMENT RB_ORDER OFFLINE", "/"}));
 }
 
 TEST_F(RollbackEditorTest, AFailedCreateKeepsTheWindowNew)

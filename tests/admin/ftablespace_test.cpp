@@ -503,8 +503,9 @@ TEST_F(TablespaceEditorTest, ARecreateOfATablespaceHoldingSegmentsRunsNothing)
     {
         const ScriptedPrompter warn(PressYes());
         editor->actCompile()->trigger();
-        EXPECT_EQ(warn.texts(),
-                  QStringList{"表領域にセグメントが 1 個あるため、再作成できません。\r\n何も実行されていません。"});
+        EXPECT_EQ(
+            warn.texts(),
+            QStringList{"表領域にセグメントが 1 個あるため、再作成できません。\r\n何も実行されていません。"});
     }
     EXPECT_TRUE(executionLog.isEmpty()) << executionLog.join('\n').toStdString();
     EXPECT_EQ(Rows("QSADMIN", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'RT_RE'"),
@@ -553,11 +554,11 @@ TEST_F(TablespaceEditorTest, OfflineWithAResizeResizesFirstAndTheOfflineFilesRef
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->chkOnline(), Qt::LeftButton, {}, QPoint(8, editor->chkOnline()->height() / 2));
     Type(editor, TfrmTBS::fcSize, 1, "12");
-    EXPECT_EQ(editor->BuildScript(),
-              (QStringList{"ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 12M", "/",
-                           "ALTER TABLESPACE RT_OFF OFFLINE", "/"}));
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 12M",
+                                                  "/", "ALTER TABLESPACE RT_OFF OFFLINE", "/"}));
     editor->actCompile()->trigger();
-    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|12|NO"}) << executionLog.join('\n').toStdString();
+    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|12|NO"})
+        << executionLog.join('\n').toStdString();
     EXPECT_EQ(Rows("QSADMIN", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'RT_OFF'"),
               QStringList{"OFFLINE"});
     EXPECT_FALSE(editor->chkOnline()->isChecked());
@@ -570,7 +571,8 @@ TEST_F(TablespaceEditorTest, OfflineWithAResizeResizesFirstAndTheOfflineFilesRef
               (QStringList{"ALTER TABLESPACE RT_OFF ONLINE", "/",
                            "ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 14M", "/"}));
     editor->actCompile()->trigger();
-    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|14|NO"}) << executionLog.join('\n').toStdString();
+    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|14|NO"})
+        << executionLog.join('\n').toStdString();
     EXPECT_TRUE(editor->chkOnline()->isChecked());
 }
 

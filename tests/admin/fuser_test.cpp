@@ -372,7 +372,8 @@ TEST_F(UserEditorTest, AUserCreatedOrDroppedInItsEditorShowsInTheUsersListAndThe
             return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
         });
         editor->actDelete()->trigger();
-        EXPECT_EQ(answers.texts(), (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        EXPECT_EQ(answers.texts(),
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
     }
     EXPECT_EQ(Item(list->lstObject(), "RT_SHOWN"), nullptr);
     EXPECT_FALSE(FirstLevel(w).contains("RT_SHOWN")) << TreeDump(w).toStdString();

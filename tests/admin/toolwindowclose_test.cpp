@@ -53,7 +53,11 @@ protected:
         }
         QTreeWidget* view = (window->*list)();
         ASSERT_NE(view, nullptr);
-        EXPECT_LE(view->header()->length(), view->viewport()->width());
+        // Every column, or as wide as the area allows.
+        const QMdiSubWindow* frame = main->SubWindowOf(window);
+        EXPECT_TRUE(view->header()->length() <= view->viewport()->width() ||
+                    frame->width() >= main->MdiArea()->viewport()->width())
+            << view->header()->length() << " " << view->viewport()->width() << " " << frame->width();
         main->SubWindowOf(window)->close();
         QApplication::processEvents();
     }

@@ -235,5 +235,5 @@ protected:
 
     std::unique_ptr<TfrmMain> main;
     QStringList executionLog; // of the execution window WorkExecutionWindow closed
-    bool stopAtError = false;  // WorkExecutionWindow ends a run at its first error
+    bool stopAtError = false; // WorkExecutionWindow ends a run at its first error
 };

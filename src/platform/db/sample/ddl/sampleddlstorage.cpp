@@ -175,13 +175,15 @@ struct TablespaceRow
 // ORA-00376 for a data file that is offline, alone or with its tablespace: it cannot be read.
 void failIfFileOffline(sqlite3* db, qint64 fileId, const QString& fileName, const QString& tablespace)
 {
-    Sql offline(db, QStringLiteral("SELECT 1 FROM \"SYS$FILESTATUS\" WHERE TEMPORARY = 0 AND FILE_ID = ?1 "
-                                   "UNION ALL SELECT 1 FROM \"SYS$TS\" WHERE NAME = ?2 AND STATUS = 'OFFLINE'"));
+    Sql offline(db,
+                QStringLiteral("SELECT 1 FROM \"SYS$FILESTATUS\" WHERE TEMPORARY = 0 AND FILE_ID = ?1 "
+                               "UNION ALL SELECT 1 FROM \"SYS$TS\" WHERE NAME = ?2 AND STATUS = 'OFFLINE'"));
     offline.bind(1, fileId).bind(2, tablespace);
     if (offline.step())
-        throw OraError(376, QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
-                                .arg(fileId)
-                                .arg(fileName));
+        throw OraError(376,
+                       QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
+                           .arg(fileId)
+                           .arg(fileName));
 }
 
 std::optional<TablespaceRow> findTablespace(sqlite3* db, const QString& name)
