@@ -403,6 +403,28 @@ TEST_F(Security, PrivilegedViewsFailForAPlainUser)
               QStringList({"ADMIN:TRUE", "QSADMIN:TRUE", "SYS:TRUE"}));
 }
 
+TEST_F(Security, SysdbaAndSysoperAreGrantedOnlyOnASysdbaSession)
+{
+    exec(*admin, "CREATE USER U_PWFILE IDENTIFIED BY u_pwfile");
+    const auto listed = [this] {
+        return rows(*admin, "SELECT USERNAME || ':' || SYSDBA || ':' || SYSOPER FROM V$PWFILE_USERS WHERE "
+                            "USERNAME = 'U_PWFILE'");
+    };
+    // A DBA on a normal session may not.
+    for (const char* sql : {"GRANT SYSDBA TO U_PWFILE", "GRANT SYSOPER TO U_PWFILE"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(*admin, QString::fromLatin1(sql)), "ORA-01031: insufficient privileges");
+    }
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_EQ(rows(*admin, "SELECT PRIVILEGE FROM DBA_SYS_PRIVS WHERE GRANTEE = 'U_PWFILE'"), QStringList{});
+    // On a SYSDBA session it is granted, and only there revoked.
+    auto sys = connect(QStringLiteral("QSADMIN"), QStringLiteral("SysDBA"));
+    EXPECT_EQ(error(*sys, "GRANT SYSDBA TO U_PWFILE"), QString());
+    EXPECT_EQ(listed(), QStringList{"U_PWFILE:TRUE:FALSE"});
+    EXPECT_EQ(error(*admin, "REVOKE SYSDBA FROM U_PWFILE"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*sys, "REVOKE SYSDBA FROM U_PWFILE"), QString());
+}
+
 TEST_F(Security, DropUserCascadeFailingPartWayLeavesEverythingAsItWas)
 {
     for (const char* sql :
