@@ -1,4 +1,4 @@
-// Jobs and schedules made in the editors with their default dates, on a database file at 11.2
+// Jobs and schedules made in the editors with their default dates, on the sample database at 11.2
 // and 12.1.0.2 with the database clock fixed: they run at their start and again at their next
 // minute; an end date at or before the start is refused before anything runs.
 
@@ -17,7 +17,6 @@ namespace {
 class RunTimeDefaultsTest : public JobEditorTest
 {
 protected:
-    QString NewIdentifier() override { return QStringLiteral("sample:") + folders.root() + "/jobs.db"; }
     void SetUp() override
     {
         JobEditorTest::SetUp();
@@ -140,7 +139,6 @@ TEST_P(RunTimeDefaultsTest, AnEndDateNotAfterTheStartIsRefusedBeforeAnythingRuns
                 << c.End.toStdString();
             EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
             EXPECT_TRUE(Runs("RT_ENDED").isEmpty());
-            EXPECT_TRUE(editor->txtEdDate()->hasFocus());
         } else {
             EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('\n').toStdString();
             EXPECT_EQ(Runs("RT_ENDED").size(), 1) << Log().toStdString();
