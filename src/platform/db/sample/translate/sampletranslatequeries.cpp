@@ -1016,6 +1016,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         for (const OrderItem& item : sel.orderBy) {
             QString sql;
             QString key;
+            SqlType keyType;
             if (item.expr->kind == ExprKind::Number) {
                 const int position = item.expr->text.toInt();
                 if (position < 1 || position > static_cast<int>(itemSql.size()))
@@ -1024,6 +1025,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         item.expr->pos + 1);
                 sql = QString::number(position);
                 key = itemSql[position - 1];
+                keyType = tys[position - 1];
             } else {
                 int aliasPosition = 0;
                 if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
@@ -1034,6 +1036,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 if (aliasPosition > 0) {
                     sql = QString::number(aliasPosition);
                     key = itemSql[aliasPosition - 1];
+                    keyType = tys[aliasPosition - 1];
                     const SqlType& t = tys[aliasPosition - 1];
                     if (t.type == OraType::Long)
                         throw OraError(997, QStringLiteral("illegal use of LONG datatype"),
@@ -1055,7 +1058,13 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
                     sql = o.sql;
                     key = o.sql;
+                    keyType = o.type;
                 }
+            }
+            // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
+            if (keyType.type == OraType::TimestampTz) {
+                key = QStringLiteral("ora_tz_instant(%1)").arg(key);
+                sql = key;
             }
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
             const QString direction =
