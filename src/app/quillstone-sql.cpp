@@ -222,7 +222,6 @@ int main(int argc, char* argv[])
     runner.endSession(out);
     connection.close();
     out.flush();
-    if (runner.exitCode())
-        return *runner.exitCode();
-    return runner.failures() > 0 ? 1 : 0;
+    // Errors along the way leave the status alone: only EXIT gives another.
+    return runner.exitCode().value_or(0);
 }

@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -124,6 +126,12 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
               QColor(Qt::yellow));
     EXPECT_TRUE(Text(w, "pnlDBHint").contains(QStringLiteral("DB_CACHE_SIZE")));
     EXPECT_FALSE(Text(w, "pnlDBRate").isEmpty());
+    // The first size shows the whole width of the page's panels.
+    auto* area = qobject_cast<QScrollArea*>(w->pagDB()->currentWidget());
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+        << area->widget()->sizeHint().width() << " in " << area->viewport()->width();
 
     // Opening it again brings the same window forward.
     EXPECT_EQ(OpenFromMenu(), w);
@@ -158,6 +166,11 @@ TEST_F(DbWindowTest, AParameterIsFoundChangedAndSeenInTheParameterViews)
     ASSERT_NE(w, nullptr);
     ShowPage(w, QStringLiteral("初期化ﾊﾟﾗﾒｰﾀ"));
     EXPECT_GT(w->lstParameter()->topLevelItemCount(), 40);
+    // sessions is changed through the parameter file only.
+    const QList<QTreeWidgetItem*> sessions =
+        w->lstParameter()->findItems(QStringLiteral("sessions"), Qt::MatchExactly, 1);
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions.first()->text(3), QStringLiteral("不可"));
 
     auto* find = w->findChild<QLineEdit*>(QStringLiteral("txtFind"));
     QTest::keyClicks(find, QStringLiteral("open_cur"));
@@ -239,6 +252,8 @@ TEST_F(DbWindowTest, ARedoGroupIsAddedAndDropped)
     EXPECT_EQ(current->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_NE(Group(w, "1")->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_EQ(Group(w, "1")->child(0)->text(0), QStringLiteral("/u01/oradata/QSDEMO/redo01a.log"));
+    // The member names are not cut.
+    EXPECT_GE(w->lstLogFile()->columnWidth(0), w->lstLogFile()->sizeHintForColumn(0));
 
     const QString file = QStringLiteral("/u01/oradata/QSDEMO/redo04 a's.log");
     {

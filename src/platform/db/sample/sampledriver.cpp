@@ -1,8 +1,10 @@
 #include "platform/db/sample/sampledriver.h"
 
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QMutex>
 
@@ -23,6 +25,7 @@ public:
     void prepare(const QString& sql) override
     {
         m_sql = sql;
+        m_executed = false;
         m_kind = ClassifyStatement(sql);
         m_held = {};
         close();
@@ -39,6 +42,18 @@ public:
             SampleSession* session;
             ~CallEnd() { session->endCall(); }
         } callEnd{m_session};
+        if (std::exchange(m_executed, true))
+            m_session->nextCallReexecutes();
+        try {
+            run(binds, arraySize);
+        } catch (const EDatabaseError& e) {
+            m_session->presence().callFailed(m_sql, e.errorCode());
+            throw;
+        }
+    }
+
+    void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         close();
         m_rowsAffected = 0;
         m_rowCounts.clear();
@@ -113,7 +128,7 @@ public:
         if (m_cursor->readsFromSession())
             m_session->beginCall();
         const size_t first = rows.size();
-        const int taken = m_cursor->fetch(rows, maxRows);
+        const int taken = fetchCall([&] { return m_cursor->fetch(rows, maxRows); });
         if (!m_fetchLobs)
             deferLobs(rows, first);
         m_rowsAffected += taken;
@@ -130,7 +145,7 @@ public:
             return qzdb::Statement::fetchPacked(rows, maxRows);
         if (m_cursor->readsFromSession())
             m_session->beginCall();
-        const int taken = m_cursor->fetchPacked(rows, maxRows);
+        const int taken = fetchCall([&] { return m_cursor->fetchPacked(rows, maxRows); });
         m_rowsAffected += taken;
         return taken;
     }
@@ -159,6 +174,24 @@ public:
     }
 
 private:
+    // A fetch of the open query, as the session's trace shows it.
+    template <typename Fetch> int fetchCall(Fetch fetch)
+    {
+        instance::SessionPresence& presence = m_session->presence();
+        presence.fetchBegun();
+        int taken = 0;
+        try {
+            taken = fetch();
+        } catch (const EDatabaseError& e) {
+            presence.fetchEnded(m_sql, 0, e.errorCode());
+            CountFetch(*m_session, 0);
+            throw;
+        }
+        presence.fetchEnded(m_sql, taken, 0);
+        CountFetch(*m_session, taken);
+        return taken;
+    }
+
     int fetchBlockRows(std::vector<std::vector<QVariant>>& rows, int maxRows)
     {
         int taken = 0;
@@ -218,6 +251,7 @@ private:
     std::vector<qint64> m_rowCounts;
     qzdb::ServerWarning m_warning;
     bool m_fetchLobs = true;
+    bool m_executed = false; // since the text was prepared
 };
 
 class Session final : public qzdb::Session

@@ -97,6 +97,9 @@ public:
     bool killed() const;
     // The call the driver made has ended (V$SESSION shows the session idle).
     void endCall();
+    // The coming call runs a statement the driver has run before: its cursor is not parsed
+    // again.
+    void nextCallReexecutes() { m_reexecute = true; }
     // What the session shows of itself to every process on the database.
     instance::SessionPresence& presence() { return *m_presence; }
 
@@ -145,6 +148,8 @@ private:
                                              const std::vector<qzdb::BindVariable>& binds);
     void noticeCatalogChanges();
     qint64 catalogVersion();
+    // The instance's sql_trace from the catalog, when no session has told the instance yet.
+    void readSystemSqlTrace();
     void detachCursors();
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
@@ -200,6 +205,7 @@ private:
     // Translations shared by the texts of one shape, by its key (none: the shape has none).
     void dropShapes();
     QHash<QString, std::shared_ptr<const Translation>> m_shapes;
+    bool m_reexecute = false;
     quint64 m_translationGeneration = 1; // HeldText's 0 never matches
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
