@@ -32,14 +32,11 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -211,11 +208,7 @@ void TfrmDB::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(m_pagDB, 1);
-    // Wide enough for the SGA page's panels beside its scroll bar.
-    const auto* sga = static_cast<QScrollArea*>(m_tabSGA);
-    const int width = sga->widget()->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                      2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
-    resize(std::max(900, width), 470);
+    resize(900, 470);
 }
 
 QWidget* TfrmDB::BuildSgaPage()

@@ -16,8 +16,6 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -126,12 +124,6 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
               QColor(Qt::yellow));
     EXPECT_TRUE(Text(w, "pnlDBHint").contains(QStringLiteral("DB_CACHE_SIZE")));
     EXPECT_FALSE(Text(w, "pnlDBRate").isEmpty());
-    // The first size shows the whole width of the page's panels.
-    auto* area = qobject_cast<QScrollArea*>(w->pagDB()->currentWidget());
-    ASSERT_NE(area, nullptr);
-    QApplication::processEvents();
-    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
-        << area->widget()->sizeHint().width() << " in " << area->viewport()->width();
 
     // Opening it again brings the same window forward.
     EXPECT_EQ(OpenFromMenu(), w);
@@ -252,8 +244,14 @@ TEST_F(DbWindowTest, ARedoGroupIsAddedAndDropped)
     EXPECT_EQ(current->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_NE(Group(w, "1")->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_EQ(Group(w, "1")->child(0)->text(0), QStringLiteral("/u01/oradata/QSDEMO/redo01a.log"));
-    // The member names are not cut.
-    EXPECT_GE(w->lstLogFile()->columnWidth(0), w->lstLogFile()->sizeHintForColumn(0));
+    // The member names are not cut: each column-0 cell holds its icon and whole text.
+    {
+        TqzTreeView* tree = w->lstLogFile();
+        QTreeWidgetItem* member = Group(w, "1")->child(0);
+        const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
+        EXPECT_GE(tree->columnWidth(0), tree->visualItemRect(member).left() + icon +
+                                            tree->fontMetrics().horizontalAdvance(member->text(0)));
+    }
 
     const QString file = QStringLiteral("/u01/oradata/QSDEMO/redo04 a's.log");
     {

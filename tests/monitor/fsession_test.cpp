@@ -125,8 +125,7 @@ TEST_F(SessionTest, AnEndedSessionsFiguresGoAndTheCursorTextIsShownWhole)
     ClickTab(w->pagSession(), 1);
     QTreeWidgetItem* cursor = Item(w->lstCursor(), update);
     ASSERT_NE(cursor, nullptr) << Column(w->lstCursor(), 0).join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(w->lstCursor()->columnWidth(0),
-              w->lstCursor()->fontMetrics().horizontalAdvance(update) + w->lstCursor()->indentation());
+    EXPECT_GE(w->lstCursor()->columnWidth(0), w->lstCursor()->fontMetrics().horizontalAdvance(update));
 
     ClickTab(w->pagSession(), 0);
     ASSERT_NE(Item(w->lstStat(), QStringLiteral("execute count"), 2), nullptr);

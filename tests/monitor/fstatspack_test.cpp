@@ -346,7 +346,7 @@ TEST_F(StatsPackWindow, ATruncateThatFailsSaysWhatSqlPlusSaid)
     QFile(work.filePath(QStringLiteral("fail"))).open(QIODevice::WriteOnly);
     w->txtTruncate()->setText(Script("sptrunc.sql"));
     ScriptedPrompter prompter(Agree);
-    ClickTool(w, w->Action(QStringLiteral("actTruncate")));
+    w->Action(QStringLiteral("actTruncate"))->trigger();
     EXPECT_EQ(prompter.texts(),
               (QStringList{QStringLiteral("すべてのスナップショットを削除しますか？"),
                            QStringLiteral("スナップショットの削除に失敗しました。\r\nORA-01017: invalid "

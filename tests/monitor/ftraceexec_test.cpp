@@ -103,7 +103,7 @@ TEST_F(TraceExecTest, TheWholeDatabaseIsTracedThroughToTheCapture)
     wholeDatabase(1);
     const QString shop = QStringLiteral("SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'");
     const QString customers =
-        QStringLiteral("SELECT CUSTOMER_ID FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID <= 3");
+        QStringLiteral("SELECT PRODUCT_ID FROM TEASHOP.TEA_PRODUCT WHERE PRODUCT_ID <= 3");
     const auto readAll = [](TqzQuery* query) {
         for (; !query->eof(); query->next()) {
         }
