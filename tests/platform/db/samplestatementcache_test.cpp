@@ -209,7 +209,9 @@ TEST_F(StatementCache, EveryRunCountsAsACallWithItsTextAndTheCursorIsParsedOnce)
     EXPECT_GE(after[S::UserCalls] - before[S::UserCalls], 6);
     EXPECT_EQ(after[S::Roundtrips] - before[S::Roundtrips], after[S::UserCalls] - before[S::UserCalls]);
     EXPECT_EQ(after[S::RecursiveCalls] - before[S::RecursiveCalls], 0);
-    EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200));
+    // Each execution sends its text; a fetch sends its request only.
+    const qint64 fetches = after[S::UserCalls] - before[S::UserCalls] - 3;
+    EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200) + fetches * 150);
     EXPECT_GE(after[S::ConsistentGets] - before[S::ConsistentGets], 3); // a block at least per run
 }
 
