@@ -222,6 +222,7 @@ int main(int argc, char* argv[])
     runner.endSession(out);
     connection.close();
     out.flush();
-    // Errors along the way leave the status alone: only EXIT gives another.
-    return runner.exitCode().value_or(0);
+    // Errors of statements leave the status alone (only EXIT gives another); output that was
+    // lost does not.
+    return runner.exitCode().value_or(runner.outputFailures() > 0 ? 1 : 0);
 }
