@@ -35,6 +35,16 @@ public:
 
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
+        try {
+            run(binds, arraySize);
+        } catch (const std::bad_alloc&) {
+            close();
+            throw OutOfProcessMemory();
+        }
+    }
+
+    void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         m_session->beginCall();
         // Idle again when the call returns, however it ends.
         struct CallEnd
@@ -45,14 +55,14 @@ public:
         if (std::exchange(m_executed, true))
             m_session->nextCallReexecutes();
         try {
-            run(binds, arraySize);
+            runStatement(binds, arraySize);
         } catch (const EDatabaseError& e) {
             m_session->presence().callFailed(m_sql, e.errorCode());
             throw;
         }
     }
 
-    void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    void runStatement(std::vector<qzdb::BindVariable>& binds, int arraySize)
     {
         close();
         m_rowsAffected = 0;
@@ -181,7 +191,11 @@ private:
         presence.fetchBegun();
         int taken = 0;
         try {
-            taken = fetch();
+            try {
+                taken = fetch();
+            } catch (const std::bad_alloc&) {
+                throw OutOfProcessMemory();
+            }
         } catch (const EDatabaseError& e) {
             presence.fetchEnded(m_sql, 0, e.errorCode());
             CountFetch(*m_session, 0);
