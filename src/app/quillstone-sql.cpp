@@ -322,7 +322,7 @@ int main(int argc, char* argv[])
     runner.endSession(out);
     connection.close();
     out.flush();
-    if (runner.exitCode())
-        return *runner.exitCode();
-    return runner.failures() > 0 ? 1 : 0;
+    // Errors of statements leave the status alone (only EXIT gives another); output that was
+    // lost does not.
+    return runner.exitCode().value_or(runner.outputFailures() > 0 ? 1 : 0);
 }

@@ -91,6 +91,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
     if (m_slot)
         m_database->registry().attach(m_slot, [this] { takeRequests(); });
+    readSystemSqlTrace();
     RegisterFunctions(m_db, &m_context);
     m_rowWatch = std::make_unique<RowWatch>(m_db, m_context, m_ddlDepth);
     plsql::RegisterSqlCalls(m_db, this);
@@ -120,6 +121,26 @@ SampleSession::~SampleSession()
     sqlite3_close(m_db);
     m_presence.reset();
     m_database->sessionClosed(m_context.sid, m_slot);
+}
+
+void SampleSession::readSystemSqlTrace()
+{
+    instance::InstanceRegistry& registry = m_database->registry();
+    if (registry.systemSqlTrace())
+        return;
+    // A catalog not made yet holds no setting: the first session that finds one tells the rest.
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'PARAMETER:sql_trace'", -1,
+                           &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    const int rc = sqlite3_step(stmt);
+    const bool on = rc == SQLITE_ROW &&
+                    qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "=TRUE") == 0;
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        registry.setSystemSqlTrace(on);
 }
 
 qint64 SampleSession::catalogVersion()
@@ -965,6 +986,7 @@ void SampleSession::endCall()
 {
     if (killed())
         rollback();
+    m_reexecute = false;
     m_presence->callEnded();
 }
 
@@ -981,7 +1003,7 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
-    CountCall(*this, textBytes);
+    CountCall(*this, textBytes, !std::exchange(m_reexecute, false));
     m_presence->call(sql);
 }
 
