@@ -303,8 +303,9 @@ bool AllDigits(QByteArrayView text, std::initializer_list<qsizetype> at)
 // "yyyy-MM-dd HH:mm:ss[.zzz]" as AppendStamp writes it.
 bool StampReadable(QByteArrayView text)
 {
-    return (text.size() == 19 || text.size() == 23) && AllDigits(text, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) &&
-           text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':' &&
+    return (text.size() == 19 || text.size() == 23) &&
+           AllDigits(text, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) && text[4] == '-' &&
+           text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':' &&
            (text.size() == 19 || (text[19] == '.' && AllDigits(text, {20, 21, 22})));
 }
 
@@ -1448,17 +1449,19 @@ private:
         ++m_counts.Errors;
         if (m_o.DataPump) {
             if (loading)
-                m_log.Line(QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being "
-                                          "skipped due to error:")
-                               .arg(table));
+                m_log.Line(
+                    QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being "
+                                   "skipped due to error:")
+                        .arg(table));
             m_log.Line(QStringLiteral("ORA-39059: dump file set is incomplete"));
         } else
             m_log.Line(QStringLiteral("%1-00009: abnormal end of export file").arg(m_prefix));
         if (loading)
-            m_log.Line(QStringLiteral(". . table %1: the export file ends within its rows; the %2 rows read of it "
-                                      "were rolled back")
-                           .arg(table)
-                           .arg(read));
+            m_log.Line(
+                QStringLiteral(". . table %1: the export file ends within its rows; the %2 rows read of it "
+                               "were rolled back")
+                    .arg(table)
+                    .arg(read));
     }
 
     // The table's rows read so far are rolled back; the rows after them are not inserted.
@@ -1478,9 +1481,10 @@ private:
     void Damaged(const QString& what)
     {
         ++m_counts.Errors;
-        m_log.Line(m_o.DataPump ? QStringLiteral("ORA-39000: bad dump file specification")
-                                : QStringLiteral("%1-00008: unrecognized statement in the export file:")
-                                      .arg(m_prefix));
+        m_log.Line(
+            m_o.DataPump
+                ? QStringLiteral("ORA-39000: bad dump file specification")
+                : QStringLiteral("%1-00008: unrecognized statement in the export file:").arg(m_prefix));
         m_log.Line(QStringLiteral("  ") + what);
     }
 

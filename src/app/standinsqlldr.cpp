@@ -689,7 +689,8 @@ private:
             if (token.kind == SqlTokenKind::Bind)
                 name = text.sliced(1).toString().toUpper();
             else if (text == QLatin1String(":") && t + 1 < tokens.size() &&
-                     tokens.at(t + 1).kind == SqlTokenKind::QuotedIdentifier && tokens.at(t + 1).start == end) {
+                     tokens.at(t + 1).kind == SqlTokenKind::QuotedIdentifier &&
+                     tokens.at(t + 1).start == end) {
                 ++t;
                 end = tokens.at(t).end();
                 name = SqlQuotedValue(QStringView(s).sliced(tokens.at(t).start, tokens.at(t).length));

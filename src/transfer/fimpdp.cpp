@@ -147,7 +147,8 @@ QWidget* TfrmImpdp::BuildSelectPage()
             BrowseFile(m_txtImpdpFile, QStringLiteral("インポートするファイルの選択"),
                        QStringLiteral("エクスポートファイル(*.DMP)|*.DMP"), false);
             if (m_txtImpdpFile->text() != before)
-                m_txtImpdpFile->setText(QFileInfo(QDir::fromNativeSeparators(m_txtImpdpFile->text())).fileName());
+                m_txtImpdpFile->setText(
+                    QFileInfo(QDir::fromNativeSeparators(m_txtImpdpFile->text())).fileName());
         });
     });
     m_btnList = NewButton(page, "btnList", "一覧");

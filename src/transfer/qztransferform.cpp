@@ -297,7 +297,8 @@ void TqzTransferForm::RunTool(const ToolRun& run)
         ReloadLog(run.LogFile, true);
     if (result.Succeeded())
         ShowMessageBox(run.DoneMessage, MB_OK | MB_ICONINFORMATION);
-    else if (result.Started && !result.Crashed && result.ExitCode == run.PartialExitCode && run.PartialMessage)
+    else if (result.Started && !result.Crashed && result.ExitCode == run.PartialExitCode &&
+             run.PartialMessage)
         ShowMessageBox(run.PartialMessage(LogFileText(run.LogFile)), MB_OK | MB_ICONWARNING);
     else
         ShowMessageBox(FailureText(run.Program, &result), MB_OK | MB_ICONWARNING);

@@ -4,8 +4,8 @@
 #include "sqltext/lexer/sqllexer.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -319,7 +319,8 @@ TLoadOutcome ReadLoadLog(const QString& logText)
     static const QRegularExpression loaded(QStringLiteral("^\\s*(\\d+) Rows? successfully loaded\\."),
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression rejected(
-        QStringLiteral("^\\s*(\\d+) Rows? not loaded due to data errors\\."), QRegularExpression::MultilineOption);
+        QStringLiteral("^\\s*(\\d+) Rows? not loaded due to data errors\\."),
+        QRegularExpression::MultilineOption);
     static const QRegularExpression discarded(QStringLiteral("^Total logical records discarded:\\s*(\\d+)"),
                                               QRegularExpression::MultilineOption);
     static const QRegularExpression bad(QStringLiteral("^\\s*Bad File:\\s*(.*\\S)\\s*$"),
@@ -342,7 +343,8 @@ QString PartialLoadMessage(const TLoadOutcome& outcome, int exitCode)
 {
     QString text = QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。");
     if (!outcome.Read)
-        return text + QStringLiteral("\r\n(終了コード: %1) 詳しくはログファイルを参照して下さい。").arg(exitCode);
+        return text +
+               QStringLiteral("\r\n(終了コード: %1) 詳しくはログファイルを参照して下さい。").arg(exitCode);
     text += QStringLiteral("\r\n読み込んだ行: %1 件／拒否された行: %2 件／破棄された行: %3 件")
                 .arg(outcome.Loaded)
                 .arg(outcome.Rejected)

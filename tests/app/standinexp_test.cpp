@@ -176,7 +176,8 @@ protected:
                             QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=") + target},
                            Logon("QSADMIN"));
         return RunTool(tool,
-                       {QStringLiteral("DUMPFILE=QS_CUT_DIR:") + name, QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
+                       {QStringLiteral("DUMPFILE=QS_CUT_DIR:") + name,
+                        QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
                         QStringLiteral("REMAP_SCHEMA=TEASHOP:") + target},
                        Logon("QSADMIN"));
     }
@@ -405,7 +406,7 @@ TEST_F(StandInExport, ImportReadsADumpsValuesAsTheyWereWritten)
                     QByteArray::number(i) + "\\\\\t\\N\n";
     dumpText += "ROW\t100\t\\N\t\\N\ta\\rb\\nc\\\\\\N\\xy\\\t" + longText + "\n";
     dumpText += "ROW\t101\t123456789012345678\t-9223372036854775808\tend\t\\N\n";
-    dumpText += "ENDTABLE 26\nEXIT";                                         // no newline at the end
+    dumpText += "ENDTABLE 26\nEXIT"; // no newline at the end
     {
         QFile file(dump);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -526,13 +527,16 @@ TEST_F(StandInExport, ACutDumpFailsAndKeepsNoRowOfTheTableItCuts)
             DumpInFolder(QStringLiteral("cut.dmp"), c.bytes);
             const ToolRun run = ImportInto(tool, QStringLiteral("cut.dmp"), target);
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(QLatin1String(tool == QLatin1String("imp") ? c.impError : c.impdpError)))
+            EXPECT_TRUE(
+                run.err.contains(QLatin1String(tool == QLatin1String("imp") ? c.impError : c.impdpError)))
                 << run.err.toStdString();
-            EXPECT_FALSE(run.err.contains(QStringLiteral("terminated successfully"))) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("terminated successfully")))
+                << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QStringLiteral("successfully completed"))) << run.err.toStdString();
             std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
-            const QStringList tables = rows(
-                *admin, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' ORDER BY 1").arg(target));
+            const QStringList tables =
+                rows(*admin, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' ORDER BY 1")
+                                 .arg(target));
             if (!c.cutRows) {
                 EXPECT_TRUE(tables.isEmpty());
                 continue;
@@ -543,7 +547,8 @@ TEST_F(StandInExport, ACutDumpFailsAndKeepsNoRowOfTheTableItCuts)
             EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.CUT_ME").arg(target)),
                       QStringList{QString::fromLatin1(c.cutRows)});
             if (QByteArrayView(c.cutRows) == "0")
-                EXPECT_TRUE(run.err.contains(QStringLiteral("\"CUT_ME\": the export file ends within its rows")))
+                EXPECT_TRUE(
+                    run.err.contains(QStringLiteral("\"CUT_ME\": the export file ends within its rows")))
                     << run.err.toStdString();
         }
 }
@@ -554,21 +559,22 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
 {
     CreateDumpDirectory();
     CreateUser(QStringLiteral("COPY2"));
-    const QByteArray dumpText = "\x03\x03\x69"
-                                "EXPORT:V19.00.00\nDTEASHOP\nRTABLES\nCONNECT TEASHOP\nTABLE \"VALS\"\n"
-                                "DDL TABLE\tCREATE TABLE \"VALS\" (\"ID\" NUMBER(4), \"D\" DATE, \"T\" VARCHAR2(20))\n"
-                                "COLUMNS\tNID\tDD\tST\n"
-                                "ROW\t1\t2024-01-02 03:04:05\tgood\n"
-                                "ROW\t2\t2024-01-02 03:04:05\n"
-                                "ROW\t3\t2024-01-02 03:04:05\tx\textra\n"
-                                "ROW\t4x\t2024-01-02 03:04:05\tbad number\n"
-                                "ROW\t5\t2024-13\tbad date\n"
-                                "ROW\t6\t\\N\tbad \xff\xfe bytes\n"
-                                "ROW\t7\t\\N\tgood too\n"
-                                "ENDTABLE 7\n"
-                                "TABLE \"COUNTED\"\n"
-                                "DDL TABLE\tCREATE TABLE \"COUNTED\" (\"ID\" NUMBER(4))\n"
-                                "COLUMNS\tNID\nROW\t1\nROW\t2\nENDTABLE 5\nEXIT\n";
+    const QByteArray dumpText =
+        "\x03\x03\x69"
+        "EXPORT:V19.00.00\nDTEASHOP\nRTABLES\nCONNECT TEASHOP\nTABLE \"VALS\"\n"
+        "DDL TABLE\tCREATE TABLE \"VALS\" (\"ID\" NUMBER(4), \"D\" DATE, \"T\" VARCHAR2(20))\n"
+        "COLUMNS\tNID\tDD\tST\n"
+        "ROW\t1\t2024-01-02 03:04:05\tgood\n"
+        "ROW\t2\t2024-01-02 03:04:05\n"
+        "ROW\t3\t2024-01-02 03:04:05\tx\textra\n"
+        "ROW\t4x\t2024-01-02 03:04:05\tbad number\n"
+        "ROW\t5\t2024-13\tbad date\n"
+        "ROW\t6\t\\N\tbad \xff\xfe bytes\n"
+        "ROW\t7\t\\N\tgood too\n"
+        "ENDTABLE 7\n"
+        "TABLE \"COUNTED\"\n"
+        "DDL TABLE\tCREATE TABLE \"COUNTED\" (\"ID\" NUMBER(4))\n"
+        "COLUMNS\tNID\nROW\t1\nROW\t2\nENDTABLE 5\nEXIT\n";
     DumpInFolder(QStringLiteral("rows.dmp"), dumpText);
     const QStringList said = {
         "row 2 of table \"VALS\" has 2 fields for 3 columns; the row is not imported",
@@ -596,7 +602,8 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID, T FROM %1.VALS ORDER BY ID").arg(t.target)),
                   QStringList({"1|good", "7|good too"}));
-        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.COUNTED").arg(t.target)), QStringList{"0"});
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.COUNTED").arg(t.target)),
+                  QStringList{"0"});
     }
 }
 
@@ -655,23 +662,31 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
             EXPECT_TRUE(run.err.contains(QStringLiteral("  line %1: ").arg(good.size() + i + 1)))
                 << crafted[i].toStdString() << "\n"
                 << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("  line %1: DDL TABLE").arg(good.size() + crafted.size() + 2)))
+        EXPECT_TRUE(
+            run.err.contains(QStringLiteral("  line %1: DDL TABLE").arg(good.size() + crafted.size() + 2)))
             << run.err.toStdString();
         for (const QByteArray& line : good)
             if (line.startsWith("DDL "))
                 EXPECT_FALSE(run.err.contains(QString::fromUtf8(line.mid(line.indexOf('\t') + 1))))
                     << line.toStdString();
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
-        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_STOCK'"),
-                  QStringList{"1"});
-        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'TEAREAD' AND GRANTED_ROLE = 'DBA'"),
+        EXPECT_EQ(
+            rows(*admin,
+                 "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_STOCK'"),
+            QStringList{"1"});
+        EXPECT_EQ(
+            rows(*admin,
+                 "SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'TEAREAD' AND GRANTED_ROLE = 'DBA'"),
+            QStringList{"0"});
+        EXPECT_EQ(rows(*admin,
+                       "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'TEAREAD' AND OWNER = 'TEASHOP' "
+                       "AND PRIVILEGE = 'DELETE'"),
                   QStringList{"0"});
-        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'TEAREAD' AND OWNER = 'TEASHOP' "
-                               "AND PRIVILEGE = 'DELETE'"),
-                  QStringList{"0"});
-        EXPECT_EQ(rows(*admin, "SELECT OWNER || '.' || OBJECT_NAME FROM DBA_OBJECTS WHERE OBJECT_NAME LIKE 'EVIL%'"),
+        EXPECT_EQ(rows(*admin,
+                       "SELECT OWNER || '.' || OBJECT_NAME FROM DBA_OBJECTS WHERE OBJECT_NAME LIKE 'EVIL%'"),
                   QStringList());
-        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'TEAREAD'"), QStringList{"1"});
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'TEAREAD'"),
+                  QStringList{"1"});
         // What the export writes is imported.
         EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.GOOD").arg(target)), QStringList{"1"});
         EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = '%1' AND "
@@ -697,8 +712,9 @@ TEST_F(StandInExport, AUserWhoseNameNeedsQuotesExportsItself)
         exec(*admin, "CREATE TABLE \"audit user\".\"log\" (ID NUMBER)");
     }
     const QString logon = ToolLogon(QStringLiteral("audit user"), QStringLiteral("pw"), identifier, {});
-    const ToolRun exported = RunTool(QStringLiteral("exp"),
-                                     {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=\"audit user\"")}, logon);
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=\"audit user\"")}, logon);
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_TRUE(exported.err.contains(QStringLiteral("exporting table log"))) << exported.err.toStdString();
     EXPECT_TRUE(exported.err.contains(QStringLiteral("Export terminated successfully without warnings.")))

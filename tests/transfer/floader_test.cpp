@@ -286,7 +286,8 @@ TEST_F(LoaderWindowTest, AFailingLoadIsAWarningAndInputProblemsStopIt)
         ScriptedPrompter prompter(Agree);
         ClickExec(w);
         ASSERT_EQ(prompter.texts().size(), 2);
-        EXPECT_EQ(prompter.texts().at(1), LoadOption.Loader + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: ") +
+        EXPECT_EQ(prompter.texts().at(1), LoadOption.Loader +
+                                              QStringLiteral(" の実行に失敗しました。\r\n(終了コード: ") +
                                               QLatin1String(code) + QLatin1Char(')'));
         EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     }

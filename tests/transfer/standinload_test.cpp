@@ -204,7 +204,8 @@ TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
         insert.setSQL(QStringLiteral("INSERT INTO TEASHOP.LONGS VALUES (:ID, :V, :N, :DOC)"));
         for (int i = 0; i < docs.size(); ++i) {
             insert.paramByName(QStringLiteral("ID")).setAsInteger(i + 1);
-            insert.paramByName(QStringLiteral("V")).setAsWideString(i == 0 ? kana : QString(4000, QLatin1Char('v')));
+            insert.paramByName(QStringLiteral("V"))
+                .setAsWideString(i == 0 ? kana : QString(4000, QLatin1Char('v')));
             insert.paramByName(QStringLiteral("N")).setAsWideString(QString(2000, QChar(0x8336)));
             insert.paramByName(QStringLiteral("DOC")).setAsMemo(docs.at(i));
             insert.execSQL();
@@ -222,10 +223,13 @@ TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
         SCOPED_TRACE(encoding);
         TqzUnloader(*w, files + QLatin1Char('/'), encoding)
             .Unload(QStringLiteral("TEASHOP"), QStringLiteral("LONGS"), true, true);
-        const QString control = QString::fromLatin1(TestEnv::readFile(files + QStringLiteral("/TEASHOP.LONGS.CTL")));
+        const QString control =
+            QString::fromLatin1(TestEnv::readFile(files + QStringLiteral("/TEASHOP.LONGS.CTL")));
         const qint64 unit = encoding == 2 ? 3 : 2;
-        EXPECT_TRUE(control.contains(QStringLiteral("\"V\" CHAR(%1),").arg(4000 * unit))) << control.toStdString();
-        EXPECT_TRUE(control.contains(QStringLiteral("\"N\" CHAR(%1),").arg(4000 * unit))) << control.toStdString();
+        EXPECT_TRUE(control.contains(QStringLiteral("\"V\" CHAR(%1),").arg(4000 * unit)))
+            << control.toStdString();
+        EXPECT_TRUE(control.contains(QStringLiteral("\"N\" CHAR(%1),").arg(4000 * unit)))
+            << control.toStdString();
         EXPECT_TRUE(control.contains(QStringLiteral("\"DOC\" CHAR(%1)\r\n").arg((1 << 20) * unit)))
             << control.toStdString();
         Exec("TRUNCATE TABLE TEASHOP.LONGS");
@@ -235,7 +239,8 @@ TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
     }
     // The control file alone measures the CLOB all the same.
     QFile::remove(files + QStringLiteral("/TEASHOP.LONGS.CTL"));
-    TqzUnloader(*w, files + QLatin1Char('/'), 2).Unload(QStringLiteral("TEASHOP"), QStringLiteral("LONGS"), true, false);
+    TqzUnloader(*w, files + QLatin1Char('/'), 2)
+        .Unload(QStringLiteral("TEASHOP"), QStringLiteral("LONGS"), true, false);
     EXPECT_TRUE(TestEnv::readFile(files + QStringLiteral("/TEASHOP.LONGS.CTL"))
                     .contains(QByteArray("\"DOC\" CHAR(") + QByteArray::number(3 << 20) + ")"));
 }
@@ -297,9 +302,10 @@ TEST_F(StandInLoadTest, TheLoaderWindowRunsTheStandInOnTheSampleDatabase)
     // the bad file that holds the rejected row; no failure of the tool.
     ASSERT_EQ(prompter.texts().size(), 2);
     const QString said = prompter.texts().at(1);
-    EXPECT_TRUE(said.startsWith(QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。\r\n"
-                                               "読み込んだ行: 2 件／拒否された行: 1 件／破棄された行: 0 件\r\n"
-                                               "拒否された行は不良ファイル ")))
+    EXPECT_TRUE(
+        said.startsWith(QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。\r\n"
+                                       "読み込んだ行: 2 件／拒否された行: 1 件／破棄された行: 0 件\r\n"
+                                       "拒否された行は不良ファイル ")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("load me.bad"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("失敗"))) << said.toStdString();
