@@ -283,6 +283,7 @@ TEST_F(LoaderWindowTest, AFailingLoadIsAWarningAndInputProblemsStopIt)
     // sqlldr's failure and its fatal error (2, rows rejected, is a load done in part).
     for (const char* code : {"1", "3"}) {
         TestEnv::writeFile(record + QStringLiteral("/exitcode"), QByteArray(code) + '\n');
+        w->pagLoader()->setCurrentIndex(1); // a run ends on the log page
         ScriptedPrompter prompter(Agree);
         ClickExec(w);
         ASSERT_EQ(prompter.texts().size(), 2);
