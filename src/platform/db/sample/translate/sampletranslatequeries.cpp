@@ -612,12 +612,10 @@ QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb
     }
     // The chain down the left side becomes one flat SQLite compound, walked without
     // recursion: neither the nesting of the text nor this walk grows with its length.
-    std::vector<const Select*> chain;
-    const Select* first = &sel;
-    while (first->continuesChain()) {
-        chain.push_back(first);
-        first = first->left.get();
-    }
+    std::vector<const Select*> chain = {&sel};
+    while (chain.back()->continuesChain())
+        chain.push_back(chain.back()->left.get());
+    const Select* first = chain.back()->left.get();
     std::vector<qzdb::ColumnInfo> leftCols;
     std::vector<SqlType> leftTypes;
     QString out = branch(*first, query(*first, parent, &leftCols, &leftTypes, positional));
