@@ -51,16 +51,6 @@ bool IsPositiveInteger(const QString& text)
 
 const QString kPasswordPlaceholder = QString(10, QLatin1Char(' '));
 
-bool IsValidPassword(const QString& password)
-{
-    return !password.contains(QLatin1Char('"'));
-}
-
-bool IsBlankPassword(const QString& password)
-{
-    return TrimBlanksAndControls(password).isEmpty();
-}
-
 QString IdentifiedByClause(const QString& password)
 {
     return kIdentifiedByWords + QStringLiteral(" \"") + password + QLatin1Char('"');

@@ -11,10 +11,6 @@
 // What a loaded account shows in place of the password it never reads.
 extern const QString kPasswordPlaceholder;
 
-// Oracle passwords cannot hold a double quote.
-bool IsValidPassword(const QString& password);
-// Blanks and control characters only (the placeholder among them).
-bool IsBlankPassword(const QString& password);
 // "IDENTIFIED BY" and the quoted password.
 QString IdentifiedByClause(const QString& password);
 // A line of a typed script whose IDENTIFIED BY has no password after it, or only a quoted

@@ -24,6 +24,7 @@
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
 #include "shell/qttranslations.h"
+#include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
 #include "sqlexec/fexecscr.h"
@@ -143,7 +144,7 @@ int main(int argc, char* argv[])
         window.show();
 
         ShowUnknownArgumentsNotice(&window, unknown);
-        for (const QString& notice : TakeStartNotices())
+        for (const QString& notice : TakeStartNotices() + TakeSkippedDefinitionNotices())
             ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 
         rc = QApplication::exec();

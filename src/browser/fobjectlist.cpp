@@ -5,6 +5,7 @@
 
 #include "browser/indexfragment.h"
 #include "browser/objectlistquery.h"
+#include "browser/rebuildrecovery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -20,6 +21,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -34,6 +36,9 @@ namespace {
 constexpr int kFillUpdateInterval = 50;
 // The name column widens to its longest name up to this width.
 constexpr int kNameColumnCap = 480;
+// The mark of a table whose re-create did not end.
+const QString kUnfinishedRebuild =
+    QStringLiteral("再作成が完了していません。テーブルを開くと、元の定義とデータに戻せます。");
 
 QString LayoutKey()
 {
@@ -221,6 +226,8 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField, bool f
     query->open();
     const TqzImageList& images = TqzImageList::instance();
     const QFontMetrics metrics(m_lstObject->font());
+    // Tables whose re-create did not end are marked, so that they are opened and put back.
+    const QSet<QString> unfinished = RebuildRecoveryTables(DatabaseName());
     int longestName = 0;
     // Rows go into the list in batches: the first row at once, then whatever was read in
     // each interval. Between batches the events run, which paints the rows (progress shown)
@@ -240,6 +247,11 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField, bool f
             longestName = std::max(longestName, metrics.horizontalAdvance(name));
             const int image = GetObjectTypeCode(query->fields(0).asString());
             item->setData(0, Qt::UserRole, image);
+            if (!unfinished.isEmpty() && query->fields(0).asString() == QLatin1String("TABLE") &&
+                unfinished.contains(query->fields(2).asString() + QLatin1Char('.') + name)) {
+                item->setForeground(0, QColor(Qt::red));
+                item->setToolTip(0, kUnfinishedRebuild);
+            }
             if (image >= 0)
                 item->setIcon(0, images.Icon(image));
             int column = 1;

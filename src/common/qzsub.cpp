@@ -411,6 +411,16 @@ QString TrimBlanksAndControls(const QString& text)
     return TrimEnds(text, isBlankOrControl);
 }
 
+bool IsBlankPassword(const QString& password)
+{
+    return TrimBlanksAndControls(password).isEmpty();
+}
+
+bool IsValidPassword(const QString& password)
+{
+    return !password.contains(QLatin1Char('"'));
+}
+
 QString CopyRange(const QString& text, int first, int last)
 {
     const int count = last - first + 1;

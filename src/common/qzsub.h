@@ -24,6 +24,11 @@ QString QuoteLiteral(const QString& text);
 QString TrimWhiteSpace(const QString& text);
 // The text without blanks and control characters (U+0000 to U+0020) at both ends.
 QString TrimBlanksAndControls(const QString& text);
+// Passwords written as the operand of IDENTIFIED BY: blanks and control characters only (a
+// loaded account's or link's placeholder among them) count as none, and Oracle passwords
+// cannot hold a double quote.
+bool IsBlankPassword(const QString& password);
+bool IsValidPassword(const QString& password);
 // Characters first to last, 1-based and both included (fewer when the text ends sooner).
 QString CopyRange(const QString& text, int first, int last);
 bool StrInArray(const QString& text, const QStringList& array);

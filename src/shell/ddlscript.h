@@ -24,11 +24,7 @@ struct TqzDDLOutcome
 // two "/" lines in a row) is skipped; a block of blank lines is returned.
 std::optional<QStringList> TakeDDLBlock(QStringList& lines);
 
-// The text with every password operand shown as "********": the literal after IDENTIFIED BY
-// (and after its REPLACE, and the hash after IDENTIFIED BY VALUES), the password argument of
-// CREATE_CREDENTIAL and the value of the PASSWORD attribute in UPDATE_CREDENTIAL and
-// SET_ATTRIBUTE. The operands are found by the SQL lexer, so every other character stays as it
-// was, whoever wrote the text: what the preview, the log and the saved file hold. A quoted
-// operand keeps its quotes.
+// The text with every password operand shown as "********" (MaskSqlSecrets): what the
+// preview, the log and the saved file hold.
 QString MaskSecrets(const QString& text);
 QStringList MaskSecrets(const QStringList& lines);

@@ -10,15 +10,23 @@
 
 namespace {
 
+// Deeper than any document this program writes; a deeper file is taken as malformed rather
+// than read by a recursion without end.
+constexpr int kMaxElementDepth = 64;
+
 // The element the reader stands on, with its attributes and the elements below it; the
-// reader is left on its end tag.
-TqzDocElement ReadElement(QXmlStreamReader& xml)
+// reader is left on its end tag, or in error when the elements nest too deep.
+TqzDocElement ReadElement(QXmlStreamReader& xml, int depth = 1)
 {
     TqzDocElement element;
     element.Name = xml.name().toString();
     element.Attributes = xml.attributes();
+    if (depth > kMaxElementDepth) {
+        xml.raiseError(QStringLiteral("elements nested too deep"));
+        return element;
+    }
     while (xml.readNextStartElement())
-        element.Children << ReadElement(xml);
+        element.Children << ReadElement(xml, depth + 1);
     return element;
 }
 

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,13 +26,43 @@ QFileInfoList DefinitionFiles(const QString& folder, const QString& pattern)
     return files;
 }
 
+struct SkippedFiles
+{
+    QSet<QString> Noted; // each file is named once per run
+    QStringList Notices;
+};
+
+SkippedFiles& skippedFiles()
+{
+    static SkippedFiles skipped;
+    return skipped;
+}
+
+// A file that is not well-formed XML gets no entry and a notice naming it.
+void NoteIfMalformed(TqzDocRead::Status status, const QString& path)
+{
+    if (status != TqzDocRead::Status::Malformed)
+        return;
+    SkippedFiles& skipped = skippedFiles();
+    if (skipped.Noted.contains(path))
+        return;
+    skipped.Noted.insert(path);
+    skipped.Notices << QzDocError(QzDocRefusalText(status), path).Message();
+}
+
 } // namespace
+
+QStringList TakeSkippedDefinitionNotices()
+{
+    return std::exchange(skippedFiles().Notices, {});
+}
 
 QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder, bool withRefused)
 {
     QList<TqzUserCommandEntry> entries;
     for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.cmd"))) {
         const TqzUserCommandRead command = ReadUserCommandFile(file.filePath());
+        NoteIfMalformed(command.DocStatus, file.filePath());
         if (!command.Accepted() && !withRefused)
             continue;
         TqzUserCommandEntry entry;
@@ -59,6 +91,7 @@ QList<TqzReportEntry> ReadReportEntries(const QString& folder)
     QList<TqzReportEntry> entries;
     for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.def"))) {
         const TqzDocRead report = ReadQzDocument(file.filePath(), QStringLiteral("XLSDEF"));
+        NoteIfMalformed(report.DocStatus, file.filePath());
         if (!report.Accepted())
             continue;
         TqzReportEntry entry;

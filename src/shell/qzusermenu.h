@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The entries of the user command and report menus, read from the definition files in the
 // data folder. A file whose root is not "QZDOC", or whose version is missing or above the
@@ -31,6 +32,9 @@ QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder, bool wi
 void SortUserCommandEntries(QList<TqzUserCommandEntry>& entries);
 // The ".def" files of `folder`, sorted by name.
 QList<TqzReportEntry> ReadReportEntries(const QString& folder);
+// For each file the two readers above skipped because it is not well-formed (cut short,
+// nested too deep), once per run: the reason and the file. Taken, the list is empty.
+QStringList TakeSkippedDefinitionNotices();
 
 // A shortcut in the stored encoding (virtual key code plus 0x2000 Shift, 0x4000 Ctrl and
 // 0x8000 Alt) as a key sequence; empty for 0 or a key this program does not know.

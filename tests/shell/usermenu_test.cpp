@@ -4,6 +4,7 @@
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "shell/fmain.h"
+#include "shell/qzdocfile.h"
 #include "shell/qzinfocheck.h"
 
 #include "fakeobjectwindow.h"
@@ -91,6 +92,60 @@ TEST_F(UserMenuTest, ForeignOrNewerFilesAreRefusedQuietly)
     EXPECT_TRUE(entries.at(0).ShortCut.isEmpty());
     EXPECT_EQ(entries.at(1).Seq, 3);
     EXPECT_EQ(entries.at(1).ShortCut, QKeySequence(QStringLiteral("Ctrl+K")));
+}
+
+// A file cut short or nested far deeper than any written one is skipped with one notice
+// naming it; the menus are built from the others and the main window comes up.
+TEST_F(UserMenuTest, UnreadableFilesAreSkippedWithANoticeNamingThem)
+{
+    TakeSkippedDefinitionNotices();
+    const auto deep = [](const char* child, int depth) {
+        QByteArray doc = QByteArray("<QZDOC QZDOC-VERSION=\"2\"><") + child + ">";
+        for (int i = 0; i < depth; ++i)
+            doc += "<E>";
+        for (int i = 0; i < depth; ++i)
+            doc += "</E>";
+        return doc + "</" + child + "></QZDOC>";
+    };
+    // What this program writes nests a few levels; a deep but bounded file is still read.
+    EXPECT_TRUE(ReadQzDocumentBytes(deep("XLSDEF", 40), QStringLiteral("XLSDEF")).Accepted());
+    const TqzDocRead tooDeep = ReadQzDocumentBytes(deep("XLSDEF", 300000), QStringLiteral("XLSDEF"));
+    EXPECT_EQ(tooDeep.DocStatus, TqzDocRead::Status::Malformed);
+    EXPECT_FALSE(tooDeep.HasElement);
+
+    WriteDoc(ReportDir() + "deep.def", deep("XLSDEF", 300000));
+    WriteDoc(ReportDir() + "table.def", "<QZDOC QZDOC-VERSION=\"2\"><XLSDEF TYPE=\"TABLE\"/></QZDOC>");
+    WriteDoc(CommandDir() + "deep.cmd", deep("USERCMD", 300000));
+    WriteDoc(CommandDir() + "cut.cmd", "<QZDOC QZDOC-VERSION=");
+    WriteDoc(CommandDir() + "newer.cmd", CommandDoc(1, 0, "3"));
+    WriteDoc(CommandDir() + "ok.cmd", CommandDoc(1));
+
+    TfrmMain main({});
+    main.FormCreate();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QStringList reports;
+    for (QAction* a : main.Menu(QStringLiteral("mnuReportMenu"))->actions())
+        if (!a->isSeparator())
+            reports << a->text();
+    EXPECT_EQ(reports.first(), QStringLiteral("table"));
+    EXPECT_FALSE(reports.contains(QStringLiteral("deep")));
+    EXPECT_EQ(Names(ReadUserCommandEntries(CommandDir())), QStringList({QStringLiteral("ok")}));
+
+    // The refused newer file stays quiet; each unreadable one is named once, however often
+    // the menus are rebuilt.
+    main.SetCommandList();
+    main.SetReportList();
+    QStringList notices = TakeSkippedDefinitionNotices();
+    notices.sort();
+    const QString reason = QzDocRefusalText(TqzDocRead::Status::Malformed);
+    ASSERT_EQ(notices.size(), 3) << notices.join('|').toStdString();
+    const QStringList files = {CommandDir() + "cut.cmd", CommandDir() + "deep.cmd", ReportDir() + "deep.def"};
+    for (const QString& file : files)
+        EXPECT_TRUE(notices.contains(reason + QStringLiteral("\r\n") + QDir::toNativeSeparators(file)))
+            << file.toStdString();
+    main.SetReportList();
+    EXPECT_TRUE(TakeSkippedDefinitionNotices().isEmpty());
 }
 
 TEST_F(UserMenuTest, StoredShortcutsBecomeKeySequences)

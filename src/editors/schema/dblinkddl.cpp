@@ -31,20 +31,10 @@ QStringList BodyLines(const TqzDBLinkDef& def, const QString& identifiedBy)
 
 } // namespace
 
-bool IsBlankPassword(const QString& password)
-{
-    return TrimBlanksAndControls(password).isEmpty();
-}
-
 bool LinkNeedsPassword(const QString& user)
 {
     const QString trimmed = user.trimmed();
     return !TrimBlanksAndControls(user).isEmpty() && trimmed != kCurrentUser;
-}
-
-bool IsValidLinkPassword(const QString& password)
-{
-    return !password.contains(QLatin1Char('"'));
 }
 
 QStringList DBLinkCreateLines(const TqzDBLinkDef& def)

@@ -9,13 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-// A password text that holds only blanks and control characters (the ten blanks of a loaded
-// link among them) counts as none.
-bool IsBlankPassword(const QString& password);
 // The remote user needs a password: a user is given and it is not CURRENT_USER.
 bool LinkNeedsPassword(const QString& user);
-// Oracle passwords cannot hold a double quote.
-bool IsValidLinkPassword(const QString& password);
 
 // CREATE [PUBLIC] DATABASE LINK, CONNECT TO, IDENTIFIED BY on the next line, USING. A blank
 // password is written as the keyword and the blanks, as the source page

@@ -148,7 +148,7 @@ void TfrmDBLink::CheckCompile()
     if (LinkNeedsPassword(m_cmbUser->currentText())) {
         if (IsBlankPassword(m_txtPassword->text()))
             Refuse(QStringLiteral("パスワードを入力して下さい。"), m_txtPassword);
-        if (!IsValidLinkPassword(m_txtPassword->text()))
+        if (!IsValidPassword(m_txtPassword->text()))
             Refuse(QStringLiteral("パスワードに「\"」は使用できません。"), m_txtPassword);
     }
 }

@@ -409,6 +409,8 @@ bool TfrmTable::LoadDefine()
     m_typeSchema.clear();
     m_typeName.clear();
     m_fraStorage->Init(Schema(), ObjectName(), IsNew());
+    // A re-create that did not end is put back first, so that what stands then is shown.
+    const bool recoveryOffered = !IsNew() && SourceMode != smText && OfferRecovery();
     if (!IsNew()) {
         const TTableLoader loader = Loader();
         const std::optional<TTableHead> head = loader.LoadHead(Schema(), ObjectName());
@@ -431,8 +433,59 @@ bool TfrmTable::LoadDefine()
     m_grdColumn->Save();
     if (IsActive(tabSource()) || SourceMode == smText)
         LoadInMemory();
-    if (!IsNew() && SourceMode != smText)
+    if (!IsNew() && SourceMode != smText && !recoveryOffered)
         WarnLeftoverCopy();
+    return true;
+}
+
+bool TfrmTable::OfferRecovery()
+{
+    const std::optional<TqzRebuildRecovery> recovery =
+        ReadRebuildRecovery(Owner().DatabaseName(), Schema(), ObjectName());
+    if (!recovery)
+        return false;
+    const bool copyExists =
+        recovery->Copy.isEmpty() || Loader().LoadHead(Schema(), recovery->Copy).has_value();
+    const QString notice = RebuildRecoveryNotice(*recovery, TableExists(), copyExists);
+    if (!copyExists) {
+        // Without the rows there is nothing to put back: the note can only be let go.
+        if (ShowMessageBox(notice +
+                               QStringLiteral("\r\n\r\n元に戻すことはできません。この記録を破棄しますか？"),
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+            RemoveRebuildRecovery(Owner().DatabaseName(), Schema(), ObjectName());
+        return true;
+    }
+    if (ShowMessageBox(
+            notice + QStringLiteral("\r\n\r\n元の定義とデータに戻すスクリプトを表示します。実行しますか？"),
+            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return true;
+    QStringList script = RestoreLines(*recovery);
+    const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), true};
+    TqzDDLRunner& runner = DDLRunner();
+    {
+        // The script is shown whatever the preview option says.
+        struct Restore
+        {
+            bool value;
+            ~Restore() { AppOption.ShowDDL = value; }
+        } restore{AppOption.ShowDDL};
+        AppOption.ShowDDL = true;
+        if (!runner.Preview(script, target))
+            return true;
+    }
+    const QString table = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(ObjectName());
+    if (!runner.Execute(script).Succeeded()) {
+        ShowMessageBox(
+            QStringLiteral("テーブル ") + table +
+                QStringLiteral(" を元に戻せませんでした。\r\nテーブルを開き直すと、もう一度元に戻せます。"),
+            MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    RemoveRebuildRecovery(Owner().DatabaseName(), Schema(), ObjectName());
+    if (!recovery->Copy.isEmpty())
+        DropCopy(recovery->Copy);
+    ShowMessageBox(QStringLiteral("テーブル ") + table + QStringLiteral(" を元の定義とデータに戻しました。"),
+                   MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -883,6 +936,10 @@ bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebui
     if (!runner.Preview(rebuild.copyLines + script, target))
         return false;
     runner.SaveBefore(target);
+    const TqzRebuildRecovery recovery = RecoveryOf(rebuild);
+    const auto endRecovery = [&] {
+        RemoveRebuildRecovery(recovery.Database, recovery.Schema, recovery.Table);
+    };
     const QString table = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(ObjectName());
     const QString copyTable = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(rebuild.copy);
     const bool copies = !rebuild.copy.isEmpty();
@@ -903,9 +960,21 @@ bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebui
         }
     }
 
+    // Before anything is dropped, what puts the table back is kept where a later run finds it.
+    QString notKept;
+    if (!WriteRebuildRecovery(recovery, notKept)) {
+        endRecovery();
+        if (copies)
+            DropCopy(rebuild.copy);
+        return fail(QStringLiteral("テーブルを元に戻すためのスクリプトを保存できませんでした。\r\n") +
+                    notKept + QStringLiteral("\r\nテーブル ") + table +
+                    QStringLiteral(" は変更されていません。"));
+    }
+
     QStringList lines = script;
     const TqzDDLOutcome outcome = runner.Execute(lines);
     if (outcome.Succeeded()) {
+        endRecovery();
         runner.SaveAfter(target);
         return true;
     }
@@ -913,6 +982,7 @@ bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebui
     // Nothing ran, or only the DROP that failed: the table stands as it was.
     const bool dropFailed = outcome.FailedBlocks.contains(0);
     if (outcome.Blocks == 0 || (dropFailed && (outcome.Blocks == 1 || !copies))) {
+        endRecovery();
         if (copies)
             DropCopy(rebuild.copy);
         return fail(QStringLiteral("実行中にエラーが発生しました。\r\nテーブル ") + table +
@@ -920,14 +990,9 @@ bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebui
     }
 
     // The table is created again as it was and filled from the copy.
-    QStringList restore;
-    if (TableExists())
-        restore += TableDropLines(Schema(), ObjectName(), true, !GetPurgeClause().isEmpty());
-    restore += rebuild.original;
-    if (copies)
-        restore += TableRestoreLines(Schema(), ObjectName(), rebuild.copy, rebuild.stored);
-    restore += rebuild.dependents;
+    QStringList restore = RestoreLines(recovery);
     if (runner.Execute(restore).Succeeded()) {
+        endRecovery();
         if (copies) {
             DropCopy(rebuild.copy);
             return fail(QStringLiteral("テーブルの再作成に失敗しました。\r\nテーブル ") + table +
@@ -943,6 +1008,31 @@ bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebui
                     QStringLiteral(" に退避されています。"));
     return fail(QStringLiteral("テーブルの再作成に失敗し、元に戻すこともできませんでした。\r\nテーブル ") +
                 table + QStringLiteral(" は不完全な状態です。"));
+}
+
+TqzRebuildRecovery TfrmTable::RecoveryOf(const TTableRebuild& rebuild) const
+{
+    TqzRebuildRecovery recovery;
+    recovery.Database = Owner().DatabaseName();
+    recovery.Schema = Schema();
+    recovery.Table = ObjectName();
+    recovery.Copy = rebuild.copy;
+    recovery.Original = rebuild.original;
+    recovery.Stored = rebuild.stored;
+    recovery.Dependents = rebuild.dependents;
+    return recovery;
+}
+
+QStringList TfrmTable::RestoreLines(const TqzRebuildRecovery& recovery) const
+{
+    QStringList restore;
+    if (TableExists())
+        restore += TableDropLines(Schema(), ObjectName(), true, !GetPurgeClause().isEmpty());
+    restore += recovery.Original;
+    if (!recovery.Copy.isEmpty())
+        restore += TableRestoreLines(Schema(), ObjectName(), recovery.Copy, recovery.Stored);
+    restore += recovery.Dependents;
+    return restore;
 }
 
 QStringList TfrmTable::CopyBackLines(const QString& copyName) const

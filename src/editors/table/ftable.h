@@ -6,6 +6,7 @@
 // again in one script that keeps its rows (through a copy), its dependent objects and its
 // privileges. Built without a window it writes the table's CREATE script for script output.
 
+#include "browser/rebuildrecovery.h"
 #include "editors/table/qzobjeditor.h"
 #include "editors/table/rinmemoryhost.h"
 #include "editors/table/tableloader.h"
@@ -193,11 +194,19 @@ private:
     };
     static QStringList LoadedCreateLines(TfrmObject& owner, const QString& schema, const QString& name);
     // Runs the copy, then the re-create; a failure puts the table back from the copy. False
-    // when the re-create did not happen.
+    // when the re-create did not happen. What puts the table back is kept in the data folder
+    // from before the first drop until the script has ended, for a run that is killed.
     bool RunRebuild(const QStringList& script, const TTableRebuild& rebuild, const TqzScriptTarget& target);
+    TqzRebuildRecovery RecoveryOf(const TTableRebuild& rebuild) const;
+    // The script that puts the table back as it was: what stands of it dropped, the CREATE,
+    // the rows from the copy, the dependents.
+    QStringList RestoreLines(const TqzRebuildRecovery& recovery) const;
     void DropCopy(const QString& copy);
     void ReloadPanels();
     bool TableExists() const;
+    // Tells of a re-create that did not end and offers to put the table back, the script shown
+    // first; false when there is no such re-create.
+    bool OfferRecovery();
     // Tells of a copy left by a re-create that did not end.
     void WarnLeftoverCopy();
 

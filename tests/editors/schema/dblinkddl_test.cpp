@@ -1,6 +1,7 @@
 // The database link editor's statements as exact text: the password quoted with its case, the
 // script-output placeholder, DROP by public flag.
 
+#include "common/qzsub.h"
 #include "editors/schema/dblinkddl.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ TEST(DBLinkDDL, PasswordRules)
     EXPECT_TRUE(LinkNeedsPassword("HQ"));
     EXPECT_FALSE(LinkNeedsPassword(" CURRENT_USER"));
     EXPECT_FALSE(LinkNeedsPassword("  "));
-    EXPECT_TRUE(IsValidLinkPassword("a'b"));
-    EXPECT_FALSE(IsValidLinkPassword("a\"b"));
+    EXPECT_TRUE(IsValidPassword("a'b"));
+    EXPECT_FALSE(IsValidPassword("a\"b"));
     // The source page: an IDENTIFIED BY with nothing after it is a missing password.
     EXPECT_TRUE(HasBlankIdentifiedBy({"CONNECT TO U", "IDENTIFIED BY          "}));
     EXPECT_FALSE(HasBlankIdentifiedBy({"CONNECT TO U", "IDENTIFIED BY pw"}));

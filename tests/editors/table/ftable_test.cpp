@@ -1,13 +1,16 @@
 // The TABLE editor in a main window on the sample database: opened from the object list,
 // loaded (columns, virtual column, defaults, constraint panel), a column added, previewed and
 // applied, a re-create that keeps rows, dependents and grants, a re-create failing at any of its
-// statements that puts the table back, an emptied source, a leftover copy named on opening, a
-// move that rebuilds every index, and the CREATE script of script output.
+// statements that puts the table back, a re-create killed at any of them and put back by a
+// later run, an emptied source, a leftover copy named on opening, a move that rebuilds every
+// index, and the CREATE script of script output.
 
 #include "roundtripfixture.h"
 #include "tablefixture.h"
 
 #include "browser/objectscripttext.h"
+#include "browser/rebuildrecovery.h"
+#include "common/qzsub.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tableactions.h"
 #include "editors/table/tabledata.h"
@@ -19,9 +22,15 @@
 #include "support/hostilenames.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <algorithm>
+
+#include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -793,6 +802,228 @@ TEST_F(TableEditorTest, ARecreateFailingAtAnyStatementPutsTheTableBack)
                       1);
         }
     }
+}
+
+// Runs each statement through the real execution window and kills the process once `killAt`
+// statements have run (the copy is the first): what kill -9 or a crash leaves behind.
+class KillingRunner : public TqzDDLRunner
+{
+public:
+    KillingRunner(TfrmObject& owner, int killAt)
+        : m_real(owner)
+        , m_killAt(killAt)
+    {
+    }
+    bool Preview(const QStringList& script, const TqzScriptTarget& target) override
+    {
+        return m_real.Preview(script, target);
+    }
+    void SaveBefore(const TqzScriptTarget& target) override { m_real.SaveBefore(target); }
+    TqzDDLOutcome Execute(QStringList& script) override
+    {
+        TqzDDLOutcome outcome;
+        while (const std::optional<QStringList> block = TakeDDLBlock(script)) {
+            QStringList one = *block;
+            one << QStringLiteral("/");
+            const TqzDDLOutcome step = m_real.Execute(one);
+            outcome.Blocks += step.Blocks;
+            outcome.Failed += step.Failed;
+            if (++m_done == m_killAt)
+                ::raise(SIGKILL);
+        }
+        return outcome;
+    }
+    void SaveAfter(const TqzScriptTarget& target) override { m_real.SaveAfter(target); }
+
+private:
+    TqzWindowDDLRunner m_real;
+    int m_killAt;
+    int m_done = 0;
+};
+
+// A re-create killed after any of its statements: a later run marks the table in the list,
+// names what may be missing when the table is opened, shows the script that puts it back and
+// runs it. Killed before the first drop, the table stands and the copy is named.
+TEST_F(TableEditorTest, ARebuildKilledAtAnyStepIsPutBackByALaterRun)
+{
+    const QString child = qEnvironmentVariable("QS_REBUILD_KILL_AFTER");
+    const QString file = child.isEmpty() ? folders.root() + QStringLiteral("/rebuild.db")
+                                         : qEnvironmentVariable("QS_REBUILD_FILE");
+    identifier = QStringLiteral("sample:") + file;
+    database = sample::SampleDatabase::open(identifier);
+    if (!child.isEmpty()) {
+        // The child: the parent's database and data folder, QS_ITEM with QTY moved above
+        // NAME, applied.
+        DataDir = qEnvironmentVariable("QS_REBUILD_DATA");
+        w = OpenWindow(QStringLiteral("TEASHOP"));
+        TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+        ASSERT_NE(editor, nullptr);
+        editor->grdColumn()->MoveRow(3, 2);
+        MarkChanged(editor);
+        editor->SetDDLRunner(std::make_unique<KillingRunner>(*w, child.toInt()));
+        editor->actCompile()->trigger();
+        FAIL() << "not killed";
+    }
+    w = OpenWindow(QStringLiteral("TEASHOP"));
+    MakeItemTable();
+    const QStringList before = ItemState();
+    const auto closeEditors = [this] {
+        for (TfrmTable* editor : Editors()) {
+            editor->SetModified(false);
+            editor->parentWidget()->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The statements the child runs.
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    editor->grdColumn()->MoveRow(3, 2);
+    MarkChanged(editor);
+    auto dry = Note(editor, false);
+    editor->actCompile()->trigger();
+    const QStringList blocks = Blocks(dry->script);
+    ASSERT_GE(blocks.size(), 8) << dry->script.join('\n').toStdString();
+    closeEditors();
+
+    const auto marked = [this] {
+        Select(w, {"TEASHOP", "TABLE"});
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = w->lstObject()->topLevelItem(i);
+            if (item->text(0) == QLatin1String("QS_ITEM"))
+                return item->toolTip(0).contains(QStringLiteral("再作成が完了していません"));
+        }
+        return false;
+    };
+    for (int killAt = 1; killAt <= blocks.size(); ++killAt) {
+        SCOPED_TRACE(("killed after: " + blocks.at(killAt - 1)).toStdString());
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QS_REBUILD_KILL_AFTER"), QString::number(killAt));
+        environment.insert(QStringLiteral("QS_REBUILD_DATA"), DataDir);
+        environment.insert(QStringLiteral("QS_REBUILD_FILE"), file);
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=TableEditorTest.ARebuildKilledAtAnyStepIsPutBackByALaterRun")});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << run.readAllStandardOutput().toStdString();
+
+        QStringList texts;
+        QStringList previewed;
+        {
+            ScriptedPrompter prompter([&](QDialog& dialog) -> int {
+                if (auto* preview = qobject_cast<TfrmDDLPreview*>(&dialog)) {
+                    previewed = preview->txtLog()->Text().split(QRegularExpression("\\r?\\n"));
+                    return QDialog::Accepted;
+                }
+                auto* box = qobject_cast<TqzMessageDialog*>(&dialog);
+                texts << (box ? box->text() : QString());
+                return ScriptedPrompter::press(dialog, box && box->button(IDYES) ? IDYES : IDOK);
+            });
+            if (killAt == 1) {
+                // Nothing was dropped yet: no recovery, the copy is named.
+                EXPECT_FALSE(marked());
+                ASSERT_NE(OpenTable(QStringLiteral("QS_ITEM")), nullptr);
+                ASSERT_EQ(texts.size(), 1);
+                EXPECT_TRUE(texts.first().contains("に退避されています")) << texts.first().toStdString();
+                EXPECT_TRUE(previewed.isEmpty());
+                closeEditors();
+                const QString leftover =
+                    Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME LIKE "
+                         "'QS\\_ITEM\\_%' ESCAPE '\\' AND TABLE_NAME <> 'QS_ITEM_NOTE'")
+                        .value(0);
+                ASSERT_FALSE(leftover.isEmpty());
+                Execute("DROP TABLE TEASHOP." + leftover + " PURGE");
+                EXPECT_EQ(ItemState(), before);
+                continue;
+            }
+            const bool standing = !Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND "
+                                        "TABLE_NAME = 'QS_ITEM'")
+                                       .isEmpty();
+            EXPECT_EQ(marked(), standing);
+            ASSERT_NE(OpenTable(QStringLiteral("QS_ITEM")), nullptr);
+        }
+        ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts.at(0).contains("テーブル TEASHOP.QS_ITEM の再作成が完了していません。"))
+            << texts.at(0).toStdString();
+        EXPECT_TRUE(texts.at(0).contains(" に退避されています。")) << texts.at(0).toStdString();
+        for (const char* dependent : {"QS_ITEM_NAME_UX", "QS_ITEM_TRG", "QS_ITEM_NOTE_FK", "TEASHOP_READER"})
+            EXPECT_TRUE(texts.at(0).contains(dependent)) << dependent << "\n" << texts.at(0).toStdString();
+        EXPECT_EQ(texts.at(1), "テーブル TEASHOP.QS_ITEM を元の定義とデータに戻しました。");
+        ASSERT_FALSE(previewed.isEmpty());
+        EXPECT_TRUE(previewed.join('\n').contains("CREATE TABLE TEASHOP.QS_ITEM\n"));
+        closeEditors();
+        EXPECT_EQ(ItemState(), before);
+        EXPECT_FALSE(marked());
+        EXPECT_TRUE(RebuildRecoveryTables(w->DatabaseName()).isEmpty());
+        // Opened again, it says nothing more.
+        ScriptedPrompter quiet;
+        ASSERT_NE(OpenTable(QStringLiteral("QS_ITEM")), nullptr);
+        closeEditors();
+    }
+}
+
+// The recovery is kept owner-only, keyed by database and table, and read back exactly; a file
+// that cannot be kept stops the re-create before anything is dropped.
+TEST_F(TableEditorTest, ARebuildWhoseRecoveryCannotBeKeptDropsNothing)
+{
+    MakeItemTable();
+    const QStringList before = ItemState();
+    // Each table its own file, whatever its name holds, read back exactly.
+    QSet<QString> kept;
+    for (const QString& table : HostileNamesOf(HostileName::Table)) {
+        TqzRebuildRecovery recovery;
+        recovery.Database = w->DatabaseName();
+        recovery.Schema = QStringLiteral("TEASHOP");
+        recovery.Table = table;
+        recovery.Copy = QStringLiteral("COPY");
+        recovery.Original = {QStringLiteral("CREATE TABLE TEASHOP.") + QuoteIdentifier(table) + " (A NUMBER)",
+                             "/"};
+        recovery.Stored = {{QStringLiteral("A"), 1}};
+        recovery.Dependents = {QStringLiteral("GRANT SELECT ON TEASHOP.") + QuoteIdentifier(table) + " TO Y",
+                               "/"};
+        QString error;
+        ASSERT_TRUE(WriteRebuildRecovery(recovery, error)) << error.toStdString();
+        kept.insert("TEASHOP." + table);
+        const QString path = RebuildRecoveryPath(recovery.Database, recovery.Schema, table);
+        EXPECT_EQ(QFileInfo(path).dir().absolutePath(), QDir(DataDir + "rebuild").absolutePath());
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        const std::optional<TqzRebuildRecovery> back =
+            ReadRebuildRecovery(recovery.Database, "TEASHOP", table);
+        ASSERT_TRUE(back.has_value()) << table.toStdString();
+        EXPECT_EQ(back->Copy, recovery.Copy);
+        EXPECT_EQ(back->Original, recovery.Original);
+        EXPECT_EQ(back->Stored, recovery.Stored);
+        EXPECT_EQ(back->Dependents, recovery.Dependents);
+        EXPECT_FALSE(ReadRebuildRecovery(recovery.Database + "2", "TEASHOP", table).has_value());
+    }
+    EXPECT_EQ(RebuildRecoveryTables(w->DatabaseName()), kept);
+    for (const QString& table : HostileNamesOf(HostileName::Table))
+        EXPECT_TRUE(RemoveRebuildRecovery(w->DatabaseName(), "TEASHOP", table));
+    EXPECT_TRUE(RebuildRecoveryTables(w->DatabaseName()).isEmpty());
+
+    // A file where the folder should be: nothing can be kept, so nothing is dropped.
+    QDir(DataDir + "rebuild").removeRecursively();
+    TestEnv::writeFile(DataDir + "rebuild", "not a folder");
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    editor->grdColumn()->MoveRow(3, 2);
+    MarkChanged(editor);
+    auto log = Note(editor);
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    editor->actCompile()->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(
+        prompter.texts().first().contains("テーブルを元に戻すためのスクリプトを保存できませんでした。"))
+        << prompter.texts().first().toStdString();
+    EXPECT_TRUE(prompter.texts().first().contains("は変更されていません。"));
+    EXPECT_EQ(ItemState(), before);
+    EXPECT_TRUE(editor->Modified());
 }
 
 TEST_F(TableEditorTest, AnEmptiedSourceIsRefusedAndDropsNothing)

@@ -301,6 +301,70 @@ TEST_F(SharedFile, StoredPasswordHashesKeepTheirMeaning)
     EXPECT_EQ(logonError("TEAREAD", "tearead"), denied);
 }
 
+// A new file, the files beside it and the trace folder are the owner's alone, whatever the
+// process's umask lets through; a credential's password, like a user's, reaches neither the
+// trace file, V$SQL nor the side file V$SQL is read from.
+TEST_F(SharedFile, FilesAreTheOwnersAndKeepNoPassword)
+{
+    const mode_t savedMask = ::umask(022);
+    mine = connect(QStringLiteral("QSADMIN"));
+    exec(*mine, "ALTER SESSION SET SQL_TRACE = TRUE");
+    const struct
+    {
+        const char* Sql;
+        const char* Kept;
+    } cases[] = {
+        {"BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL('QS_CRED1', 'oracle', 'Cred#Secret1'); END;",
+         "BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL('QS_CRED1', 'oracle', *); END;"},
+        {"begin dbms_credential.create_credential(password => q'[Cred#Secret2]', "
+         "credential_name => 'QS_CRED2', username => 'batch'); end;",
+         "begin dbms_credential.create_credential(password => *, credential_name => 'QS_CRED2', "
+         "username => 'batch'); end;"},
+        {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'PASSWORD', 'Cred#Secret3'); END;",
+         "BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'PASSWORD', *); END;"},
+        {"ALTER USER TEAREAD IDENTIFIED BY \"Cred#Secret4\"", "ALTER USER TEAREAD IDENTIFIED BY *"},
+        // What is not a password stays as written.
+        {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'USERNAME', 'batch2'); END;",
+         "BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'USERNAME', 'batch2'); END;"},
+    };
+    for (const auto& c : cases)
+        exec(*mine, QString::fromUtf8(c.Sql));
+    const QString sid = rows(*mine, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    const QString folder =
+        rows(*mine, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'").value(0);
+    const QString trace =
+        QStringLiteral("%1/%2_ora_%3.trc")
+            .arg(folder, rows(*mine, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'").value(0),
+                 rows(*mine, QStringLiteral("SELECT P.SPID FROM V$PROCESS P, V$SESSION S WHERE "
+                                            "P.ADDR = S.PADDR AND S.SID = %1")
+                                 .arg(sid))
+                     .value(0));
+    const QStringList kept =
+        rows(*mine,
+             "SELECT SQL_TEXT FROM V$SQL WHERE SQL_TEXT LIKE '%CREDENTIAL%' OR SQL_TEXT LIKE '%credential%' "
+             "OR SQL_TEXT LIKE 'ALTER USER TEAREAD%'");
+    const QByteArray traceText = TestEnv::readFile(trace);
+    ASSERT_FALSE(traceText.isEmpty()) << trace.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        EXPECT_TRUE(kept.contains(QString::fromUtf8(c.Kept))) << kept.join('\n').toStdString();
+        EXPECT_TRUE(traceText.contains(QByteArray("\n") + c.Kept + "\nEND OF STMT\n"))
+            << traceText.constData();
+    }
+    for (const QString& file : {trace, path + QStringLiteral("-instance")}) {
+        const QByteArray bytes = TestEnv::readFile(file);
+        EXPECT_FALSE(bytes.isEmpty()) << file.toStdString();
+        EXPECT_FALSE(bytes.contains("Cred#Secret")) << file.toStdString();
+    }
+
+    EXPECT_EQ(permissions(path), 0600u);
+    EXPECT_EQ(permissions(path + QStringLiteral("-wal")), 0600u);
+    EXPECT_EQ(permissions(path + QStringLiteral("-instance")), 0600u);
+    EXPECT_EQ(permissions(folder), 0700u);
+    EXPECT_EQ(permissions(trace), 0600u);
+    ::umask(savedMask);
+}
+
 // A database lacking any one table or index of the catalog extension, or a row of the DEFAULT
 // profile, is taken for a file of an earlier build; a complete one is not.
 TEST(CatalogExtension, AnyMissingPartIsNoticed)

@@ -223,6 +223,47 @@ TEST_F(SamplePlsql, ExceptionsAndHandlers)
     });
 }
 
+// A value that grows without end is stopped at the session's memory limit with Oracle's
+// error, which a handler can take; the session, its earlier work and the block's own work
+// stand as after any failed call.
+TEST_F(SamplePlsql, RunawayValuesStopAtTheSessionsMemoryLimit)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.sessionMemoryLimit = qint64(1) << 20;
+    database->setKnobs(knobs);
+    exec("INSERT INTO ITEM VALUES (4, 'jar', 1, 2)");
+    const QString temp = QStringLiteral("ORA-01652: unable to extend temp segment by 128 in tablespace TEMP");
+    const QString pga = QStringLiteral("ORA-04030: out of process memory when trying to allocate ");
+    const struct
+    {
+        const char* Block;
+        QString Error;
+    } cases[] = {
+        {"DECLARE c CLOB := 'x'; BEGIN INSERT INTO ITEM VALUES (5, 'lid', 1, 1); LOOP c := c || c; END LOOP; "
+         "END;",
+         temp},
+        {"DECLARE TYPE T IS TABLE OF NUMBER INDEX BY PLS_INTEGER; v T; i PLS_INTEGER := 0; "
+         "BEGIN LOOP i := i + 1; v(i) := i; END LOOP; END;",
+         pga},
+        {"DECLARE TYPE T IS TABLE OF NUMBER; v T := T(); BEGIN v.EXTEND(1000000000000); END;", pga},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Block);
+        EXPECT_TRUE(error(c.Block).startsWith(c.Error)) << error(c.Block).toStdString();
+        EXPECT_EQ(rows("SELECT ID FROM ITEM WHERE ID >= 4 ORDER BY ID"), QStringList{"4"});
+    }
+    // A handler takes it like any other error.
+    EXPECT_EQ(output("DECLARE c CLOB := 'x'; BEGIN LOOP c := c || c; END LOOP; "
+                     "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || LENGTH(c)); END;"),
+              "-1652 524288");
+    // Within the limit, a long LOB is built as before.
+    EXPECT_EQ(output("DECLARE c CLOB := 'x'; BEGIN FOR i IN 1..18 LOOP c := c || c; END LOOP; "
+                     "DBMS_OUTPUT.PUT_LINE(LENGTH(c)); END;"),
+              "262144");
+    exec("COMMIT");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList{"4"});
+}
+
 // Stored units: created through the layer, called from blocks with the error stack of
 // each frame.
 TEST_F(SamplePlsql, StoredProceduresFunctionsAndPackages)

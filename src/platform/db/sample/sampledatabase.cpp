@@ -673,6 +673,13 @@ bool SampleDatabase::initialize(const QByteArray* image)
             throw OraError(1034, QStringLiteral("ORACLE not available (sample database %1: %2)")
                                      .arg(m_uri, file.errorString()));
     }
+    // A new file holds the users' password hashes: it is made empty with owner-only rights
+    // first, which SQLite keeps and gives its journal files too.
+    if (!m_memory && !QFileInfo::exists(m_uri)) {
+        QFile file(m_uri);
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, vfs()) != SQLITE_OK) {
         const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();

@@ -202,6 +202,8 @@ struct Knobs
     int lockTimeoutMs = 10000;
     QString undoManagement = QStringLiteral("AUTO");
     bool statementLog = false;
+    // What one session may hold of temporary LOBs and PL/SQL values (ORA-01652, ORA-04030).
+    qint64 sessionMemoryLimit = qint64(512) << 20;
 };
 
 struct InjectedError

@@ -32,6 +32,16 @@ public:
 
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
+        try {
+            run(binds, arraySize);
+        } catch (const std::bad_alloc&) {
+            close();
+            throw OutOfProcessMemory();
+        }
+    }
+
+    void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         m_session->beginCall();
         // Idle again when the call returns, however it ends.
         struct CallEnd
@@ -113,7 +123,12 @@ public:
         if (m_cursor->readsFromSession())
             m_session->beginCall();
         const size_t first = rows.size();
-        const int taken = m_cursor->fetch(rows, maxRows);
+        int taken = 0;
+        try {
+            taken = m_cursor->fetch(rows, maxRows);
+        } catch (const std::bad_alloc&) {
+            throw OutOfProcessMemory();
+        }
         if (!m_fetchLobs)
             deferLobs(rows, first);
         m_rowsAffected += taken;
@@ -130,7 +145,12 @@ public:
             return qzdb::Statement::fetchPacked(rows, maxRows);
         if (m_cursor->readsFromSession())
             m_session->beginCall();
-        const int taken = m_cursor->fetchPacked(rows, maxRows);
+        int taken = 0;
+        try {
+            taken = m_cursor->fetchPacked(rows, maxRows);
+        } catch (const std::bad_alloc&) {
+            throw OutOfProcessMemory();
+        }
         m_rowsAffected += taken;
         return taken;
     }

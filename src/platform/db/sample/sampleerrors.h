@@ -20,6 +20,12 @@ inline EDatabaseError OraErrorOfText(const QString& text)
     return EDatabaseError(text.mid(4, 5).toInt(), text);
 }
 
+// What a statement that ran out of memory answers (std::bad_alloc): the session lives on.
+inline EDatabaseError OutOfProcessMemory()
+{
+    return OraError(4030, QStringLiteral("out of process memory when trying to allocate memory"));
+}
+
 // The one error of every construct the sample database does not take.
 inline EDatabaseError Unimplemented(const QString& what, int offset = 0)
 {

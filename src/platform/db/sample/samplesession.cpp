@@ -1051,7 +1051,12 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
-        const std::optional<EDatabaseError> failure = runDmlRow(translation, values, binds, row, result);
+        std::optional<EDatabaseError> failure;
+        try {
+            failure = runDmlRow(translation, values, binds, row, result);
+        } catch (const std::bad_alloc&) {
+            failure = OutOfProcessMemory();
+        }
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.

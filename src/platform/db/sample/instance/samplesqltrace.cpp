@@ -1,10 +1,11 @@
 #include "platform/db/sample/instance/samplesqltrace.h"
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
-#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
+#include "platform/folders/folders.h"
+#include "sqltext/lexer/sqlsecrets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,32 +49,26 @@ QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int
 
 QString MaskedSqlText(const QString& sql)
 {
-    if (!ContainsCaseless(sql, QLatin1String("IDENTIFIED")))
-        return sql;
-    std::vector<Token> tokens;
-    try {
-        tokens = Tokenize(sql);
-    } catch (...) {
-        // Not readable as statement text: nothing of it is kept.
-        return QStringLiteral("*");
-    }
-    QString out = sql;
-    for (size_t i = tokens.size(); i-- > 2;)
-        if (tokens[i - 2].is("IDENTIFIED") && tokens[i - 1].is("BY") && tokens[i].kind != TokenKind::End)
-            out.replace(tokens[i].pos, tokens[i].end - tokens[i].pos, QStringLiteral("*"));
-    return out;
+    return MaskSqlSecrets(sql, SqlSecretMask::Star);
 }
 
 SqlTraceWriter::SqlTraceWriter(SampleSession& session)
     : m_session(session)
 {
     const SessionContext& c = session.context();
-    QDir().mkpath(TraceFolder(session.database()));
+    // Statements hold the data they work on: the folder and its files are the owner's only,
+    // those an earlier build made too.
+    const QString folder = TraceFolder(session.database());
+    if (!Folders::ensurePrivateDir(folder) ||
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return;
     m_file.setFileName(TraceFilePath(session.database(), c.dbName, c.sid));
     const bool fresh = !m_file.exists();
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
-    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString version = session.database().knobs().version;
     const QString host = QSysInfo::machineHostName();
     if (fresh)

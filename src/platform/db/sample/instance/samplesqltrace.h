@@ -26,8 +26,9 @@ QString TraceFolder(const SampleDatabase& database);
 QString ServerProcessId(int sid);
 QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid);
 
-// A statement's text with the operand of each IDENTIFIED BY replaced by "*": what the
-// instance keeps of a statement (V$SQL, trace files) never holds a password.
+// A statement's text with each password operand (IDENTIFIED BY, a credential's password)
+// replaced by "*": what the instance keeps of a statement (V$SQL, trace files) never holds
+// a password.
 QString MaskedSqlText(const QString& sql);
 
 class SqlTraceWriter

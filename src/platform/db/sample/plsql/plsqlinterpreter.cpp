@@ -130,6 +130,17 @@ Raised oraRaised(int code, const QString& text)
     return Raised{code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text), 0, {}};
 }
 
+// ORA-04030 for a request of `bytes` the session cannot have.
+Raised OutOfSessionMemory(qint64 bytes)
+{
+    return oraRaised(4030,
+                     QStringLiteral("out of process memory when trying to allocate %1 bytes").arg(bytes));
+}
+
+// The longest VARCHAR2 of PL/SQL, and what an element of a collection takes at least.
+constexpr qint64 kMaxPlsqlText = 32767;
+constexpr qint64 kElementBytes = 64;
+
 Raised valueError(const QString& detail)
 {
     return oraRaised(6502, QStringLiteral("PL/SQL: numeric or value error") +
@@ -384,6 +395,7 @@ public:
         , m_binds(binds)
         , m_row(row)
         , m_debug(debug::IsDebugging(session))
+        , m_memoryLimit(session.database().knobs().sessionMemoryLimit)
     {
     }
 
@@ -1823,6 +1835,7 @@ private:
                 compileError(into[t]->pos,
                              QStringLiteral("PLS-00497: cannot mix between single row and multi-row "
                                             "(BULK) in INTO list"));
+            checkCollectionRoom(static_cast<qint64>(rows.size()));
             Value coll = DefaultValue(target.type);
             coll.collection->atomicNull = false;
             const TypeP& element = target.type->element;
@@ -2099,6 +2112,7 @@ private:
                         throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
                     throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
                 }
+                checkCollectionRoom(static_cast<qint64>(c->items.size()) + 1);
                 it = c->items.emplace(key, DefaultValue(r.type->element)).first;
             }
             r.value = &it->second;
@@ -2286,11 +2300,29 @@ private:
 
     static Value scalar(QVariant v) { return Value{std::move(v), {}, {}, {}}; }
 
+    // A text longer than any VARCHAR2 is a temporary LOB: one that would outgrow the session's
+    // memory finds no more room in TEMP.
+    void checkTextRoom(qint64 characters) const
+    {
+        if (characters > kMaxPlsqlText && characters * qint64(sizeof(QChar)) > m_memoryLimit)
+            throw oraRaised(1652, QStringLiteral("unable to extend temp segment by 128 in tablespace TEMP"));
+    }
+
+    // A collection is held in the session's memory: one that would outgrow it is refused
+    // (each element taken at its smallest cost).
+    void checkCollectionRoom(qint64 items) const
+    {
+        if (items > m_memoryLimit / kElementBytes)
+            throw OutOfSessionMemory(items * kElementBytes);
+    }
+
     Value arithmetic(const QString& op, const QVariant& a, const QVariant& b)
     {
         if (op == QLatin1String("||")) {
-            const QString text =
-                (a.isValid() ? textOf(a) : QString()) + (b.isValid() ? textOf(b) : QString());
+            const QString left = a.isValid() ? textOf(a) : QString();
+            const QString right = b.isValid() ? textOf(b) : QString();
+            checkTextRoom(left.size() + right.size());
+            const QString text = left + right;
             return scalar(text.isEmpty() ? QVariant() : QVariant(text));
         }
         if (!a.isValid() || !b.isValid())
@@ -2671,6 +2703,8 @@ private:
             qint64 last = c->items.empty() ? 0 : c->items.rbegin()->first.number;
             if (type->collection == Declaration::Collection::Varray && last + n > type->limit)
                 throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+            if (n > 0)
+                checkCollectionRoom(static_cast<qint64>(c->items.size()) + n);
             Value fill;
             if (seg.args.size() > 1)
                 fill = c->items.at(Key{toNumber(arg(1).scalar).toLongLong(), {}});
@@ -3592,6 +3626,7 @@ private:
 
     SampleSession& m_session;
     SessionState& m_state;
+    qint64 m_memoryLimit; // what one value of the run may take, in bytes
     const std::vector<qzdb::BindVariable>& m_binds;
     int m_row;
     bool m_debug = false; // the session runs under a debug session
@@ -3745,16 +3780,22 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
     const QString savepoint = QStringLiteral("SYS$PLSQL%1").arg(state.depth);
     session.setSavepoint(savepoint);
     Interpreter interpreter(session, state, binds, row);
-    try {
-        interpreter.runBlock(*run, result);
-    } catch (const EDatabaseError&) {
+    const auto undo = [&] {
         try {
             session.rollbackToSavepoint(savepoint);
         } catch (const EDatabaseError&) {
             // ended by the block's own COMMIT or ROLLBACK
         }
         session.releaseSavepoint(savepoint);
+    };
+    try {
+        interpreter.runBlock(*run, result);
+    } catch (const EDatabaseError&) {
+        undo();
         throw;
+    } catch (const std::bad_alloc&) {
+        undo();
+        throw OutOfProcessMemory();
     }
     session.releaseSavepoint(savepoint);
 }
