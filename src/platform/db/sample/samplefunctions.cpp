@@ -1808,6 +1808,34 @@ void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object
     last = std::max(last, rowid);
 }
 
+QString HighestRowidSql(qint64 object, const QString& quotedTable)
+{
+    return QStringLiteral("(SELECT max(coalesce(max(rowid), 0), coalesce((SELECT HIGHEST FROM "
+                          "\"SYS$ROWIDMARK\" WHERE OBJ_ID = %1), 0)) FROM %2)")
+        .arg(object)
+        .arg(quotedTable);
+}
+
+QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)
+{
+    return QStringLiteral("INSERT INTO \"SYS$ROWIDMARK\"(OBJ_ID, HIGHEST) SELECT %1, max(rowid) FROM %2 "
+                          "WHERE rowid IS NOT NULL GROUP BY 1 ON CONFLICT(OBJ_ID) DO UPDATE SET "
+                          "HIGHEST = max(HIGHEST, excluded.HIGHEST)")
+        .arg(object)
+        .arg(quotedTable);
+}
+
+qint64 DeletedRowidMark(sqlite3* connection, qint64 object)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT HIGHEST FROM \"SYS$ROWIDMARK\" WHERE OBJ_ID = ?", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_int64(stmt, 1, object);
+    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return highest;
+}
+
 void RegisterFunctions(sqlite3* db, SessionContext* s)
 {
     // CAST to a character type: the value must fit (bytes, or characters with CHAR

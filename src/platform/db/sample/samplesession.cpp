@@ -1140,6 +1140,10 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     m_context.keyChecks.clear();
     if (translation.target)
         m_rowWatch->prepare(translation.target->objectId);
+    if (translation.type == StatementType::Delete && translation.target && !translation.insteadOf &&
+        !translation.target->temporary && !translation.target->sqliteName.isEmpty())
+        runCached(
+            MarkDeletedRowidsSql(translation.target->objectId, SqliteQuote(translation.target->sqliteName)));
     // One SQLite statement, or several in order (MERGE, multitable INSERT).
     auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
         sqlite3_stmt* stmt = prepared(sql);
@@ -1249,7 +1253,8 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         const QString* rowSql = nullptr;
         const qint64 objectId = translation.target ? translation.target->objectId : 0;
         const qint64 highest = translation.appendSql.isEmpty() ? 0 : highestRowid(*translation.target);
-        if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest)
+        if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest &&
+            DeletedRowidMark(m_db, objectId) <= highest)
             rowSql = &translation.appendSql;
         // Appended rows have their unique keys checked together after them.
         struct StopDeferring

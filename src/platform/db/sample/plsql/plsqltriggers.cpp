@@ -5,6 +5,7 @@
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
 
 #include <QHash>
 
@@ -551,12 +552,12 @@ private:
         QString sql;
         if (m_inserting) {
             sql =
-                QStringLiteral("INSERT INTO %1 (%2%3rowid) VALUES (%4%5ora_next_rowid(%6, (SELECT "
-                               "coalesce(max(rowid), 0) FROM %1)))")
+                QStringLiteral("INSERT INTO %1 (%2%3rowid) VALUES (%4%5ora_next_rowid(%6, %7))")
                     .arg(m_sqliteName, targets.join(QStringLiteral(", ")),
                          targets.isEmpty() ? QString() : QStringLiteral(", "),
                          parts.join(QStringLiteral(", ")), parts.isEmpty() ? QString() : QStringLiteral(", "))
-                    .arg(m_table.objectId);
+                    .arg(m_table.objectId)
+                    .arg(HighestRowidSql(m_table.objectId, m_sqliteName));
         } else if (m_updating) {
             QStringList sets;
             for (qsizetype i = 0; i < targets.size(); ++i)

@@ -389,6 +389,8 @@ std::vector<ColumnDef> namedColumns(const CommonTable& table, const std::vector<
     return out;
 }
 
+constexpr int kCompoundTermsPerLevel = 400;
+
 // A branch of a compound query that SQLite takes only as a subquery.
 QString branch(const Select& s, const QString& sql)
 {
@@ -608,34 +610,54 @@ QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb
             return QStringLiteral("SELECT * FROM (%1)").arg(inner);
         return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(inner, order.join(QStringLiteral(", ")));
     }
-    std::vector<qzdb::ColumnInfo> leftCols, rightCols;
-    std::vector<SqlType> leftTypes, rightTypes;
-    QString left = query(*sel.left, parent, &leftCols, &leftTypes, positional);
-    QString right = query(*sel.right, parent, &rightCols, &rightTypes, positional);
-    checkBranchTypes(leftCols, leftTypes, rightCols, rightTypes, sel.pos);
-    for (size_t i = 0; i < leftTypes.size(); ++i) {
-        if (leftTypes[i].isCharacter() && !leftCols[i].typeName.isEmpty() &&
-            !rightCols[i].typeName.isEmpty()) {
-            leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
-            leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
-            leftTypes[i].byteSize = leftCols[i].byteSize;
-            leftTypes[i].charLength = leftCols[i].charLength;
+    // The chain down the left side becomes one flat SQLite compound, walked without
+    // recursion: neither the nesting of the text nor this walk grows with its length.
+    std::vector<const Select*> chain = {&sel};
+    while (chain.back()->continuesChain())
+        chain.push_back(chain.back()->left.get());
+    const Select* first = chain.back()->left.get();
+    std::vector<qzdb::ColumnInfo> leftCols;
+    std::vector<SqlType> leftTypes;
+    QString out = branch(*first, query(*first, parent, &leftCols, &leftTypes, positional));
+    int terms = 1;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Select& node = **it;
+        std::vector<qzdb::ColumnInfo> rightCols;
+        std::vector<SqlType> rightTypes;
+        const QString right = query(*node.right, parent, &rightCols, &rightTypes, positional);
+        checkBranchTypes(leftCols, leftTypes, rightCols, rightTypes, node.pos);
+        for (size_t i = 0; i < leftTypes.size(); ++i) {
+            if (leftTypes[i].isCharacter() && !leftCols[i].typeName.isEmpty() &&
+                !rightCols[i].typeName.isEmpty()) {
+                leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
+                leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
+                leftTypes[i].byteSize = leftCols[i].byteSize;
+                leftTypes[i].charLength = leftCols[i].charLength;
+            }
         }
-    }
-    for (size_t i = 0; i < leftCols.size(); ++i) {
-        if (leftCols[i].typeName.isEmpty() && !rightCols[i].typeName.isEmpty()) {
-            const QString name = leftCols[i].name;
-            leftCols[i] = rightCols[i];
-            leftCols[i].name = name;
-            leftTypes[i] = rightTypes[i];
+        for (size_t i = 0; i < leftCols.size(); ++i) {
+            if (leftCols[i].typeName.isEmpty() && !rightCols[i].typeName.isEmpty()) {
+                const QString name = leftCols[i].name;
+                leftCols[i] = rightCols[i];
+                leftCols[i].name = name;
+                leftTypes[i] = rightTypes[i];
+            }
         }
+        // SQLite takes at most 500 terms in one compound: longer chains continue over a
+        // subquery holding the terms so far.
+        if (terms == kCompoundTermsPerLevel) {
+            out = QStringLiteral("SELECT * FROM (%1)").arg(out);
+            terms = 1;
+        }
+        const QString op = node.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : node.setOp;
+        out = QStringLiteral("%1 %2 %3").arg(out, op, branch(*node.right, right));
+        ++terms;
     }
-    const QString op = sel.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : sel.setOp;
     if (columns)
         *columns = leftCols;
     if (types)
         *types = leftTypes;
-    return QStringLiteral("%1 %2 %3").arg(branch(*sel.left, left), op, branch(*sel.right, right));
+    return out;
 }
 
 namespace {
