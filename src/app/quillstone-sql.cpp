@@ -16,11 +16,15 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <csignal>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,6 +112,98 @@ private:
 #endif
 };
 
+// Ctrl+C as SQL*Plus takes it: while a call runs it cancels that call (which fails with
+// ORA-01013, the session kept); at the prompt it ends the tool.
+class InterruptKey
+{
+public:
+    explicit InterruptKey(TqzConnection& connection)
+        : m_connection(connection)
+    {
+        s_key = this;
+#ifdef Q_OS_WIN
+        SetConsoleCtrlHandler(&InterruptKey::handler, TRUE);
+#else
+        // The handler only writes a byte; a thread of its own does the rest.
+        if (::pipe(m_pipe) != 0)
+            return;
+        m_watcher = std::thread([this] { watch(); });
+        struct sigaction action
+        {
+        };
+        action.sa_handler = &InterruptKey::handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+#endif
+    }
+    ~InterruptKey()
+    {
+#ifdef Q_OS_WIN
+        SetConsoleCtrlHandler(&InterruptKey::handler, FALSE);
+#else
+        if (m_watcher.joinable()) {
+            ::signal(SIGINT, SIG_DFL);
+            const char end = 0;
+            [[maybe_unused]] const ssize_t written = ::write(m_pipe[1], &end, 1);
+            m_watcher.join();
+            ::close(m_pipe[0]);
+            ::close(m_pipe[1]);
+        }
+#endif
+        s_key = nullptr;
+    }
+    InterruptKey(const InterruptKey&) = delete;
+    InterruptKey& operator=(const InterruptKey&) = delete;
+
+    // The tool waits for a line of input (true) or works (false).
+    void atPrompt(bool waiting)
+    {
+        m_atPrompt.store(waiting);
+    }
+
+private:
+    // Whether the key was taken (a call cancelled) rather than left to end the tool.
+    bool pressed()
+    {
+        if (m_atPrompt.load())
+            return false;
+        m_connection.breakExecution();
+        return true;
+    }
+#ifdef Q_OS_WIN
+    static BOOL WINAPI handler(DWORD type)
+    {
+        return type == CTRL_C_EVENT && s_key && s_key->pressed() ? TRUE : FALSE;
+    }
+#else
+    static void handler(int)
+    {
+        const int saved = errno;
+        const char key = 1;
+        if (s_key) {
+            [[maybe_unused]] const ssize_t written = ::write(s_key->m_pipe[1], &key, 1);
+        }
+        errno = saved;
+    }
+    void watch()
+    {
+        char key = 0;
+        while (::read(m_pipe[0], &key, 1) == 1 && key == 1) {
+            if (!pressed()) {
+                ::signal(SIGINT, SIG_DFL);
+                ::raise(SIGINT);
+            }
+        }
+    }
+    int m_pipe[2] = {-1, -1};
+    std::thread m_watcher;
+#endif
+    TqzConnection& m_connection;
+    std::atomic<bool> m_atPrompt{true};
+    static inline InterruptKey* s_key = nullptr;
+};
+
 // One line of standard input without its line break; empty at its end.
 QString readInputLine(QFile& in)
 {
@@ -167,6 +263,7 @@ int main(int argc, char* argv[])
     if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 1;
     TqzConnection connection;
+    InterruptKey interruptKey(connection);
     if (!noLog) {
         QString password = logon->password;
         if (!logon->passwordGiven) {
@@ -201,6 +298,7 @@ int main(int argc, char* argv[])
     }
 
     TqzSqlRunner runner(connection);
+    interruptKey.atPrompt(false);
     if (args.size() == 2) {
         // "@script" as SQL*Plus takes it, and a name without a suffix means .sql.
         QString path = args.at(1);
@@ -220,7 +318,9 @@ int main(int argc, char* argv[])
         while (true) {
             if (!InputPending())
                 out.flush();
+            interruptKey.atPrompt(true);
             const QByteArray line = InputLine(in);
+            interruptKey.atPrompt(false);
             if (line.isEmpty())
                 break;
             QString text = QString::fromUtf8(line);
@@ -236,7 +336,7 @@ int main(int argc, char* argv[])
     connection.close();
     if (OutputFailed(out))
         return 1;
-    if (runner.exitCode())
-        return *runner.exitCode();
-    return runner.failures() > 0 ? 1 : 0;
+    // Errors of statements leave the status alone (only EXIT gives another); output that was
+    // lost does not.
+    return runner.exitCode().value_or(runner.outputFailures() > 0 ? 1 : 0);
 }

@@ -11,6 +11,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -104,6 +105,38 @@ TEST_F(SessionTest, BothSessionsAreListedAndTheOtherOnesStatisticsMove)
         << Column(w->lstCursor(), 0).join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(SessionTest, AnEndedSessionsFiguresGoAndTheCursorTextIsShownWhole)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    auto other = Open(QStringLiteral("TEASHOP"));
+    const QString update =
+        QStringLiteral("UPDATE TEA_PRODUCT SET UNIT_PRICE = UNIT_PRICE WHERE PRODUCT_ID = 1 "
+                       "AND NAME IS NOT NULL AND UNIT_PRICE >= 0");
+    other->ExecuteSQL(update);
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    QTreeWidgetItem* theirs = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(theirs, nullptr);
+    Click(w->lstSession(), theirs);
+
+    // The cursor list's column is as wide as its longest text.
+    ClickTab(w->pagSession(), 1);
+    QTreeWidgetItem* cursor = Item(w->lstCursor(), update);
+    ASSERT_NE(cursor, nullptr) << Column(w->lstCursor(), 0).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(w->lstCursor()->columnWidth(0), w->lstCursor()->fontMetrics().horizontalAdvance(update));
+
+    ClickTab(w->pagSession(), 0);
+    ASSERT_NE(Item(w->lstStat(), QStringLiteral("execute count"), 2), nullptr);
+    // The session ends: after 最新 its figures are gone, not shown as if still current.
+    const int sid = other->MYSID;
+    other.reset();
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(Item(w->lstSession(), SidCaption(sid)), nullptr);
+    EXPECT_EQ(w->lstStat()->topLevelItemCount(), 0);
+}
+
 TEST_F(SessionTest, OneSessionKindStaysChosen)
 {
     OpenWindow(QStringLiteral("QSADMIN"));
@@ -154,17 +187,23 @@ TEST_F(SessionTest, KillEndsTheOtherSessionsTransaction)
     ScriptedPrompter prompter(&Agree);
     ClickTool(w, w->Action(QStringLiteral("actKill")));
     EXPECT_EQ(prompter.texts(), QStringList{"指定したセッションを切断しますか？"});
+    // Its update is gone and its lock released at once, before it calls again.
+    EXPECT_EQ(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
+    EXPECT_NO_THROW(
+        Open(QStringLiteral("TEASHOP"))
+            ->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    QTreeWidgetItem* killed = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(killed, nullptr);
+    EXPECT_EQ(killed->text(1), QStringLiteral("KILLED"));
     try {
         other->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL"));
         ADD_FAILURE() << "the killed session still works";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00028"))) << e.message().toStdString();
     }
-    // Its update is gone and its lock released.
-    EXPECT_EQ(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
-    EXPECT_NO_THROW(
-        Open(QStringLiteral("TEASHOP"))
-            ->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(Item(w->lstSession(), SidCaption(other->MYSID)), nullptr);
 }
 
 TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)
@@ -201,6 +240,34 @@ TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)
     EXPECT_EQ(traces.first()->txtTraceFile()->text(), own->GetTraceFileName(other->MYSID, serial.toInt()));
     EXPECT_TRUE(
         traces.first()->txtTraceFile()->text().startsWith(folders.root() + QStringLiteral("/trace/")));
+}
+
+TEST_F(SessionTest, WithoutARecordedFolderTheTraceOpensFromTheDatabasesTraceFolder)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    auto other = Open(QStringLiteral("TEASHOP"));
+    other->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE"));
+    other->ExecuteSQL(QStringLiteral("UPDATE TEA_SHOP SET NAME = NAME WHERE SHOP_CODE = 'TKY1'"));
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+    TrcOption.Path.clear();
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    QTreeWidgetItem* theirs = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(theirs, nullptr);
+    const QString serial = theirs->text(kSerialColumn);
+    PopupClick(w, theirs, "actTraceView");
+    const QList<TfrmTrace*> traces = Windows<TfrmTrace>();
+    ASSERT_EQ(traces.size(), 1);
+    const QString folder = Rows(QStringLiteral("QSADMIN"),
+                                QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'"))
+                               .value(0);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(traces.first()->txtTraceFile()->text(),
+              folder + QLatin1Char('/') + own->GetTraceFileName(other->MYSID, serial.toInt()));
+    // The first opening shows the file.
+    EXPECT_TRUE(traces.first()->txtLog()->toPlainText().contains(
+        QStringLiteral("UPDATE TEA_SHOP SET NAME = NAME WHERE SHOP_CODE = 'TKY1'")))
+        << traces.first()->txtLog()->toPlainText().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using dbtest::SampleFixture;
 
 namespace {
@@ -47,8 +49,11 @@ protected:
         }
         return {};
     }
+    // What the chain's steps wrote, once the job slave running the chain has ended.
     QString notes()
     {
+        while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS") != QStringList({"0"}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const QStringList list = rows("SELECT NOTE FROM RUNS ORDER BY NOTE");
         exec("DELETE FROM RUNS");
         exec("COMMIT");

@@ -188,6 +188,7 @@ TEST_P(ChainItemEditorTest, AChainOfThreeStepsAndRulesIsBuiltThroughTheEditorsAn
 
     Execute(QStringLiteral("QSADMIN"),
             {QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_CHAIN('RT_FLOW', 'S1', 'RT_FLOW_JOB'); END;")});
+    AwaitRuns();
     EXPECT_EQ(Query(QStringLiteral("SELECT NOTE FROM RT_RUNS ORDER BY NOTE")),
               QStringList({"RT_P1", "RT_P2", "RT_P3"}));
     EXPECT_EQ(Query(QStringLiteral("SELECT STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'RT_FLOW_JOB' "

@@ -142,6 +142,35 @@ TEST_P(JobListTest, AJobRunInTheCurrentSessionWritesItsRowAndItsLogRow)
     EXPECT_TRUE(w->List(otJob)->selectedItems().isEmpty());
 }
 
+// 実行 without the current session hands the job to a job slave and comes back while it runs;
+// 停止 ends the run and says so only once it has ended.
+TEST_P(JobListTest, RunComesBackWhileTheJobRunsAndStopEndsIt)
+{
+    CreateJob(QStringLiteral("J_SPIN"),
+              QStringLiteral("DECLARE N NUMBER := 0; BEGIN LOOP N := N + 1; END LOOP; END;"));
+    TfrmJobList* w = OpenJobList();
+    ASSERT_NE(w, nullptr);
+    const QString running =
+        QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'J_SPIN'");
+    Select(w->List(otJob), {"J_SPIN"});
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickMenu(w, "actRun");
+        EXPECT_EQ(prompter.texts(), QStringList({"ジョブを実行しますか？"}));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), running), QStringList({"1"}));
+    Select(w->List(otJob), {"J_SPIN"});
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickMenu(w, "actStop");
+        EXPECT_EQ(prompter.texts(), QStringList({"ジョブを停止しますか？"}));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), running), QStringList({"0"}));
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SPIN'")),
+              QStringList({"STOPPED"}));
+}
+
 TEST_P(JobListTest, CredentialsAreEnabledAndDisabledFromTwelveOneTwoOnly)
 {
     if (From(12010002))

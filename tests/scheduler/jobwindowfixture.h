@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolBar>
 
 struct SchedulerVersion
@@ -183,6 +184,14 @@ protected:
         auto session = Open(user);
         for (const QString& sql : statements)
             session->ExecuteSQL(sql);
+    }
+    // Waits for the runs that job slaves make (RUN_JOB not in the current session, RUN_CHAIN) to
+    // end and for RUN_CHAIN's jobs to drop themselves: the windows do not wait for them.
+    void AwaitRuns()
+    {
+        while (Rows(QStringLiteral("QSADMIN"),
+                    QStringLiteral("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS")) != QStringList({"0"}))
+            QThread::msleep(10);
     }
 
     // Answers Yes to a question (ticking the check boxes whose captions are given) and OK to

@@ -717,27 +717,38 @@ TEST_F(SqlWindow, TheBuilderReadsLoadedHistoryAndKeepsItsStateInTheSettings)
     EXPECT_TRUE(next->pnlBuild()->btnShowDesign()->isChecked());
 }
 
-TEST_F(SqlWindow, EscapeStopsALongQueryAndTheNextRunWorks)
+// Escape stops a long query, an endless PL/SQL loop and one whose handler catches every
+// error; the block's work is undone and the session goes on.
+TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
 {
     const TqzGuiCallRunner runner;
-    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
-    SetText(*window, QStringLiteral("SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 2000000000"));
-    bool repainted = false;
-    QTimer::singleShot(300, [&] {
-        repainted = window->isVisible();
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
-    Run(*window);
-    EXPECT_TRUE(repainted) << "timers ran while the query did";
-    ASSERT_EQ(prompter.count(), 1);
-    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
-        << prompter.texts().first().toStdString();
+    const char* const endless[] = {
+        "SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 2000000000",
+        "BEGIN LOOP NULL; END LOOP; END;",
+        ("DECLARE N NUMBER := 0; BEGIN UPDATE T SET B = 'gone' WHERE A = 1; WHILE N >= 0 LOOP BEGIN "
+         "N := N + 1; EXCEPTION WHEN OTHERS THEN N := 0; END; END LOOP; END;"),
+    };
+    for (const char* text : endless) {
+        ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+        SetText(*window, QString::fromUtf8(text));
+        bool repainted = false;
+        QTimer::singleShot(300, [&] {
+            repainted = window->isVisible();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+            QCoreApplication::postEvent(target,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        Run(*window);
+        EXPECT_TRUE(repainted) << "timers ran while the statement did: " << text;
+        ASSERT_EQ(prompter.count(), 1) << text;
+        EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
+            << prompter.texts().first().toStdString();
 
-    SetText(*window, QStringLiteral("SELECT B FROM T ORDER BY A"));
-    Run(*window);
-    EXPECT_EQ(prompter.count(), 1);
-    EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"}));
+        SetText(*window, QStringLiteral("SELECT B FROM T ORDER BY A"));
+        Run(*window);
+        EXPECT_EQ(prompter.count(), 1) << text;
+        EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"})) << text;
+    }
 }
 
 // F1 in the program's windows opens the page of the window in front: the SQL window from its

@@ -670,6 +670,7 @@ void TqzSqlRunner::runPiece(const Piece& piece, QTextStream& out)
         out << QStringLiteral("SP2-0308: cannot write spool file \"%1\": %2\n").arg(path, m_spoolError);
         m_spoolError.clear();
         ++m_failures;
+        ++m_outputFailures;
     }
 }
 

@@ -58,6 +58,25 @@ protected:
         return t;
     }
 
+    // Waits for the runs RUN_JOB(use_current_session => FALSE) started to end: a job slave runs
+    // them while the caller goes on.
+    void awaitRuns()
+    {
+        while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS") != QStringList({"0"}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Waits for the job RUN_CHAIN made (by its name, or any) to end and drop itself.
+    void awaitChainJob(const char* name = nullptr)
+    {
+        const QString sql =
+            name ? QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = '%1'")
+                       .arg(QLatin1String(name))
+                 : QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE "
+                                  "'RUN\\_CHAIN$%' ESCAPE '\\'");
+        while (rows(sql) != QStringList({"0"}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     std::unique_ptr<TqzConnection> admin;
 };
 
@@ -417,6 +436,7 @@ TEST_F(SampleSchedulerRuns, RunJobPassesItsArgumentsAndWritesItsLog)
     exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_RECALC', 1, '42')"));
     // On a session of its own: the output is kept with the run.
     exec(block("DBMS_SCHEDULER.RUN_JOB(job_name => 'J_RECALC', use_current_session => FALSE)"));
+    awaitRuns();
     EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"42|by default"}));
     exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(job_name => 'J_RECALC', argument_name => 'P_NOTE', "
                "argument_value => 'by hand')"));
@@ -440,6 +460,7 @@ TEST_F(SampleSchedulerRuns, FailingRunsAreLoggedFailedWithTheirError)
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NEG', program_name => 'P_RECALC')"));
     exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_NEG', 1, '-1')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_NEG', FALSE)"));
+    awaitRuns();
     // Its work is undone.
     EXPECT_EQ(rows("SELECT COUNT(*) FROM RUNS"), QStringList({"0"}));
     // In the caller's session the error comes back to the caller too.
@@ -449,8 +470,10 @@ TEST_F(SampleSchedulerRuns, FailingRunsAreLoggedFailedWithTheirError)
         block("DBMS_SCHEDULER.CREATE_JOB('J_BLOCK', 'PLSQL_BLOCK', 'DECLARE n NUMBER := 0; BEGIN INSERT INTO "
               "RUNS VALUES (1, ''block''); n := 1 / n; END;')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_BLOCK', FALSE)"));
+    awaitRuns();
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_EXE', 'EXECUTABLE', '/bin/true')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_EXE', FALSE)"));
+    awaitRuns();
     EXPECT_EQ(rows("SELECT JOB_NAME, STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY LOG_ID"),
               QStringList(
                   {"J_NEG|FAILED|20001", "J_NEG|FAILED|20001", "J_BLOCK|FAILED|1476", "J_EXE|FAILED|3001"}));
@@ -472,10 +495,12 @@ TEST_F(SampleSchedulerRuns, StopJobNeedsARunningJob)
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_SELF', 'PLSQL_BLOCK', 'DBMS_SCHEDULER.STOP_JOB(''J_SELF''); "
                "INSERT INTO RUNS VALUES (3, ''after stop'');')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_SELF', FALSE)"));
+    awaitRuns();
     EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SELF'"),
               QStringList({"STOPPED"}));
+    // The job's state follows its schedule: a job not enabled stays so.
     EXPECT_EQ(rows("SELECT STATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_SELF'"),
-              QStringList({"STOPPED"}));
+              QStringList({"DISABLED"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
 }
 
@@ -508,6 +533,7 @@ TEST_F(SampleSchedulerRuns, HostileJobAndProcedureNames)
         EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(%1, 1, '9')").arg(job)),
                   QString());
         EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.RUN_JOB(%1, FALSE)").arg(job)), QString());
+        awaitRuns();
         EXPECT_EQ(
             rows(QStringLiteral("SELECT J.JOB_ACTION, L.STATUS FROM USER_SCHEDULER_JOBS J JOIN "
                                 "USER_SCHEDULER_JOB_LOG L ON L.JOB_NAME = J.JOB_NAME WHERE J.JOB_NAME = %1")
@@ -548,6 +574,7 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     exec(block("DBMS_SCHEDULER.ENABLE('MONTH_END')"));
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_MONTH', 'CHAIN', 'MONTH_END')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_MONTH', FALSE)"));
+    awaitRuns();
     EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"1|a", "3|c"}));
     EXPECT_EQ(rows("SELECT JOB_NAME, JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG ORDER BY LOG_ID"),
               QStringList({"J_MONTH|LOAD|SUCCEEDED", "J_MONTH|CHECK_IT|FAILED", "J_MONTH|REPAIR|SUCCEEDED",
@@ -558,8 +585,35 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     exec("COMMIT");
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(chain_name => 'MONTH_END', start_steps => 'REPAIR', job_name => "
                "'J_ONCE')"));
+    awaitChainJob("J_ONCE");
     EXPECT_EQ(rows("SELECT N FROM RUNS"), QStringList({"3"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
+}
+
+// A step passes no values of its own: its program's defaults are the arguments, and a program
+// argument without one fails the step.
+TEST_F(SampleSchedulerRuns, AChainStepRunsItsProgramWithTheArgumentDefaults)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_DEFAULTS', 'STORED_PROCEDURE', 'recalc', 2)"));
+    exec(block("DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_DEFAULTS', argument_position => 1, "
+               "argument_name => 'P_ID', argument_type => 'NUMBER', default_value => '5')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_DEFAULTS', argument_position => 2, "
+               "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'from the step')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('P_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('DEFAULTS', 'WITH_DEFAULTS', 'P_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('DEFAULTS', 'WITHOUT', 'P_RECALC')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'TRUE', 'START WITH_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'WITH_DEFAULTS COMPLETED', 'START WITHOUT')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'WITHOUT COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_DEFAULTS', 'CHAIN', 'DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_DEFAULTS', FALSE)"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"5|from the step"}));
+    EXPECT_EQ(rows("SELECT L.JOB_SUBNAME, L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L LEFT JOIN "
+                   "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_SUBNAME IS NOT NULL "
+                   "ORDER BY L.LOG_ID"),
+              QStringList({"WITH_DEFAULTS|SUCCEEDED|0", "WITHOUT|FAILED|27457"}));
 }
 
 // Steps to start with replace the rules that start the chain: its TRUE rule never fires.
@@ -595,6 +649,7 @@ TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOB_LOG"), QStringList({"0"}));
     exec(block("DBMS_SCHEDULER.RUN_CHAIN('FROM_B', 'B', 'J_FROM_B')"));
+    awaitChainJob("J_FROM_B");
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_B", "P_C"}));
     EXPECT_EQ(rows("SELECT JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_FROM_B' AND "
                    "JOB_SUBNAME IS NOT NULL ORDER BY LOG_ID"),
@@ -603,6 +658,7 @@ TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
     exec("DELETE FROM RUNS");
     exec("COMMIT");
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(chain_name => 'FROM_B', start_steps => NULL, job_name => 'J_ALL')"));
+    awaitChainJob("J_ALL");
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A"}));
 }
 
@@ -635,6 +691,7 @@ TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
                 "'\"SCOTT\".\"MID\"'\n,STEP_STATE_LIST => wStepList\n,JOB_NAME        => 'J_MID'\n); END;")
                 .arg(QString::fromLatin1(states));
         const QString failure = error(sql);
+        awaitChainJob("J_MID");
         return failure.isEmpty() ? rows("SELECT NOTE FROM RUNS ORDER BY NOTE").join(QLatin1Char(','))
                                  : failure.section(QLatin1Char('\n'), 0, 0);
     };
@@ -649,6 +706,7 @@ TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
     // Without steps to start, the chain starts as its rules say.
     exec("DELETE FROM RUNS");
     exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
+    awaitChainJob();
     EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_B"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
 }
@@ -849,11 +907,12 @@ TEST_F(SampleSchedulerRuns, AStepRestartedOnFailureIsRetriedAtGrowingIntervals)
         EXPECT_EQ(rows("SELECT NOTE FROM RUNS"), QStringList({QString::fromLatin1(c.nextNote)}));
         EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
         if (c.failures > 6) {
-            // RUN_CHAIN runs the chain in the caller's call: the failing step is not retried there
-            // (the fixed clock would hold the caller for ever), it fails at once and the chain goes on.
+            // A chain RUN_CHAIN starts is not a scheduled run: the failing step is not retried there
+            // (the fixed clock would hold it for ever), it fails at once and the chain goes on.
             exec("DELETE FROM RUNS");
             exec("COMMIT");
             exec(block("DBMS_SCHEDULER.RUN_CHAIN('RETRYING', 'FLAKY', 'J_RETRY_NOW')"));
+            awaitChainJob("J_RETRY_NOW");
             EXPECT_EQ(rows("SELECT L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L JOIN "
                            "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_NAME = "
                            "'J_RETRY_NOW' AND L.JOB_SUBNAME = 'FLAKY'"),
@@ -998,6 +1057,61 @@ TEST_F(SampleSchedulerRuns, AClaimKeepsTheZoneOfTheDueTime)
     EXPECT_EQ(next.mid(27), QStringLiteral("-05:00"));
     EXPECT_EQ(sample::scheduler::WallTime(due).secsTo(sample::scheduler::WallTime(next)), 3600)
         << qPrintable(next);
+}
+
+// A run stamped in another zone than the session's is compared by the instant it names, as the
+// run history's date filter compares it.
+TEST_F(SampleSchedulerRuns, TimestampsWithTimeZonesCompareByInstant)
+{
+    auto utc = connect(QStringLiteral("SCOTT"));
+    exec(*utc, QStringLiteral("ALTER SESSION SET TIME_ZONE = '+00:00'"));
+    exec(*utc, block("DBMS_SCHEDULER.CREATE_JOB('J_UTC', 'PLSQL_BLOCK', 'NULL;', start_date => "
+                     "TO_TIMESTAMP_TZ('2026-12-14 01:31:00', 'YYYY-MM-DD HH24:MI:SS'), enabled => TRUE, "
+                     "auto_drop => FALSE)"));
+    // A minute earlier, stamped in the session's zone.
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_HERE', 'PLSQL_BLOCK', 'NULL;', start_date => "
+               "TO_TIMESTAMP_TZ('2026-12-14 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), enabled => TRUE, "
+               "auto_drop => FALSE)"));
+    database->setClock(wall("2026-12-14 10:31:00"));
+    sample::scheduler::RunDueJobs(*database);
+    // In the order of their instants, whatever their texts say.
+    ASSERT_EQ(rows("SELECT JOB_NAME, TO_CHAR(REQ_START_DATE, 'YYYY-MM-DD HH24:MI:SS TZR') FROM "
+                   "USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY REQ_START_DATE"),
+              QStringList({"J_HERE|2026-12-14 10:30:00 +09:00", "J_UTC|2026-12-14 01:31:00 +00:00"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, REQ_START_DATE R FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY R DESC")
+                  .value(0)
+                  .section(QLatin1Char('|'), 0, 0),
+              QStringLiteral("J_UTC"));
+    // The session is at +09:00: the run started at 10:31 here.
+    const QString at =
+        QStringLiteral("TO_TIMESTAMP_TZ('2026-12-14 10:31:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR')");
+    const QString date = QStringLiteral("TO_DATE('2026-12-14 %1', 'YYYY-MM-DD HH24:MI')");
+    struct Case
+    {
+        QString Condition;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("REQ_START_DATE = %1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE >= %1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE < %1").arg(at), false},
+        {QStringLiteral("%1 <= REQ_START_DATE").arg(at), true},
+        {QStringLiteral("REQ_START_DATE IN (%1)").arg(at), true},
+        {QStringLiteral("REQ_START_DATE BETWEEN %1 AND %2").arg(date.arg("10:00"), date.arg("11:00")), true},
+        {QStringLiteral("REQ_START_DATE BETWEEN %1 AND %2").arg(date.arg("01:00"), date.arg("02:00")), false},
+        {QStringLiteral("ACTUAL_START_DATE > %1").arg(date.arg("10:30")), true},
+        {QStringLiteral("REQ_START_DATE > '2026-12-14 10:32:00'"), false},
+        {QStringLiteral("CASE REQ_START_DATE WHEN %1 THEN 1 END = 1").arg(at), true},
+        {QStringLiteral("DECODE(REQ_START_DATE, %1, 1, 0) = 1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE > NULL"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            rows(QStringLiteral(
+                     "SELECT COUNT(*) FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = 'J_UTC' AND ") +
+                 c.Condition),
+            QStringList({c.Kept ? QStringLiteral("1") : QStringLiteral("0")}))
+            << qPrintable(c.Condition);
 }
 
 // --- time zones and intervals as the windows send them ---------------------------------------------
@@ -1573,6 +1687,7 @@ TEST_F(SampleSchedulerRuns, HostileSchedulerObjectNames)
             SCOPED_TRACE(statement.toStdString());
             EXPECT_EQ(call(*main, statement), QString());
         }
+        awaitRuns();
         EXPECT_EQ(rows(QStringLiteral(
                       "SELECT CHAIN_NAME, STEP_NAME, PROGRAM_NAME FROM USER_SCHEDULER_CHAIN_STEPS")),
                   QStringList({QStringLiteral("C %1|T %1|P %1").arg(h.name())}));

@@ -240,25 +240,26 @@ TEST_F(Security, DbaRoleRevokedFromAUserEndsItsDbaRights)
 
 TEST_F(Security, SystemPrivilegesAndRolesNeedTheAdminOption)
 {
-    steps(*admin, {
-                      {"CREATE USER U_A IDENTIFIED BY u_a", {}},
-                      {"CREATE USER U_B IDENTIFIED BY u_b", {}},
-                      {"GRANT CREATE SESSION TO U_A WITH ADMIN OPTION", {}},
-                      {"CREATE ROLE R_SEC", {}},
-                      {"GRANT R_SEC TO U_A", {}},
-                      {"GRANT TEASHOP_WRITER TO R_SEC", {}},
-                      {"GRANT R_SEC TO TEASHOP_WRITER", {}, "ORA-01934: circular role grant detected"},
-                      {"GRANT NO_SUCH_PRIVILEGE TO U_A", {}, "ORA-00990: missing or invalid privilege"},
-                      {"GRANT CREATE SESSION TO NO_SUCH_USER",
-                       {},
-                       "ORA-01917: user or role 'NO_SUCH_USER' does not exist"},
-                      {"SELECT GRANTEE || ':' || PRIVILEGE || ':' || ADMIN_OPTION FROM DBA_SYS_PRIVS "
-                       "WHERE GRANTEE = 'U_A'",
-                       {"U_A:CREATE SESSION:YES"}},
-                      {"SELECT GRANTED_ROLE || ':' || ADMIN_OPTION || ':' || DEFAULT_ROLE FROM "
-                       "DBA_ROLE_PRIVS WHERE GRANTEE = 'U_A'",
-                       {"R_SEC:NO:YES"}},
-                  });
+    steps(*admin,
+          {
+              {"CREATE USER U_A IDENTIFIED BY u_a", {}},
+              {"CREATE USER U_B IDENTIFIED BY u_b", {}},
+              {"GRANT CREATE SESSION TO U_A WITH ADMIN OPTION", {}},
+              {"CREATE ROLE R_SEC", {}},
+              {"GRANT R_SEC TO U_A", {}},
+              {"GRANT TEASHOP_WRITER TO R_SEC", {}},
+              {"GRANT R_SEC TO TEASHOP_WRITER", {}, "ORA-01934: circular role grant detected"},
+              {"GRANT NO_SUCH_PRIVILEGE TO U_A", {}, "ORA-01919: role 'NO_SUCH_PRIVILEGE' does not exist"},
+              {"GRANT CREATE SESSION TO NO_SUCH_USER",
+               {},
+               "ORA-01917: user or role 'NO_SUCH_USER' does not exist"},
+              {"SELECT GRANTEE || ':' || PRIVILEGE || ':' || ADMIN_OPTION FROM DBA_SYS_PRIVS "
+               "WHERE GRANTEE = 'U_A'",
+               {"U_A:CREATE SESSION:YES"}},
+              {"SELECT GRANTED_ROLE || ':' || ADMIN_OPTION || ':' || DEFAULT_ROLE FROM "
+               "DBA_ROLE_PRIVS WHERE GRANTEE = 'U_A'",
+               {"R_SEC:NO:YES"}},
+          });
     auto a = connect("U_A");
     EXPECT_EQ(error(*a, "GRANT CREATE SESSION TO U_B"), QString());
     EXPECT_EQ(error(*a, "GRANT CREATE TABLE TO U_B"), "ORA-01031: insufficient privileges");
@@ -475,6 +476,28 @@ TEST_F(Security, PrivilegedViewsFailForAPlainUser)
               QStringList{"-5"});
     EXPECT_EQ(rows(*admin, "SELECT USERNAME || ':' || SYSDBA FROM V$PWFILE_USERS ORDER BY 1"),
               QStringList({"ADMIN:TRUE", "QSADMIN:TRUE", "SYS:TRUE"}));
+}
+
+TEST_F(Security, SysdbaAndSysoperAreGrantedOnlyOnASysdbaSession)
+{
+    exec(*admin, "CREATE USER U_PWFILE IDENTIFIED BY u_pwfile");
+    const auto listed = [this] {
+        return rows(*admin, "SELECT USERNAME || ':' || SYSDBA || ':' || SYSOPER FROM V$PWFILE_USERS WHERE "
+                            "USERNAME = 'U_PWFILE'");
+    };
+    // A DBA on a normal session may not.
+    for (const char* sql : {"GRANT SYSDBA TO U_PWFILE", "GRANT SYSOPER TO U_PWFILE"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(*admin, QString::fromLatin1(sql)), "ORA-01031: insufficient privileges");
+    }
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_EQ(rows(*admin, "SELECT PRIVILEGE FROM DBA_SYS_PRIVS WHERE GRANTEE = 'U_PWFILE'"), QStringList{});
+    // On a SYSDBA session it is granted, and only there revoked.
+    auto sys = connect(QStringLiteral("QSADMIN"), QStringLiteral("SysDBA"));
+    EXPECT_EQ(error(*sys, "GRANT SYSDBA TO U_PWFILE"), QString());
+    EXPECT_EQ(listed(), QStringList{"U_PWFILE:TRUE:FALSE"});
+    EXPECT_EQ(error(*admin, "REVOKE SYSDBA FROM U_PWFILE"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*sys, "REVOKE SYSDBA FROM U_PWFILE"), QString());
 }
 
 TEST_F(Security, DropUserCascadeFailingPartWayLeavesEverythingAsItWas)

@@ -10,10 +10,13 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 
+#include <csignal>
 #include <thread>
 
 using namespace dbtest;
@@ -417,6 +420,216 @@ TEST_F(SessionsOfTwoProcesses, AnotherProcessMovesSegmentCountersAndWaits)
         rows(*admin,
              QStringLiteral("SELECT OBJECT FROM V$ACCESS WHERE SID = %1 AND OWNER = 'TEASHOP'").arg(sid)),
         QStringList{"TEA_CUSTOMER"});
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+}
+
+// Ctrl+C in the tool cancels the statement running (an endless block, one that catches every
+// error), not the tool: the session and its earlier work stay, and the next statement runs.
+TEST_F(SessionsOfTwoProcesses, AnInterruptCancelsTheToolsRunningCallOnly)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "UPDATE TEA_CUSTOMER SET POINTS = 41 WHERE CUSTOMER_ID = 5;", "updated");
+    const QByteArray blocks[] = {
+        "BEGIN LOOP NULL; END LOOP; END;\n/",
+        "BEGIN UPDATE TEA_CUSTOMER SET POINTS = 0 WHERE CUSTOMER_ID = 5; LOOP BEGIN NULL; "
+        "EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; END;\n/",
+    };
+    for (const QByteArray& block : blocks) {
+        tool.write(block + "\n");
+        ASSERT_TRUE(tool.waitForBytesWritten(60000));
+        // Running once the monitor shows its session active.
+        for (;;) {
+            if (toolRow(tool, "STATUS") == QLatin1String("ACTIVE"))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+        QString output;
+        while (!output.contains("ORA-01013") && tool.waitForReadyRead(60000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_TRUE(output.contains("ORA-01013: user requested cancel of current operation"))
+            << output.toStdString();
+        EXPECT_EQ(tool.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(run(tool, "SELECT 'points ' || POINTS FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 5;", "points 4")
+                    .contains("points 41"));
+    tool.write("ROLLBACK;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+}
+
+// An idle session of another process holding a row is killed: its process rolls its work back
+// at once, so that a waiter gets the row without the victim calling again. V$SESSION shows it
+// KILLED until its next call (ORA-00028), which takes it out; later calls get ORA-01012.
+TEST_F(SessionsOfTwoProcesses, AnIdleBlockerOfAnotherProcessIsKilledAndItsLockFreedAtOnce)
+{
+    const QStringList points = rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 6");
+    QProcess tool;
+    start(tool);
+    run(tool, "UPDATE TEA_CUSTOMER SET POINTS = -6 WHERE CUSTOMER_ID = 6;", "updated");
+    const QString sid = toolRow(tool, "SID");
+    const QString id = toolRow(tool, "SID || ',' || SERIAL#");
+    EXPECT_EQ(error(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1' IMMEDIATE").arg(id)), "");
+    EXPECT_EQ(toolRow(tool, "STATUS"), QStringLiteral("KILLED"));
+    // The waiter's update gets the row within the lock timeout, the victim still idle.
+    EXPECT_EQ(exec(*admin, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 6"), 1);
+    EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 6"), points);
+    exec(*admin, "ROLLBACK");
+    EXPECT_EQ(toolRow(tool, "STATUS"), QStringLiteral("KILLED"));
+
+    EXPECT_TRUE(run(tool, "SELECT 1 FROM DUAL;", "ORA-").contains("ORA-00028: your session has been killed"));
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1").arg(sid)),
+              QStringList{"0"});
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$LOCK WHERE SID = %1").arg(sid)),
+              QStringList{"0"});
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+}
+
+namespace {
+
+// A job of TEASHOP that spins in PL/SQL until it is stopped, run in a tool's session.
+class JobsOfTwoProcesses : public SessionsOfTwoProcesses
+{
+protected:
+    void SetUp() override
+    {
+        SessionsOfTwoProcesses::SetUp();
+        // Enabled, next due in a year: between runs it is SCHEDULED.
+        exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.SPIN', 'PLSQL_BLOCK', 'DECLARE N NUMBER := 0; "
+                     "BEGIN LOOP N := N + 1; END LOOP; END;', start_date => SYSTIMESTAMP + 365, "
+                     "repeat_interval => 'FREQ=YEARLY', enabled => TRUE); END;");
+    }
+    // Starts the job in the tool's session and waits until another process sees it run.
+    void runJob(QProcess& tool)
+    {
+        tool.write("EXEC DBMS_SCHEDULER.RUN_JOB('SPIN', TRUE)\n");
+        ASSERT_TRUE(tool.waitForBytesWritten(60000));
+        waitFor("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'", "1");
+    }
+    void waitFor(const char* sql, const char* value)
+    {
+        while (rows(*admin, QString::fromLatin1(sql)) != QStringList{QString::fromLatin1(value)})
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    QStringList stops()
+    {
+        return rows(*admin, "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE "
+                            "JOB_NAME = 'SPIN' ORDER BY LOG_ID");
+    }
+};
+
+} // namespace
+
+// STOP_JOB breaks the run in the other process wherever it is and returns once it has ended:
+// the run is logged STOPPED with its reason, the job goes back to its schedule, and the tool's
+// session goes on.
+TEST_F(JobsOfTwoProcesses, StopJobStopsASpinningRunOfAnotherProcess)
+{
+    QProcess tool;
+    start(tool);
+    runJob(tool);
+    EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;"), "");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
+    EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
+    EXPECT_EQ(rows(*admin, "SELECT STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"SCHEDULED"});
+    EXPECT_TRUE(run(tool, "SELECT 'alive' AS A FROM DUAL;", "alive").contains("alive"));
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+}
+
+// A process that does not answer (stopped) leaves STOP_JOB with an error, not a success; once
+// it goes on, the request still stops the run.
+TEST_F(JobsOfTwoProcesses, StopJobThatCannotStopTheRunFails)
+{
+    QProcess tool;
+    start(tool);
+    runJob(tool);
+    sample::SampleDatabase::open(identifier)->setLockTimeout(1000);
+    ::kill(static_cast<pid_t>(tool.processId()), SIGSTOP);
+    EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;").left(9), "ORA-27365");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"1"});
+    ::kill(static_cast<pid_t>(tool.processId()), SIGCONT);
+    waitFor("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'", "0");
+    EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+}
+
+// The process running a job dies: the next process to look ends the run FAILED with the
+// reason, and the job is back on its schedule.
+TEST_F(JobsOfTwoProcesses, ARunWhoseProcessDiedEndsFailedAndTheJobGoesBackToItsSchedule)
+{
+    QProcess tool;
+    start(tool);
+    runJob(tool);
+    tool.kill();
+    tool.waitForFinished();
+    EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;").left(9), "ORA-27366");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
+    EXPECT_EQ(stops(), QStringList{"FAILED|REASON=\"Job slave process was terminated\""});
+    EXPECT_EQ(rows(*admin,
+                   "SELECT STATE, RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"SCHEDULED|1|1"});
+}
+
+TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)
+{
+    const auto traceOf = [&](const QString& sid) {
+        const QString file =
+            rows(*admin,
+                 QStringLiteral("SELECT (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest') "
+                                "|| '/' || (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name') || "
+                                "'_ora_' || P.SPID || '.trc' FROM V$PROCESS P, V$SESSION S WHERE "
+                                "P.ADDR = S.PADDR AND S.SID = %1")
+                     .arg(sid))
+                .value(0);
+        QFile trace(file);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    };
+    // A session of another process that was there before, and one that comes after.
+    QProcess tool;
+    start(tool);
+    run(tool, "SELECT 'before' FROM DUAL;", "before");
+    const QString toolSid = toolRow(tool, "SID");
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = TRUE");
+    EXPECT_EQ(rows(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'"), QStringList{"TRUE"});
+    run(tool, "SELECT COUNT(*) FROM TEA_SHOP WHERE SHOP_CODE = 'TKY1';", "COUNT");
+    std::unique_ptr<TqzConnection> later = connect(QStringLiteral("TEAREAD"));
+    rows(*later, "SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'");
+    const QString laterSid = rows(*later, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = FALSE");
+    run(tool, "SELECT 'after' FROM DUAL;", "after");
+    rows(*later, "SELECT 'later after' FROM DUAL");
+
+    const struct
+    {
+        QString sid;
+        QString traced;
+        QString untraced;
+    } cases[] = {
+        {toolSid, "SELECT COUNT(*) FROM TEA_SHOP WHERE SHOP_CODE = 'TKY1'", "'after'"},
+        {laterSid, "SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'", "'later after'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sid.toStdString());
+        const QString trace = traceOf(c.sid);
+        // The statement with its one row fetched.
+        const QRegularExpression fetched(
+            QStringLiteral(
+                R"(PARSING IN CURSOR #(\d+) [^\n]*\n%1\nEND OF STMT\nPARSE #\1:[^\n]*\nEXEC #\1:[^\n]*)"
+                R"(\nFETCH #\1:c=\d+,e=\d+,p=0,cr=\d+,cu=0,mis=0,r=1,dep=0,)")
+                .arg(QRegularExpression::escape(c.traced)));
+        EXPECT_TRUE(fetched.match(trace).hasMatch()) << trace.toStdString();
+        EXPECT_FALSE(trace.contains(c.untraced)) << trace.toStdString();
+    }
     tool.closeWriteChannel();
     tool.waitForFinished();
 }

@@ -513,7 +513,7 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QRegularExpression("\nTEASHOP +2\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains("ORA-00904: \"NOPE\": invalid identifier")) << output.toStdString();
-    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.exitCode(), 0);
 
     QProcess denied;
     denied.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("TEASHOP/wrong@sample:") + path});
@@ -522,6 +522,31 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(QString::fromUtf8(denied.readAllStandardOutput()),
               "ERROR:\nORA-01017: invalid username/password; logon denied\n\n");
     EXPECT_EQ(denied.exitCode(), 1);
+}
+
+// An error on the way leaves the exit status alone; EXIT alone chooses another.
+TEST(SqlTool, ExitsWithTheStatusExitGives)
+{
+    const struct
+    {
+        const char* input;
+        int status;
+    } cases[] = {
+        {"SELECT NOPE FROM DUAL;\nEXIT\n", 0},         {"SELECT NOPE FROM DUAL;\nSELECT 1 FROM DUAL;\n", 0},
+        {"SELECT NOPE FROM DUAL;\nEXIT FAILURE\n", 1}, {"SELECT 1 FROM DUAL;\nEXIT 3\n", 3},
+        {"SELECT NOPE FROM DUAL;\nEXIT SUCCESS\n", 0},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("/nolog")});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write("CONNECT TEASHOP/teashop@sample:memory\n");
+        tool.write(c.input);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(300000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_EQ(tool.exitCode(), c.status) << c.input << output.toStdString();
+    }
 }
 
 // The script argument as SQL*Plus users write it: "@name", the suffix .sql taken for granted.

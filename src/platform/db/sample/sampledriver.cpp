@@ -1,8 +1,10 @@
 #include "platform/db/sample/sampledriver.h"
 
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QMutex>
 
@@ -19,10 +21,12 @@ public:
         : m_session(session)
     {
     }
+    ~DriverStatement() override { dropCursor(); }
 
     void prepare(const QString& sql) override
     {
         m_sql = sql;
+        m_executed = false;
         m_kind = ClassifyStatement(sql);
         m_held = {};
         close();
@@ -32,6 +36,7 @@ public:
 
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
+        const auto call = m_session->guardCall();
         try {
             run(binds, arraySize);
         } catch (const std::bad_alloc&) {
@@ -49,6 +54,18 @@ public:
             SampleSession* session;
             ~CallEnd() { session->endCall(); }
         } callEnd{m_session};
+        if (std::exchange(m_executed, true))
+            m_session->nextCallReexecutes();
+        try {
+            runStatement(binds, arraySize);
+        } catch (const EDatabaseError& e) {
+            m_session->presence().callFailed(m_sql, e.errorCode());
+            throw;
+        }
+    }
+
+    void runStatement(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         close();
         m_rowsAffected = 0;
         m_rowCounts.clear();
@@ -120,15 +137,13 @@ public:
             return fetchBlockRows(rows, maxRows);
         // A fetch is a call of its own: a break that came after the last one is spent. A
         // PL/SQL block's fetches are not, so that a break stops the block.
-        if (m_cursor->readsFromSession())
+        std::unique_lock<std::recursive_mutex> call;
+        if (m_cursor->readsFromSession()) {
+            call = m_session->guardCall();
             m_session->beginCall();
-        const size_t first = rows.size();
-        int taken = 0;
-        try {
-            taken = m_cursor->fetch(rows, maxRows);
-        } catch (const std::bad_alloc&) {
-            throw OutOfProcessMemory();
         }
+        const size_t first = rows.size();
+        const int taken = fetchCall([&] { return m_cursor->fetch(rows, maxRows); });
         if (!m_fetchLobs)
             deferLobs(rows, first);
         m_rowsAffected += taken;
@@ -143,14 +158,12 @@ public:
                                         [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
         if (!m_cursor || deferred)
             return qzdb::Statement::fetchPacked(rows, maxRows);
-        if (m_cursor->readsFromSession())
+        std::unique_lock<std::recursive_mutex> call;
+        if (m_cursor->readsFromSession()) {
+            call = m_session->guardCall();
             m_session->beginCall();
-        int taken = 0;
-        try {
-            taken = m_cursor->fetchPacked(rows, maxRows);
-        } catch (const std::bad_alloc&) {
-            throw OutOfProcessMemory();
         }
+        const int taken = fetchCall([&] { return m_cursor->fetchPacked(rows, maxRows); });
         m_rowsAffected += taken;
         return taken;
     }
@@ -171,7 +184,7 @@ public:
 
     void close() override
     {
-        m_cursor.reset();
+        dropCursor();
         m_described.reset();
         m_lobs.clear();
         m_blockColumns.clear();
@@ -179,6 +192,38 @@ public:
     }
 
 private:
+    // A cursor still reading gives its statement back to the session: a call of its own.
+    void dropCursor()
+    {
+        if (m_cursor && m_cursor->readsFromSession()) {
+            const auto call = m_session->guardCall();
+            m_cursor.reset();
+        }
+        m_cursor.reset();
+    }
+
+    // A fetch of the open query, as the session's trace shows it.
+    template <typename Fetch> int fetchCall(Fetch fetch)
+    {
+        instance::SessionPresence& presence = m_session->presence();
+        presence.fetchBegun();
+        int taken = 0;
+        try {
+            try {
+                taken = fetch();
+            } catch (const std::bad_alloc&) {
+                throw OutOfProcessMemory();
+            }
+        } catch (const EDatabaseError& e) {
+            presence.fetchEnded(m_sql, 0, e.errorCode());
+            CountFetch(*m_session, 0);
+            throw;
+        }
+        presence.fetchEnded(m_sql, taken, 0);
+        CountFetch(*m_session, taken);
+        return taken;
+    }
+
     int fetchBlockRows(std::vector<std::vector<QVariant>>& rows, int maxRows)
     {
         int taken = 0;
@@ -238,6 +283,7 @@ private:
     std::vector<qint64> m_rowCounts;
     qzdb::ServerWarning m_warning;
     bool m_fetchLobs = true;
+    bool m_executed = false; // since the text was prepared
 };
 
 class Session final : public qzdb::Session
@@ -253,8 +299,16 @@ public:
         require();
         return std::make_unique<DriverStatement>(m_session.get());
     }
-    void commit() override { require().commit(); }
-    void rollback() override { require().rollback(); }
+    void commit() override
+    {
+        const auto call = guard();
+        require().commit();
+    }
+    void rollback() override
+    {
+        const auto call = guard();
+        require().rollback();
+    }
     bool inTransaction() const override { return m_session && m_session->inTransaction(); }
     void breakExecution() override
     {
@@ -268,6 +322,10 @@ public:
     SampleSession* sample() const { return m_session.get(); }
 
 private:
+    std::unique_lock<std::recursive_mutex> guard()
+    {
+        return m_session ? m_session->guardCall() : std::unique_lock<std::recursive_mutex>();
+    }
     SampleSession& require()
     {
         if (!m_session) {
@@ -275,12 +333,8 @@ private:
             e.setConnectionLost(true);
             throw e;
         }
-        if (m_session->killed()) {
-            m_session->rollback();
-            EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
-            e.setConnectionLost(true);
-            throw e;
-        }
+        if (m_session->killed())
+            throw m_session->killedError();
         return *m_session;
     }
 

@@ -54,8 +54,12 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     sqlite3_progress_handler(
         m_db, 1000,
         [](void* session) {
-            std::atomic<bool>& requested = static_cast<SampleSession*>(session)->m_breakRequested;
-            return requested.load(std::memory_order_relaxed) && requested.exchange(false) ? 1 : 0;
+            auto* self = static_cast<SampleSession*>(session);
+            std::atomic<bool>& requested = self->m_breakRequested;
+            if (!requested.load(std::memory_order_relaxed) || !requested.exchange(false))
+                return 0;
+            self->m_callBroken = true;
+            return 1;
         },
         this);
     if (m_database->isMemory())
@@ -85,6 +89,9 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_slot = m_database->sessionOpened(m_context);
     m_counters = m_database->statistics().counters(m_context.sid);
     m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
+    if (m_slot)
+        m_database->registry().attach(m_slot, [this] { takeRequests(); });
+    readSystemSqlTrace();
     RegisterFunctions(m_db, &m_context);
     m_rowWatch = std::make_unique<RowWatch>(m_db, m_context, m_ddlDepth);
     plsql::RegisterSqlCalls(m_db, this);
@@ -95,6 +102,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
 
 SampleSession::~SampleSession()
 {
+    if (m_slot)
+        m_database->registry().detach(m_slot);
     // A debug target or debug session going away releases the other side.
     plsql::debug::SessionEnded(*this);
     for (SampleCursor* cursor : m_cursors)
@@ -112,6 +121,26 @@ SampleSession::~SampleSession()
     sqlite3_close(m_db);
     m_presence.reset();
     m_database->sessionClosed(m_context.sid, m_slot);
+}
+
+void SampleSession::readSystemSqlTrace()
+{
+    instance::InstanceRegistry& registry = m_database->registry();
+    if (registry.systemSqlTrace())
+        return;
+    // A catalog not made yet holds no setting: the first session that finds one tells the rest.
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'PARAMETER:sql_trace'", -1,
+                           &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    const int rc = sqlite3_step(stmt);
+    const bool on = rc == SQLITE_ROW &&
+                    qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "=TRUE") == 0;
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        registry.setSystemSqlTrace(on);
 }
 
 qint64 SampleSession::catalogVersion()
@@ -925,19 +954,46 @@ bool SampleSession::killed() const
     return m_killed || m_presence->killed();
 }
 
+EDatabaseError SampleSession::killedError()
+{
+    rollback();
+    if (std::exchange(m_killNoticed, true)) {
+        EDatabaseError e = OraError(1012, QStringLiteral("not logged on"));
+        e.setConnectionLost(true);
+        return e;
+    }
+    if (m_slot)
+        m_slot->killed.store(static_cast<int>(instance::Kill::Noticed), std::memory_order_relaxed);
+    EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
+    e.setConnectionLost(true);
+    return e;
+}
+
+void SampleSession::takeRequests()
+{
+    if (m_slot->breakRequested.exchange(0, std::memory_order_acq_rel))
+        interrupt();
+    if (!killed())
+        return;
+    // A running call stops and gives the work up as it ends; an idle session's goes now.
+    interrupt();
+    std::unique_lock lock(m_callMutex, std::try_to_lock);
+    if (lock.owns_lock() && m_callsGuarded)
+        rollback();
+}
+
 void SampleSession::endCall()
 {
+    if (killed())
+        rollback();
+    m_reexecute = false;
     m_presence->callEnded();
 }
 
 void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
 {
-    if (killed()) {
-        rollback();
-        EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
-        e.setConnectionLost(true);
-        throw e;
-    }
+    if (killed())
+        throw killedError();
     if (auto injected = m_database->takeInjectedError(sql)) {
         const QString text = injected->text.isEmpty()
                                  ? QStringLiteral("error injected by the sample database")
@@ -947,7 +1003,7 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
-    CountCall(*this, textBytes);
+    CountCall(*this, textBytes, !std::exchange(m_reexecute, false));
     m_presence->call(sql);
 }
 

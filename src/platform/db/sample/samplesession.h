@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct sqlite3;
@@ -89,16 +90,45 @@ public:
     // request to be dropped by the next call's beginCall(), and a result left open on the
     // session reads on.
     void interrupt() { m_breakRequested.store(true, std::memory_order_relaxed); }
-    void beginCall() { m_breakRequested.store(false, std::memory_order_relaxed); }
+    void beginCall()
+    {
+        m_breakRequested.store(false, std::memory_order_relaxed);
+        m_callBroken = false;
+    }
+    // For the PL/SQL interpreter, between its statements: whether the call has been broken.
+    // Once it has, it stays so until the call ends, so that no exception handler of the
+    // block goes on with it.
+    bool callBroken()
+    {
+        if (m_breakRequested.load(std::memory_order_relaxed) && m_breakRequested.exchange(false))
+            m_callBroken = true;
+        return m_callBroken;
+    }
 
     // Marks the session as ended from outside (its next call fails with ORA-00028 and its
     // transaction is rolled back).
     void kill();
     bool killed() const;
-    // The call the driver made has ended (V$SESSION shows the session idle).
+    // The error of a call of a killed session: ORA-00028 for the first, which rolls its work
+    // back and takes it out of V$SESSION, ORA-01012 for the later ones.
+    EDatabaseError killedError();
+    // The call the driver made has ended (V$SESSION shows the session idle; a session killed
+    // while the call ran gives its work up now).
     void endCall();
+    // Held by the driver for each of its calls, so that a kill coming from another thread
+    // rolls an idle session's work back at once and leaves a busy one's to the call's end.
+    std::unique_lock<std::recursive_mutex> guardCall()
+    {
+        m_callsGuarded = true;
+        return std::unique_lock(m_callMutex);
+    }
+    // The coming call runs a statement the driver has run before: its cursor is not parsed
+    // again.
+    void nextCallReexecutes() { m_reexecute = true; }
     // What the session shows of itself to every process on the database.
     instance::SessionPresence& presence() { return *m_presence; }
+    // Its slot in the database's registry of sessions (null when every slot was taken).
+    instance::SessionSlot* slot() const { return m_slot; }
 
     // SAVEPOINT and ROLLBACK TO (defined with the session's own statements). An unknown
     // savepoint gives ORA-01086.
@@ -138,6 +168,8 @@ public:
 
 private:
     friend class SampleCursor;
+    // Requests of other sessions arrived in the slot (a break, a kill).
+    void takeRequests();
     void beginStatement(const QString& sql, qint64 textBytes);
     std::unique_ptr<SampleCursor> openCursor(const QString& sql, qint64 textBytes,
                                              std::shared_ptr<const Translation> translation,
@@ -145,6 +177,8 @@ private:
                                              const std::vector<qzdb::BindVariable>& binds);
     void noticeCatalogChanges();
     qint64 catalogVersion();
+    // The instance's sql_trace from the catalog, when no session has told the instance yet.
+    void readSystemSqlTrace();
     void detachCursors();
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
@@ -181,6 +215,10 @@ private:
     int m_ddlDepth = 0; // DDLs begun and not ended, the outer one first
     std::atomic<bool> m_killed{false};
     std::atomic<bool> m_breakRequested{false};
+    bool m_callBroken = false; // a break stopped a step of the running call
+    std::recursive_mutex m_callMutex;
+    std::atomic<bool> m_callsGuarded{false};
+    bool m_killNoticed = false;
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
     // The texts prepared last and their statements (still in m_statements): an array's rows
     // find theirs without hashing the text again.
@@ -200,6 +238,7 @@ private:
     // Translations shared by the texts of one shape, by its key (none: the shape has none).
     void dropShapes();
     QHash<QString, std::shared_ptr<const Translation>> m_shapes;
+    bool m_reexecute = false;
     quint64 m_translationGeneration = 1; // HeldText's 0 never matches
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked

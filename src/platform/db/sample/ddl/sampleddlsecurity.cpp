@@ -362,6 +362,9 @@ void RecordUserIdentification(SampleSession& session, sqlite3* db, const QString
 
 bool MayGrantSystem(SampleSession& session, const QString& privilegeOrRole, bool role)
 {
+    // SYSDBA and SYSOPER are granted and revoked only on a SYSDBA session.
+    if (!role && (privilegeOrRole == QLatin1String("SYSDBA") || privilegeOrRole == QLatin1String("SYSOPER")))
+        return session.context().sysdba;
     return HasSystemPrivilege(session, role ? QStringLiteral("GRANT ANY ROLE")
                                             : QStringLiteral("GRANT ANY PRIVILEGE")) ||
            holdsWithAdmin(session, privilegeOrRole, role);

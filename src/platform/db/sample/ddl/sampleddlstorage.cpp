@@ -172,6 +172,20 @@ struct TablespaceRow
     QString contents, status, bigfile;
 };
 
+// ORA-00376 for a data file that is offline, alone or with its tablespace: it cannot be read.
+void failIfFileOffline(sqlite3* db, qint64 fileId, const QString& fileName, const QString& tablespace)
+{
+    Sql offline(db,
+                QStringLiteral("SELECT 1 FROM \"SYS$FILESTATUS\" WHERE TEMPORARY = 0 AND FILE_ID = ?1 "
+                               "UNION ALL SELECT 1 FROM \"SYS$TS\" WHERE NAME = ?2 AND STATUS = 'OFFLINE'"));
+    offline.bind(1, fileId).bind(2, tablespace);
+    if (offline.step())
+        throw OraError(376,
+                       QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
+                           .arg(fileId)
+                           .arg(fileName));
+}
+
 std::optional<TablespaceRow> findTablespace(sqlite3* db, const QString& name)
 {
     Sql find(db, QStringLiteral("SELECT CONTENTS, STATUS, BIGFILE FROM \"SYS$TS\" WHERE NAME = ?"));
@@ -591,6 +605,8 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
             find.reset();
             switch (action) {
             case Action::Resize: {
+                if (!temporary)
+                    failIfFileOffline(db, id, file.text, tablespace);
                 if (!temporary && first && sizing.bytes < usedInFirstFile(db, tablespace))
                     throw OraError(
                         3297, QStringLiteral("file contains used data beyond requested RESIZE value"), pos);

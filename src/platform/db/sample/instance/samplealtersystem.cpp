@@ -68,9 +68,9 @@ void killSession(SampleSession& session, int sid, int serial)
     instance::SessionSlot* target = session.database().registry().liveSlot(sid, serial);
     if (!target)
         throw OraError(30, QStringLiteral("User session ID does not exist."));
-    // The target learns of it at its next call (in whichever process it runs), rolls its
-    // transaction back and fails with ORA-00028.
-    target->killed.store(1, std::memory_order_relaxed);
+    // The target's process rolls its transaction back at once (a running call first stops);
+    // its next call fails with ORA-00028.
+    session.database().registry().requestKill(target);
 }
 
 // ALTER SYSTEM SET name = value [, value ...] [COMMENT = 'text'] [DEFERRED] [SCOPE = MEMORY |
@@ -247,6 +247,9 @@ void changeParameter(SampleSession& session, const ParameterChange& c)
         throw;
     }
     session.endDdl(true);
+    // sql_trace reaches every session at its next call.
+    if (c.memory && c.name == QLatin1String("sql_trace"))
+        session.database().registry().setSystemSqlTrace(!c.reset && c.value == QLatin1String("TRUE"));
 }
 
 bool isParameterChange(const QString& sql)

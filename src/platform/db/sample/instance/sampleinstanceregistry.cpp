@@ -22,7 +22,7 @@ namespace sample::instance {
 
 namespace {
 
-constexpr char magic[16] = "QS-INSTANCE-2";
+constexpr char magic[16] = "QS-INSTANCE-3";
 // Lock bytes lie past the data: one per slot, and one for changes of the SQL area.
 constexpr off_t lockBase = 0x40000000;
 constexpr off_t sqlLock = lockBase + SlotCount;
@@ -114,6 +114,7 @@ struct InstanceRegistry::Area
     std::atomic<qint64> rowLockWaits;
     std::atomic<qint64> rowLockMicros;
     SegmentEntry segments[SegmentCount];
+    std::atomic<qint32> systemSqlTrace; // 0 unknown, 1 off, 2 on
 };
 
 QString SqlId(quint64 hash)
@@ -198,6 +199,14 @@ std::shared_ptr<InstanceRegistry> InstanceRegistry::open(const QString& database
 
 InstanceRegistry::~InstanceRegistry()
 {
+    if (m_watcher.joinable()) {
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watchStop = true;
+        }
+        m_watchWake.notify_all();
+        m_watcher.join();
+    }
     ::munmap(m_area, m_size);
     if (m_fd >= 0)
         ::close(m_fd); // drops the process's slot locks
@@ -206,6 +215,9 @@ InstanceRegistry::~InstanceRegistry()
 bool InstanceRegistry::live(int slot) const
 {
     if (m_area->sessions[slot].used.load(std::memory_order_acquire) == 0)
+        return false;
+    // A killed session that has noticed it is gone, though its process still holds the slot.
+    if (m_area->sessions[slot].killed.load(std::memory_order_relaxed) == static_cast<int>(Kill::Noticed))
         return false;
     if (m_fd < 0 || m_own.test(slot))
         return true;
@@ -306,6 +318,7 @@ std::vector<SessionInfo> InstanceRegistry::sessions() const
         info.osUser = readText(s.osUser, sizeof s.osUser);
         info.terminal = readText(s.terminal, sizeof s.terminal);
         info.active = s.active.load(std::memory_order_relaxed) != 0;
+        info.killed = s.killed.load(std::memory_order_relaxed) == static_cast<int>(Kill::Marked);
         info.command = s.command.load(std::memory_order_relaxed);
         info.sqlHash = s.sqlHash.load(std::memory_order_relaxed);
         info.prevSqlHash = s.prevSqlHash.load(std::memory_order_relaxed);
@@ -343,6 +356,90 @@ SessionSlot* InstanceRegistry::liveSlot(int sid, int serial) const
     if (serial >= 0 && static_cast<int>(slot.serial.load(std::memory_order_relaxed)) != serial)
         return nullptr;
     return &slot;
+}
+
+void InstanceRegistry::attach(SessionSlot* slot, std::function<void()> handler)
+{
+    const int i = static_cast<int>(slot - m_area->sessions);
+    {
+        std::lock_guard lock(m_delivery);
+        m_handlers[i] = std::move(handler);
+        m_killDelivered.reset(i);
+    }
+    // Only other processes need the watcher: this one's requests are handed over at once.
+    std::lock_guard lock(m_watchMutex);
+    if (m_fd >= 0 && !m_watcher.joinable())
+        m_watcher = std::thread([this] { watch(); });
+}
+
+void InstanceRegistry::detach(SessionSlot* slot)
+{
+    std::lock_guard lock(m_delivery);
+    m_handlers[slot - m_area->sessions] = nullptr;
+}
+
+void InstanceRegistry::requestBreak(SessionSlot* slot)
+{
+    slot->breakRequested.store(1, std::memory_order_release);
+    deliver(static_cast<int>(slot - m_area->sessions));
+}
+
+void InstanceRegistry::requestKill(SessionSlot* slot)
+{
+    qint32 none = static_cast<int>(Kill::None);
+    slot->killed.compare_exchange_strong(none, static_cast<int>(Kill::Marked));
+    deliver(static_cast<int>(slot - m_area->sessions));
+}
+
+void InstanceRegistry::markRun(SessionSlot* slot, qint64 jobId, bool running)
+{
+    for (std::atomic<qint64>& job : slot->runningJobs) {
+        qint64 expected = running ? 0 : jobId;
+        if (job.compare_exchange_strong(expected, running ? jobId : 0, std::memory_order_acq_rel))
+            return;
+    }
+}
+
+bool InstanceRegistry::runLive(int sid, qint64 jobId) const
+{
+    const int i = sid - FirstSid;
+    if (i < 0 || i >= SlotCount)
+        return true; // a run of a session without a slot: not judged
+    QMutexLocker lock(&m_mutex);
+    if (m_area->sessions[i].used.load(std::memory_order_acquire) == 0 ||
+        (m_fd >= 0 && !m_own.test(i) && !heldElsewhere(m_fd, lockBase + i)))
+        return false;
+    for (const std::atomic<qint64>& job : m_area->sessions[i].runningJobs)
+        if (job.load(std::memory_order_acquire) == jobId)
+            return true;
+    return false;
+}
+
+void InstanceRegistry::deliver(int only)
+{
+    std::lock_guard lock(m_delivery);
+    for (int i = only < 0 ? 0 : only; i < (only < 0 ? SlotCount : only + 1); ++i) {
+        if (!m_handlers[i])
+            continue; // another process's session, or one without a handler
+        const SessionSlot& slot = m_area->sessions[i];
+        const bool kill = slot.killed.load(std::memory_order_relaxed) != static_cast<int>(Kill::None) &&
+                          !m_killDelivered.test(i);
+        if (kill)
+            m_killDelivered.set(i);
+        if (kill || slot.breakRequested.load(std::memory_order_acquire))
+            m_handlers[i]();
+    }
+}
+
+void InstanceRegistry::watch()
+{
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStop) {
+        m_watchWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_watchStop; });
+        lock.unlock();
+        deliver();
+        lock.lock();
+    }
 }
 
 SqlEntry* InstanceRegistry::findSql(quint64 hash) const
@@ -512,6 +609,19 @@ std::pair<qint64, qint64> InstanceRegistry::rowLockWaits() const
 {
     return {m_area->rowLockWaits.load(std::memory_order_relaxed),
             m_area->rowLockMicros.load(std::memory_order_relaxed)};
+}
+
+std::optional<bool> InstanceRegistry::systemSqlTrace() const
+{
+    const qint32 value = m_area->systemSqlTrace.load(std::memory_order_relaxed);
+    if (value == 0)
+        return std::nullopt;
+    return value == 2;
+}
+
+void InstanceRegistry::setSystemSqlTrace(bool on)
+{
+    m_area->systemSqlTrace.store(on ? 2 : 1, std::memory_order_relaxed);
 }
 
 } // namespace sample::instance

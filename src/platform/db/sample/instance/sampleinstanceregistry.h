@@ -15,8 +15,12 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace sample {
@@ -33,6 +37,7 @@ constexpr int OpenCursorCount = 16;
 constexpr int FirstSid = 20;
 constexpr int AccessCount = 16;
 constexpr int SegmentCount = 1024;
+constexpr int RunningJobCount = 4;
 
 // The statistics of V$SEGMENT_STATISTICS, by their STATISTIC#.
 enum class SegmentStat : int {
@@ -52,6 +57,9 @@ enum class SegmentStat : int {
 using SegmentValues = std::array<qint64, static_cast<int>(SegmentStat::Count)>;
 
 enum class Wait : int { None = 0, RowLock = 1 };
+// A session killed: marked (its process rolls its work back and V$SESSION shows it KILLED),
+// then noticed by its next call (it leaves V$SESSION).
+enum class Kill : int { None = 0, Marked = 1, Noticed = 2 };
 
 // One session as every process sees it. Text fields are written before the slot is marked
 // used and do not change afterwards.
@@ -75,7 +83,8 @@ struct SessionSlot
     std::atomic<quint64> prevSqlHash;
     std::atomic<qint64> lastCallMs;
     std::atomic<qint32> wait;
-    std::atomic<qint32> killed;
+    std::atomic<qint32> killed;         // a Kill value
+    std::atomic<qint32> breakRequested; // its running call is to stop
     std::atomic<qint64> waitStartMs;
     std::atomic<qint32> sqlTrace;
     std::atomic<qint32> containerId;
@@ -86,7 +95,8 @@ struct SessionSlot
     std::atomic<qint64> tableLocks[TableLockCount];
     std::atomic<quint64> openCursors[OpenCursorCount];
     std::atomic<qint32> accessNext;
-    std::atomic<qint64> accessed[AccessCount]; // objects its statements used (V$ACCESS)
+    std::atomic<qint64> accessed[AccessCount];        // objects its statements used (V$ACCESS)
+    std::atomic<qint64> runningJobs[RunningJobCount]; // scheduler jobs it runs (0: none)
     SessionStatistics::Counters counters;
 };
 
@@ -129,6 +139,7 @@ struct SessionInfo
     qint64 logonMs = 0;
     QString userName, schema, program, machine, osUser, terminal;
     bool active = false;
+    bool killed = false;
     int command = 0;
     quint64 sqlHash = 0;
     quint64 prevSqlHash = 0;
@@ -192,6 +203,20 @@ public:
     // A live session's slot (of any process), for KILL SESSION and SQL trace requests.
     SessionSlot* liveSlot(int sid, int serial = -1) const;
 
+    // Requests to a session from any process: a break of its running call, a kill. The
+    // session's process takes them through the handler its session attached to the slot: at
+    // once when it made the request itself, else on the registry's watcher thread within a
+    // tenth of a second, whether the session is busy or idle.
+    void attach(SessionSlot* slot, std::function<void()> handler);
+    void detach(SessionSlot* slot);
+    void requestBreak(SessionSlot* slot);
+    void requestKill(SessionSlot* slot);
+
+    // A job run marked in the slot of the session running it, for as long as it runs: a run
+    // whose session is gone (its process died) is known by the missing mark.
+    void markRun(SessionSlot* slot, qint64 jobId, bool running);
+    bool runLive(int sid, qint64 jobId) const;
+
     // The entry of a statement text, added when missing (the oldest of its probe run gives
     // way when the area is full).
     SqlEntry* noteSql(const QString& text, quint64 hash, int commandType, const SessionContext& who);
@@ -212,11 +237,18 @@ public:
     // and the microseconds spent in them.
     void countRowLockWait(qint64 micros);
     std::pair<qint64, qint64> rowLockWaits() const;
+    // The instance's sql_trace (ALTER SYSTEM): every session traces while it is on. Unknown
+    // until a session has read it from the catalog or a change has set it.
+    std::optional<bool> systemSqlTrace() const;
+    void setSystemSqlTrace(bool on);
 
 private:
     InstanceRegistry() = default;
     bool live(int slot) const;
     void fold(SessionSlot& slot);
+    // Hands each own slot's waiting requests to its handler (all of them, or the one slot).
+    void deliver(int only = -1);
+    void watch();
 
     struct Area;
     Area* m_area = nullptr;
@@ -225,6 +257,15 @@ private:
     mutable QMutex m_mutex;
     std::bitset<SlotCount> m_own;
     int m_next = 0; // where the search for a free slot starts
+    // Handlers of the process's sessions by slot; m_delivery is held while one runs, so
+    // that detach() waits for it.
+    std::mutex m_delivery;
+    std::array<std::function<void()>, SlotCount> m_handlers;
+    std::bitset<SlotCount> m_killDelivered;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStop = false;
+    std::thread m_watcher;
 };
 
 } // namespace instance

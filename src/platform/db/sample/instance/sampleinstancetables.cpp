@@ -167,7 +167,9 @@ Rows sessionRows(SampleSession& session)
                         s.userName,
                         s.command,
                         s.transactionMs ? QVariant(address(0x7F3A30000000LL, s.sid)) : QVariant(),
-                        s.active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"),
+                        s.killed   ? QStringLiteral("KILLED")
+                        : s.active ? QStringLiteral("ACTIVE")
+                                   : QStringLiteral("INACTIVE"),
                         QStringLiteral("DEDICATED"),
                         s.userId,
                         s.schema,

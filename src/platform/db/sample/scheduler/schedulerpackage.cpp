@@ -713,6 +713,11 @@ public:
     void run()
     {
         const QString& p = m_procedure;
+        // Runs whose process died end before a call that looks at running jobs.
+        if (p == QLatin1String("RUN_JOB") || p == QLatin1String("RUN_CHAIN") ||
+            p == QLatin1String("STOP_JOB") || p == QLatin1String("DROP_JOB") ||
+            p == QLatin1String("ALTER_RUNNING_CHAIN"))
+            EndDeadRuns(m_session);
         if (p == QLatin1String("RUN_JOB"))
             return runJob();
         if (p == QLatin1String("RUN_CHAIN"))
@@ -1586,6 +1591,12 @@ private:
             jobs.push_back(job);
         }
         for (const Found& job : jobs) {
+            // On a session of its own: a job slave runs it, the caller goes on.
+            if (!current) {
+                const qint64 id = job.id;
+                StartJob(m_session, id, [id](SampleSession& slave) { RunJob(slave, id, false, QString()); });
+                continue;
+            }
             const RunOutcome outcome = RunJob(m_session, job.id, current, QString());
             // The caller's session hears of the failure of a run it made itself.
             if (current && outcome.failed)
@@ -1658,9 +1669,15 @@ private:
             set(jobId, "RUN_COUNT", QStringLiteral("0"));
             set(jobId, "FAILURE_COUNT", QStringLiteral("0"));
         });
-        RunJob(m_session, jobId, true, QString(), steps, states);
-        // The chain's job drops itself once its chain has ended.
-        ddl::InDdl(m_session, [&](sqlite3* db) { dropObject(db, jobId); });
+        // A job slave runs the chain; the chain's job drops itself once its chain has ended.
+        StartJob(m_session, jobId, [jobId, steps, states](SampleSession& slave) {
+            try {
+                RunJob(slave, jobId, true, QString(), steps, states);
+            } catch (const EDatabaseError&) {
+                // the run's own failure is in its log
+            }
+            ddl::InDdl(slave, [&](sqlite3* db) { dropObject(db, jobId); });
+        });
     }
 
     void stopJob()
@@ -1713,8 +1730,12 @@ private:
                                               .arg(quotedPair(m_session, job.owner, job.name), step));
             }
         });
-        for (const auto& [job, step] : jobs)
-            InterruptJob(m_session.database(), job.id);
+        for (const auto& [job, step] : jobs) {
+            if (step.isEmpty())
+                StopRun(m_session, job.id);
+            else
+                InterruptJob(m_session.database(), job.id);
+        }
     }
 
     SampleSession& m_session;

@@ -1,11 +1,13 @@
 #include "platform/db/sample/scheduler/schedulerrun.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/scheduler/schedulercalendar.h"
 #include "platform/db/sample/scheduler/schedulercatalog.h"
 #include "platform/db/sample/scheduler/schedulerstop.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -13,6 +15,8 @@
 
 #include <map>
 #include <set>
+
+#include <sqlite3.h>
 
 namespace sample::scheduler {
 
@@ -96,6 +100,37 @@ struct Action
     QString missing;       // position of an argument without a value
 };
 
+// The argument values of an action by position: the job's own where it set one (a chain step
+// has no job of its own), else the program's default; the first position with neither is noted.
+void fillArguments(sqlite3* db, Action& a, std::optional<qint64> job, std::optional<qint64> program,
+                   qint64 count)
+{
+    for (qint64 position = 1; position <= count; ++position) {
+        if (job) {
+            Sql value(db,
+                      QStringLiteral(
+                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            value.bind(1, *job).bind(2, position);
+            if (value.step() && value.integer(1) != 0) {
+                a.arguments << (value.isNull(0) ? QString() : value.text(0));
+                continue;
+            }
+        }
+        if (program) {
+            Sql def(db, QStringLiteral(
+                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            def.bind(1, *program).bind(2, position);
+            if (def.step() && !def.isNull(0)) {
+                a.arguments << def.text(0);
+                continue;
+            }
+        }
+        if (a.missing.isEmpty())
+            a.missing = QString::number(position);
+        a.arguments << QString();
+    }
+}
+
 // The job's action, from the job or its program, with its argument values.
 Action actionOf(sqlite3* db, qint64 jobId)
 {
@@ -114,29 +149,7 @@ Action actionOf(sqlite3* db, qint64 jobId)
         a.text = attr(db, *program, "PROGRAM_ACTION");
         source = *program;
     }
-    const qint64 count = attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong();
-    for (qint64 position = 1; position <= count; ++position) {
-        Sql value(db, QStringLiteral(
-                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
-        value.bind(1, jobId).bind(2, position);
-        if (value.step() && value.integer(1) != 0) {
-            a.arguments << (value.isNull(0) ? QString() : value.text(0));
-            continue;
-        }
-        value.reset();
-        if (program) {
-            Sql def(db, QStringLiteral(
-                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
-            def.bind(1, *program).bind(2, position);
-            if (def.step() && !def.isNull(0)) {
-                a.arguments << def.text(0);
-                continue;
-            }
-        }
-        if (a.missing.isEmpty())
-            a.missing = QString::number(position);
-        a.arguments << QString();
-    }
+    fillArguments(db, a, jobId, program, attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong());
     return a;
 }
 
@@ -341,24 +354,57 @@ QString EvaluateInterval(SampleSession& session, const QString& expression)
     return TimestampText(wall, session.context().timeZone);
 }
 
+namespace {
+
+// A job that can run: its owner, name and action (ORA-27475, ORA-27457 otherwise).
+struct Runnable
+{
+    QString owner;
+    QString name;
+    Action action;
+};
+
+Runnable runnable(sqlite3* db, qint64 jobId)
+{
+    Runnable r;
+    Sql q(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ? AND TYPE = 'JOB'"));
+    q.bind(1, jobId);
+    if (!q.step())
+        throw OraError(27475, QStringLiteral("unknown job"));
+    r.owner = q.text(0);
+    r.name = q.text(1);
+    q.reset();
+    r.action = actionOf(db, jobId);
+    if (!r.action.missing.isEmpty())
+        throw OraError(27457, QStringLiteral("argument %1 of job \"%2.%3\" has no value")
+                                  .arg(r.action.missing, r.owner, r.name));
+    return r;
+}
+
+} // namespace
+
+void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSession&)> run)
+{
+    const Runnable job = runnable(caller.connection(), jobId);
+    const QString started = TimestampText(caller.database().now(), caller.context().timeZone);
+    ddl::InDdl(caller, [&](sqlite3* d) {
+        Sql row(
+            d, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
+                              "'RUNNING')"));
+        row.bind(1, jobId).bind(2, started).run();
+        SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
+    });
+    RunInBackground(caller.database(), job.owner, jobId, std::move(run));
+}
+
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
                   const QStringList& startSteps, const StepStates& states)
 {
     sqlite3* db = caller.connection();
-    const auto job = [&] {
-        Sql q(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ? AND TYPE = 'JOB'"));
-        q.bind(1, jobId);
-        if (!q.step())
-            throw OraError(27475, QStringLiteral("unknown job"));
-        return std::make_pair(q.text(0), q.text(1));
-    }();
-    const QString& owner = job.first;
-    const QString& name = job.second;
-    const Action action = actionOf(db, jobId);
-    if (!action.missing.isEmpty())
-        throw OraError(
-            27457,
-            QStringLiteral("argument %1 of job \"%2.%3\" has no value").arg(action.missing, owner, name));
+    const Runnable job = runnable(db, jobId);
+    const QString& owner = job.owner;
+    const QString& name = job.name;
+    const Action& action = job.action;
     const QString zone = caller.context().timeZone;
     const QDateTime startWall = caller.database().now();
     const QString started = TimestampText(startWall, zone);
@@ -372,17 +418,27 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     }
     const QString sessionId =
         QStringLiteral("%1,%2").arg(runner->context().sid).arg(runner->context().serial);
+    // Marked in the runner's slot before its row names the session and until the row goes.
+    const RunMark mark(jobId, *runner);
+    // A stop asked for while the run was claimed and not yet begun stays asked for.
+    bool stopAsked = false;
     ddl::InDdl(caller, [&](sqlite3* d) {
         Sql run(d, QStringLiteral(
-                       "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) "
-                       "VALUES(?, '', ?, ?, 'RUNNING')"));
-        run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started).run();
+                       "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) VALUES(?, "
+                       "'', ?, ?, "
+                       "'RUNNING') ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET SESSION_ID = excluded.SESSION_ID, "
+                       "START_DATE = excluded.START_DATE, STATE = 'RUNNING' RETURNING STOP_REQUESTED"));
+        run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started);
+        stopAsked = run.step() && !run.isNull(0) && run.integer(0) != 0;
+        run.reset();
         SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
     });
 
     Executed done;
     {
         const RunningJob running(jobId, runner);
+        if (stopAsked)
+            runner->interrupt();
         if (action.type == QLatin1String("CHAIN")) {
             const auto chain = [&]() -> std::optional<qint64> {
                 ddl::Cursor c(action.text);
@@ -399,6 +455,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             done = execute(*runner, action, !currentSession);
         }
     }
+    // A break that stopped the run is spent: the run's end is written below.
+    runner->beginCall();
     const QDateTime endWall = caller.database().now();
     const qint64 ms = startWall.msecsTo(endWall);
 
@@ -459,8 +517,6 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 SetAttribute(d, jobId, QStringLiteral("ENABLED"), QStringLiteral("FALSE"));
             }
         }
-        if (stopped)
-            state = QStringLiteral("STOPPED");
         SetAttribute(d, jobId, QStringLiteral("STATE"), state);
         // A job that will run no more goes when it drops itself; its log stays.
         if (state == QLatin1String("COMPLETED") && attr(d, jobId, "AUTO_DROP") == QLatin1String("TRUE")) {
@@ -474,6 +530,100 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             true, 27370,
             QStringLiteral("ORA-27370: job slave failed to launch a job of type %1").arg(action.type)};
     return done.outcome;
+}
+
+namespace {
+
+struct DeadRun
+{
+    qint64 jobId;
+    qint64 sid;
+    QString started;
+};
+
+std::vector<DeadRun> deadRuns(SampleDatabase& database, sqlite3* db)
+{
+    std::vector<DeadRun> dead;
+    Sql q(db, QStringLiteral("SELECT OBJ_ID, SESSION_ID, START_DATE FROM \"SYS$SCHEDRUN\" WHERE SUB = '' AND "
+                             "SESSION_ID IS NOT NULL"));
+    while (q.step())
+        if (!database.registry().runLive(static_cast<int>(q.integer(1)), q.integer(0)))
+            dead.push_back({q.integer(0), q.integer(1), q.text(2)});
+    return dead;
+}
+
+void endDeadRun(SampleDatabase& database, sqlite3* db, const DeadRun& run)
+{
+    // Still the same run, and still without its session.
+    Sql same(db,
+             QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = '' AND SESSION_ID = ? "
+                            "AND START_DATE IS ?"));
+    same.bind(1, run.jobId).bind(2, run.sid).bind(3, run.started);
+    if (!same.step() || database.registry().runLive(static_cast<int>(run.sid), run.jobId))
+        return;
+    same.reset();
+    Sql job(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    job.bind(1, run.jobId);
+    const bool exists = job.step();
+    const QString owner = exists ? job.text(0) : QString();
+    const QString name = exists ? job.text(1) : QString();
+    job.reset();
+    Sql gone(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ?"));
+    gone.bind(1, run.jobId).run();
+    Sql flagsGone(db, QStringLiteral("DELETE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND substr(SUB, 1, 8) = "
+                                     "'RUNNING:'"));
+    flagsGone.bind(1, run.jobId).run();
+    if (!exists)
+        return;
+    const QString zone = database.knobs().timeZone;
+    const QDateTime endWall = database.now();
+    const QDateTime startWall = WallTime(run.started);
+    const qint64 ms = startWall.isValid() ? std::max<qint64>(0, startWall.msecsTo(endWall)) : 0;
+    writeLog(db, owner, name, QString(), attr(db, run.jobId, "JOB_CLASS"), owner, QStringLiteral("FAILED"),
+             RunOutcome{true, 0, QString()}, QString(), run.started, TimestampText(endWall, zone), ms,
+             QString::number(run.sid), QString(),
+             QStringLiteral("REASON=\"Job slave process was terminated\""));
+    SetAttribute(db, run.jobId, QStringLiteral("RUN_COUNT"),
+                 QString::number(attr(db, run.jobId, "RUN_COUNT").toLongLong() + 1));
+    SetAttribute(db, run.jobId, QStringLiteral("FAILURE_COUNT"),
+                 QString::number(attr(db, run.jobId, "FAILURE_COUNT").toLongLong() + 1));
+    SetAttribute(db, run.jobId, QStringLiteral("LAST_START_DATE"), run.started);
+    SetAttribute(db, run.jobId, QStringLiteral("LAST_RUN_DURATION"), durationText(ms));
+    // Back to its schedule: the claim of a scheduled run moved its next run on already.
+    QString state = QStringLiteral("DISABLED");
+    if (attr(db, run.jobId, "ENABLED") == QLatin1String("TRUE"))
+        state = attr(db, run.jobId, "NEXT_RUN_DATE").isEmpty() ? QStringLiteral("COMPLETED")
+                                                               : QStringLiteral("SCHEDULED");
+    SetAttribute(db, run.jobId, QStringLiteral("STATE"), state);
+}
+
+} // namespace
+
+int EndDeadRuns(SampleDatabase& database, sqlite3* db, bool inTransaction)
+{
+    const std::vector<DeadRun> dead = deadRuns(database, db);
+    if (dead.empty())
+        return 0;
+    if (!inTransaction)
+        BeginImmediate(db, database.knobs().lockTimeoutMs, "scheduler");
+    try {
+        for (const DeadRun& run : dead)
+            endDeadRun(database, db, run);
+        if (!inTransaction)
+            ExecSqlite(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!inTransaction)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return static_cast<int>(dead.size());
+}
+
+void EndDeadRuns(SampleSession& session)
+{
+    if (deadRuns(session.database(), session.connection()).empty())
+        return;
+    ddl::InDdl(session, [&](sqlite3* db) { EndDeadRuns(session.database(), db, true); });
 }
 
 // --- chains ----------------------------------------------------------------------------------
@@ -907,7 +1057,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 // ALTER_RUNNING_CHAIN, STOP_JOB or the retry's time lets it go on.
                 while (!chainStopped && !takeChanges() && !takeDueRetries()) {
                     QThread::msleep(50);
-                    if (stopRequests(session.connection(), jobId, QString()).second) {
+                    if (stopRequests(session.connection(), jobId, QString()).second || session.callBroken()) {
                         session.beginCall();
                         chainStopped = true;
                     }
@@ -950,7 +1100,15 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 Action a;
                 a.type = attr(db, program->id, "PROGRAM_TYPE");
                 a.text = attr(db, program->id, "PROGRAM_ACTION");
-                done = execute(session, a, false);
+                // A step passes no values: the program's defaults are its arguments.
+                fillArguments(db, a, std::nullopt, program->id,
+                              attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
+                if (a.missing.isEmpty())
+                    done = execute(session, a, false);
+                else
+                    done.outcome = {true, 27457,
+                                    QStringLiteral("ORA-27457: argument %1 of program \"%2.%3\" has no value")
+                                        .arg(a.missing, programOwner, programName)};
             }
             s.state = done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED");
             s.errorCode = done.outcome.errorCode;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,19 @@ using StepStates = std::vector<StepStateSetting>;
 
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
                   const QStringList& startSteps = {}, const StepStates& states = {});
+
+// Starts a run of a job that the caller does not wait for (RUN_JOB with use_current_session
+// FALSE, RUN_CHAIN): the job is checked and shown running at once, and `run` runs it on a
+// thread of the scheduler's own (schedulerthread.h).
+void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSession&)> run);
+
+// Ends the runs whose session is gone with its process (killed, crashed): each is logged
+// FAILED with the reason, its rows go and the job's state follows its schedule. `db` is in a
+// write transaction (`inTransaction`) or not in one. Returns the runs ended.
+int EndDeadRuns(SampleDatabase& database, sqlite3* db, bool inTransaction);
+// The same before a scheduler call of the session that looks at running jobs: in a DDL
+// transaction of its own, only when there is such a run.
+void EndDeadRuns(SampleSession& session);
 
 // Starts a chain for a job (RUN_CHAIN, or a job of type CHAIN) and runs its steps as its
 // rules say until the chain ends. Failed steps with RESTART_ON_FAILURE wait for their retries

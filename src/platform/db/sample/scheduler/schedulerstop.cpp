@@ -1,9 +1,16 @@
 #include "platform/db/sample/scheduler/schedulerstop.h"
 
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
+#include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QThread>
+
+#include <optional>
 
 namespace sample::scheduler {
 
@@ -39,6 +46,20 @@ RunningJob::~RunningJob()
     running().remove(Key(m_database, m_jobId));
 }
 
+RunMark::RunMark(qint64 jobId, SampleSession& session)
+    : m_session(session)
+    , m_jobId(jobId)
+{
+    if (instance::SessionSlot* slot = m_session.slot())
+        m_session.database().registry().markRun(slot, m_jobId, true);
+}
+
+RunMark::~RunMark()
+{
+    if (instance::SessionSlot* slot = m_session.slot())
+        m_session.database().registry().markRun(slot, m_jobId, false);
+}
+
 bool InterruptJob(SampleDatabase& database, qint64 jobId)
 {
     QMutexLocker lock(&runningMutex());
@@ -47,6 +68,44 @@ bool InterruptJob(SampleDatabase& database, qint64 jobId)
         return false;
     session->interrupt();
     return true;
+}
+
+void InterruptJobs(SampleDatabase& database)
+{
+    QMutexLocker lock(&runningMutex());
+    for (auto it = running().cbegin(); it != running().cend(); ++it)
+        if (it.key().first == reinterpret_cast<quintptr>(&database))
+            it.value()->interrupt();
+}
+
+void StopRun(SampleSession& caller, qint64 jobId)
+{
+    InterruptJob(caller.database(), jobId);
+    const auto runningSid = [&]() -> std::optional<qint64> {
+        ddl::Sql q(caller.connection(),
+                   QStringLiteral("SELECT SESSION_ID FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
+        q.bind(1, jobId);
+        if (!q.step())
+            return std::nullopt;
+        return q.isNull(0) ? -1 : q.integer(0);
+    };
+    const std::optional<qint64> sid = runningSid();
+    if (!sid || *sid == caller.context().sid)
+        return;
+    instance::InstanceRegistry& registry = caller.database().registry();
+    if (instance::SessionSlot* slot = registry.liveSlot(static_cast<int>(*sid)))
+        registry.requestBreak(slot);
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = caller.database().knobs().lockTimeoutMs;
+    while (runningSid()) {
+        if (caller.callBroken())
+            throw OraError(1013, QStringLiteral("user requested cancel of current operation"));
+        if (waited.elapsed() >= limit)
+            throw OraError(27365,
+                           QStringLiteral("job has been notified to stop, but failed to do so immediately"));
+        QThread::msleep(20);
+    }
 }
 
 } // namespace sample::scheduler

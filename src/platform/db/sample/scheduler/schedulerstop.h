@@ -25,7 +25,30 @@ private:
     qint64 m_jobId;
 };
 
+// Marks a job's run in the slot of the session running it while it lives, so that other
+// processes can tell a live run from one whose process died.
+class RunMark
+{
+public:
+    RunMark(qint64 jobId, SampleSession& session);
+    ~RunMark();
+    RunMark(const RunMark&) = delete;
+    RunMark& operator=(const RunMark&) = delete;
+
+private:
+    SampleSession& m_session;
+    qint64 m_jobId;
+};
+
 // Interrupts the session running the job in this process; false when none does.
 bool InterruptJob(SampleDatabase& database, qint64 jobId);
+// Interrupts every job run of the database in this process (it is closing).
+void InterruptJobs(SampleDatabase& database);
+
+// STOP_JOB of a whole job whose stop is marked in the file: breaks the call of the session
+// running it, in whichever process, and waits for the run to end (up to the lock timeout).
+// ORA-27365 when it still runs then. A run of the caller's own session (a job stopping
+// itself) is not waited for.
+void StopRun(SampleSession& caller, qint64 jobId);
 
 } // namespace sample::scheduler

@@ -5,9 +5,12 @@
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/scheduler/schedulercatalog.h"
 #include "platform/db/sample/scheduler/schedulerrun.h"
+#include "platform/db/sample/scheduler/schedulerstop.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -43,13 +46,18 @@ public:
     }
     ~Worker()
     {
+        requestStop();
+        m_thread.join();
+    }
+    void requestStop()
+    {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        m_thread.join();
     }
+    bool finished() const { return m_finished; }
     void wake()
     {
         {
@@ -62,6 +70,11 @@ public:
 private:
     void loop()
     {
+        struct Finished
+        {
+            std::atomic<bool>& flag;
+            ~Finished() { flag = true; }
+        } finished{m_finished};
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
@@ -83,13 +96,23 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_woken = false;
+    std::atomic<bool> m_finished{false};
     std::thread m_thread;
+};
+
+// A run started by RUN_JOB(use_current_session => FALSE) or RUN_CHAIN.
+struct BackgroundRun
+{
+    qint64 jobId = 0;
+    std::atomic<bool> done{false};
+    std::thread thread;
 };
 
 struct Registry
 {
     std::mutex mutex;
     std::map<SampleDatabase*, std::unique_ptr<Worker>> workers;
+    std::map<SampleDatabase*, std::vector<std::unique_ptr<BackgroundRun>>> background;
     // One pass at a time per database: a test stepping the clock waits for the thread's pass.
     std::map<SampleDatabase*, std::shared_ptr<std::mutex>> passes;
 };
@@ -145,9 +168,53 @@ void WakeScheduler(SampleDatabase& database)
     worker->wake();
 }
 
+void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobId,
+                     std::function<void(SampleSession&)> work)
+{
+    auto run = std::make_unique<BackgroundRun>();
+    run->jobId = jobId;
+    BackgroundRun* self = run.get();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto& runs = r.background[&database];
+    // Runs that have ended are joined here.
+    for (auto it = runs.begin(); it != runs.end();) {
+        if ((*it)->done) {
+            (*it)->thread.join();
+            it = runs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    run->thread = std::thread([&database, owner, jobId, work = std::move(work), self] {
+        sqlite3* db = openConnection(database);
+        try {
+            if (!db)
+                throw OraError(1034, QStringLiteral("ORACLE not available"));
+            const std::unique_ptr<SampleSession> session = OwnerSession(database, db, owner);
+            work(*session);
+        } catch (const EDatabaseError&) {
+            // The run could not begin: its row goes, the job waits to be run again.
+            try {
+                if (db) {
+                    Sql free(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND "
+                                                "SESSION_ID IS NULL"));
+                    free.bind(1, jobId).run();
+                }
+            } catch (const EDatabaseError&) {
+                // a busy file: the row stays until the job is dropped
+            }
+        }
+        sqlite3_close(db);
+        self->done = true;
+    });
+    runs.push_back(std::move(run));
+}
+
 void StopScheduler(SampleDatabase* database)
 {
     std::unique_ptr<Worker> worker;
+    std::vector<std::unique_ptr<BackgroundRun>> background;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
@@ -156,7 +223,26 @@ void StopScheduler(SampleDatabase* database)
             worker = std::move(it->second);
             r.workers.erase(it);
         }
+        const auto runs = r.background.find(database);
+        if (runs != r.background.end()) {
+            background = std::move(runs->second);
+            r.background.erase(runs);
+        }
     }
+    // Runs still going are broken, until their threads end: each ends as its break comes.
+    if (worker)
+        worker->requestStop();
+    const auto ended = [&] {
+        return (!worker || worker->finished()) &&
+               std::all_of(background.begin(), background.end(),
+                           [](const auto& run) { return run->done.load(); });
+    };
+    while (!ended()) {
+        InterruptJobs(*database);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const auto& run : background)
+        run->thread.join();
     worker.reset(); // joins the thread outside the registry's lock
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -227,6 +313,8 @@ int RunDueJobs(SampleDatabase& database)
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }
     } closer{db};
+    // Runs whose process died end first: their jobs may be due again.
+    EndDeadRuns(database, db, false);
     const Knobs knobs = database.knobs();
     const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
     int runs = 0;

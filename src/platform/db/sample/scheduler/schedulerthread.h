@@ -7,18 +7,28 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace sample {
 class SampleDatabase;
-}
+class SampleSession;
+} // namespace sample
 
 namespace sample::scheduler {
 
 // Starts the database's scheduler thread if it has none, and makes it look at the jobs now.
 void WakeScheduler(SampleDatabase& database);
 
-// Stops the database's scheduler thread and waits for it (the database is closing).
+// Runs `work` on a thread of the scheduler's own with a session of `owner`, as a job slave
+// runs RUN_JOB(use_current_session => FALSE) and RUN_CHAIN: the caller does not wait. The
+// job's run row is written already; `work` failing before its run begins drops it.
+void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobId,
+                     std::function<void(SampleSession&)> work);
+
+// Stops the database's scheduler thread and waits for it (the database is closing); runs
+// started in the background are broken and waited for.
 void StopScheduler(SampleDatabase* database);
 
 // Starts the thread when the file holds enabled jobs with a next run (a program opening the

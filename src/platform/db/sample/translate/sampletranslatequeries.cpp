@@ -612,12 +612,10 @@ QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb
     }
     // The chain down the left side becomes one flat SQLite compound, walked without
     // recursion: neither the nesting of the text nor this walk grows with its length.
-    std::vector<const Select*> chain;
-    const Select* first = &sel;
-    while (first->continuesChain()) {
-        chain.push_back(first);
-        first = first->left.get();
-    }
+    std::vector<const Select*> chain = {&sel};
+    while (chain.back()->continuesChain())
+        chain.push_back(chain.back()->left.get());
+    const Select* first = chain.back()->left.get();
     std::vector<qzdb::ColumnInfo> leftCols;
     std::vector<SqlType> leftTypes;
     QString out = branch(*first, query(*first, parent, &leftCols, &leftTypes, positional));
@@ -1040,6 +1038,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         for (const OrderItem& item : sel.orderBy) {
             QString sql;
             QString key;
+            SqlType keyType;
             if (item.expr->kind == ExprKind::Number) {
                 const int position = item.expr->text.toInt();
                 if (position < 1 || position > static_cast<int>(itemSql.size()))
@@ -1048,6 +1047,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         item.expr->pos + 1);
                 sql = QString::number(position);
                 key = itemSql[position - 1];
+                keyType = tys[position - 1];
             } else {
                 int aliasPosition = 0;
                 if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
@@ -1058,6 +1058,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 if (aliasPosition > 0) {
                     sql = QString::number(aliasPosition);
                     key = itemSql[aliasPosition - 1];
+                    keyType = tys[aliasPosition - 1];
                     const SqlType& t = tys[aliasPosition - 1];
                     if (t.type == OraType::Long)
                         throw OraError(997, QStringLiteral("illegal use of LONG datatype"),
@@ -1079,7 +1080,13 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
                     sql = o.sql;
                     key = o.sql;
+                    keyType = o.type;
                 }
+            }
+            // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
+            if (keyType.type == OraType::TimestampTz) {
+                key = QStringLiteral("ora_tz_instant(%1)").arg(key);
+                sql = key;
             }
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
             const QString direction =
