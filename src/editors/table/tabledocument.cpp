@@ -50,12 +50,9 @@ std::optional<ExcelValue> TableColumnValue(TqzRepData item, const TqzTableDocume
         return column.NotNull() ? QStringLiteral("Y") : QString();
     case rtDefaultValue:
         return column.Cell(TableCol::Default);
-    case rtComment: {
-        // A comment that Excel would take for a formula is kept as text.
-        const QString comment = column.Cell(TableCol::Comment);
-        return comment.trimmed().startsWith(QLatin1Char('=')) ? QString(QLatin1Char('\'') + comment)
-                                                              : comment;
-    }
+    case rtComment:
+        // Written as a string cell, so a leading "=" stays text as it is.
+        return column.Cell(TableCol::Comment);
     case rtIsPrimaryKey: {
         const qsizetype key = document.Primary.indexOf(column.Cell(TableCol::Name));
         return key < 0 ? ExcelValue(QString()) : ExcelValue(double(key + 1));

@@ -134,7 +134,7 @@ TEST_F(TableReportTest, TwoTablesAreWrittenIntoTheTemplateAndReadBack)
     EXPECT_TRUE(staffRows.contains(QStringLiteral("TEA_STAFF_SHOP_FK")));
 }
 
-TEST_F(TableReportTest, ColumnItemsSplitTheSizeAndKeepFormulaLikeCommentsAsText)
+TEST_F(TableReportTest, ColumnItemsSplitTheSizeAndKeepFormulaLikeCommentsUnchanged)
 {
     TqzTableDocument document;
     TTableColumnRow column;
@@ -155,7 +155,7 @@ TEST_F(TableReportTest, ColumnItemsSplitTheSizeAndKeepFormulaLikeCommentsAsText)
         {rtDataScale, 1, QString()},
         {rtNotNull, 0, QStringLiteral("Y")},
         {rtNotNull, 1, QString()},
-        {rtComment, 0, QStringLiteral("' =SUM(A1)")},
+        {rtComment, 0, QStringLiteral(" =SUM(A1)")},
         {rtComment, 1, QStringLiteral("plain")},
         {rtIsPrimaryKey, 0, QString()},
         {rtIsPrimaryKey, 1, 1.0},
@@ -169,6 +169,30 @@ TEST_F(TableReportTest, ColumnItemsSplitTheSizeAndKeepFormulaLikeCommentsAsText)
     document.InMemory = true;
     EXPECT_EQ(TableColumnValue(rtIMCOLUse, document, 0, 1), std::optional<ExcelValue>(QString()));
     EXPECT_FALSE(TableColumnValue(rtObjectName, document, 0, 1).has_value());
+}
+
+// A comment that looks like a formula reaches the cell as the text it is, with no apostrophe added.
+TEST_F(TableReportTest, AFormulaLikeCommentIsWrittenAsItIs)
+{
+    Execute(QStringLiteral("COMMENT ON COLUMN TEASHOP.TEA_SHOP.SHOP_CODE IS '=合計'"));
+    TqzReportDefinition definition = TableDefinition();
+    definition.Body = {{1, 1, rtColumnName}, {1, 2, rtComment}};
+    SaveReportDefinition(QStringLiteral("comments"), definition);
+    const QString out = folders.root() + QStringLiteral("/out/");
+    TfrmTable::GetExcelFile(*w, QStringLiteral("comments"), QStringLiteral("TEASHOP"),
+                            QStringLiteral("TEA_SHOP"), out);
+
+    const QJsonObject book = XlsxReader::read(out + QStringLiteral("TEA_SHOP.xlsx"));
+    int found = 0;
+    for (int row = 2; row < 20; ++row) {
+        if (cellOf(book, 0, QStringLiteral("A%1").arg(row))[u"value"].toString() != u"SHOP_CODE")
+            continue;
+        ++found;
+        const QJsonObject comment = cellOf(book, 0, QStringLiteral("B%1").arg(row));
+        EXPECT_EQ(comment[u"value"].toString(), QStringLiteral("=合計"));
+        EXPECT_EQ(comment[u"type"].toString(), QStringLiteral("text"));
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(TableReportTest, TheTableMenuListsTableDefinitionsInReverseOrder)
