@@ -62,12 +62,13 @@ void BuildObjectRow(TMatrixGrid& grid, TMatrixPage page, const TMatrixObject& ob
 void BuildFieldColumn(TMatrixGrid& grid, const TMatrixObject& object, TqzQuery& query,
                       const TMatrixSource& source, const QString& semantics)
 {
-    // Primary key columns; the names go in as bound values.
+    // Primary key columns through the key's own index, whatever its name; the names go in as
+    // bound values.
     QSet<QString> keys;
     query.setSQL(
         QStringLiteral("SELECT B.COLUMN_NAME FROM ALL_CONSTRAINTS A, ALL_IND_COLUMNS B WHERE A.OWNER = "
-                       ":OWNER AND A.TABLE_NAME = :NAME AND A.CONSTRAINT_TYPE = 'P' AND A.OWNER = "
-                       "B.INDEX_OWNER AND A.CONSTRAINT_NAME = B.INDEX_NAME"));
+                       ":OWNER AND A.TABLE_NAME = :NAME AND A.CONSTRAINT_TYPE = 'P' AND A.INDEX_OWNER = "
+                       "B.INDEX_OWNER AND A.INDEX_NAME = B.INDEX_NAME"));
     BindText(query, QStringLiteral("OWNER"), object.Owner);
     BindText(query, QStringLiteral("NAME"), object.Name);
     {

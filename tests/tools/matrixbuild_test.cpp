@@ -171,6 +171,20 @@ TEST_F(MatrixBuildTest, HostileNamesAndTheColumnPage)
                     fields.Cells(2, r) + QLatin1Char('|') + fields.Cells(3, r);
     EXPECT_EQ(rows, (QStringList{"ID NUMBER(5,0):◎|○", "NOTE VARCHAR2(20):|○", "NOTE VARCHAR2(30):○|"}));
 
+    // A key whose index has another name (an index-organized table's generated key) is still
+    // marked through the key's own index.
+    Exec(QStringLiteral("CREATE TABLE TEASHOP.IOT_K (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(10)) "
+                        "ORGANIZATION INDEX"));
+    TMatrixGrid iot;
+    ASSERT_TRUE(
+        BuildMatrix(iot, TMatrixPage::Field,
+                    {{QStringLiteral("TEASHOP"), QStringLiteral("IOT_K"), QStringLiteral("TABLE"), otTable}},
+                    query, {false, false, 190000}, {}));
+    rows.clear();
+    for (int r = 2; r < iot.RowCount(); ++r)
+        rows << iot.Cells(0, r) + QLatin1Char(':') + iot.Cells(2, r);
+    EXPECT_EQ(rows, (QStringList{"ID:◎", "NOTE:○"}));
+
     // Escape before the second object: the first one's column stays, finished.
     TMatrixGrid stopped;
     EXPECT_FALSE(
