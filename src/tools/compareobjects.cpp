@@ -4,6 +4,8 @@
 #include "common/qzsub.h"
 #include "sqltext/lexer/sqllexer.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool IsAllSchemas(const QString& schema)
@@ -157,15 +159,40 @@ QString CompareResultText(CompareResult result)
     return QStringLiteral("比較不可");
 }
 
+bool IsGeneratedName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(SYS_C[0-9]+|SYS_LOB.*|SYS_IL.*|SYS_NC.*)$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString MaskGeneratedNames(const QString& text)
+{
+    const QList<SqlToken> tokens = LexSql(text);
+    QString result;
+    result.reserve(text.size());
+    const QStringView view(text);
+    for (const SqlToken& token : tokens) {
+        const QStringView word = view.mid(token.start, token.length);
+        const bool generated =
+            !token.unterminated &&
+            ((token.kind == SqlTokenKind::Identifier && IsGeneratedName(word.toString().toUpper())) ||
+             (token.kind == SqlTokenKind::QuotedIdentifier && IsGeneratedName(SqlQuotedValue(word))));
+        result += generated ? QStringView(u"SYS_*") : word;
+    }
+    return result;
+}
+
 CompareResult ComparePairScripts(int typeCode, const QString& owner1, const std::optional<QString>& script1,
                                  const QString& owner2, const std::optional<QString>& script2)
 {
     if (!script1 || !script2)
         return CompareResult::NotComparable;
+    const QString masked1 = MaskGeneratedNames(*script1);
+    const QString masked2 = MaskGeneratedNames(*script2);
     if (typeCode == otIndex || typeCode == otSequence)
-        return *script1 == *script2 ? CompareResult::Equal : CompareResult::Differ;
-    return RemoveSchemaName(owner1, *script1) == RemoveSchemaName(owner2, *script2) ? CompareResult::Equal
-                                                                                    : CompareResult::Differ;
+        return masked1 == masked2 ? CompareResult::Equal : CompareResult::Differ;
+    return RemoveSchemaName(owner1, masked1) == RemoveSchemaName(owner2, masked2) ? CompareResult::Equal
+                                                                                  : CompareResult::Differ;
 }
 
 namespace {
@@ -247,6 +274,40 @@ bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
         comparePair(input.List1.at(partner), input.List2.at(i));
         input.List1.removeAt(partner);
         input.List2.removeAt(i);
+    }
+
+    // An object left under a generated name pairs with one of the other side's of the same type
+    // whose script is the same once the generated names are masked.
+    for (int i = int(input.List1.size()) - 1; i >= 0; --i) {
+        const RecSelInf one = input.List1.at(i);
+        if (!IsGeneratedName(Trimmed(one.strObjNm)))
+            continue;
+        if (escape())
+            return stop();
+        const QString type = Trimmed(one.strObjTyp);
+        const int code = GetObjectTypeCode(type);
+        const QString owner1 = Trimmed(one.strSchemaNm);
+        std::optional<std::optional<QString>> text1;
+        for (int j = int(input.List2.size()) - 1; j >= 0; --j) {
+            const RecSelInf& two = input.List2.at(j);
+            if (two.strObjTyp != one.strObjTyp || !IsGeneratedName(Trimmed(two.strObjNm)) ||
+                (!input.SchemaMode && two.strSchemaNm != one.strSchemaNm))
+                continue;
+            if (!text1)
+                text1 = script(1, code, owner1, Trimmed(one.strObjNm));
+            if (!*text1)
+                break;
+            const QString owner2 = Trimmed(two.strSchemaNm);
+            if (ComparePairScripts(code, owner1, *text1, owner2,
+                                   script(2, code, owner2, Trimmed(two.strObjNm))) != CompareResult::Equal)
+                continue;
+            ++tally.Done;
+            if (Shown(CompareResult::Equal, input.Filters))
+                addRow({code, Trimmed(one.strObjNm), owner1, type, CompareResult::Equal});
+            input.List1.removeAt(i);
+            input.List2.removeAt(j);
+            break;
+        }
     }
 
     // The objects of one side are taken off their list as they are listed.

@@ -49,14 +49,22 @@ int FindPairIndex(const RecSelInf& object, const ColSelInf& list, bool schemaMod
 // (a member of something else).
 QString RemoveSchemaName(const QString& schema, const QString& text);
 
+// A name Oracle made up: SYS_C and digits (constraints and their indexes), SYS_LOB… and
+// SYS_IL… (LOB segments and their indexes), SYS_NC… (hidden columns).
+bool IsGeneratedName(const QString& name);
+
+// The script with every generated name (bare or quoted, outside literals and comments) made
+// one placeholder, so that two copies whose names Oracle chose differ in nothing else.
+QString MaskGeneratedNames(const QString& text);
+
 enum class CompareResult { Equal, Differ, Only1, Only2, NotComparable };
 
 // "内容一致", "内容不一致", "比較先１にのみ存在", "比較先２にのみ存在", "比較不可".
 QString CompareResultText(CompareResult result);
 
 // The result of a pair from its two scripts (no value: the script could not be made). A
-// failed script never compares as equal. INDEX and SEQUENCE compare the scripts as they are,
-// every other type after the owner's name is taken out of each.
+// failed script never compares as equal. Generated names are masked in both; INDEX and
+// SEQUENCE compare the scripts so, every other type after the owner's name is taken out of each.
 CompareResult ComparePairScripts(int typeCode, const QString& owner1, const std::optional<QString>& script1,
                                  const QString& owner2, const std::optional<QString>& script2);
 
@@ -103,12 +111,17 @@ struct CompareCounts
     int Done = 0;
     int Failed = 0;
     int Unprocessed = 0;
+    // A target whose list held no object at all (an empty schema or one it has no rights on).
+    bool Empty1 = false;
+    bool Empty2 = false;
 };
 
 // Pairs the two lists and adds a row for every pair and every object left over, in the order
-// of the comparison (list 1 from its end, then list 2 from its end, then the objects only in
-// target 1, then those only in target 2). escape is asked before each object; when it answers
-// true the run stops and gives false, the rows added so far left as they are.
+// of the comparison (list 1 from its end, then list 2 from its end, then the objects of list 1
+// left under a generated name paired with one of list 2 of the same type whose script is the
+// same (an equal pair), then the objects only in target 1, then those only in target 2). escape is asked
+// before each object; when it answers true the run stops and gives false, the rows added so far left as they
+// are.
 bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
                          const std::function<bool()>& escape,
                          const std::function<void(const CompareRow&)>& addRow,

@@ -104,5 +104,10 @@ bool CompareObjects(const TqzCompareTarget& target1, const TqzCompareTarget& tar
     const CompareScriptFunc script = [&](int target, int code, const QString& owner, const QString& name) {
         return CompareScriptOf(target == 1 ? *target1.Window : *target2.Window, code, owner, name);
     };
-    return RunObjectComparison(std::move(input), script, escape, addRow, counts);
+    const bool finished = RunObjectComparison(std::move(input), script, escape, addRow, counts);
+    if (counts) {
+        counts->Empty1 = list1->isEmpty();
+        counts->Empty2 = list2->isEmpty();
+    }
+    return finished;
 }

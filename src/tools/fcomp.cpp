@@ -465,10 +465,18 @@ void TfrmComp::CompareObjects()
     if (m_closeAfter)
         return;
     const QString done = QStringLiteral("オブジェクト比較を終了しました。");
-    if (finished && counts.Failed == 0)
+    // A target that listed nothing makes every object look like the other side's own.
+    QString empty;
+    if (finished && counts.Empty1)
+        empty += QStringLiteral("\r\n比較先１からはオブジェクトが1件も読み込めませんでした。");
+    if (finished && counts.Empty2)
+        empty += QStringLiteral("\r\n比較先２からはオブジェクトが1件も読み込めませんでした。");
+    if (finished && counts.Failed == 0 && empty.isEmpty())
         ShowMessageBox(done, MB_OK | MB_ICONINFORMATION);
+    else if (finished && counts.Failed == 0)
+        ShowMessageBox(done + empty, MB_OK | MB_ICONWARNING);
     else
-        ShowMessageBox(LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed),
+        ShowMessageBox(LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed) + empty,
                        MB_OK | MB_ICONWARNING);
 }
 

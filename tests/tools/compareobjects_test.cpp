@@ -355,3 +355,70 @@ TEST(RunObjectComparison, CountsAtEveryEscapePoint)
         EXPECT_EQ(counts.Unprocessed, c.Expected.Unprocessed);
     }
 }
+
+TEST(MaskGeneratedNames, OnlyNamesOracleMadeUp)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Masked;
+    } cases[] = {
+        {"ALTER TABLE T ADD CONSTRAINT SYS_C0012 PRIMARY KEY (ID)",
+         "ALTER TABLE T ADD CONSTRAINT SYS_* PRIMARY KEY (ID)"},
+        {"CREATE UNIQUE INDEX \"SCOTT\".\"SYS_C00123\" ON T (ID)",
+         "CREATE UNIQUE INDEX \"SCOTT\".SYS_* ON T (ID)"},
+        {"LOB (DOC) STORE AS SYS_LOB0000012345C00002$$ (INDEX SYS_IL0000012345C00002$$)",
+         "LOB (DOC) STORE AS SYS_* (INDEX SYS_*)"},
+        {"SELECT SYS_NC00003$ FROM T", "SELECT SYS_* FROM T"},
+        {"constraint sys_c77 check (a > 0)", "constraint SYS_* check (a > 0)"},
+        // Not made up, or not a name: kept.
+        {"CREATE TABLE SYS_CX1 (MYSYS_C12 NUMBER, SYS_C NUMBER)",
+         "CREATE TABLE SYS_CX1 (MYSYS_C12 NUMBER, SYS_C NUMBER)"},
+        {"SELECT 'SYS_C0012' FROM DUAL -- SYS_C0013", "SELECT 'SYS_C0012' FROM DUAL -- SYS_C0013"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskGeneratedNames(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Masked)) << c.Text;
+}
+
+TEST(ComparePairScripts, CopiesThatDifferOnlyInGeneratedNamesAreEqual)
+{
+    const QString table1 =
+        QStringLiteral("CREATE TABLE SCOTT.T (ID NUMBER, DOC CLOB, CONSTRAINT SYS_C0012 CHECK (ID > 0))\n"
+                       "LOB (DOC) STORE AS SYS_LOB0000000101C00002$$ (INDEX SYS_IL0000000101C00002$$)");
+    const QString table2 =
+        QStringLiteral("CREATE TABLE HR.T (ID NUMBER, DOC CLOB, CONSTRAINT SYS_C0957 CHECK (ID > 0))\n"
+                       "LOB (DOC) STORE AS SYS_LOB0000000480C00002$$ (INDEX SYS_IL0000000480C00002$$)");
+    EXPECT_EQ(ComparePairScripts(otTable, "SCOTT", table1, "HR", table2), CompareResult::Equal);
+    QString other = table2;
+    other.replace(QStringLiteral("ID > 0"), QStringLiteral("ID > 1"));
+    EXPECT_EQ(ComparePairScripts(otTable, "SCOTT", table1, "HR", other), CompareResult::Differ);
+    EXPECT_EQ(ComparePairScripts(otIndex, "SCOTT", QStringLiteral("CREATE UNIQUE INDEX SYS_C0012 ON T (ID)"),
+                                 "SCOTT", QStringLiteral("CREATE UNIQUE INDEX SYS_C0957 ON T (ID)")),
+              CompareResult::Equal);
+}
+
+// An object left on one side under a generated name is paired by its definition: the same
+// table and columns make an equal pair, another definition stays on its own side.
+TEST(RunObjectComparison, GeneratedNamesPairByDefinition)
+{
+    CompareRunInput input;
+    input.List1 = {{"SCOTT", "SYS_C0012", "INDEX"}, {"SCOTT", "SYS_C0013", "INDEX"}};
+    input.List2 = {{"SCOTT", "SYS_C0091", "INDEX"}, {"SCOTT", "SYS_C0092", "INDEX"}};
+    input.Schema1 = QStringLiteral("SCOTT");
+    input.Schema2 = QStringLiteral("SCOTT");
+    FakeScripts scripts;
+    scripts.One = {{"SYS_C0012", "CREATE UNIQUE INDEX SYS_C0012 ON A (ID)"},
+                   {"SYS_C0013", "CREATE UNIQUE INDEX SYS_C0013 ON B (ID)"}};
+    scripts.Two = {{"SYS_C0091", "CREATE UNIQUE INDEX SYS_C0091 ON B (ID)"},
+                   {"SYS_C0092", "CREATE UNIQUE INDEX SYS_C0092 ON C (ID)"}};
+    QList<CompareRow> rows;
+    CompareCounts counts;
+    EXPECT_TRUE(RunObjectComparison(
+        input, scripts.func(), [] { return false; }, [&](const CompareRow& row) { rows << row; }, &counts));
+    const QList<CompareRow> expected = {{otIndex, "SYS_C0013", "SCOTT", "INDEX", CompareResult::Equal},
+                                        {otIndex, "SYS_C0012", "SCOTT", "INDEX", CompareResult::Only1},
+                                        {otIndex, "SYS_C0092", "SCOTT", "INDEX", CompareResult::Only2}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(counts.Done, 3);
+    EXPECT_EQ(counts.Failed, 0);
+}

@@ -60,13 +60,14 @@ protected:
     }
 
     // The rows of the CMP_ objects, "name result".
-    QStringList Run(const std::function<bool()>& escape, bool* finished = nullptr)
+    QStringList Run(const std::function<bool()>& escape, bool* finished = nullptr,
+                    const QSet<int>& types = {otTable, otIndex, otView, otSequence})
     {
         rows.clear();
         cleared = false;
         const bool done = CompareObjects(
-            Target(0), Target(1), {otTable, otIndex, otView, otSequence}, CompareFilters{}, escape,
-            [&] { cleared = true; }, [&](const CompareRow& row) { rows << row; });
+            Target(0), Target(1), types, CompareFilters{}, escape, [&] { cleared = true; },
+            [&](const CompareRow& row) { rows << row; });
         if (finished)
             *finished = done;
         QStringList texts;
@@ -110,6 +111,56 @@ TEST_F(CompareRunTest, FourResultsAcrossTwoDatabases)
                                   "CMP_S 比較先１にのみ存在", "CMP_SAME 内容一致", "CMP_SAMEV 内容一致",
                                   "CMP_T 内容不一致", "CMP_V 内容不一致"}));
     ExpectOptions(1, true, true);
+}
+
+// No type chosen compares every type: the same results for the seeded objects, and the run
+// goes through to the end.
+TEST_F(CompareRunTest, EveryTypeWhenNoneIsChosen)
+{
+    bool finished = false;
+    const QStringList texts = Run([] { return false; }, &finished, {});
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(texts, (QStringList{"CMP_IX 内容不一致", "CMP_ONLY2 比較先２にのみ存在",
+                                  "CMP_S 比較先１にのみ存在", "CMP_SAME 内容一致", "CMP_SAMEV 内容一致",
+                                  "CMP_T 内容不一致", "CMP_V 内容不一致"}));
+    QSet<QString> types;
+    for (const CompareRow& row : rows)
+        types.insert(row.TypeName);
+    EXPECT_TRUE(types.contains(QStringLiteral("TABLE")) && types.contains(QStringLiteral("VIEW")) &&
+                types.contains(QStringLiteral("INDEX")) && types.contains(QStringLiteral("SEQUENCE")));
+}
+
+// Two copies of a table whose generated names differ (key, its index, a check, the LOB
+// segment) compare as equal, and the key's index is paired with its counterpart.
+TEST_F(CompareRunTest, CopiesWithOtherGeneratedNamesAreEqual)
+{
+    Exec(0, "CREATE TABLE CMP_PAD (A NUMBER(5) CHECK (A > 0))");
+    for (int i = 0; i < 2; ++i)
+        Exec(i, "CREATE TABLE CMP_GEN (ID NUMBER(5) PRIMARY KEY, DOC CLOB, CHECK (ID > 0))");
+    QStringList keyIndexes;
+    for (TfrmObject* window : windows) {
+        TqzQuery query;
+        query.setConnection(window->Session().dbsMain);
+        query.setSQL(QStringLiteral("SELECT INDEX_NAME FROM USER_INDEXES WHERE TABLE_NAME = 'CMP_GEN' AND "
+                                    "INDEX_NAME LIKE 'SYS_C%'"));
+        query.open();
+        ASSERT_FALSE(query.eof());
+        keyIndexes << query.fields(0).asString();
+        query.close();
+    }
+    ASSERT_NE(keyIndexes.at(0), keyIndexes.at(1)) << "the copies' generated names differ";
+
+    const QStringList texts = Run([] { return false; }, nullptr, {otTable, otIndex});
+    EXPECT_TRUE(texts.contains(QStringLiteral("CMP_GEN 内容一致"))) << texts.join(',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("CMP_PAD 比較先１にのみ存在")));
+    bool keyPaired = false;
+    for (const CompareRow& row : rows) {
+        if (!IsGeneratedName(row.Name))
+            continue;
+        EXPECT_EQ(row.Result, CompareResult::Equal) << row.Name.toStdString();
+        keyPaired = keyPaired || row.Name == keyIndexes.at(0);
+    }
+    EXPECT_TRUE(keyPaired);
 }
 
 TEST_F(CompareRunTest, EscapeMidRunRestoresTheOptions)

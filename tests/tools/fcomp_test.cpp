@@ -312,6 +312,33 @@ TEST_F(CompareWindowTest, ChoicesAreCheckedBeforeComparing)
     EXPECT_EQ(w->OwnerForm(), static_cast<IObjectWindow*>(windows[1]));
 }
 
+// A target that lists nothing (a schema the user sees nothing of) is named in the end message:
+// every object of the other side is then listed as its own.
+TEST_F(CompareWindowTest, ATargetThatListsNothingIsNamed)
+{
+    TfrmComp* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    ChooseTarget(w, 1, windows[0], QStringLiteral("teashop"));
+    ChooseTarget(w, 2, windows[0], QStringLiteral("no_rights_here"));
+    ChooseTypes(w, {otTable});
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    Click(w, "actExec");
+    ASSERT_GT(w->lstComp()->topLevelItemCount(), 0);
+    for (int i = 0; i < w->lstComp()->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->lstComp()->topLevelItem(i)->text(3), QStringLiteral("比較先１にのみ存在"));
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_EQ(prompter.texts().first(),
+              QStringLiteral("オブジェクト比較を終了しました。\r\n"
+                             "比較先２からはオブジェクトが1件も読み込めませんでした。"));
+    EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Warning);
+
+    // Both sides listing something: the plain end message.
+    ChooseTarget(w, 2, windows[1], QStringLiteral("teashop"));
+    ScriptedPrompter again([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    Click(w, "actExec");
+    EXPECT_EQ(again.texts(), QStringList{QStringLiteral("オブジェクト比較を終了しました。")});
+}
+
 // Escape after the first row stops the run: that row stays, the message says how far it got,
 // and the script options are back.
 TEST_F(CompareWindowTest, EscapeStopsTheRunAndRestoresTheOptions)
