@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -145,4 +146,12 @@ int KeyToStoredShortCut(int key, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         vk |= 0x8000;
     return vk;
+}
+
+QString ShortCutTakenText(const QString& holder)
+{
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&(?=.)"));
+    QString name = holder;
+    name.remove(accessKey);
+    return QStringLiteral("同じショートカットが既に存在しています。\r\n（%1）").arg(name.trimmed());
 }

@@ -42,3 +42,7 @@ QKeySequence StoredShortCutToKeySequence(int value);
 // The stored encoding of a key with its modifiers; 0 for a key that has none (the keys
 // StoredShortCutToKeySequence knows: letters, digits, F1 to F24, the number pad's digits).
 int KeyToStoredShortCut(int key, Qt::KeyboardModifiers modifiers);
+
+// The refusal of a shortcut another command holds, naming that command (its caption without
+// the "(&X)" or "&" of its access key).
+QString ShortCutTakenText(const QString& holder);

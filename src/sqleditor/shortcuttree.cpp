@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,8 +92,18 @@ TqzShortCutTree::TqzShortCutTree(QWidget* parent)
     setPalette(colours);
 }
 
-void TqzShortCutTree::Build(const ActionLookup& actions)
+QStringList ShortCutCommandNames()
 {
+    QStringList names;
+    for (const ShortCutCategory& category : ShortCutCategories())
+        for (const char* name : category.actions)
+            names << QString::fromLatin1(name);
+    return names;
+}
+
+void TqzShortCutTree::Build(const ActionLookup& actions, QList<TqzUserCommandEntry> userCommands)
+{
+    m_userCommands = std::move(userCommands);
     clear();
     for (const ShortCutCategory& category : ShortCutCategories()) {
         auto* parent = new QTreeWidgetItem(this, {QString::fromUtf8(category.caption)});
@@ -149,16 +160,22 @@ bool TqzShortCutTree::TypeKey(int key, Qt::KeyboardModifiers modifiers)
                           (key >= Qt::Key_F1 && key <= Qt::Key_F10) || IsPunctuationKey(key);
     if (!accepted)
         return false;
-    const QString text = ShortCutToText(QKeySequence(QKeyCombination(chord, Qt::Key(key))));
+    const QKeySequence sequence(QKeyCombination(chord, Qt::Key(key)));
+    const QString text = ShortCutToText(sequence);
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem* category = topLevelItem(i);
         for (int j = 0; j < category->childCount(); ++j) {
             const QTreeWidgetItem* other = category->child(j);
             if (other != row && other->text(1) == text) {
-                ShowMessageBoxFmt(QStringLiteral("同じ%sが既に存在しています。"),
-                                  {QStringLiteral("ショートカット")}, MB_OK | MB_ICONWARNING);
+                ShowMessageBox(ShortCutTakenText(other->text(0)), MB_OK | MB_ICONWARNING);
                 return true;
             }
+        }
+    }
+    for (const TqzUserCommandEntry& command : m_userCommands) {
+        if (!command.ShortCut.isEmpty() && command.ShortCut == sequence) {
+            ShowMessageBox(ShortCutTakenText(command.Name), MB_OK | MB_ICONWARNING);
+            return true;
         }
     }
     row->setText(1, text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/qzusermenu.h"
+
 #include <QTreeWidget>
 
 #include <functional>
@@ -22,7 +24,8 @@ public:
     explicit TqzShortCutTree(QWidget* parent = nullptr);
 
     // Fills the tree from the commands' current shortcuts, fully expanded, the top in view.
-    void Build(const ActionLookup& actions);
+    // The user commands' keys are not the tree's to give: typed on a row, they are refused.
+    void Build(const ActionLookup& actions, QList<TqzUserCommandEntry> userCommands = {});
     // Every command row's text becomes its command's shortcut (empty text: none).
     void Apply(const ActionLookup& actions) const;
     // The row of a command, or null.
@@ -30,13 +33,19 @@ public:
 
     // A key typed with the modifiers held, as on the selected row: Space clears; letters and
     // digits with Shift, Ctrl or Alt, F1 to F10 and the punctuation keys assign, unless another
-    // row shows the same text (a warning). True when the key was taken.
+    // row or a user command holds the same key (a warning naming it). True when the key was taken.
     bool TypeKey(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QList<TqzUserCommandEntry> m_userCommands;
 };
+
+// The names of the main window's commands whose keys the shortcut page shows.
+QStringList ShortCutCommandNames();
 
 // The page "キー操作": its instruction above the tree.
 QWidget* NewShortCutPage(TqzShortCutTree* tree);

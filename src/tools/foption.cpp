@@ -11,7 +11,9 @@
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
+#include "shell/usercommandfile.h"
 #include "sqleditor/qzmemo.h"
 #include "sqleditor/shortcuttree.h"
 #include "sqlexec/sqlplushandover.h"
@@ -1111,7 +1113,7 @@ void TfrmOption::LoadControls()
 {
     for (const Binding& binding : m_bindings)
         binding.load();
-    m_lstShortCut->Build(MainAction);
+    m_lstShortCut->Build(MainAction, ReadUserCommandEntries(UserCommandFolder()));
     UpdateEnabling();
 }
 

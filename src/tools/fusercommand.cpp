@@ -7,11 +7,14 @@
 #include "shell/qzdocfile.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
 #include "shell/usercommandfile.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/shortcuttree.h"
 #include "tools/hotkeyedit.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,6 +317,25 @@ void TfrmUserCommand::SaveCommand()
         m_txtSQL->setFocus();
         Abort();
     }
+    // A key another command holds would leave both dead: refused, naming the holder.
+    const QString listed = ListedName(m_txtName->text());
+    const QKeySequence key = StoredShortCutToKeySequence(m_hkShortCut->HotKey());
+    if (!key.isEmpty()) {
+        QString holder;
+        for (const QString& name : ShortCutCommandNames()) {
+            const QAction* action = frmMain ? frmMain->Action(name) : nullptr;
+            if (action && action->shortcut() == key)
+                holder = action->text();
+        }
+        for (const TqzUserCommandEntry& entry : m_entries)
+            if (entry.ShortCut == key && entry.Name.compare(listed, Qt::CaseInsensitive) != 0)
+                holder = entry.Name;
+        if (!holder.isEmpty()) {
+            ShowMessageBox(ShortCutTakenText(holder), MB_OK | MB_ICONWARNING);
+            m_hkShortCut->setFocus();
+            Abort();
+        }
+    }
     TqzUserCommandData command;
     command.Seq = m_txtSeq->ValueInt();
     command.Name = m_txtName->text();
@@ -327,10 +349,12 @@ void TfrmUserCommand::SaveCommand()
 
     const QString name = QFileInfo(path).completeBaseName();
     const int existing = FindEntry(m_entries, name);
-    if (existing < 0)
-        m_entries.append({name, command.Seq, {}});
-    else
+    if (existing < 0) {
+        m_entries.append({name, command.Seq, key});
+    } else {
         m_entries[existing].Seq = command.Seq;
+        m_entries[existing].ShortCut = key;
+    }
     std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
     });

@@ -210,7 +210,8 @@ TEST_F(EditorOptionTest, ADuplicateShortcutIsRefused)
 {
     ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
     TypeOnRow(QStringLiteral("actEditReplace"), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("同じショートカットが既に存在しています。")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("同じショートカットが既に存在しています。\r\n（actEditFind）")});
     EXPECT_EQ(Row(QStringLiteral("actEditReplace"))->text(1), QString());
     QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
     EXPECT_TRUE(actions["actEditReplace"]->shortcut().isEmpty());

@@ -13,6 +13,7 @@
 #include "shell/editorsettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
+#include "shell/usercommandfile.h"
 #include "sqleditor/shortcuttree.h"
 #include "tools/foption.h"
 
@@ -523,8 +524,31 @@ TEST_F(OptionDialogTest, ADuplicateIsRefusedAndCancelDiscardsTheAssignments)
         EXPECT_EQ(menu->text(1), "");
         QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
     });
-    EXPECT_EQ(messages, QStringList{"同じショートカットが既に存在しています。"});
+    EXPECT_EQ(messages, QStringList{"同じショートカットが既に存在しています。\r\n（元に戻す）"});
     EXPECT_EQ(main->Action("actEditCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+// A user command's key is not free for a main window command: refused, naming the command.
+TEST_F(OptionDialogTest, AUserCommandsKeyIsRefused)
+{
+    TqzUserCommandData command;
+    command.Name = QStringLiteral("MY REPORT");
+    command.ShortCut = 0x4000 | 'K';
+    command.SQL = QStringLiteral("SELECT 1 FROM DUAL");
+    WriteUserCommandFile(UserCommandPath(command.Name), command);
+    OpenFromMenu([](TfrmOption& dialog) {
+        Page(dialog, "キー操作");
+        TqzShortCutTree* tree = dialog.lstShortCut();
+        tree->setFocus();
+        QTreeWidgetItem* copy = tree->Row(QStringLiteral("actEditCopy"));
+        tree->setCurrentItem(copy);
+        QTest::keyClick(tree, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(copy->text(1), "Ctrl+C");
+        QTest::keyClick(tree, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(copy->text(1), "Shift+Ctrl+J");
+        QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+    });
+    EXPECT_EQ(messages, QStringList{"同じショートカットが既に存在しています。\r\n（MY REPORT）"});
 }
 
 // Opening completes a SQL*Plus program that does not exist from the Oracle home, or clears

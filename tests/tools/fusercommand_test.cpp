@@ -316,6 +316,42 @@ TEST_F(UserCommandDialogTest, EmptyInputAndTakenNamesAreRefusedWithTheFocusOnThe
     EXPECT_EQ(Read(QStringLiteral("C")).Seq, 1);
 }
 
+// A key the main window or another user command holds is refused, naming the holder, and
+// nothing is written: two commands on one key would leave both dead.
+TEST_F(UserCommandDialogTest, AKeyAnotherCommandHoldsIsRefused)
+{
+    Write(QStringLiteral("OTHER"), 1, QStringLiteral("SELECT 1 FROM DUAL"), 0x4000 | 'K');
+    ASSERT_EQ(main->Action(QStringLiteral("actViewField"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+T")));
+    answers = {IDOK, IDOK};
+    const auto press = [](TqzHotKeyEdit* hk, Qt::Key key) {
+        hk->setFocus();
+        QTest::keyPress(hk, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(hk, key, Qt::ControlModifier);
+        QTest::keyRelease(hk, key, Qt::ControlModifier);
+        QTest::keyRelease(hk, Qt::Key_Control, Qt::NoModifier);
+    };
+    EXPECT_TRUE(OpenFromMenu([&](TfrmUserCommand& d) {
+        // OTHER is shown; another name makes a second command.
+        Type(d.txtName(), QStringLiteral("mine"));
+        TypeSql(d.txtSQL(), {QStringLiteral("SELECT 2 FROM DUAL")});
+        for (Qt::Key taken : {Qt::Key_T, Qt::Key_K}) {
+            press(d.hkShortCut(), taken);
+            Click(d.btnAdd());
+            EXPECT_TRUE(d.hkShortCut()->hasFocus());
+            EXPECT_FALSE(QFileInfo::exists(UserCommandPath(QStringLiteral("MINE"))));
+        }
+        press(d.hkShortCut(), Qt::Key_L);
+        Click(d.btnAdd());
+        Click(d.btnExit());
+    }));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("同じショートカットが既に存在しています。\r\n（表・列）"),
+                           QStringLiteral("同じショートカットが既に存在しています。\r\n（OTHER）")}));
+    EXPECT_EQ(Read(QStringLiteral("MINE")).ShortCut, 0x4000 | 'L');
+    EXPECT_EQ(Read(QStringLiteral("OTHER")).ShortCut, 0x4000 | 'K');
+}
+
 TEST_F(UserCommandDialogTest, ChangedInputIsAskedAboutBeforeAnotherCommandOrClosing)
 {
     Write(QStringLiteral("A"), 1, QStringLiteral("SELECT 1 FROM DUAL"));
