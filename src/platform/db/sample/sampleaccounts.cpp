@@ -58,8 +58,7 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample logon], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw SqliteError(m_db, QStringLiteral("sample logon"));
     }
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
