@@ -39,8 +39,10 @@ TEST_F(SchemaEditorStatements, DdlWaitsForAnotherSessionsChangesThenFailsAsBusy)
     database->setLockTimeout(100);
     exec("INSERT INTO T VALUES (1)");
     const std::vector<const char*> statements = {
-        "CREATE USER NEWCOMER IDENTIFIED BY first1", "CREATE TABLE SCOTT.U (N NUMBER)",
-        "GRANT SELECT ON SCOTT.T TO READER",         "ALTER USER READER IDENTIFIED BY other1",
+        "CREATE USER NEWCOMER IDENTIFIED BY first1",
+        "CREATE TABLE SCOTT.U (N NUMBER)",
+        "GRANT SELECT ON SCOTT.T TO READER",
+        "ALTER USER READER IDENTIFIED BY other1",
         "DROP USER READER CASCADE",
     };
     for (const char* sql : statements)

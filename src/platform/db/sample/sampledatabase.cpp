@@ -260,7 +260,8 @@ EDatabaseError SqliteError(sqlite3* db, const QString& where)
         return OraErrorOfText(text);
     const int primary = sqlite3_extended_errcode(db) & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        return OraError(54,
+                        QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     return OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(where, text));
 }
 
