@@ -195,9 +195,14 @@ void TfrmAnalyze::OnClick()
 
 void TfrmAnalyze::btnOkClick()
 {
-    m_qryChain->close();
     const TqzAnalyzeOption option = Option();
-    const QString sample = m_txtSample->text();
+    const QString sample = m_txtSample->text().trimmed();
+    if (option == TqzAnalyzeOption::Estimate && sample.isEmpty()) {
+        ShowMessageBox(QStringLiteral("割合を入力して下さい。"), MB_OK | MB_ICONWARNING);
+        m_txtSample->setFocus();
+        return;
+    }
+    m_qryChain->close();
     const bool cascade = m_chkCascade->isChecked();
     bool chained = false;
     bool stopped = false;

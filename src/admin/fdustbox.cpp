@@ -40,7 +40,7 @@ QString QuotedBinName(const QString& name)
 
 TfrmDustBox* TfrmDustBox::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmDustBox>(kDustBoxTitle, owner, kWindowIcon);
+    return ShowFitted<TfrmDustBox>(kDustBoxTitle, owner, kWindowIcon);
 }
 
 TfrmDustBox::TfrmDustBox(IObjectWindow* owner)
@@ -240,8 +240,24 @@ void TfrmDustBox::actAllPurgeExecute()
     const QString mode = owner->dbsMain()->param(QStringLiteral("AuthMode"));
     const bool privileged = mode.compare(QLatin1String("SysDBA"), Qt::CaseInsensitive) == 0 ||
                             mode.compare(QLatin1String("SysOper"), Qt::CaseInsensitive) == 0;
+    // The statement empties the session user's own bin, or every bin on a SYSDBA or SYSOPER
+    // session: the entries it purged are counted in the bin it empties.
+    const QString bin = privileged ? QStringLiteral("DBA_RECYCLEBIN") : QStringLiteral("USER_RECYCLEBIN");
+    const auto entries = [owner, &bin] {
+        TqzQuery* query = owner->OpenSQLWithParams(QStringLiteral("SELECT COUNT(*) FROM ") + bin, {});
+        const int count = query->eof() ? 0 : static_cast<int>(query->fields(0).asInteger());
+        query->close();
+        return count;
+    };
+    const int before = entries();
     owner->ExecuteSQL(privileged ? QStringLiteral("PURGE DBA_RECYCLEBIN")
                                  : QStringLiteral("PURGE RECYCLEBIN"));
+    const int purged = before - entries();
     Reload(this);
-    ShowMessageBox(QStringLiteral("オブジェクトが削除されました。"), MB_OK | MB_ICONINFORMATION);
+    QString message = FormatText(QStringLiteral("%d 件のオブジェクトがごみ箱から削除されました。"), {purged});
+    const int left = m_lstDustBox->topLevelItemCount();
+    if (left > 0)
+        message += FormatText(QStringLiteral("\r\n他のユーザーのオブジェクト %d 件はごみ箱に残っています。"),
+                              {left});
+    ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }

@@ -459,15 +459,23 @@ void TfrmGrant::popRevokeClick()
     for (int i = 0; i < m_lstGrant->topLevelItemCount(); ++i)
         if (m_lstGrant->topLevelItem(i)->isSelected())
             ordered << m_lstGrant->topLevelItem(i);
-    for (QTreeWidgetItem* row : ordered) {
-        const QString sql = QStringLiteral("REVOKE ") + row->data(0, kFullPrivilegeRole).toString() +
-                            QStringLiteral(" ON ") + row->text(3) + QStringLiteral(" FROM ") +
-                            QuoteIdentifier(row->text(0)) +
-                            (ticks[0] ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
-                            (ticks[1] ? QStringLiteral(" FORCE") : QString());
-        m_owner.ExecuteSQL(sql);
-        delete row;
+    try {
+        for (QTreeWidgetItem* row : ordered) {
+            const QString sql = QStringLiteral("REVOKE ") + row->data(0, kFullPrivilegeRole).toString() +
+                                QStringLiteral(" ON ") + row->text(3) + QStringLiteral(" FROM ") +
+                                QuoteIdentifier(row->text(0)) +
+                                (ticks[0] ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
+                                (ticks[1] ? QStringLiteral(" FORCE") : QString());
+            m_owner.ExecuteSQL(sql);
+            delete row;
+        }
+    } catch (...) {
+        // The list and the boxes show what the revokes before the failure left.
+        ShowGrantList();
+        throw;
     }
+    // The boxes of the grantee follow what was revoked.
+    ShowGrantList();
     ShowMessageBox(QStringLiteral("権限を取り消しました。"), MB_OK | MB_ICONINFORMATION);
 }
 

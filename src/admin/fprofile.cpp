@@ -256,6 +256,11 @@ QStringList TfrmProfile::DropLines() const
     return {QStringLiteral("DROP PROFILE ") + QuoteIdentifier(ObjectName()), QStringLiteral("/")};
 }
 
+QString TfrmProfile::ExistenceQuery() const
+{
+    return kProfileQuery;
+}
+
 QStringList TfrmProfile::DeleteOptions() const
 {
     return {QStringLiteral("CASCADE オプション")};

@@ -36,6 +36,7 @@ protected:
     void GetSourceCreate(QStringList& s) override;
     void GetSourceAlter(QStringList& s) override;
     QStringList DropLines() const override;
+    QString ExistenceQuery() const override;
     QStringList DeleteOptions() const override;
     QString DeleteStatement(const QList<bool>& options) const override;
 

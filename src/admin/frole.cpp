@@ -214,6 +214,11 @@ QStringList TfrmRole::DropLines() const
     return RoleDropLines(ObjectName());
 }
 
+QString TfrmRole::ExistenceQuery() const
+{
+    return kRoleQuery;
+}
+
 QString TfrmRole::DeleteStatement(const QList<bool>& /*options*/) const
 {
     return RoleDropLines(ObjectName()).first();

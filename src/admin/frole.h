@@ -41,6 +41,7 @@ protected:
     void GetSourceCreate(QStringList& s) override;
     void GetSourceAlter(QStringList& s) override;
     QStringList DropLines() const override;
+    QString ExistenceQuery() const override;
     QString DeleteStatement(const QList<bool>& options) const override;
     bool CarriesPasswords() const override { return true; }
 

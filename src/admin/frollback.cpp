@@ -210,6 +210,7 @@ bool TfrmRBS::LoadDefine()
         if (!found)
             return false;
     }
+    m_loadedOnline = m_chkOnline->isChecked();
     m_chkPublic->Save();
     m_chkOnline->Save();
     m_cmbTBS->Save();
@@ -254,12 +255,21 @@ void TfrmRBS::GetSourceCreate(QStringList& s)
     }
     s << QStringLiteral("/");
     if (m_chkOnline->isChecked())
-        s << QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() + QStringLiteral(" ONLINE")
-          << QStringLiteral("/");
+        s << StatusStatement(true) << QStringLiteral("/");
+}
+
+QString TfrmRBS::StatusStatement(bool online) const
+{
+    return QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() +
+           (online ? QStringLiteral(" ONLINE") : QStringLiteral(" OFFLINE"));
 }
 
 void TfrmRBS::GetSourceAlter(QStringList& s)
 {
+    // Online before the storage changes, offline after them.
+    const bool status = m_chkOnline->IsChanged();
+    if (status && m_chkOnline->isChecked())
+        s << StatusStatement(true) << QStringLiteral("/");
     QString storage;
     if ((m_txtInit->IsChanged() || m_cmbInit->IsChanged()) && !m_txtInit->text().isEmpty())
         storage += QStringLiteral("INITIAL ") + m_txtInit->text() + SizeUnitLetter(m_cmbInit);
@@ -276,24 +286,30 @@ void TfrmRBS::GetSourceAlter(QStringList& s)
     if (!storage.isEmpty())
         s << QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName()
           << QStringLiteral("STORAGE(") + storage + ")" << QStringLiteral("/");
-    if (m_chkOnline->IsChanged())
-        s << QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() +
-                 (m_chkOnline->isChecked() ? QStringLiteral(" ONLINE") : QStringLiteral(" OFFLINE"))
-          << QStringLiteral("/");
+    if (status && !m_chkOnline->isChecked())
+        s << StatusStatement(false) << QStringLiteral("/");
 }
 
 QStringList TfrmRBS::DropLines() const
 {
-    return {QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() + QStringLiteral(" OFFLINE"),
-            QStringLiteral("/"), QStringLiteral("DROP ROLLBACK SEGMENT ") + QuotedName(),
-            QStringLiteral("/")};
+    return {StatusStatement(false), QStringLiteral("/"),
+            QStringLiteral("DROP ROLLBACK SEGMENT ") + QuotedName(), QStringLiteral("/")};
+}
+
+TqzAdminEditor::TqzOfflineStep TfrmRBS::RecreateOffline() const
+{
+    return {StatusStatement(false), m_loadedOnline ? StatusStatement(true) : QString()};
+}
+
+QString TfrmRBS::ExistenceQuery() const
+{
+    return QStringLiteral("SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = :NAME");
 }
 
 QStringList TfrmRBS::DeleteStatements(const QList<bool>& options) const
 {
     // An online segment cannot be dropped: it is taken offline first.
-    return {QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() + QStringLiteral(" OFFLINE"),
-            DeleteStatement(options)};
+    return {StatusStatement(false), DeleteStatement(options)};
 }
 
 QString TfrmRBS::DeleteStatement(const QList<bool>& /*options*/) const

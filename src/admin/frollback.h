@@ -50,6 +50,8 @@ protected:
     void GetSourceCreate(QStringList& s) override;
     void GetSourceAlter(QStringList& s) override;
     QStringList DropLines() const override;
+    QString ExistenceQuery() const override;
+    TqzOfflineStep RecreateOffline() const override;
     QStringList DeleteStatements(const QList<bool>& options) const override;
     QString DeleteStatement(const QList<bool>& options) const override;
 
@@ -57,6 +59,8 @@ private:
     explicit TfrmRBS(TfrmObject& owner);
     void BuildDefinePage();
     QString QuotedName() const;
+    // ALTER ROLLBACK SEGMENT … ONLINE or OFFLINE.
+    QString StatusStatement(bool online) const;
 
     TqzCheckBox* m_chkPublic = nullptr;
     TqzCheckBox* m_chkOnline = nullptr;
@@ -71,6 +75,7 @@ private:
     TqzComboBox* m_cmbOptimal = nullptr;
     QAction* m_actShrink = nullptr;
     bool m_undoAuto = false;
+    bool m_loadedOnline = false; // online as the last load found it
 };
 
 // The letter a statement writes after a size in the unit of the box ("T", "G", "M", "K";

@@ -250,7 +250,7 @@ QString TfrmStorage::FormatSize(double bytes, const QString& unit)
 
 TfrmStorage* TfrmStorage::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmStorage>(kStorageTitle, owner, otTablespace);
+    return ShowFitted<TfrmStorage>(kStorageTitle, owner, otTablespace);
 }
 
 TfrmStorage::TfrmStorage(IObjectWindow* owner)
@@ -456,6 +456,11 @@ void TfrmStorage::UpdateActions()
     m_actOffline->setEnabled(selected && page != pgDir);
     m_actShrink->setEnabled(selected && page == pgRBS);
     m_actDelete->setEnabled(selected);
+}
+
+bool TfrmStorage::ListsObjects(int objType) const
+{
+    return objType == otTablespace || objType == otRollbackSegment;
 }
 
 void TfrmStorage::Reload(QObject* /*sender*/)

@@ -53,6 +53,7 @@ public:
     int ColumnOfTag(int tag) const;
 
     void Reload(QObject* sender) override;
+    bool ListsObjects(int objType) const override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
 

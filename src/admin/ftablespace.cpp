@@ -747,10 +747,31 @@ void TfrmTBS::CheckCompile()
             m_fraInMemory->Check();
         }
     }
+    if (!IsNew() && IsCreate())
+        CheckRecreate();
     if (!IsNew() && IsCreate() &&
         ShowMessageBox(QStringLiteral("表領域が再作成されます。\r\n一度削除されますがよろしいでしょうか。"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         Abort();
+}
+
+void TfrmTBS::CheckRecreate()
+{
+    // A tablespace that holds segments cannot be dropped: nothing runs.
+    TqzQuery* query = Owner().OpenSQLWithParams(
+        QStringLiteral("SELECT COUNT(*) FROM DBA_SEGMENTS WHERE TABLESPACE_NAME = :NAME"), {ObjectName()});
+    int segments = 0;
+    {
+        const QueryClose close{query};
+        segments = query->eof() ? 0 : static_cast<int>(query->fields(0).asInteger());
+    }
+    if (segments > 0) {
+        ShowMessageBox(FormatText(QStringLiteral("表領域にセグメントが %d 個あるため、再作成できません。\r\n"
+                                                 "何も実行されていません。"),
+                                  {segments}),
+                       MB_OK | MB_ICONWARNING);
+        Abort();
+    }
 }
 
 void TfrmTBS::GetSourceCreate(QStringList& s)
@@ -794,6 +815,17 @@ QStringList TfrmTBS::DropLines() const
     return TablespaceDropLines(ObjectName());
 }
 
+TqzAdminEditor::TqzOfflineStep TfrmTBS::RecreateOffline() const
+{
+    return {TablespaceStatusStatement(ObjectName(), false),
+            m_saved.Online ? TablespaceStatusStatement(ObjectName(), true) : QString()};
+}
+
+QString TfrmTBS::ExistenceQuery() const
+{
+    return QStringLiteral("SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = :NAME");
+}
+
 QStringList TfrmTBS::DeleteOptions() const
 {
     return {QStringLiteral("INCLUDING CONTENTS オプション"),
@@ -818,6 +850,7 @@ QList<QWidget*> TfrmTBS::DefinitionPages() const
 void TfrmTBS::AfterCompile()
 {
     m_fraInMemory->SetSave(true);
+    TqzAdminEditor::AfterCompile();
 }
 
 void TfrmTBS::UpdateActions()

@@ -95,6 +95,8 @@ protected:
     void GetSourceCreate(QStringList& s) override;
     void GetSourceAlter(QStringList& s) override;
     QStringList DropLines() const override;
+    QString ExistenceQuery() const override;
+    TqzOfflineStep RecreateOffline() const override;
     QStringList DeleteOptions() const override;
     QString DeleteStatement(const QList<bool>& options) const override;
     QList<QWidget*> ExistingOnlyPages() const override;
@@ -112,6 +114,8 @@ private:
     void ShowInMemory();
     bool InMemoryShown() const;
     void CheckFiles();
+    // Refuses a re-create of a tablespace that holds segments.
+    void CheckRecreate();
     void grdFileSelectCell(int col, int row);
     void grdFileSetEditText(int row, const QString& value);
     void grdFileDrawCell(int col, int row, const QRect& rect, QPainter* painter);

@@ -468,6 +468,11 @@ QStringList TfrmUser::DropLines() const
     return UserDropLines(ObjectName());
 }
 
+QString TfrmUser::ExistenceQuery() const
+{
+    return QStringLiteral("SELECT USERNAME FROM DBA_USERS WHERE USERNAME = :NAME");
+}
+
 QStringList TfrmUser::DeleteOptions() const
 {
     return {QStringLiteral("CASCADE オプション")};

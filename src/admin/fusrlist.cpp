@@ -81,7 +81,7 @@ std::function<void(IObjectWindow* owner, const QString& users)> TfrmUserList::Ex
 
 TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmUserList>(kUserListTitle, owner, otLoginUser);
+    return ShowFitted<TfrmUserList>(kUserListTitle, owner, otLoginUser);
 }
 
 TfrmUserList::TfrmUserList(IObjectWindow* owner)
@@ -273,6 +273,11 @@ void TfrmUserList::UpdateActions()
     m_actUnlock->setEnabled(account);
     m_actExport->setEnabled(users && selected && ExportUsers);
     m_actExportdp->setEnabled(users && selected && ExportdpUsers && version >= 100000);
+}
+
+bool TfrmUserList::ListsObjects(int objType) const
+{
+    return objType == otUser || objType == otProfile || objType == otRole;
 }
 
 void TfrmUserList::Reload(QObject* /*sender*/)

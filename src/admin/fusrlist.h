@@ -44,6 +44,7 @@ public:
     static std::function<void(IObjectWindow* owner, const QString& users)> ExportdpUsers;
 
     void Reload(QObject* sender) override;
+    bool ListsObjects(int objType) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

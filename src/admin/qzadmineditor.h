@@ -4,7 +4,9 @@
 // tablespaces): object editors of objects that belong to no schema. On top of the object
 // editor protocol it deletes at once through the object window, without preview or backup,
 // after a question that may carry option boxes, and it refuses a typed script whose
-// IDENTIFIED BY lacks a password before anything runs.
+// IDENTIFIED BY lacks a password before anything runs. After a run that failed part way it
+// says which statements ran, brings back online what a re-create took offline, and goes on with
+// the object as it now stands.
 
 #include "editors/table/qzobjeditor.h"
 
@@ -34,6 +36,21 @@ protected:
 
     void CheckCompile() override;
     void GetSourceDrop(QStringList& s) override;
+    void AfterCompile() override;
+    void CompileFailed() override;
+    // Tells the windows of the connection that list objects of the editor's type.
+    void NotifyChanged();
     // The DROP statement of a re-create.
     virtual QStringList DropLines() const = 0;
+    // A dictionary query with the bind :NAME that returns a row while the object exists.
+    virtual QString ExistenceQuery() const = 0;
+    // A re-create that takes the object offline first: the statement that does it and the one
+    // that brings the object back (empty when it was offline as loaded). None by default.
+    struct TqzOfflineStep
+    {
+        QString Offline;
+        QString Online;
+    };
+    virtual TqzOfflineStep RecreateOffline() const { return {}; }
+    bool ObjectExists() const;
 };

@@ -223,6 +223,8 @@ QStringList TablespaceAlterLines(const TqzTablespaceDef& now, const TqzTablespac
     // The saved rows end with the empty row for a new file, unless the database names files.
     const qsizetype firstNew = saved.Files.size() - 1;
 
+    if (now.Online && !saved.Online)
+        statement(TablespaceStatusStatement(now.Name, true));
     if (!target.Rds && gridChanged)
         for (qsizetype i = std::max<qsizetype>(firstNew, 0); i < now.Files.size(); ++i) {
             const TqzTablespaceFile& file = now.Files.at(i);
@@ -241,8 +243,6 @@ QStringList TablespaceAlterLines(const TqzTablespaceDef& now, const TqzTablespac
         statement(alter + QStringLiteral(" DEFAULT STORAGE(") + storage + QLatin1Char(')'));
     if (target.DBVer >= 80000 && now.Minimum != saved.Minimum && Filled(now.Minimum.Text))
         statement(alter + QStringLiteral(" MINIMUM EXTENT ") + Sized(now.Minimum));
-    if (now.Online != saved.Online)
-        statement(alter + (now.Online ? QStringLiteral(" ONLINE") : QStringLiteral(" OFFLINE")));
     if (now.ReadOnly != saved.ReadOnly)
         statement(alter + (now.ReadOnly ? QStringLiteral(" READ ONLY") : QStringLiteral(" READ WRITE")));
 
@@ -265,14 +265,21 @@ QStringList TablespaceAlterLines(const TqzTablespaceDef& now, const TqzTablespac
             }
         }
     }
+    if (!now.Online && saved.Online)
+        statement(TablespaceStatusStatement(now.Name, false));
     return s;
+}
+
+QString TablespaceStatusStatement(const QString& name, bool online)
+{
+    return QStringLiteral("ALTER TABLESPACE ") + QuoteIdentifier(name) +
+           (online ? QStringLiteral(" ONLINE") : QStringLiteral(" OFFLINE"));
 }
 
 QStringList TablespaceDropLines(const QString& name)
 {
-    const QString quoted = QuoteIdentifier(name);
-    return {QStringLiteral("ALTER TABLESPACE ") + quoted + QStringLiteral(" OFFLINE"), QStringLiteral("/"),
-            QStringLiteral("DROP TABLESPACE ") + quoted, QStringLiteral("/")};
+    return {TablespaceStatusStatement(name, false), QStringLiteral("/"),
+            QStringLiteral("DROP TABLESPACE ") + QuoteIdentifier(name), QStringLiteral("/")};
 }
 
 QString TablespaceDeleteStatement(const QString& name, bool includingContents, bool cascade)

@@ -74,9 +74,12 @@ QStringList TablespaceCreateLines(const TqzTablespaceDef& def, const TqzTablespa
                                   const QStringList& inMemory = {});
 // One statement, each closed by "/", per change from `saved` (the settings as loaded, whose
 // file list ends with the empty row for a new file unless the database names the files).
-// New files come first, resizes of existing ones after them.
+// ONLINE comes first, then new files, the other settings and the changes of existing files;
+// OFFLINE comes last: the files of an offline tablespace cannot be changed.
 QStringList TablespaceAlterLines(const TqzTablespaceDef& now, const TqzTablespaceDef& saved,
                                  const TqzTablespaceTarget& target);
+// ALTER TABLESPACE … ONLINE or OFFLINE.
+QString TablespaceStatusStatement(const QString& name, bool online);
 // Takes the tablespace offline and drops it, before it is created again.
 QStringList TablespaceDropLines(const QString& name);
 // The delete action's statement: CASCADE CONSTRAINTS only follows INCLUDING CONTENTS.

@@ -215,6 +215,19 @@ QString readInputLine(QFile& in)
     return text;
 }
 
+// Standard output that took nothing more (a full disk, a closed pipe) cuts the answers short:
+// a failure, said on standard error with its cause.
+bool OutputFailed(QTextStream& out)
+{
+    out.flush();
+    if (out.status() != QTextStream::WriteFailed)
+        return false;
+    QTextStream err(stderr);
+    err << "quillstone-sql: cannot write standard output: "
+        << (out.device() ? out.device()->errorString() : QStringLiteral("write error")) << "\n";
+    return true;
+}
+
 int usage()
 {
     QTextStream err(stderr);
@@ -321,8 +334,9 @@ int main(int argc, char* argv[])
     // Leaving commits, as SQL*Plus does (EXIT ROLLBACK rolls back).
     runner.endSession(out);
     connection.close();
-    out.flush();
-    if (runner.exitCode())
-        return *runner.exitCode();
-    return runner.failures() > 0 ? 1 : 0;
+    if (OutputFailed(out))
+        return 1;
+    // Errors of statements leave the status alone (only EXIT gives another); output that was
+    // lost does not.
+    return runner.exitCode().value_or(runner.outputFailures() > 0 ? 1 : 0);
 }

@@ -174,7 +174,7 @@ public:
         qzdb::registerSampleDriver();
         if (!OpenStandInConnection(m_connection, StandInLogonText(*m_params), QStringLiteral("UDE"), m_log))
             return false;
-        m_user = m_connection.param(QStringLiteral("User_Name")).toUpper();
+        m_user = StandInUser(m_connection);
         m_log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
         if (!m_params->YesNo(QStringLiteral("NOLOGFILE"), false)) {
             const QList<TStandInValue> logs = m_params->Values(QStringLiteral("LOGFILE"));

@@ -7,12 +7,14 @@
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -288,6 +290,72 @@ bool ReadPlainDouble(QByteArrayView field, double& value, int& digits)
         return false;
     value = d;
     return true;
+}
+
+bool AllDigits(QByteArrayView text, std::initializer_list<qsizetype> at)
+{
+    for (const qsizetype i : at)
+        if (i >= text.size() || static_cast<unsigned>(text[i] - '0') > 9)
+            return false;
+    return true;
+}
+
+// "yyyy-MM-dd HH:mm:ss[.zzz]" as AppendStamp writes it.
+bool StampReadable(QByteArrayView text)
+{
+    return (text.size() == 19 || text.size() == 23) &&
+           AllDigits(text, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) && text[4] == '-' &&
+           text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':' &&
+           (text.size() == 19 || (text[19] == '.' && AllDigits(text, {20, 21, 22})));
+}
+
+// Whether a field holds a value of the column's kind as the export writes it; a text may hold
+// anything.
+bool ValueReadable(char code, QByteArrayView field)
+{
+    if (field.size() == 2 && field[0] == '\\' && field[1] == 'N')
+        return true;
+    switch (code) {
+    case 'N':
+    case 'F': {
+        bool ok = false;
+        (void)field.toDouble(&ok);
+        if (ok)
+            return true;
+        // What QByteArrayView::toDouble does not take: far below the smallest double, and
+        // BINARY_DOUBLE's own words.
+        static const QList<QByteArray> words = {"inf", "-inf", "+inf", "nan"};
+        if (words.contains(field.toByteArray().toLower()))
+            return true;
+        qsizetype digits = 0;
+        for (const char c : field) {
+            if (static_cast<unsigned>(c - '0') <= 9)
+                ++digits;
+            else if (!std::strchr("+-.eE ", c))
+                return false;
+        }
+        return digits > 0;
+    }
+    case 'D':
+    case 'T':
+        return StampReadable(field);
+    case 'Z': {
+        const qsizetype blank = field.lastIndexOf(' ');
+        const QByteArrayView offset = blank < 0 ? QByteArrayView() : field.sliced(blank + 1);
+        return blank > 0 && StampReadable(field.first(blank)) && offset.size() == 6 &&
+               (offset[0] == '+' || offset[0] == '-') && AllDigits(offset, {1, 2, 4, 5}) && offset[3] == ':';
+    }
+    case 'R':
+    case 'B':
+        if (field.size() % 2)
+            return false;
+        for (const char c : field)
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return false;
+        return true;
+    default:
+        return true;
+    }
 }
 
 QVariant ParsedValue(char code, QByteArrayView field)
@@ -913,6 +981,12 @@ QString StandInQuoted(const QString& name)
     return QLatin1Char('"') + copy.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+QString StandInUser(TqzConnection& connection)
+{
+    const std::vector<Row> rows = Query(connection, QStringLiteral("SELECT USER FROM DUAL"));
+    return rows.empty() ? QString() : Text(rows.front()[0]);
+}
+
 QList<QStringList> StandInTextRows(TqzConnection& connection, const QString& sql, const QStringList& values)
 {
     QList<QStringList> rows;
@@ -929,7 +1003,7 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
                const QString& prefix, TDumpCounts& counts)
 {
     DumpWriter writer(out);
-    const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+    const QString user = StandInUser(connection);
     // As exp's header: the number of the dump's character set before "EXPORT:".
     const int charset = OracleCharsetId(QStringLiteral("AL32UTF8"));
     writer.Buffer() += '\x03';
@@ -1061,8 +1135,10 @@ public:
     }
 
     // The next line without its '\n'; false at the end. The line lives until the next call.
-    bool Next(QByteArrayView& line)
+    // `complete`: the line ends with a '\n' (the last line of a cut file does not).
+    bool Next(QByteArrayView& line, bool& complete)
     {
+        complete = true;
         while (true) {
             const char* const begin = m_buffer.constData() + m_pos;
             const qsizetype left = m_buffer.size() - m_pos;
@@ -1078,6 +1154,7 @@ public:
                     return false;
                 line = QByteArrayView(begin, left);
                 m_pos = m_buffer.size();
+                complete = false;
                 return true;
             }
             Fill();
@@ -1105,6 +1182,114 @@ private:
     bool m_atEnd = false;
 };
 
+// The words of a statement, blanks and comments left out, read from the front.
+class DdlWords
+{
+public:
+    explicit DdlWords(const QString& sql)
+        : m_sql(sql)
+    {
+        for (const SqlToken& t : LexSql(sql)) {
+            m_whole = m_whole && !t.unterminated;
+            if (!t.isTrivia())
+                m_tokens << t;
+        }
+    }
+
+    // No ";" outside literals and nothing left open: one statement.
+    bool Single() const
+    {
+        return m_whole && std::none_of(m_tokens.begin(), m_tokens.end(), [&](const SqlToken& t) {
+                   return t.kind == SqlTokenKind::Operator && Text(t) == QLatin1String(";");
+               });
+    }
+    bool Whole() const { return m_whole; }
+    bool End() const { return m_at == m_tokens.size(); }
+
+    bool Word(const char* word)
+    {
+        if (End() || m_tokens[m_at].kind != SqlTokenKind::Identifier ||
+            Text(m_tokens[m_at]).compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool Op(const char* op)
+    {
+        if (!IsOp(op))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool IsOp(const char* op) const
+    {
+        return !End() && m_tokens[m_at].kind == SqlTokenKind::Operator &&
+               Text(m_tokens[m_at]) == QLatin1String(op);
+    }
+    // A name, as the dictionary holds it.
+    bool Part(QString& name)
+    {
+        if (End())
+            return false;
+        const SqlToken& t = m_tokens[m_at];
+        if (t.kind == SqlTokenKind::QuotedIdentifier)
+            name = SqlQuotedValue(Text(t));
+        else if (t.kind == SqlTokenKind::Identifier)
+            name = Text(t).toString().toUpper();
+        else
+            return false;
+        ++m_at;
+        return true;
+    }
+    // A name of one part: the object is the current schema's.
+    bool Name(QString& name) { return Part(name) && !IsOp("."); }
+    bool String()
+    {
+        if (End() || m_tokens[m_at].kind != SqlTokenKind::String)
+            return false;
+        ++m_at;
+        return true;
+    }
+    // "(" through its ")".
+    bool Parens()
+    {
+        if (!IsOp("("))
+            return false;
+        int depth = 0;
+        for (; m_at < m_tokens.size(); ++m_at) {
+            if (IsOp("("))
+                ++depth;
+            else if (IsOp(")") && --depth == 0) {
+                ++m_at;
+                return true;
+            }
+        }
+        return false;
+    }
+    // On to the word `word` outside parentheses, past it.
+    bool SkipTo(const char* word)
+    {
+        int depth = 0;
+        for (; m_at < m_tokens.size(); ++m_at) {
+            if (IsOp("("))
+                ++depth;
+            else if (IsOp(")"))
+                --depth;
+            else if (depth == 0 && Word(word))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QStringView Text(const SqlToken& t) const { return QStringView(m_sql).sliced(t.start, t.length); }
+
+    const QString& m_sql;
+    QList<SqlToken> m_tokens;
+    qsizetype m_at = 0;
+    bool m_whole = true;
+};
+
 class Restorer
 {
 public:
@@ -1122,19 +1307,37 @@ public:
     {
         DumpLineReader reader(in);
         QByteArrayView line;
-        bool first = true;
-        while (reader.Next(line)) {
-            if (first) {
-                first = false;
-                if (!IsUtf8DumpHeader(line.toByteArray())) {
-                    m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
-                                   .arg(m_prefix));
-                    ++m_counts.Errors;
-                    return false;
-                }
+        bool complete = true;
+        bool header = false;
+        bool ended = false;
+        while (reader.Next(line, complete)) {
+            if (++m_line == 1) {
+                header = IsUtf8DumpHeader(line.toByteArray());
+                if (!header)
+                    break;
                 continue;
             }
+            if (line == QByteArrayView("EXIT")) {
+                ended = true;
+                break;
+            }
+            if (!complete)
+                break; // the file is cut inside this line: nothing of it is taken
             Take(line);
+        }
+        if (!header) { // an empty file has no header either
+            ++m_counts.Errors;
+            if (m_o.DataPump) {
+                m_log.Line(QStringLiteral("ORA-39000: bad dump file specification"));
+                m_log.Line(QStringLiteral("ORA-31619: invalid dump file"));
+            } else
+                m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
+                               .arg(m_prefix));
+            return false;
+        }
+        if (!ended) {
+            EndedEarly();
+            return false;
         }
         FinishTable();
         if (!m_o.SqlFile)
@@ -1145,9 +1348,18 @@ public:
 private:
     void Take(QByteArrayView row)
     {
-        if (row.startsWith("ROW\t")) {
+        if (row.startsWith("ROW\t") || row == QByteArrayView("ROW")) {
+            if (!m_inRows) {
+                Damaged(QStringLiteral("line %1: a row outside a table's rows").arg(m_line));
+                return;
+            }
+            ++m_rowLines;
             if (m_rowsWanted)
-                AddRow(row.sliced(4));
+                AddRow(row.size() > 3 ? row.sliced(4) : QByteArrayView(""));
+            return;
+        }
+        if (!row.isValidUtf8()) {
+            Damaged(QStringLiteral("line %1 holds bytes that are not AL32UTF8").arg(m_line));
             return;
         }
         const QByteArray line = row.toByteArray();
@@ -1176,31 +1388,227 @@ private:
             if (name.endsWith('"'))
                 name.chop(1);
             m_table = QString::fromUtf8(name);
+            m_objects[m_owner].insert(m_table);
             m_inTable = m_ownerWanted && (m_o.Tables.isEmpty() || m_o.Tables.contains(m_table));
             m_tableCreated = false;
             return;
         }
         if (line.startsWith("DDL ")) {
             const qsizetype tab = line.indexOf('\t');
+            if (tab < 0) {
+                Damaged(QStringLiteral("line %1: a DDL line without its statement").arg(m_line));
+                return;
+            }
             const QString kind = QString::fromLatin1(line.mid(4, tab - 4));
             const QString sql = Unescaped(QByteArrayView(line).sliced(tab + 1));
             Ddl(kind, sql);
             return;
         }
         if (line.startsWith("COLUMNS")) {
+            if (m_inRows) {
+                Damaged(QStringLiteral("line %1: a second list of columns for table %2")
+                            .arg(m_line)
+                            .arg(StandInQuoted(m_table)));
+                DiscardRows();
+                m_rowsWanted = false;
+                return;
+            }
+            m_inRows = true;
+            m_rowLines = 0;
+            m_rowsRefused = 0;
             if (m_inTable)
                 PrepareInsert(line);
             return;
         }
         if (line.startsWith("ENDTABLE")) {
+            bool ok = false;
+            const qint64 said = line.mid(8).trimmed().toLongLong(&ok);
+            if (m_inRows && (!ok || said != m_rowLines)) {
+                Damaged(QStringLiteral("table %1: the export file holds %2 rows where its end says %3")
+                            .arg(StandInQuoted(m_table))
+                            .arg(m_rowLines)
+                            .arg(QString::fromUtf8(line.mid(8).trimmed())));
+                DiscardRows();
+            }
             FinishRows();
+            m_inRows = false;
             return;
         }
+        if (m_line <= 3 && (line.startsWith('D') || line.startsWith('R')))
+            return; // the exporting user and what was chosen
+        Damaged(QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromUtf8(line.left(200))));
+    }
+
+    // A cut file: what was read of the table being loaded is not kept.
+    void EndedEarly()
+    {
+        const bool loading = m_insert != nullptr;
+        const QString table = StandInQuoted(m_target) + QLatin1Char('.') + StandInQuoted(m_table);
+        const qint64 read = m_rows + m_pending;
+        DiscardRows();
+        ++m_counts.Errors;
+        if (m_o.DataPump) {
+            if (loading)
+                m_log.Line(
+                    QStringLiteral("ORA-31693: Table data object %1 failed to load/unload and is being "
+                                   "skipped due to error:")
+                        .arg(table));
+            m_log.Line(QStringLiteral("ORA-39059: dump file set is incomplete"));
+        } else
+            m_log.Line(QStringLiteral("%1-00009: abnormal end of export file").arg(m_prefix));
+        if (loading)
+            m_log.Line(
+                QStringLiteral(". . table %1: the export file ends within its rows; the %2 rows read of it "
+                               "were rolled back")
+                    .arg(table)
+                    .arg(read));
+    }
+
+    // The table's rows read so far are rolled back; the rows after them are not inserted.
+    void DiscardRows()
+    {
+        if (!m_insert)
+            return;
+        m_insert.reset();
+        for (qzdb::BindVariable& b : m_binds)
+            b.values.clear();
+        m_pending = 0;
+        m_rows = 0;
+        m_c.rollback();
+    }
+
+    // A line or row the export does not write: reported, never taken.
+    void Damaged(const QString& what)
+    {
+        ++m_counts.Errors;
+        m_log.Line(
+            m_o.DataPump
+                ? QStringLiteral("ORA-39000: bad dump file specification")
+                : QStringLiteral("%1-00008: unrecognized statement in the export file:").arg(m_prefix));
+        m_log.Line(QStringLiteral("  ") + what);
+    }
+
+    // Whether the statement is one the export writes for its kind, for an object of the
+    // schema it goes into; the name of an object it creates is added to the owner's.
+    bool AsExported(const QString& kind, const QString& sql)
+    {
+        DdlWords w(sql);
+        QSet<QString>& objects = m_objects[m_owner];
+        QString name;
+        QString other;
+        const auto ours = [&](const QString& n) { return objects.contains(n); };
+        const auto created = [&] {
+            objects.insert(name);
+            return true;
+        };
+        if (kind == QLatin1String("SOURCE") || kind == QLatin1String("TYPE")) {
+            if (!w.Whole() || !w.Word("CREATE") || !w.Word("OR") || !w.Word("REPLACE"))
+                return false;
+            if (!w.Word("EDITIONABLE"))
+                w.Word("NONEDITIONABLE");
+            if (kind == QLatin1String("TYPE") || w.Word("TYPE")) {
+                if (kind == QLatin1String("TYPE") && !w.Word("TYPE"))
+                    return false;
+                const bool body = w.Word("BODY");
+                return w.Name(name) && (body ? ours(name) : created());
+            }
+            if (w.Word("PACKAGE")) {
+                const bool body = w.Word("BODY");
+                return w.Name(name) && (body ? ours(name) : created());
+            }
+            if (w.Word("PROCEDURE") || w.Word("FUNCTION"))
+                return w.Name(name) && created();
+            if (!w.Word("TRIGGER") || !w.Name(name) || !w.SkipTo("ON"))
+                return false;
+            // On a table of the schema, or on the schema; never on the database or another schema.
+            if (w.Word("SCHEMA"))
+                return created();
+            if (w.Word("DATABASE") || !w.Part(other))
+                return false;
+            if (w.Op(".") && (other != m_target || !w.Part(other)))
+                return false;
+            return created();
+        }
+        if (!w.Single())
+            return false;
+        if (kind == QLatin1String("SEQUENCE"))
+            return w.Word("CREATE") && w.Word("SEQUENCE") && w.Name(name) && created();
+        if (kind == QLatin1String("VIEW"))
+            return w.Word("CREATE") && w.Word("OR") && w.Word("REPLACE") && w.Word("FORCE") &&
+                   w.Word("VIEW") && w.Name(name) && w.Word("AS") && created();
+        if (kind == QLatin1String("TABLE")) {
+            if (!w.Word("CREATE") || (w.Word("GLOBAL") && !w.Word("TEMPORARY")) || !w.Word("TABLE") ||
+                !w.Name(name) || name != m_table || !w.Parens())
+                return false;
+            if (w.Word("ON"))
+                return w.Word("COMMIT") && (w.Word("PRESERVE") || w.Word("DELETE")) && w.Word("ROWS") &&
+                       w.End();
+            return w.End() || (w.Word("ORGANIZATION") && w.Word("INDEX") && w.End());
+        }
+        if (kind == QLatin1String("INDEX")) {
+            if (!w.Word("CREATE"))
+                return false;
+            if (!w.Word("UNIQUE"))
+                w.Word("BITMAP");
+            return w.Word("INDEX") && w.Name(name) && w.Word("ON") && w.Name(other) && other == m_table &&
+                   w.Parens() && (w.End() || (w.Word("REVERSE") && w.End()));
+        }
+        if (kind == QLatin1String("CONSTRAINT") || kind == QLatin1String("REF_CONSTRAINT")) {
+            if (!w.Word("ALTER") || !w.Word("TABLE") || !w.Name(name) || !ours(name) || !w.Word("ADD"))
+                return false;
+            if (kind == QLatin1String("CONSTRAINT"))
+                return true;
+            if (w.Word("CONSTRAINT") && !w.Name(other))
+                return false;
+            if (!w.Word("FOREIGN") || !w.Word("KEY") || !w.Parens() || !w.Word("REFERENCES") ||
+                !w.Part(other) || (w.Op(".") && !w.Part(other)) || !w.Parens())
+                return false;
+            if (w.Word("ON") &&
+                !(w.Word("DELETE") && (w.Word("CASCADE") || (w.Word("SET") && w.Word("NULL")))))
+                return false;
+            w.Word("DISABLE");
+            return w.End();
+        }
+        if (kind == QLatin1String("COMMENT")) {
+            if (!w.Word("COMMENT") || !w.Word("ON"))
+                return false;
+            if (w.Word("TABLE")) {
+                if (!w.Name(name))
+                    return false;
+            } else if (!w.Word("COLUMN") || !w.Part(name) || !w.Op(".") || !w.Name(other))
+                return false;
+            return ours(name) && w.Word("IS") && w.String() && w.End();
+        }
+        if (kind == QLatin1String("GRANT")) {
+            if (!w.Word("GRANT"))
+                return false;
+            // Object privileges: words and commas up to ON.
+            bool any = false;
+            while (!w.Word("ON")) {
+                if (!w.Part(other) && !w.Op(","))
+                    return false;
+                any = true;
+            }
+            if (!any || !w.Name(name) || !ours(name) || !w.Word("TO") || !w.Name(other))
+                return false;
+            return w.End() || (w.Word("WITH") && w.Word("GRANT") && w.Word("OPTION") && w.End());
+        }
+        return false;
     }
 
     void Ddl(const QString& kind, const QString& sql)
     {
-        if (!m_ownerWanted || m_o.Exclude.contains(kind))
+        if (!m_ownerWanted)
+            return;
+        if (!AsExported(kind, sql)) {
+            Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, sql.left(300)));
+            if (kind == QLatin1String("TABLE") && m_inTable) {
+                m_tableSkipped = true; // its rows and what belongs to it are not imported
+                m_rowsWanted = false;
+            }
+            return;
+        }
+        if (m_o.Exclude.contains(kind))
             return;
         if (m_o.DataOnly && !m_o.SqlFile) {
             // The rows go into the table there is.
@@ -1388,29 +1796,54 @@ private:
     {
         if (!m_insert)
             return;
+        if (!fields.isValidUtf8()) {
+            RefuseRow(QStringLiteral("holds bytes that are not AL32UTF8"));
+            return;
+        }
         // Each column's values hold the m_pending rows before this one.
         const size_t count = m_binds.size();
         size_t column = 0;
         const char* from = fields.data();
         const char* const end = from + fields.size();
+        QString fault;
         while (true) {
             const char* tab =
                 from != end
                     ? static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))
                     : nullptr;
             const char* const stop = tab ? tab : end;
-            if (column < count)
-                m_binds[column].values.push_back(
-                    ParsedValue(m_codes[column], QByteArrayView(from, stop - from)));
+            const QByteArrayView field(from, stop - from);
+            if (column < count) {
+                if (!ValueReadable(m_codes[column], field)) {
+                    fault = QStringLiteral("cannot read its value of column %1").arg(column + 1);
+                    break;
+                }
+                m_binds[column].values.push_back(ParsedValue(m_codes[column], field));
+            }
             ++column;
             if (!tab)
                 break;
             from = tab + 1;
         }
-        for (; column < count; ++column)
-            m_binds[column].values.emplace_back();
+        if (fault.isEmpty() && column != count)
+            fault = QStringLiteral("has %1 fields for %2 columns").arg(column).arg(count);
+        if (!fault.isEmpty()) {
+            for (size_t i = 0; i < qMin(column, count); ++i)
+                m_binds[i].values.pop_back();
+            RefuseRow(fault);
+            return;
+        }
         if (++m_pending >= kBatchRows)
             InsertPending();
+    }
+
+    // A row that cannot be read as the export wrote it is not inserted, never padded.
+    void RefuseRow(const QString& fault)
+    {
+        ++m_rowsRefused;
+        Damaged(QStringLiteral("row %1 of table %2 %3; the row is not imported")
+                    .arg(m_rowLines)
+                    .arg(StandInQuoted(m_table), fault));
     }
 
     // Array inserts; a row that fails is reported and the rest go on.
@@ -1528,6 +1961,11 @@ private:
     bool m_tableSkipped = false;
     bool m_tableExisted = false;
     bool m_rowsWanted = false;
+    bool m_inRows = false; // between a table's COLUMNS and its ENDTABLE
+    qint64 m_line = 0;
+    qint64 m_rowLines = 0; // the table's ROW lines so far
+    qint64 m_rowsRefused = 0;
+    QHash<QString, QSet<QString>> m_objects; // per owner of the dump: the objects it holds so far
     std::vector<char> m_codes;
     std::vector<qzdb::BindVariable> m_binds;
     std::unique_ptr<qzdb::Statement> m_insert;

@@ -82,5 +82,8 @@ bool RestoreDump(TqzConnection& connection, QIODevice& in, const TDumpImportOpti
 QList<QStringList> StandInTextRows(TqzConnection& connection, const QString& sql,
                                    const QStringList& values = {});
 
+// The session's user as the dictionary holds it ("audit user" logged on as "\"audit user\"").
+QString StandInUser(TqzConnection& connection);
+
 // The identifier in double quotes, as the dictionary holds it.
 QString StandInQuoted(const QString& name);

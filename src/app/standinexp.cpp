@@ -235,7 +235,7 @@ int RunExp(const QStringList& arguments, QTextStream& err)
                           int(params.Has(QStringLiteral("TABLESPACES")));
         if (modes > 1)
             return fail(QStringLiteral("EXP-00026: conflicting modes specified"));
-        const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+        const QString user = StandInUser(connection);
         const bool dba = StandInIsDba(connection);
         if (full) {
             if (!dba)
@@ -336,7 +336,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         if (to.size() > from.size() && !from.isEmpty())
             return fail(QStringLiteral("IMP-00034: Warning: FromUser \"%1\" not found in export file")
                             .arg(UserName(to.last())));
-        const QString user = connection.param(QStringLiteral("User_Name")).toUpper();
+        const QString user = StandInUser(connection);
         for (qsizetype i = 0; i < from.size(); ++i) {
             const QString source = UserName(from[i]);
             const QString target = i < to.size() ? UserName(to[i]) : source;

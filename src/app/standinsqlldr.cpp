@@ -10,6 +10,7 @@
 #include "platform/db/qzsqlrunner.h"
 #include "platform/db/qzstandintool.h"
 #include "platform/db/sample/sampledriver.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -615,12 +616,20 @@ private:
         statement.Query = std::make_unique<TqzQuery>();
         statement.Query->setConnection(&m_connection);
         statement.Query->setParamCreate(true);
-        statement.Query->setSQL(sql);
-        statement.Query->setArraySize(static_cast<int>(m_batch));
-        for (int b = 0; b < statement.Binds.size(); ++b) {
-            TqzParam& param = statement.Query->paramByName(QStringLiteral("B%1").arg(b + 1));
-            param.setDataType(statement.Binds.at(b).Date ? TFieldType::ftDateTime : TFieldType::ftWideString);
-            statement.Params.push_back(&param);
+        try {
+            statement.Query->setSQL(sql);
+            statement.Query->setArraySize(static_cast<int>(m_batch));
+            for (int b = 0; b < statement.Binds.size(); ++b) {
+                TqzParam& param = statement.Query->paramByName(QStringLiteral("B%1").arg(b + 1));
+                param.setDataType(statement.Binds.at(b).Date ? TFieldType::ftDateTime
+                                                             : TFieldType::ftWideString);
+                statement.Params.push_back(&param);
+            }
+            statement.Query->prepare();
+        } catch (const EDatabaseError& e) {
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-925: Error while parsing a cursor (via ociparse)\n") +
+                                 e.message()};
         }
         statement.Values.resize(statement.Params.size());
     }
@@ -660,61 +669,34 @@ private:
         return bind;
     }
 
-    // The column's SQL string with each ":field" made a bind variable of that field's value.
+    // The column's SQL string with each ":field" made a bind variable of that field's value;
+    // its comments are left out, so a "--" comment does not run on into the statement.
     QString SqlStringExpression(const TLoaderTable& table, const TLoaderField& f,
                                 TableLoad::Statement& statement)
     {
         const QString& s = f.SqlString;
+        const QList<SqlToken> tokens = LexSql(s);
         QString sql;
-        qsizetype pos = 0;
-        while (pos < s.size()) {
-            const QChar c = s.at(pos);
-            if (c == QLatin1Char('\'')) {
-                const qsizetype start = pos++;
-                while (pos < s.size()) {
-                    if (s.at(pos) == QLatin1Char('\'')) {
-                        if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
-                            pos += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++pos;
-                }
-                ++pos;
-                sql += s.mid(start, pos - start);
-                continue;
-            }
-            if (c != QLatin1Char(':') || pos + 1 >= s.size()) {
-                sql += c;
-                ++pos;
+        for (qsizetype t = 0; t < tokens.size(); ++t) {
+            const SqlToken& token = tokens.at(t);
+            const QStringView text = QStringView(s).sliced(token.start, token.length);
+            if (token.isComment()) {
+                sql += QLatin1Char(' ');
                 continue;
             }
             QString name;
-            qsizetype end = pos + 1;
-            if (s.at(end) == QLatin1Char('"')) {
-                ++end;
-                while (end < s.size()) {
-                    if (s.at(end) == QLatin1Char('"')) {
-                        if (end + 1 < s.size() && s.at(end + 1) == QLatin1Char('"')) {
-                            name += QLatin1Char('"');
-                            end += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    name += s.at(end++);
-                }
-                ++end;
-            } else {
-                while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == QLatin1Char('_') ||
-                                          s.at(end) == QLatin1Char('$') || s.at(end) == QLatin1Char('#')))
-                    name += s.at(end++);
-                name = name.toUpper();
+            qsizetype end = token.end();
+            if (token.kind == SqlTokenKind::Bind)
+                name = text.sliced(1).toString().toUpper();
+            else if (text == QLatin1String(":") && t + 1 < tokens.size() &&
+                     tokens.at(t + 1).kind == SqlTokenKind::QuotedIdentifier &&
+                     tokens.at(t + 1).start == end) {
+                ++t;
+                end = tokens.at(t).end();
+                name = SqlQuotedValue(QStringView(s).sliced(tokens.at(t).start, tokens.at(t).length));
             }
             if (name.isEmpty()) {
-                sql += c;
-                ++pos;
+                sql += text;
                 continue;
             }
             int field = -1;
@@ -725,9 +707,8 @@ private:
                 throw LoaderStop{kExitFailure,
                                  QStringLiteral("SQL*Loader-291: Invalid bind variable %1 in SQL string "
                                                 "for column %2.")
-                                     .arg(s.mid(pos, end - pos), SqlName(f.Name))};
+                                     .arg(s.mid(token.start, end - token.start), SqlName(f.Name))};
             sql += Bind(statement, field);
-            pos = end;
         }
         return QLatin1Char('(') + sql + QLatin1Char(')');
     }

@@ -2,6 +2,7 @@
 
 #include "browser/fobjectlogon.h"
 #include "common/qzcommondata.h"
+#include "common/qzobjtype.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
@@ -321,6 +322,17 @@ bool TfrmObject::event(QEvent* event)
 {
     if (event->type() == WM_RELOAD) {
         RunCommand(this, [this] { ShowObject(false); });
+        return true;
+    }
+    if (event->type() == WM_OBJECTCHANGED) {
+        // The tree lists the users; the list may show the object.
+        const auto* change = static_cast<TqzObjectChangedEvent*>(event);
+        if (change->Connection == this)
+            RunCommand(this, [this, change] {
+                if (change->ObjType == otUser)
+                    ShowTree();
+                ShowObject(false);
+            });
         return true;
     }
     if (event->type() == TqzSettleTransactionEvent::Type()) {

@@ -118,6 +118,8 @@ void TfrmDB::ReloadLogFiles()
         ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
                        MB_OK | MB_ICONWARNING);
     }
+    // The member files' whole names: two of one group differ only near their end.
+    m_lstLogFile->resizeColumnToContents(0);
 }
 
 void TfrmDB::popLogFilePopup()

@@ -51,6 +51,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kDBTestTitle = QStringLiteral("DB負荷テスト");
@@ -408,18 +411,26 @@ QWidget* TfrmDBTest::BuildResultsPage()
         series->attachAxis(axisX);
         series->attachAxis(axisY);
     }
-    // The axes follow the points.
-    connect(m_serFinished, &QXYSeries::pointAdded, this, [this, axisX, axisY](int) {
+    // The axes follow the points, with whole numbers at their ticks (seconds and counts).
+    const auto fit = [](QValueAxis* axis, double max) {
+        axis->setRange(0, max);
+        axis->applyNiceNumbers();
+        const double interval =
+            std::max(1.0, std::ceil((axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1)));
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(interval);
+        axis->setRange(0, std::ceil(axis->max() / interval) * interval);
+    };
+    connect(m_serFinished, &QXYSeries::pointAdded, this, [this, axisX, axisY, fit](int) {
         double maxX = 1, maxY = 1;
         for (QLineSeries* series : {m_serFinished, m_serLock})
             for (const QPointF& p : series->points()) {
                 maxX = std::max(maxX, p.x());
                 maxY = std::max(maxY, p.y());
             }
-        axisX->setRange(0, maxX);
-        axisX->applyNiceNumbers();
-        axisY->setRange(0, maxY + 1);
-        axisY->applyNiceNumbers();
+        fit(axisX, maxX);
+        fit(axisY, maxY + 1);
     });
     auto* view = new QChartView(chart, page);
     view->setObjectName(QStringLiteral("chtPerform"));
@@ -432,6 +443,8 @@ QWidget* TfrmDBTest::BuildResultsPage()
     m_lstStat->setColumnWidth(0, 120);
     m_lstStat->setColumnWidth(1, 100);
     m_lstStat->SetColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // The description takes the rest of the width.
+    m_lstStat->header()->setStretchLastSection(true);
 
     auto* splitter = new QSplitter(Qt::Vertical, page);
     splitter->addWidget(view);

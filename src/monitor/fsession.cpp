@@ -508,8 +508,12 @@ void TfrmSession::ShowStatData()
 {
     QTreeWidgetItem* session = SelectedSession();
     TfrmObject* owner = Owner();
-    if (!session || !owner)
+    if (!session || !owner) {
+        // A session that ended (or none chosen) leaves no figures behind.
+        m_lstStat->clear();
+        m_statSid.clear();
         return;
+    }
     const TqzSqlWaitCursor wait;
     const ListUpdate update(m_lstStat, m_qryStat);
     if (m_txtFind->IsChanged()) {
@@ -517,9 +521,11 @@ void TfrmSession::ShowStatData()
         m_txtFind->Save();
     }
     const QString sid = session->text(0).trimmed();
-    if (m_statSid != sid)
+    // A new session under the same SID starts its own list.
+    const QString shown = sid + QLatin1Char(',') + session->text(kSerialColumn);
+    if (m_statSid != shown)
         m_lstStat->clear();
-    m_statSid = sid;
+    m_statSid = shown;
     const QString find = m_txtFind->text().toUpper();
     try {
         m_qryStat->paramByName(QStringLiteral("SID")).setAsString(sid);
@@ -593,6 +599,7 @@ void TfrmSession::ShowCursorData()
     } catch (const EDatabaseError& e) {
         ShowPrivilegeWarning(e);
     }
+    m_lstCursor->resizeColumnToContents(0);
 }
 
 void TfrmSession::ShowAccessData()

@@ -10,6 +10,7 @@
 #include "common/qzwaitcursor.h"
 #include "editor/editorfountain.h"
 #include "editor/hesettings.h"
+#include "monitor/monitortext.h"
 #include "monitor/statspacksql.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -51,11 +52,18 @@ constexpr int kStatsPackIcon = 116;
 constexpr int kHintMilliseconds = 10000;
 const int kColumnWidths[] = {36, 140, 100};
 
-// SQL*Plus's output is not shown: only the report file is.
-class DiscardedOutput : public TqzToolOutput
+// SQL*Plus's output is not shown (only the report file is): kept for a failure's warning.
+class KeptOutput : public TqzToolOutput
 {
 public:
-    void AddLine(const QString& /*line*/) override {}
+    explicit KeptOutput(QStringList& lines)
+        : m_lines(lines)
+    {
+    }
+    void AddLine(const QString& line) override { m_lines << line; }
+
+private:
+    QStringList& m_lines;
 };
 
 // A report as the tool wrote it: after a byte-order mark in its encoding, else in the
@@ -241,19 +249,41 @@ void TfrmStatsPack::SaveWindowSize()
         GuiSettings::WriteInt(SizeKey(), QStringLiteral("COL%1").arg(i + 1), m_lstSnapshot->columnWidth(i));
 }
 
+namespace {
+
+// Where the window looks for one of Oracle's scripts: the Oracle home's rdbms/admin.
+QString DefaultScriptPath(const QString& script)
+{
+    if (OracleHomePath.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(OracleHomePath).filePath(QStringLiteral("rdbms/admin/") + script));
+}
+
+// The warning of an empty script field: what is missing and where it was looked for.
+QString NoScriptText(const QString& script)
+{
+    const QString path = DefaultScriptPath(script);
+    return QStringLiteral("使用するSQLファイルを指定してください。\r\n") +
+           (path.isEmpty() ? QStringLiteral("%1 は Oracle ホームの rdbms/admin で探しますが、Oracle "
+                                            "ホームが設定されていません。")
+                                 .arg(script)
+                           : QStringLiteral("%1 が見つかりません: %2").arg(script, path));
+}
+
+} // namespace
+
 void TfrmStatsPack::SetDefaultPaths()
 {
     const auto fill = [](QLineEdit* edit, const char* script) {
-        if (QFileInfo(edit->text()).isFile() || OracleHomePath.isEmpty())
+        if (QFileInfo(edit->text()).isFile())
             return;
-        const QString path =
-            QDir::toNativeSeparators(QDir(OracleHomePath).filePath(QString::fromLatin1(script)));
-        if (QFileInfo(path).isFile())
+        const QString path = DefaultScriptPath(QString::fromLatin1(script));
+        if (!path.isEmpty() && QFileInfo(path).isFile())
             edit->setText(path);
     };
-    fill(m_txtStatsPack, "rdbms/admin/spreport.sql");
-    fill(m_txtPurge, "rdbms/admin/sppurge.sql");
-    fill(m_txtTruncate, "rdbms/admin/sptrunc.sql");
+    fill(m_txtStatsPack, "spreport.sql");
+    fill(m_txtPurge, "sppurge.sql");
+    fill(m_txtTruncate, "sptrunc.sql");
     const QString report = DocumentsDir + QStringLiteral("REPORT.LST");
     if (!QFileInfo(QFileInfo(m_txtReportFile->text()).absolutePath()).isDir() && QFileInfo(report).isFile())
         m_txtReportFile->setText(report);
@@ -422,7 +452,7 @@ bool TfrmStatsPack::CheckScript(QLineEdit* edit, const QString& expectedName, co
         return false;
     };
     if (path.isEmpty())
-        return warn(QStringLiteral("使用するSQLファイルを指定してください。"));
+        return warn(NoScriptText(expectedName.section(QLatin1Char('|'), 0, 0).toLower()));
     if (!QFileInfo(path).isFile())
         return warn(QStringLiteral("指定したSQLファイルが存在していません。"));
     const QString name = QFileInfo(path).fileName().toUpper();
@@ -441,7 +471,7 @@ void TfrmStatsPack::actViewExecute()
         return;
     }
     if (m_txtStatsPack->text().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("使用するSQLファイルを指定してください。"), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(NoScriptText(QStringLiteral("spreport.sql")), MB_OK | MB_ICONWARNING);
         m_txtStatsPack->setFocus();
         return;
     }
@@ -463,6 +493,8 @@ void TfrmStatsPack::actViewExecute()
     m_txtLog->Lines()->SetText(QStringLiteral("レポートファイルの生成中..."));
     const QString script = m_txtStatsPack->text().trimmed();
     const QString report = m_txtReportFile->text().trimmed();
+    m_toolLines.clear();
+    m_toolEnding.clear();
     bool done = false;
     try {
         if (QFileInfo::exists(report) && !QFile::remove(report))
@@ -486,7 +518,8 @@ void TfrmStatsPack::actViewExecute()
         done = false;
     }
     if (!done) {
-        ShowMessageBox(QStringLiteral("STATSPACKの実行に失敗しました。"), MB_OK | MB_ICONERROR);
+        ShowMessageBox(FailureWarning(QStringLiteral("STATSPACKの実行に失敗しました。")),
+                       MB_OK | MB_ICONERROR);
         Abort();
     }
     ShowMessageBox(QStringLiteral("STATSPACKの実行が完了しました。"), MB_OK | MB_ICONINFORMATION);
@@ -500,10 +533,18 @@ bool TfrmStatsPack::RunSqlPlus(const QString& script, const QStringList& answers
         return false;
     const TSqlPlusLogon logon = TSqlPlusLogon::FromObjectWindow(*owner);
     RequireSqlPlusConnectable(logon);
-    DiscardedOutput output;
+    m_toolLines.clear();
+    m_toolEnding.clear();
+    KeptOutput output(m_toolLines);
     const TqzToolRunResult result =
         RunCommandLineTool(program, {QStringLiteral("/nolog")}, output, QString(),
                            StatsPackSqlPlusInput(SqlPlusConnectCommand(logon), script, answers));
+    if (!result.Started)
+        m_toolEnding = QStringLiteral("%1 を起動できませんでした。").arg(program);
+    else if (result.Crashed)
+        m_toolEnding = QStringLiteral("(異常終了)");
+    else if (result.ExitCode != 0)
+        m_toolEnding = QStringLiteral("終了コード: %1").arg(result.ExitCode);
     if (!result.Started || result.Crashed)
         return false;
     if (reportFile.isEmpty())
@@ -513,6 +554,11 @@ bool TfrmStatsPack::RunSqlPlus(const QString& script, const QStringList& answers
         return false;
     m_txtLog->Lines()->SetText(StatsPackReportText(DecodeReport(file.readAll())));
     return true;
+}
+
+QString TfrmStatsPack::FailureWarning(const QString& failed) const
+{
+    return ToolFailureWarning(failed, m_toolLines, m_toolEnding);
 }
 
 void TfrmStatsPack::actPurgeExecute()
@@ -555,6 +601,8 @@ void TfrmStatsPack::actTruncateExecute()
         return;
     const QString script = m_txtTruncate->text().trimmed();
     StatsOption.Truncate = script;
+    m_toolLines.clear();
+    m_toolEnding.clear();
     bool done = false;
     {
         const TqzSqlWaitCursor wait;
@@ -567,7 +615,8 @@ void TfrmStatsPack::actTruncateExecute()
     if (done)
         ShowMessageBox(QStringLiteral("スナップショットを削除しました。"), MB_OK | MB_ICONINFORMATION);
     else
-        ShowMessageBox(QStringLiteral("スナップショットの削除に失敗しました。"), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(FailureWarning(QStringLiteral("スナップショットの削除に失敗しました。")),
+                       MB_OK | MB_ICONWARNING);
     LoadSnapshots();
 }
 

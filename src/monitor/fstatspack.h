@@ -66,6 +66,8 @@ private:
     // Runs SQL*Plus on the script with the answers; with a report file, the run succeeds only
     // when the file is there afterwards, and its text goes to the report pane.
     bool RunSqlPlus(const QString& script, const QStringList& answers, const QString& reportFile = {});
+    // A failure's warning with what SQL*Plus said on its last run and how it ended.
+    QString FailureWarning(const QString& failed) const;
     // The checks of a script field; false after a warning or a No.
     bool CheckScript(QLineEdit* edit, const QString& expectedName, const QString& question);
     QStringList SelectedIds() const;
@@ -77,6 +79,8 @@ private:
 
     TqzListView* m_lstSnapshot = nullptr;
     TqzMemo* m_txtLog = nullptr;
+    QStringList m_toolLines; // SQL*Plus's output of its last run
+    QString m_toolEnding;    // how that run ended when it failed
     QLineEdit* m_txtStatsPack = nullptr;
     QLineEdit* m_txtReportFile = nullptr;
     QLineEdit* m_txtPurge = nullptr;

@@ -11,6 +11,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/monitortext.h"
+#include "monitor/tracefolder.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
@@ -102,8 +103,14 @@ TfrmTrace* TfrmTrace::ShowWindow(TfrmObject* owner, int sid, int serial)
     const QString session = QString::number(sid) + QLatin1Char('.') + QString::number(serial);
     return Open(owner,
                 QStringLiteral("トレース - ") + session + QStringLiteral(" @ ") + owner->DatabaseName(),
-                session + QStringLiteral(" @ ") + owner->DatabaseName(),
-                [owner, sid, serial] { return owner->GetTraceFileName(sid, serial); });
+                session + QStringLiteral(" @ ") + owner->DatabaseName(), [owner, sid, serial] {
+                    const QString file = owner->GetTraceFileName(sid, serial);
+                    // No folder recorded for the database: its own trace folder.
+                    if (!RecordedTraceFolder(owner->DatabaseName()).isEmpty())
+                        return file;
+                    const QString folder = ServerTraceFolder(*owner);
+                    return folder.isEmpty() ? file : folder + QLatin1Char('/') + file;
+                });
 }
 
 TfrmTrace* TfrmTrace::ShowWindow(TfrmObject* owner, const QString& fileName)
@@ -560,12 +567,21 @@ void TfrmTrace::Format()
     for (int i = 0; i < m_lstSelect->count(); ++i)
         request.SortLines << m_lstSelect->item(i)->text();
 
+    // The sample database's stand-in cannot explain: said before it runs, which it then does
+    // without a plan.
+    if (request.Plan && !SampleStandInTool(QStringLiteral("tkprof")).isEmpty() &&
+        QFileInfo(m_txtTracePgm->text()) == QFileInfo(SampleStandInTool(QStringLiteral("tkprof")))) {
+        Warn(QStringLiteral("サンプルデータベースの TKPROF は実行計画を出力できません。\r\n"
+                            "実行計画なしで整形します。"),
+             nullptr);
+        request.Plan = false;
+    }
+
     // A result of an earlier run must not pass for this one's.
     QFile::remove(request.OutputFile);
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(m_txtTracePgm->text(), TkprofArguments(request));
     const QString failed = QStringLiteral("TKPROF の実行に失敗しました。");
     if (!process.waitForStarted(-1)) {
@@ -583,7 +599,12 @@ void TfrmTrace::Format()
         }
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        Warn(failed + QStringLiteral("\r\n終了コード: %1").arg(process.exitCode()), nullptr);
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+        Warn(ToolFailureWarning(failed, said.split(QLatin1Char('\n')),
+                                process.exitStatus() != QProcess::NormalExit
+                                    ? QStringLiteral("(異常終了)")
+                                    : QStringLiteral("終了コード: %1").arg(process.exitCode())),
+             nullptr);
         return;
     }
     if (!QFileInfo(request.OutputFile).isFile()) {

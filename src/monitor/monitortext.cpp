@@ -255,3 +255,18 @@ QStringList TkprofArguments(const TkprofRequest& request)
     }
     return arguments;
 }
+
+QString ToolFailureWarning(const QString& failed, const QStringList& toolLines, const QString& ending)
+{
+    constexpr qsizetype kShownLines = 10;
+    QStringList shown;
+    for (qsizetype i = toolLines.size(); i-- > 0 && shown.size() < kShownLines;)
+        if (!toolLines[i].trimmed().isEmpty())
+            shown.prepend(toolLines[i].trimmed());
+    QStringList parts{failed};
+    if (!shown.isEmpty())
+        parts << shown.join(QStringLiteral("\r\n"));
+    if (!ending.isEmpty())
+        parts << ending;
+    return parts.join(QStringLiteral("\r\n"));
+}

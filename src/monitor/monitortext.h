@@ -52,3 +52,7 @@ struct TkprofRequest
 };
 // tkprof's arguments, each one whole (no shell splits them).
 QStringList TkprofArguments(const TkprofRequest& request);
+
+// The warning of a tool that failed: the window's own words, then what the tool wrote on
+// its way out (its last lines, those with text) and how it ended.
+QString ToolFailureWarning(const QString& failed, const QStringList& toolLines, const QString& ending);

@@ -162,9 +162,14 @@ QStringList HistoryColumnNames(const QStringList& oldestFirst, int count)
 
 QString FileNameToDate(const QString& name, int databasePartLength)
 {
-    const QString d = name.mid(databasePartLength + 7, 12);
-    return d.mid(2, 2) + QLatin1Char('/') + d.mid(4, 2) + QLatin1Char('/') + d.mid(6, 2) + QLatin1Char(' ') +
-           d.mid(8, 2) + QLatin1Char(':') + d.mid(10, 2);
+    const QString tail = name.mid(databasePartLength + 7);
+    const QString d = tail.left(12);
+    QString caption = d.mid(2, 2) + QLatin1Char('/') + d.mid(4, 2) + QLatin1Char('/') + d.mid(6, 2) +
+                      QLatin1Char(' ') + d.mid(8, 2) + QLatin1Char(':') + d.mid(10, 2);
+    const QRegularExpressionMatch m = TailPattern().match(tail);
+    if (m.hasMatch() && !m.captured(2).isEmpty())
+        caption += QStringLiteral(" (%1)").arg(m.captured(2).toLongLong() + 1);
+    return caption;
 }
 
 QString SnapshotRowKey(const QString& kind, const TStatRow& row)

@@ -34,7 +34,8 @@ bool IsSnapshotFileName(const QString& name, const QString& kind, const QString&
 QStringList ListSnapshots(const QString& folder, const QString& kind, const QString& databasePart);
 // The names shown as history columns: the newest `count` ones, newest first.
 QStringList HistoryColumnNames(const QStringList& oldestFirst, int count);
-// The header of a snapshot's column, "yy/mm/dd HH:nn", from the time part of its name.
+// The header of a snapshot's column, "yy/mm/dd HH:nn", from the time part of its name; a
+// later save of the same minute (a counter after the time) adds its place, " (2)" and on.
 QString FileNameToDate(const QString& name, int databasePartLength);
 
 // One list row as its texts: the caption, then the cells.

@@ -1,6 +1,9 @@
 #include "monitor/tracefolder.h"
 
+#include "browser/fobject.h"
 #include "common/qzoption.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 
 #include <QDir>
@@ -59,4 +62,19 @@ QString TraceFolderForDisplay(QWidget* parent, const QString& database)
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
+}
+
+QString ServerTraceFolder(TfrmObject& owner)
+{
+    try {
+        TqzQuery* query =
+            owner.OpenSQL(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'"));
+        QString folder = query->eof() ? QString() : query->fields(0).asString().trimmed();
+        query->close();
+        while (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        return folder;
+    } catch (const EDatabaseError&) {
+        return QString();
+    }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class TfrmObject;
 
 // The recorded folder of the database, with its trailing "/"; empty when none.
 QString RecordedTraceFolder(const QString& database);
@@ -17,3 +18,6 @@ bool SelectTraceFolder(QWidget* parent, const QString& database);
 // The folder of a display, without its trailing "/": the recorded one when it exists, else one
 // the user picks for this display only; a cancel ends the display with a quiet stop.
 QString TraceFolderForDisplay(QWidget* parent, const QString& database);
+// The folder the database writes its sessions' trace files to (user_dump_dest), without a
+// trailing "/"; empty when it cannot be read.
+QString ServerTraceFolder(TfrmObject& owner);

@@ -132,6 +132,7 @@ TfrmInMemoryMng* TfrmInMemoryMng::ShowWindow(IObjectWindow* owner)
         window->deleteLater();
         throw;
     }
+    window->SizeFirstOpening(window->FittedFrameSize());
     return window;
 }
 

@@ -82,6 +82,43 @@ void SplitUnit(const QString& frame, QString& schema, QString& unit)
 
 } // namespace
 
+QString DebugValueName(const QString& name)
+{
+    QString out;
+    qsizetype i = 0;
+    const QString n = name.trimmed();
+    bool expectName = true;
+    while (i < n.size()) {
+        const QChar c = n.at(i);
+        if (c == QLatin1Char('(')) {
+            // An index goes as written.
+            const qsizetype end = n.indexOf(QLatin1Char(')'), i);
+            const qsizetype stop = end < 0 ? n.size() : end + 1;
+            out += n.mid(i, stop - i);
+            i = stop;
+            expectName = false;
+        } else if (c == QLatin1Char('.')) {
+            out += c;
+            ++i;
+            expectName = true;
+        } else if (c == QLatin1Char('"')) {
+            // A quoted part stays as it is.
+            const qsizetype end = n.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype stop = end < 0 ? n.size() : end + 1;
+            out += n.mid(i, stop - i);
+            i = stop;
+        } else {
+            qsizetype stop = i;
+            while (stop < n.size() && n.at(stop) != QLatin1Char('.') && n.at(stop) != QLatin1Char('('))
+                ++stop;
+            const QString part = n.mid(i, stop - i);
+            out += expectName ? QuoteIdentifier(part) : part;
+            i = stop;
+        }
+    }
+    return out;
+}
+
 TBreakpoints ParseBreakpoints(const QString& listing)
 {
     TBreakpoints result;
@@ -282,7 +319,7 @@ int TqzDebugCalls::GetValue(const QString& frame, const QString& varName, QStrin
     value = QString::fromUtf8(kUnreadableValue);
     const auto read = [&](TqzQuery& q) {
         q.paramByName(QStringLiteral("RET")).setValue(0);
-        q.paramByName(QStringLiteral("VALNAME")).setValue(QuoteIdentifier(varName));
+        q.paramByName(QStringLiteral("VALNAME")).setValue(DebugValueName(varName));
         q.execSQL();
         const int code = IntParam(q, QStringLiteral("RET"));
         if (code == dcSuccess)
@@ -320,7 +357,7 @@ int TqzDebugCalls::GetValue(const QString& frame, const QString& varName, QStrin
 int TqzDebugCalls::SetValue(const QString& frame, const QString& varName, const QString& value)
 {
     const QString rhs = value.isEmpty() || value == QLatin1String("(null)") ? QStringLiteral("NULL") : value;
-    const QString statement = QuoteIdentifier(varName) + QStringLiteral(" := ") + rhs + QLatin1Char(';');
+    const QString statement = DebugValueName(varName) + QStringLiteral(" := ") + rhs + QLatin1Char(';');
     int n = 0;
     if (ToInt(frame, n)) {
         TqzQuery& q = Query(QString::fromUtf8(kSetValueFrame));

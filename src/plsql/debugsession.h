@@ -56,6 +56,10 @@ struct TBreakpoint
 };
 using TBreakpoints = std::vector<TBreakpoint>;
 
+// A variable's name as GET_VALUE and SET_VALUE take it: each name part of "rec.field",
+// "coll(i)" or "coll.COUNT" through QuoteIdentifier, an index as written.
+QString DebugValueName(const QString& name);
+
 // The breakpoints of a SHOW_BREAKPOINTS listing.
 TBreakpoints ParseBreakpoints(const QString& listing);
 

@@ -176,14 +176,6 @@ void SetBinds(TqzExecStatement& statement, const TqzParamOrder& order)
             continue;
         statement.Binds.push_back(MakeBind(node, order));
     }
-    if (statement.Debug) {
-        TqzExecBind error;
-        error.Name = QStringLiteral("QZ_DEBUG_ERROR");
-        error.Direction = TParamType::ptOutput;
-        error.DataType = TFieldType::ftWideString;
-        error.Size = 4000;
-        statement.Binds.push_back(error);
-    }
 }
 
 // The bind list of an object's attributes: "(:4, :5)".
@@ -397,10 +389,10 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         }
     }
 
+    // A failure leaves the block as in a plain run: its work undone, its error and stack
+    // the statement's; the runner switches debugging off then.
     if (debug)
-        s << QStringLiteral("  DBMS_DEBUG.DEBUG_OFF;") << QStringLiteral("  EXCEPTION")
-          << QStringLiteral("    WHEN OTHERS THEN") << QStringLiteral("      :QZ_DEBUG_ERROR := SQLERRM;")
-          << QStringLiteral("      DBMS_DEBUG.DEBUG_OFF;");
+        s << QStringLiteral("  DBMS_DEBUG.DEBUG_OFF;");
     s << QStringLiteral("END;");
     SetBinds(statement, order);
     return statement;

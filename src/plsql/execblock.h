@@ -38,7 +38,7 @@ struct TqzExecStatement
 {
     QStringList Lines;
     bool CanOpen = false; // a table-function query, opened for its rows
-    bool Debug = false;   // ends with the debug exception section and its output bind
+    bool Debug = false;   // ends by switching debugging off
     std::vector<TqzExecBind> Binds;
 };
 

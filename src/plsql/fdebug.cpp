@@ -108,8 +108,15 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     m_txtSource->Imagebar()->SetVisible(true);
     m_txtSource->Leftbar()->SetVisible(false);
     m_txtSource->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_txtSource->addAction(setBreak);
-    m_txtSource->addAction(deleteBreak);
+    auto* copy = new QAction(images.Icon(21), QStringLiteral("コピー(&C)"), this);
+    copy->setObjectName(QStringLiteral("actCopy"));
+    connect(copy, &QAction::triggered, this, [this] { m_txtSource->CopyToClipboard(); });
+    auto* selectAll = new QAction(images.Icon(143), QStringLiteral("すべて選択(&L)"), this);
+    selectAll->setObjectName(QStringLiteral("actSelectAll"));
+    connect(selectAll, &QAction::triggered, this, [this] { m_txtSource->SelectAll(); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    m_txtSource->addActions({copy, selectAll, separator, setBreak, deleteBreak});
     m_txtSource->viewport()->installEventFilter(this);
     m_spl2 = new QSplitter(Qt::Horizontal, m_spl1);
     m_spl2->setObjectName(QStringLiteral("spl2"));
@@ -201,14 +208,16 @@ void TfrmDebug::ContinueProgram(int breakFlag)
 {
     const TRInfo previous = FRInfo;
     FRInfo = m_calls->Continue(breakFlag);
-    if (breakFlag == dfAbortExecution && FDepth.Count() > 0) {
+    // An abort runs the target out of every unit, whatever the depth, until the run ends.
+    if (breakFlag == dfAbortExecution) {
+        for (int i = 0; i < kDepthLimit && !FRInfo.Terminated; ++i)
+            FRInfo = m_calls->Continue(breakFlag);
         FDepth.Clear();
-        ContinueProgram(dfAbortExecution);
         return;
     }
     if (!FRInfo.PRG_Name.isEmpty()) {
         if (previous.Line > 0)
-            SetRowMark(previous.Line - 1, rm1, false);
+            SetRowMark(previous.Line - 1, kCurrentLineMark, false);
         if (FDepth.Update(FRInfo)) {
             ShowSource(FRInfo.PRG_Owner, FRInfo.PRG_Name);
             RefreshVariables();
@@ -216,11 +225,11 @@ void TfrmDebug::ContinueProgram(int breakFlag)
         for (auto it = FBreak.cbegin(); it != FBreak.cend(); ++it) {
             const QString prefix = FRInfo.PRG_Name + FRInfo.PRG_Owner + FRInfo.PRG_DBLink;
             if (it.key().startsWith(prefix) && IsInteger(it.key().mid(prefix.size())))
-                SetRowMark(it.key().mid(prefix.size()).toInt(), rm2, true);
+                SetRowMark(it.key().mid(prefix.size()).toInt(), kBreakpointMark, true);
         }
         if (FRInfo.Line > 0 && FRInfo.Line <= m_txtSource->ListCount()) {
             m_txtSource->setFocus();
-            SetRowMark(FRInfo.Line - 1, rm1, true);
+            SetRowMark(FRInfo.Line - 1, kCurrentLineMark, true);
             m_txtSource->SetRowCol(FRInfo.Line - 1, 0);
             m_txtSource->ScrollCaretIntoView();
         }
@@ -264,10 +273,10 @@ void TfrmDebug::ReadBreakpoints()
 void TfrmDebug::ShowBreakpointMarks()
 {
     for (int r = 0; r < m_txtSource->ListCount(); ++r)
-        SetRowMark(r, rm2, false);
+        SetRowMark(r, kBreakpointMark, false);
     for (const TBreakpoint& bp : L_wBreakpoints)
         if (bp.sProgramName == FRInfo.PRG_Name)
-            SetRowMark(bp.nLine, rm2, true);
+            SetRowMark(bp.nLine, kBreakpointMark, true);
 }
 
 void TfrmDebug::DeleteProgramBreakpoints()
@@ -295,7 +304,7 @@ void TfrmDebug::SetBreakPoint()
         ShowMessageBox(QStringLiteral("該当するプログラムユニットが存在しません。"), MB_OK | MB_ICONWARNING);
     } else if (code == dcSuccess) {
         FBreak.insert(key, number);
-        SetRowMark(row, rm2, true);
+        SetRowMark(row, kBreakpointMark, true);
     }
 }
 
@@ -310,7 +319,7 @@ void TfrmDebug::DeleteBreakPoint()
     }
     m_calls->DeleteBreakpoint(FBreak.value(key));
     FBreak.remove(key);
-    SetRowMark(row, rm2, false);
+    SetRowMark(row, kBreakpointMark, false);
 }
 
 bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)

@@ -23,6 +23,11 @@ class TqzConnection;
 class TqzMemo;
 class TqzStringGrid;
 
+// The source pane's marks: an arrow on the current line, a red disc on a breakpoint (not the
+// editor's numbered bookmarks).
+inline constexpr int kCurrentLineMark = 12;
+inline constexpr int kBreakpointMark = 13;
+
 class TfrmDebug : public QWidget
 {
     Q_OBJECT

@@ -382,6 +382,9 @@ void TfrmExecProc::GetSubPrograms(const QString& schema, const QString& objectNa
 
 void TfrmExecProc::cmbObjChange()
 {
+    // Another subprogram: the last run's cursor rows are not its.
+    m_grdCursor->hide();
+    m_dsrCursor->setDataSet(nullptr);
     if (m_cmbObj->count() > 0)
         ShowParams();
 }
@@ -698,6 +701,9 @@ void TfrmExecProc::CompileForDebug(bool recompile, bool compileAll)
                         [&query](const TCompileObject& item) { return ReadDependencies(query, item); });
     for (const QString& sql : CompileStatements(list, m_owner.DBVer()))
         m_owner.ExecuteSQL(sql);
+    // The session's package state was made by the code just replaced: without a reset the run
+    // would fail with ORA-04068.
+    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_SESSION.RESET_PACKAGE; END;"));
 }
 
 void TfrmExecProc::btnDebugClick()
@@ -776,6 +782,7 @@ void TfrmExecProc::StartDebugWorker(bool canOpen)
     ExecStatus = esRunning;
     m_workerWarning.clear();
     m_workerError.clear();
+    m_keepSession = false;
     m_worker = QThread::create([this, canOpen] {
         L_DebugErrors.clear();
         try {
@@ -784,24 +791,25 @@ void TfrmExecProc::StartDebugWorker(bool canOpen)
                 m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
             } else {
                 m_qryExec->execSQL();
-                const TqzParam* error = m_qryExec->findParam(QStringLiteral("QZ_DEBUG_ERROR"));
-                const QString text = error && !error->isNull() ? error->asString() : QString();
-                if (!text.isEmpty() && ExecStatus != esEndComplite) {
-                    L_DebugErrors = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                    m_workerWarning = QStringLiteral("デバッグ実行時にエラーが発生しました。\r\n"
-                                                     "デバッグ実行画面を終了します。\r\n");
-                    for (const QString& line : std::as_const(L_DebugErrors))
-                        m_workerWarning += QStringLiteral("\r\n") + line;
-                }
             }
             ExecStatus = esEndComplite;
         } catch (const std::exception& e) {
             ExecStatus = esEndError;
             const QString message = QString::fromUtf8(e.what());
-            if (message.contains(QLatin1String("ORA-06543")))
+            if (message.contains(QLatin1String("ORA-06543"))) {
                 m_workerWarning = QStringLiteral("デバッグを終了しました。");
-            else
+            } else {
+                // The program failed as in a plain run: the failed call left nothing of its
+                // work, the error and its stack are the result, and the session stays.
                 m_workerError = message;
+                L_DebugErrors = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                try {
+                    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
+                    m_keepSession = true;
+                } catch (const std::exception&) {
+                    // A session that cannot switch debugging off is closed with the result.
+                }
+            }
         }
     });
     connect(m_worker, &QThread::finished, this, &TfrmExecProc::DebugWorkerEnded, Qt::QueuedConnection);
@@ -875,7 +883,7 @@ void TfrmExecProc::ShowResult()
     if (FDebug) {
         FDebug->CloseAfterRun();
         delete FDebug.data();
-        if (ExecStatus == esEndError)
+        if (ExecStatus == esEndError && !m_keepSession)
             m_owner.dbsMain()->close();
     }
     m_txtOutput->clear();

@@ -133,4 +133,5 @@ private:
     QThread* m_worker = nullptr;
     QString m_workerWarning; // written by the worker, read once it has ended
     QString m_workerError;
+    bool m_keepSession = false; // the failed debug run left its session sound
 };

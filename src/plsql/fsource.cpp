@@ -243,6 +243,11 @@ std::optional<QStringList> TfrmSource::LoadSource()
 {
     if (IsNew())
         return QStringList();
+    return LoadStoredSource();
+}
+
+std::optional<QStringList> TfrmSource::LoadStoredSource()
+{
     const std::optional<QStringList> rows =
         LoadSourceRows(Owner().Session(), Owner().DBVer(), Schema(), ObjectName(), Kind().TypeWord);
     if (!rows)
@@ -313,15 +318,43 @@ void TfrmSource::SetErrorListHeight(int height)
         m_spl1->setSizes({total - height, height});
 }
 
-bool TfrmSource::ShowErrors()
+bool TfrmSource::ShowErrors(const QList<TqzCreatedUnit>& created)
 {
     SetErrorListHeight(0);
     m_lstError->clear();
-    if (ObjectName().isEmpty())
+    if (ObjectName().isEmpty() && created.isEmpty())
         return false;
-    for (const TqzSourceError& error :
-         LoadSourceErrors(Owner().Session(), Schema(), ObjectName(), Kind().TypeWord))
-        m_lstError->addItem(SourceErrorItem(error));
+    // Each item keeps its plain "LINE,POSITION:TEXT" and the script line its unit starts at.
+    const auto add = [this](const QString& heading, int row, const TqzSourceError& error) {
+        const QString text = SourceErrorItem(error);
+        auto* item = new QListWidgetItem(heading.isEmpty() ? text : heading + QStringLiteral(": ") + text);
+        item->setData(Qt::UserRole, text);
+        item->setData(Qt::UserRole + 1, row);
+        m_lstError->addItem(item);
+    };
+    const auto isOwn = [this](const TqzCreatedUnit& unit) {
+        return unit.ObjType == Kind().ObjType && unit.Schema == Schema() && unit.Name == ObjectName();
+    };
+    if (!ObjectName().isEmpty()) {
+        int row = 0;
+        for (const TqzCreatedUnit& unit : created)
+            if (isOwn(unit)) {
+                row = unit.Row;
+                break;
+            }
+        for (const TqzSourceError& error :
+             LoadSourceErrors(Owner().Session(), Schema(), ObjectName(), Kind().TypeWord))
+            add(QString(), row, error);
+    }
+    for (const TqzCreatedUnit& unit : created) {
+        if (isOwn(unit))
+            continue;
+        const QString type = GetObjectTypeName(unit.ObjType);
+        const QString heading = type + QLatin1Char(' ') + QuoteIdentifier(unit.Schema) + QLatin1Char('.') +
+                                QuoteIdentifier(unit.Name);
+        for (const TqzSourceError& error : LoadSourceErrors(Owner().Session(), unit.Schema, unit.Name, type))
+            add(heading, unit.Row, error);
+    }
     const bool any = m_lstError->count() > 0;
     if (any)
         SetErrorListHeight(std::max(1, HalfPageHeight()));
@@ -334,13 +367,16 @@ void TfrmSource::lstErrorDblClick()
     if (!item)
         return;
     const QStringList lines = SourceLines();
-    TCaretPlace place = ErrorCaretPlace(item->text(), 0, lines);
-    // Positions on line 1 count from the stored text, after "CREATE OR REPLACE ". A Java
-    // source's own text starts below the header line.
-    const bool lineOne = item->text().section(QLatin1Char(','), 0, 0).trimmed() == QLatin1String("1");
-    if (lineOne && place.Row == 0 && Kind().ObjType != otJavaSource && !lines.isEmpty()) {
-        const int offset = StoredLineOneOffset(lines.first());
-        place.Col = std::min(place.Col + offset, static_cast<int>(lines.first().size()));
+    const QVariant plain = item->data(Qt::UserRole);
+    const QString text = plain.isValid() ? plain.toString() : item->text();
+    const int first = std::clamp(item->data(Qt::UserRole + 1).toInt(), 0, std::max(0, int(lines.size()) - 1));
+    TCaretPlace place = ErrorCaretPlace(text, first, lines);
+    // Positions on a unit's line 1 count from the stored text, after "CREATE OR REPLACE ". A
+    // Java source's own text starts below the header line.
+    const bool lineOne = text.section(QLatin1Char(','), 0, 0).trimmed() == QLatin1String("1");
+    if (lineOne && place.Row == first && Kind().ObjType != otJavaSource && first < lines.size()) {
+        const int offset = StoredLineOneOffset(lines.at(first));
+        place.Col = std::min(place.Col + offset, static_cast<int>(lines.at(first).size()));
     }
     TqzMemo* memo = fraMemo()->txtSQL();
     memo->setFocus();
@@ -393,20 +429,38 @@ void TfrmSource::DoCompile()
     if (!IsNew())
         Owner().SaveBeforeSource(Schema(), ObjectName(), type);
     // The text runs as written: blocks end at lines holding only "/".
-    Owner().ExecuteSQLScript(SourceLines(), false);
+    const QStringList text = SourceLines();
+    const QList<TqzCreatedUnit> created = CreatedUnits(text, Owner().UserName());
+    Owner().ExecuteSQLScript(text, false);
     QStringList grants;
     m_fraGrant->GetSource(grants);
     if (!grants.isEmpty())
         Owner().ExecuteSQLScript(grants, false);
     if (IsNew()) {
+        // A new unit is the one its text created, whatever the boxes said.
+        for (const TqzCreatedUnit& unit : created)
+            if (unit.ObjType == type) {
+                ShowName(unit.Schema, unit.Name);
+                break;
+            }
+        const std::optional<QStringList> stored = LoadStoredSource();
+        if (!stored) {
+            ShowErrors(created);
+            ShowMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), MB_OK | MB_ICONERROR);
+            Abort();
+        }
         SetIsNew(false);
-        m_script = LoadSource().value_or(QStringList());
-        SetSourceText(m_script);
-        SetModified(false);
+        m_script = *stored;
+        // A script that made other units too stays as typed; the unit alone is read back.
+        if (created.size() <= 1) {
+            SetSourceText(m_script);
+            SetModified(false);
+        }
     }
     UpdateActions();
-    if (ShowErrors()) {
+    if (ShowErrors(created)) {
         SetErrorListHeight(m_saveHeight > 0 ? m_saveHeight : std::max(1, HalfPageHeight()));
+        UpdateActions();
         ShowMessageBox(QStringLiteral("コンパイルエラーが発生しました。"), MB_OK | MB_ICONWARNING);
         return;
     }

@@ -8,6 +8,7 @@
 // references.
 
 #include "editors/table/qzobjeditor.h"
+#include "plsql/sourcemodel.h"
 
 #include <QPointer>
 
@@ -54,8 +55,9 @@ public:
     QAction* actSample() const { return m_actSample; }
     QMenu* popOutput() const { return m_popOutput; }
 
-    // Fills the error list from the dictionary; true when it holds a row.
-    bool ShowErrors();
+    // Fills the error list from the dictionary with the unit's errors, then those of the other
+    // units a compiled script created (each item headed by its unit); true when it holds a row.
+    bool ShowErrors(const QList<TqzCreatedUnit>& created = {});
     void lstErrorDblClick();
     // The schema or name box lost the focus: a blank text gets the type's template, else the
     // names in the text follow the box.
@@ -88,6 +90,7 @@ private:
     // The script of the unit from the dictionary, the declaration line always rewritten;
     // nothing for a new unit or one not found.
     std::optional<QStringList> LoadSource();
+    std::optional<QStringList> LoadStoredSource();
     void SetSourceText(const QStringList& lines);
     void SetErrorListHeight(int height);
     int HalfPageHeight() const;

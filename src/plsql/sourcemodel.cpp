@@ -186,7 +186,17 @@ bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, c
     // From the last line up to the last line that holds END.
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         QString& line = lines[i];
-        if (line.contains(oldQuoted, Qt::CaseSensitive)) {
+        // A template written without a name ends with a bare "END ;": the name goes after END.
+        if (oldQuoted.isEmpty()) {
+            static const QRegularExpression bareEnd(QStringLiteral(R"(^(\s*END)\s*;)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = bareEnd.match(line);
+            if (m.hasMatch()) {
+                line.replace(0, m.capturedLength(),
+                             m.captured(1) + QLatin1Char(' ') + newQuoted + QLatin1Char(';'));
+                return true;
+            }
+        } else if (line.contains(oldQuoted, Qt::CaseSensitive)) {
             const qsizetype at = line.indexOf(oldQuoted, 0, Qt::CaseInsensitive);
             line.replace(at, oldQuoted.size(), newQuoted);
             return true;
@@ -195,6 +205,82 @@ bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, c
             break;
     }
     return changed;
+}
+
+namespace {
+
+// The name an identifier of the text stands for: a quoted one without its quotes, a bare one
+// upper-cased.
+QString DictionaryName(const QString& identifier)
+{
+    if (identifier.startsWith(QLatin1Char('"')))
+        return identifier.mid(1, identifier.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return identifier.toUpper();
+}
+
+// The created unit of one block starting at `row`, if its first statement creates one.
+std::optional<TqzCreatedUnit> CreatedUnit(const QString& block, int row, const QString& defaultSchema)
+{
+    // Blanks and comments before the statement.
+    qsizetype at = 0;
+    for (;;) {
+        while (at < block.size() && block.at(at).isSpace())
+            ++at;
+        if (block.mid(at, 2) == QLatin1String("--")) {
+            const qsizetype end = block.indexOf(QLatin1Char('\n'), at);
+            at = end < 0 ? block.size() : end;
+        } else if (block.mid(at, 2) == QLatin1String("/*")) {
+            const qsizetype end = block.indexOf(QLatin1String("*/"), at + 2);
+            at = end < 0 ? block.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    static const QString ident = QStringLiteral(R"(("(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
+    static const QRegularExpression create(
+        QStringLiteral(
+            R"(^CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?)"
+            R"((?:AND\s+(?:RE)?SOLVE\s+|AND\s+COMPILE\s+)?(?:NOFORCE\s+)?)"
+            R"((PACKAGE\s+BODY|TYPE\s+BODY|PACKAGE|TYPE|PROCEDURE|FUNCTION|TRIGGER|JAVA\s+SOURCE)\s+)"
+            R"((?:NAMED\s+)?)") +
+            ident + QStringLiteral(R"((?:\s*\.\s*)") + ident + QStringLiteral(")?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = create.match(block.mid(at));
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString word = m.captured(1).toUpper();
+    word.replace(QRegularExpression(QStringLiteral(R"(\s+)")), QStringLiteral(" "));
+    TqzCreatedUnit unit;
+    unit.ObjType = GetObjectTypeCode(word);
+    const bool qualified = !m.captured(3).isEmpty();
+    unit.Schema = qualified ? DictionaryName(m.captured(2)) : defaultSchema;
+    unit.Name = DictionaryName(qualified ? m.captured(3) : m.captured(2));
+    unit.Row = row + static_cast<int>(block.left(at).count(QLatin1Char('\n')));
+    return unit;
+}
+
+} // namespace
+
+QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema)
+{
+    QList<TqzCreatedUnit> units;
+    QStringList block;
+    int start = 0;
+    const auto endBlock = [&](int next) {
+        if (const std::optional<TqzCreatedUnit> unit =
+                CreatedUnit(block.join(QLatin1Char('\n')), start, defaultSchema))
+            units << *unit;
+        block.clear();
+        start = next;
+    };
+    for (int i = 0; i < script.size(); ++i) {
+        if (script.at(i).trimmed() == QLatin1String("/"))
+            endBlock(i + 1);
+        else
+            block << script.at(i);
+    }
+    endBlock(static_cast<int>(script.size()));
+    return units;
 }
 
 QList<TqzSourceError> LoadSourceErrors(TqzObjectSession& session, const QString& schema, const QString& name,

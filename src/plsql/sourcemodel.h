@@ -51,6 +51,19 @@ bool RenameSourceSchema(QStringList& lines, const QString& oldSchema, const QStr
 // procedures, functions and packages the name after the last END. False when nothing changed.
 bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, const QString& newName);
 
+// A unit a script creates, named as the dictionary holds it.
+struct TqzCreatedUnit
+{
+    int ObjType = 0;
+    QString Schema;
+    QString Name;
+    int Row = 0; // the script's line holding the statement's CREATE
+};
+// The program units the CREATE statements of a script create, in script order; blocks end at
+// lines holding only "/". A name without a schema is in `defaultSchema`; a quoted name keeps its
+// case, a bare one is upper-cased.
+QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema);
+
 // One compile error of a unit.
 struct TqzSourceError
 {

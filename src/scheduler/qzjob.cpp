@@ -250,6 +250,11 @@ QString LinesText(const QStringList& lines)
     return text;
 }
 
+QString ScriptText(const QStringList& lines)
+{
+    return lines.join(kLineBreak);
+}
+
 QString BareName(const QString& owner, const QString& name)
 {
     return MakeQualifiedName(owner, name, true);
@@ -282,7 +287,7 @@ QString ActionText(const TActionInf& action, bool program)
     case actEXTERNAL_SCRIPT:
     case actSQL_SCRIPT:
     case actBACKUP_SCRIPT:
-        return LinesText(action.sSQL);
+        return ScriptText(action.sSQL);
     case actEXECUTABLE:
         return action.sFile;
     case actCHAIN:
@@ -534,6 +539,20 @@ QString ResetJobArgumentValueSQL(const QString& owner, const QString& name, int 
                       QStringLiteral(" JOB_NAME          =>  ") + QuotedName(owner, name),
                       QStringLiteral(",ARGUMENT_POSITION =>  ") + QString::number(position),
                       QStringLiteral(");")});
+}
+
+QStringList JobArgumentValueCalls(const QString& owner, const QString& name, const TArgumentInf& arguments,
+                                  bool resetDefaults)
+{
+    QStringList calls;
+    for (int j = 0; j < arguments.iArgumentNum && j < arguments.wDetails.size(); ++j) {
+        const TArgumentDetails& argument = arguments.wDetails.at(j);
+        if (!argument.bUseDefault)
+            calls << JobArgumentValueSQL(owner, name, argument.iPos, argument.sValue);
+        else if (resetDefaults)
+            calls << ResetJobArgumentValueSQL(owner, name, argument.iPos);
+    }
+    return calls;
 }
 
 QString DefineProgramArgumentSQL(const QString& owner, const QString& name, const QString& argumentName,

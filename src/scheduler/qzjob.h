@@ -206,6 +206,8 @@ struct TArgumentDetails
     QString sType;
     QString sDefault;
     QString sValue;
+    // No value of the job's own: the program's default applies (a job's argument only).
+    bool bUseDefault = false;
 };
 using TArgumentDetailsInf = QList<TArgumentDetails>;
 
@@ -554,6 +556,11 @@ QString IntAttributeSQL(const QString& owner, const QString& name, TSchedulerAtt
 QString NullAttributeSQL(const QString& owner, const QString& name, TSchedulerAttribute attribute);
 QString JobArgumentValueSQL(const QString& owner, const QString& name, int position, const QString& value);
 QString ResetJobArgumentValueSQL(const QString& owner, const QString& name, int position);
+// The value calls of a job's arguments in order: a SET_JOB_ARGUMENT_VALUE for each one with a
+// value; one that takes its program's default gets a RESET_JOB_ARGUMENT_VALUE when
+// `resetDefaults` (an existing job may hold a value there), else nothing.
+QStringList JobArgumentValueCalls(const QString& owner, const QString& name, const TArgumentInf& arguments,
+                                  bool resetDefaults);
 QString DefineProgramArgumentSQL(const QString& owner, const QString& name, const QString& argumentName,
                                  int position, const QString& type, const QString& defaultValue);
 QString DefineProgramArgumentNoDefaultSQL(const QString& owner, const QString& name,

@@ -69,7 +69,7 @@ private:
 
     void ResetArguments()
     {
-        if (!N.bArgInit && !(N.bArgUpd && CountsDiffer()))
+        if (!ResetsArguments())
             return;
         for (int k = 1; k <= O.wArgument.iArgumentNum; ++k)
             Add(ResetJobArgumentValueSQL(O.sSchema, O.sObject, k));
@@ -144,7 +144,7 @@ private:
                 ArgumentCount();
             }
             if (action)
-                Text(saJOB_ACTION, LinesText(na.sSQL));
+                Text(saJOB_ACTION, ScriptText(na.sSQL));
             return;
         case typSTORED_PROCEDURE:
             if (!na.sObject.isEmpty()) {
@@ -195,7 +195,7 @@ private:
                 ArgumentCount();
             }
             if (action || LinesText(oa.sSQL) != LinesText(na.sSQL))
-                Text(saJOB_ACTION, LinesText(na.sSQL));
+                Text(saJOB_ACTION, ScriptText(na.sSQL));
             return;
         }
     }
@@ -247,12 +247,13 @@ private:
         }
     }
 
+    bool ResetsArguments() const { return N.bArgInit || (N.bArgUpd && CountsDiffer()); }
     void SetArguments()
     {
-        const TArgumentInf& arguments = N.wArgument;
-        for (int j = 0; j < arguments.iArgumentNum && j < arguments.wDetails.size(); ++j)
-            Add(JobArgumentValueSQL(N.sSchema, N.sObject, arguments.wDetails.at(j).iPos,
-                                    arguments.wDetails.at(j).sValue));
+        // A position that takes its default is reset, unless every old one was reset already.
+        for (const QString& call :
+             JobArgumentValueCalls(N.sSchema, N.sObject, N.wArgument, !ResetsArguments()))
+            Add(call);
     }
 
     TJobSQLContext& m_context;
@@ -294,9 +295,7 @@ QString AlterJobArgSQL(TJobSQLContext& context)
             lines << ResetJobArgumentValueSQL(n.sSchema, n.sObject, k);
         if (n.sPgObject.isEmpty())
             lines << IntAttributeSQL(n.sSchema, n.sObject, saNUMBER_OF_ARGUMENTS, n.wArgument.iArgumentNum);
-        for (int j = 0; j < n.wArgument.iArgumentNum && j < n.wArgument.wDetails.size(); ++j)
-            lines << JobArgumentValueSQL(n.sSchema, n.sObject, n.wArgument.wDetails.at(j).iPos,
-                                         n.wArgument.wDetails.at(j).sValue);
+        lines << JobArgumentValueCalls(n.sSchema, n.sObject, n.wArgument, false);
     }
     return context.Text();
 }

@@ -22,6 +22,8 @@ inline constexpr int kVer12102 = 12010002;
 
 // Text helpers shared by the builders.
 QString LinesText(const QStringList& lines);
+// The text of a block or script: its lines joined by line breaks, none after the last.
+QString ScriptText(const QStringList& lines);
 // MakeQualifiedName with quoting on.
 QString BareName(const QString& owner, const QString& name);
 // That name as one literal.

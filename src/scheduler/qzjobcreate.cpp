@@ -71,10 +71,7 @@ void AddCreateJob(TJobSQLContext& context, const TJobInf& job)
     if (In(v, {2, 3}) && context.From(kVer10) && !style.isEmpty())
         lines << QStringLiteral(",job_style           => ") + QuoteLiteral(style);
     lines << QStringLiteral(");");
-    const TArgumentInf& arguments = job.wArgument;
-    for (int j = 0; j < arguments.iArgumentNum && j < arguments.wDetails.size(); ++j)
-        lines << JobArgumentValueSQL(job.sSchema, job.sObject, arguments.wDetails.at(j).iPos,
-                                     arguments.wDetails.at(j).sValue);
+    lines << JobArgumentValueCalls(job.sSchema, job.sObject, job.wArgument, false);
     if (job.bEnabled)
         AppendEnable(context);
 }

@@ -6,6 +6,7 @@
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
+#include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -361,6 +362,22 @@ void TqzForm::SizeFirstOpening(const QSize& size)
     }
 }
 
+void NotifyObjectChanged(IObjectWindow* connection, int objType)
+{
+    if (!frmMain || !connection)
+        return;
+    QWidget* window = connection->Window();
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* sub : frmMain->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+        children << sub;
+    // A window that closed meanwhile is passed over.
+    for (const QPointer<QMdiSubWindow>& sub : children) {
+        TqzObjectChangedEvent notice(window, objType);
+        if (sub && sub->widget())
+            QCoreApplication::sendEvent(sub->widget(), &notice);
+    }
+}
+
 void TqzForm::Compile(QObject* /*sender*/)
 {
 }
@@ -455,6 +472,13 @@ bool TqzForm::event(QEvent* event)
     }
     if (event->type() == WM_RELOAD) {
         Reload(this);
+        return true;
+    }
+    if (event->type() == WM_OBJECTCHANGED) {
+        const auto* change = static_cast<TqzObjectChangedEvent*>(event);
+        IObjectWindow* owner = OwnerForm();
+        if (owner && owner->Window() == change->Connection && ListsObjects(change->ObjType))
+            RunCommand(this, [this] { Reload(this); });
         return true;
     }
     return QWidget::event(event);

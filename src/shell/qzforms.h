@@ -61,6 +61,10 @@ public:
 // them.
 bool FillConnectionBox(QComboBox& box, IObjectWindow* own);
 
+// Tells every child window of the main window that an object of the type was created, changed
+// or dropped on the connection of the object window `connection`.
+void NotifyObjectChanged(IObjectWindow* connection, int objType);
+
 // Base of every editor and tool window: the owner object window whose connection it works
 // on, its task button, the new and modified flags with the question on closing, the
 // connection-changed and reload notices, page switching and its size kept in the settings.
@@ -134,6 +138,8 @@ public:
     virtual void Compile(QObject* sender);
     virtual void Reload(QObject* sender);
     virtual void DBChange(QObject* sender);
+    // The form lists objects of the type: a change of one on its connection reloads it.
+    virtual bool ListsObjects(int /*objType*/) const { return false; }
     virtual void LoadWindowSize();
     virtual void SaveWindowSize();
 

@@ -19,15 +19,18 @@
 #include "transfer/datagensettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +49,61 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// While a run goes on the user's keys and clicks wait for it, except Escape, which stops it:
+// between rows the run lets the pending events through (at most every 50 ms), the user's
+// input to this program eaten but Escape noted.
+class RunInput : public QObject
+{
+public:
+    explicit RunInput(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~RunInput() override { qApp->removeEventFilter(this); }
+    RunInput(const RunInput&) = delete;
+    RunInput& operator=(const RunInput&) = delete;
+
+    bool EscapePressed()
+    {
+        if (!m_clock.isValid() || m_clock.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            m_clock.start();
+        }
+        return m_escape;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A question of the run takes its answer as any dialog does.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                m_escape = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QWidget* m_window;
+    QElapsedTimer m_clock;
+    bool m_escape = false;
+};
 
 const QString kSizeKey = QStringLiteral("DATAGENERATE");
 constexpr int kDataGenHelpContext = 21200;
@@ -1159,7 +1217,8 @@ void TfrmDataGenerate::btnExecClick()
         const TqzCheckList checks{{QStringLiteral("以降のエラーを無視する"), &ignoreLater}};
         return ShowCheckMessageBox(question, MB_YESNO | MB_ICONWARNING, checks) == IDYES;
     };
-    runner.Hooks.EscapePressed = [] { return IsEscapePressed(); };
+    RunInput input(this);
+    runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
     // The Escape hint in the main window's status bar while the run goes on.
     struct StatusHint
@@ -1205,7 +1264,8 @@ void TfrmDataGenerate::btnTestClick()
     runner.DataDir = DataDir;
     runner.IsSJIS = m_isSJIS;
     runner.DbVersion = OwnerForm()->DBVer();
-    runner.Hooks.EscapePressed = [] { return IsEscapePressed(); };
+    RunInput input(this);
+    runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
     const TDataGenRunner::Mode mode = m_rdoMaster->isChecked()   ? TDataGenRunner::Mode::Parent
                                       : m_rdoUpdate->isChecked() ? TDataGenRunner::Mode::Update

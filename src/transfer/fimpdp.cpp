@@ -26,7 +26,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,6 +139,18 @@ QWidget* TfrmImpdp::BuildSelectPage()
         m_lstUser->clear();
         m_lstTable->clear();
     });
+    // The dump is named by its bare name inside the directory object.
+    QToolButton* btnImpdpFile = BrowseButton(page, "btnImpdpFile");
+    connect(btnImpdpFile, &QToolButton::clicked, this, [this] {
+        RunCommand(this, [this] {
+            const QString before = m_txtImpdpFile->text();
+            BrowseFile(m_txtImpdpFile, QStringLiteral("インポートするファイルの選択"),
+                       QStringLiteral("エクスポートファイル(*.DMP)|*.DMP"), false);
+            if (m_txtImpdpFile->text() != before)
+                m_txtImpdpFile->setText(
+                    QFileInfo(QDir::fromNativeSeparators(m_txtImpdpFile->text())).fileName());
+        });
+    });
     m_btnList = NewButton(page, "btnList", "一覧");
     connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
     m_cmbDirObj = NewDirectoryBox(page, "cmbDirObj");
@@ -144,7 +158,10 @@ QWidget* TfrmImpdp::BuildSelectPage()
     auto* fileRow = new QGridLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page), 0, 0);
     fileRow->addWidget(m_txtImpdpFile, 0, 1);
-    fileRow->addWidget(m_btnList, 0, 2);
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(btnImpdpFile);
+    fileButtons->addWidget(m_btnList);
+    fileRow->addLayout(fileButtons, 0, 2);
     fileRow->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), page), 1, 0);
     fileRow->addWidget(m_cmbDirObj, 1, 1);
     fileRow->setColumnStretch(1, 1);
@@ -526,6 +543,8 @@ void TfrmImpdp::btnListClick()
             return;
     }
     TfrmImpdpList::ShowWindow(*this);
+    // The run that read the dump showed the log page; the picks are on the first page.
+    m_pagImpdp->setCurrentWidget(m_tabSelect);
 }
 
 QString TfrmImpdp::DumpLogon() const

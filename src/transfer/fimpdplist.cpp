@@ -60,6 +60,7 @@ TfrmImpdpList::TfrmImpdpList(TfrmImpdp& owner)
     layout->addWidget(tolCmd);
     layout->addWidget(m_lstObject, 1);
 
+    setMinimumWidth(PickWindowMinimumWidth(*this, *tolCmd));
     resize(320, 400);
     TqzRegistry reg;
     if (reg.OpenKeyReadOnly(kImpdpListSizeKey)) {

@@ -65,6 +65,7 @@ TfrmImpList::TfrmImpList(TfrmImp& owner)
     layout->addWidget(tolCmd);
     layout->addWidget(m_lstObject, 1);
 
+    setMinimumWidth(PickWindowMinimumWidth(*this, *tolCmd));
     resize(320, 400);
     TqzRegistry reg;
     if (reg.OpenKeyReadOnly(kImpListSizeKey)) {

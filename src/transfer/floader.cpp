@@ -438,5 +438,10 @@ void TfrmLoader::RunLoad()
     run.StartedMessage = QStringLiteral("ロードを開始しました。");
     run.DoneMessage = QStringLiteral("ロードを完了しました。");
     run.LogFile = m_txtLogFile->text().trimmed();
+    run.LogFileAfterOutput = true;
+    // Exit code 2: rows were rejected or discarded, or the load stopped early; what was
+    // loaded is there.
+    run.PartialExitCode = 2;
+    run.PartialMessage = [](const QString& log) { return PartialLoadMessage(ReadLoadLog(log), 2); };
     RunTool(run);
 }

@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -273,7 +274,11 @@ void TqzTransferForm::RunTool(const ToolRun& run)
         process.setStandardInputFile(input.fileName());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
-        if (!process.startDetached()) {
+        const bool started = process.startDetached();
+        // The tool has the file open once it runs: the logon need not wait on the disk for
+        // the user to close the message.
+        input.remove();
+        if (!started) {
             ShowMessageBox(FailureText(run.Program, nullptr), MB_OK | MB_ICONWARNING);
             return;
         }
@@ -287,11 +292,17 @@ void TqzTransferForm::RunTool(const ToolRun& run)
         m_pages->setCurrentWidget(m_logPage);
     LogPaneOutput output(*m_txtLog);
     const TqzToolRunResult result = RunCommandLineTool(run.Program, arguments, output, run.NlsLang, logon);
+    const bool wrote = !m_txtLog->Text().trimmed().isEmpty();
+    if (wrote && run.LogFileAfterOutput && !run.LogFile.isEmpty())
+        ReloadLog(run.LogFile, true);
     if (result.Succeeded())
         ShowMessageBox(run.DoneMessage, MB_OK | MB_ICONINFORMATION);
+    else if (result.Started && !result.Crashed && result.ExitCode == run.PartialExitCode &&
+             run.PartialMessage)
+        ShowMessageBox(run.PartialMessage(LogFileText(run.LogFile)), MB_OK | MB_ICONWARNING);
     else
         ShowMessageBox(FailureText(run.Program, &result), MB_OK | MB_ICONWARNING);
-    if (m_txtLog->Text().trimmed().isEmpty() && !run.LogFile.isEmpty())
+    if (!wrote && !run.LogFile.isEmpty())
         ReloadLog(run.LogFile, false);
 }
 
@@ -310,6 +321,12 @@ TqzToolRunResult TqzTransferForm::RunCaptured(const QString& program, const QStr
 QString TqzTransferForm::ToolFailureText(const QString& program, const TqzToolRunResult& result)
 {
     return FailureText(program, &result);
+}
+
+QString TqzTransferForm::LogFileText(const QString& logFile) const
+{
+    QFile file(logFile);
+    return file.open(QIODevice::ReadOnly) ? DecodeFromTool(file.readAll(), NlsLangValue()) : QString();
 }
 
 void TqzTransferForm::ReloadLog(const QString& logFile, bool quiet)
@@ -356,4 +373,12 @@ QCheckBox* TqzTransferForm::NewCheck(QWidget* parent, const char* name, const ch
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
+}
+
+int PickWindowMinimumWidth(const QWidget& window, const QWidget& commandBar)
+{
+    // The icon and the caption buttons take about four caption heights.
+    const int caption = window.fontMetrics().horizontalAdvance(window.windowTitle()) +
+                        4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return qMax(caption, commandBar.sizeHint().width());
 }

@@ -61,6 +61,14 @@ public:
         QString StartedMessage; // a background run's first line
         QString DoneMessage;    // a captured run's success
         QString LogFile;        // shown when the tool wrote nothing
+        // The log file takes the place of what the tool wrote (when it wrote anything and the
+        // file can be read).
+        bool LogFileAfterOutput = false;
+        // An exit code that tells of a run that did its work in part (sqlldr's rejected rows),
+        // with what the window says then (a warning), made from the log file's text (empty
+        // when it cannot be read).
+        int PartialExitCode = -1;
+        std::function<QString(const QString& log)> PartialMessage;
     };
 
 protected:
@@ -98,8 +106,9 @@ protected:
     QString DefaultTool(const QString& current, const QStringList& names) const;
 
     // Runs the tool. A captured run shows its output lines in the log page while the window
-    // waits and then tells the outcome: the exit code decides, a failure is a warning. A
-    // background run starts the tool detached and says so. With nothing in the log pane after
+    // waits and then tells the outcome: the exit code decides, a failure or a run done in part
+    // is a warning. A background run starts the tool detached and says so; the file that hands
+    // it the logon is gone before the window says anything. With nothing in the log pane after
     // a captured run, the log file is shown (an error when it cannot be read).
     void RunTool(const ToolRun& run);
     // Runs a tool that the window waits for with its output lines in the log pane (emptied
@@ -108,6 +117,8 @@ protected:
                                  const QString& logon);
     // The warning of a tool that could not be started or failed: its path and exit code.
     static QString ToolFailureText(const QString& program, const TqzToolRunResult& result);
+    // The log file's text in the tool's character set; empty when it cannot be read.
+    QString LogFileText(const QString& logFile) const;
     // The log file into the pane; a file that cannot be read leaves the pane as it is.
     void ReloadLog(const QString& logFile, bool quiet);
 
@@ -131,3 +142,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QWidget* m_logPage = nullptr;
 };
+
+// The least width of a pick window: its whole caption beside the title bar's buttons, and its
+// command bar.
+int PickWindowMinimumWidth(const QWidget& window, const QWidget& commandBar);

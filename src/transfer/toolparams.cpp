@@ -1,9 +1,11 @@
 #include "transfer/toolparams.h"
 
 #include "common/qzsub.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -217,10 +219,25 @@ QStringList ImpParameterLines(const TImpParameters& p)
     return lines;
 }
 
+QString ToolUserName(const QString& user)
+{
+    const QString name = user.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')) &&
+        !name.mid(1, name.size() - 2).contains(QLatin1Char('"')))
+        return name;
+    bool plain = !name.isEmpty() && IsSqlIdentifierStart(name.front()) && !IsSqlReservedWord(name.toUpper());
+    for (const QChar c : name)
+        plain = plain && IsSqlIdentifierChar(c);
+    if (plain)
+        return name;
+    QString inner = name;
+    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QString ToolLogon(const QString& user, const QString& password, const QString& database,
                   const QString& authMode)
 {
-    QString text = user + QLatin1Char('/') + password;
+    QString text = ToolUserName(user) + QLatin1Char('/') + password;
     if (database.compare(QLatin1String("<LOCAL>"), Qt::CaseInsensitive) != 0)
         text += QLatin1Char('@') + database;
     const QString mode = authMode.trimmed().toUpper();
@@ -295,4 +312,46 @@ QStringList LoaderToolNames()
 bool IsSampleDatabase(const QString& database)
 {
     return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
+}
+
+TLoadOutcome ReadLoadLog(const QString& logText)
+{
+    static const QRegularExpression loaded(QStringLiteral("^\\s*(\\d+) Rows? successfully loaded\\."),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression rejected(
+        QStringLiteral("^\\s*(\\d+) Rows? not loaded due to data errors\\."),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression discarded(QStringLiteral("^Total logical records discarded:\\s*(\\d+)"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression bad(QStringLiteral("^\\s*Bad File:\\s*(.*\\S)\\s*$"),
+                                        QRegularExpression::MultilineOption);
+    TLoadOutcome outcome;
+    for (auto it = loaded.globalMatch(logText); it.hasNext();) {
+        outcome.Loaded += it.next().captured(1).toLongLong();
+        outcome.Read = true;
+    }
+    for (auto it = rejected.globalMatch(logText); it.hasNext();)
+        outcome.Rejected += it.next().captured(1).toLongLong();
+    if (const QRegularExpressionMatch m = discarded.match(logText); m.hasMatch())
+        outcome.Discarded = m.captured(1).toLongLong();
+    if (const QRegularExpressionMatch m = bad.match(logText); m.hasMatch())
+        outcome.BadFile = m.captured(1);
+    return outcome;
+}
+
+QString PartialLoadMessage(const TLoadOutcome& outcome, int exitCode)
+{
+    QString text = QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。");
+    if (!outcome.Read)
+        return text +
+               QStringLiteral("\r\n(終了コード: %1) 詳しくはログファイルを参照して下さい。").arg(exitCode);
+    text += QStringLiteral("\r\n読み込んだ行: %1 件／拒否された行: %2 件／破棄された行: %3 件")
+                .arg(outcome.Loaded)
+                .arg(outcome.Rejected)
+                .arg(outcome.Discarded);
+    if (outcome.Rejected > 0)
+        text += outcome.BadFile.isEmpty()
+                    ? QStringLiteral("\r\n拒否された行は不良ファイルにあります。")
+                    : QStringLiteral("\r\n拒否された行は不良ファイル %1 にあります。").arg(outcome.BadFile);
+    return text;
 }

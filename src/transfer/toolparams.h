@@ -86,9 +86,12 @@ struct TImpParameters
 QStringList ExpParameterLines(const TExpParameters& p);
 QStringList ImpParameterLines(const TImpParameters& p);
 
-// The logon a tool reads on standard input: user "/" password "@" database, " AS " and the
-// mode for a SYSDBA or SYSOPER logon; a connection to the local default database ("<LOCAL>")
-// gives no "@" part.
+// A user name as the tools read it: in double quotes unless it is a plain name (which the
+// tools fold to upper case) or quoted already.
+QString ToolUserName(const QString& user);
+// The logon a tool reads on standard input: user (through ToolUserName) "/" password "@"
+// database, " AS " and the mode for a SYSDBA or SYSOPER logon; a connection to the local
+// default database ("<LOCAL>") gives no "@" part.
 QString ToolLogon(const QString& user, const QString& password, const QString& database,
                   const QString& authMode);
 
@@ -121,6 +124,21 @@ QString LoadFilePath(const QString& text);
 // The lines of LOAD.PRM: a line for each box that is not blank.
 QStringList LoadParameterLines(const TLoadParameters& p);
 QStringList LoaderToolNames();
+
+// What a load's log file says it did: the rows loaded, rejected for data errors and
+// discarded over all its tables, and its bad file.
+struct TLoadOutcome
+{
+    bool Read = false; // the log says how many rows were loaded
+    qint64 Loaded = 0;
+    qint64 Rejected = 0;
+    qint64 Discarded = 0;
+    QString BadFile;
+};
+TLoadOutcome ReadLoadLog(const QString& logText);
+// What the load window says of a load that ended with sqlldr's warning exit code: its counts
+// and where the rejected rows are.
+QString PartialLoadMessage(const TLoadOutcome& outcome, int exitCode);
 
 // Whether the connect identifier opens the built-in sample database.
 bool IsSampleDatabase(const QString& database);

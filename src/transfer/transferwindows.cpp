@@ -1,6 +1,7 @@
 #include "transfer/transferwindows.h"
 
 #include "browser/fobject.h"
+#include "common/qzsubdialogs.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzwinreg.h"
 #include "transfer/fexp.h"
@@ -31,6 +32,16 @@ void ExportSelectedObjects(TfrmObject& window)
         TfrmExp::ShowWindow(&window, emTable, items);
 }
 
+// Data Pump needs the directories: a user who cannot read them is told so, as the 管理 menu
+// does, and no window opens.
+bool MayUseDataPump(TfrmObject& window)
+{
+    if (window.chkDirObjGrant())
+        return true;
+    ShowMessageBox(QStringLiteral("権限不足により機能を利用できません。"), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 // The Data Pump export of the object list's selected objects; nothing without a selection.
 void ExportdpSelectedObjects(TfrmObject& window)
 {
@@ -42,7 +53,7 @@ void ExportdpSelectedObjects(TfrmObject& window)
             items += item->text(kOwnerColumn).trimmed() + QLatin1Char('.') +
                      item->text(kNameColumn).trimmed() + QStringLiteral("\r\n");
     }
-    if (!items.isEmpty())
+    if (!items.isEmpty() && MayUseDataPump(window))
         TfrmExpdp::ShowWindow(&window, emTable, items);
 }
 
@@ -50,7 +61,7 @@ void ExportdpSelectedObjects(TfrmObject& window)
 void ExportdpTreeNode(TfrmObject& window)
 {
     const QTreeWidgetItem* node = window.lstTree()->Selected();
-    if (!node)
+    if (!node || !MayUseDataPump(window))
         return;
     if (node->data(0, Qt::UserRole).toInt() == kDatabaseImage)
         TfrmExpdp::ShowWindow(&window, emFull, QString());
@@ -139,6 +150,6 @@ void ExportUsers(IObjectWindow* owner, const QString& users)
 
 void ExportdpUsers(IObjectWindow* owner, const QString& users)
 {
-    if (auto* window = dynamic_cast<TfrmObject*>(owner))
+    if (auto* window = dynamic_cast<TfrmObject*>(owner); window && MayUseDataPump(*window))
         TfrmExpdp::ShowWindow(window, emUser, users);
 }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowsPerFetch = 1000;
@@ -63,9 +65,18 @@ QString UnloadFileStem(const QString& owner, const QString& table)
     return BackupNamePart(owner) + QLatin1Char('.') + BackupNamePart(table);
 }
 
-TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
-                            int encoding)
+bool IsUnboundedText(const TUnloadColumn& column)
 {
+    const QString type = column.DataType.toUpper();
+    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") || type == QLatin1String("LONG");
+}
+
+TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
+                            int encoding, const QList<qint64>& longest)
+{
+    // The most bytes one UTF-16 unit takes in the data file: three in UTF-8, two in Shift_JIS
+    // and UTF-16.
+    const qint64 unitBytes = UnloadCharacterSet(encoding) == QLatin1String("UTF8") ? 3 : 2;
     TUnloadPlan plan;
     plan.ControlLines << QStringLiteral("LOAD DATA")
                       << QStringLiteral("CHARACTERSET ") + UnloadCharacterSet(encoding)
@@ -100,8 +111,18 @@ TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QL
             date = true;
         } else if (type == QLatin1String("RAW")) {
             items << QStringLiteral("RAWTOHEX(") + c + QLatin1Char(')');
+            if (column.DataLength > 0 && !column.Virtual)
+                line += QStringLiteral(" CHAR(%1)").arg(2 * column.DataLength);
         } else {
             items << c;
+            // A value's UTF-16 units: no more than its bytes, or twice its characters.
+            qint64 units = 0;
+            if (IsUnboundedText(column))
+                units = items.size() <= longest.size() ? longest.at(items.size() - 1) : 0;
+            else if (type.contains(QLatin1String("CHAR")))
+                units = column.CharUsed ? 2 * column.CharLength : column.DataLength;
+            if (units > 0 && !column.Virtual)
+                line += QStringLiteral(" CHAR(%1)").arg(units * unitBytes);
         }
         line += column.Virtual ? QStringLiteral(" filler ,") : QStringLiteral(",");
         plan.ControlLines << line;
@@ -120,17 +141,22 @@ QString UnloadSelect(const QString& owner, const QString& table, const TUnloadPl
 }
 
 bool WriteUnloadRows(TqzQuery& query, const TUnloadPlan& plan, const TqzTextEncoding& encoding,
-                     QIODevice& device, TUnloadCounts& counts)
+                     QIODevice* device, TUnloadCounts& counts)
 {
     const int fieldCount = query.fieldCount();
     std::vector<bool> quoted(fieldCount);
     for (int i = 0; i < fieldCount; ++i)
         quoted[i] = IsTextField(query.fields(i)) && !(i < plan.DateItems.size() && plan.DateItems[i]);
+    counts.Longest.resize(fieldCount);
     QString text;
     auto flush = [&] {
+        if (!device) {
+            text.clear();
+            return true;
+        }
         const QByteArray bytes = encoding.encode(text);
         text.clear();
-        return device.write(bytes) == bytes.size();
+        return device->write(bytes) == bytes.size();
     };
     for (; !query.eof(); query.next()) {
         if (counts.Rows > 0)
@@ -141,6 +167,7 @@ bool WriteUnloadRows(TqzQuery& query, const TUnloadPlan& plan, const TqzTextEnco
                 const QString value = field.asString();
                 if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
                     ++counts.LineBreakValues;
+                counts.Longest[i] = qMax<qint64>(counts.Longest[i], value.size());
                 if (!quoted[i])
                     text += value;
                 else if (value.isEmpty())
@@ -163,13 +190,14 @@ QList<TUnloadColumn> TqzUnloader::Columns(const QString& owner, const QString& t
         m_owner.DBVer() < 110000 ? QStringLiteral("'' AS VIRTUAL_COLUMN") : QStringLiteral("VIRTUAL_COLUMN");
     TqzQuery* query = m_owner.OpenSQLWithParams(
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, ") + virtualColumn +
-            QStringLiteral(", COLUMN_ID FROM ALL_TAB_COLS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
-                           "ORDER BY COLUMN_ID"),
+            QStringLiteral(", COLUMN_ID, DATA_LENGTH, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLS "
+                           "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID"),
         {owner, table});
     QList<TUnloadColumn> columns;
     for (; !query->eof(); query->next())
         columns.append({query->fields(0).asString(), query->fields(1).asString(),
-                        query->fields(2).asString() == QLatin1String("YES")});
+                        query->fields(2).asString() == QLatin1String("YES"), query->fields(4).asLargeInt(),
+                        query->fields(5).asLargeInt(), query->fields(6).asString() == QLatin1String("C")});
     query->close();
     return columns;
 }
@@ -191,10 +219,16 @@ TUnloadCounts WriteUnloadFiles(TqzConnection& connection, const QString& folder,
     TUnloadCounts counts;
     const TUnloadPlan plan = BuildUnloadPlan(owner, table, columns, encodingOption);
     const QString stem = QDir(folder).filePath(UnloadFileStem(owner, table));
-    if (controlFile)
-        SaveLinesToFile(plan.ControlLines, stem + QStringLiteral(".CTL"),
-                        TqzTextEncoding(TextEncodingKind::Ansi), false);
-    if (!dataFile)
+    // CLOB, NCLOB and LONG fields take the length of their longest value: the control file
+    // follows the rows.
+    const bool measured = controlFile && std::any_of(columns.begin(), columns.end(), IsUnboundedText);
+    const auto writeControl = [&] {
+        SaveLinesToFile(BuildUnloadPlan(owner, table, columns, encodingOption, counts.Longest).ControlLines,
+                        stem + QStringLiteral(".CTL"), TqzTextEncoding(TextEncodingKind::Ansi), false);
+    };
+    if (controlFile && !measured)
+        writeControl();
+    if (!dataFile && !measured)
         return counts;
 
     // A query of its own: the object window's keeps its settings and its rows.
@@ -205,17 +239,25 @@ TUnloadCounts WriteUnloadFiles(TqzConnection& connection, const QString& folder,
     query.setSQL(UnloadSelect(owner, table, plan));
     query.open();
     const TqzTextEncoding encoding = TqzTextEncoding::fromOption(encodingOption);
+    if (!dataFile) {
+        WriteUnloadRows(query, plan, encoding, nullptr, counts);
+        query.close();
+        writeControl();
+        return counts;
+    }
     QString error;
     const bool saved = SaveWholeFileWith(
         stem + QStringLiteral(".DAT"), SavedFileAccess::Keep,
         [&](QIODevice& device) {
             const QByteArray mark = encoding.preamble();
             return device.write(mark) == mark.size() &&
-                   WriteUnloadRows(query, plan, encoding, device, counts);
+                   WriteUnloadRows(query, plan, encoding, &device, counts);
         },
         &error);
     query.close();
     if (!saved)
         throw ETextFileError(error);
+    if (measured)
+        writeControl();
     return counts;
 }

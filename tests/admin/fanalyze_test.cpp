@@ -151,6 +151,32 @@ TEST_F(AnalyzeTest, AFailureEndsTheRunAndTheCountsAreReportedWithWhatIsLeftSelec
     EXPECT_EQ(SelectedNames(w), (QStringList{"SF2", "SF3"}));
 }
 
+TEST_F(AnalyzeTest, AnEmptiedPercentageIsRefusedInTheDialog)
+{
+    Execute("QSADMIN", {"CREATE TABLE SE1 (N NUMBER)"});
+    ObjectWindowFixture::Select(w, {"QSADMIN"});
+    SelectItems(w, {"SE1"});
+    TfrmAnalyze dialog(*w);
+    dialog.show();
+    QTest::mouseClick(dialog.rdoEst(), Qt::LeftButton, {}, QPoint(8, dialog.rdoEst()->height() / 2));
+    Retype(dialog.txtSample(), "");
+    {
+        const ScriptedPrompter warn(PressOK());
+        Run(dialog);
+        EXPECT_EQ(warn.texts(), QStringList{"割合を入力して下さい。"});
+    }
+    EXPECT_EQ(Stats("QSADMIN", "SE1"), "-:-");
+    EXPECT_EQ(SelectedNames(w), QStringList{"SE1"});
+    // A percentage typed in: gathered.
+    QTest::keyClicks(dialog.txtSample(), "50");
+    {
+        const ScriptedPrompter done(PressOK());
+        Run(dialog);
+        EXPECT_EQ(done.texts(), QStringList{"統計情報の収集が完了しました。"});
+    }
+    EXPECT_EQ(Stats("QSADMIN", "SE1"), "0:A");
+}
+
 TEST_F(AnalyzeTest, HostileTableNamesHaveTheirStatisticsGathered)
 {
     QStringList names;

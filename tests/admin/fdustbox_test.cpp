@@ -91,6 +91,7 @@ TEST_F(DustBoxTest, PurgeRemovesTheSelectedTableAndEmptyingLeavesNothing)
         Rows("TEASHOP", "SELECT OBJECT_NAME FROM USER_RECYCLEBIN WHERE ORIGINAL_NAME = 'T_GONE'").isEmpty());
 
     ASSERT_TRUE(w->Action(QStringLiteral("actAllPurge"))->isEnabled());
+    const int entries = w->lstDustBox()->topLevelItemCount();
     {
         ScriptedPrompter prompter([](QDialog& d) {
             auto& box = static_cast<TqzMessageDialog&>(d);
@@ -100,6 +101,8 @@ TEST_F(DustBoxTest, PurgeRemovesTheSelectedTableAndEmptyingLeavesNothing)
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->popDustBox()->isVisible(); }));
         QTest::mouseClick(w->popDustBox(), Qt::LeftButton, {},
                           w->popDustBox()->actionGeometry(w->Action(QStringLiteral("actAllPurge"))).center());
+        EXPECT_EQ(prompter.texts().last(),
+                  QString::number(entries) + QStringLiteral(" 件のオブジェクトがごみ箱から削除されました。"));
     }
     EXPECT_EQ(w->lstDustBox()->topLevelItemCount(), 0);
     EXPECT_TRUE(Rows("TEASHOP", "SELECT OBJECT_NAME FROM USER_RECYCLEBIN").isEmpty());
@@ -130,9 +133,17 @@ TEST_F(DustBoxTest, EmptyingTheBinFollowsTheLogonMode)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(Item(w->lstDustBox(), "T_SHOPS"), nullptr);
     EXPECT_EQ(Item(w->lstDustBox(), "T_SHOPS")->text(1), QStringLiteral("TEASHOP"));
-    EXPECT_EQ(empty(w).last(), QStringLiteral("オブジェクトが削除されました。"));
+    const int own = Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'QSADMIN'").size();
+    const int others =
+        Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER <> 'QSADMIN'").size();
+    // The message counts what went and says that the other users' entries stay.
+    EXPECT_EQ(empty(w).last(), QString::number(own) +
+                                   QStringLiteral(" 件のオブジェクトがごみ箱から削除されました。\r\n"
+                                                  "他のユーザーのオブジェクト ") +
+                                   QString::number(others) + QStringLiteral(" 件はごみ箱に残っています。"));
     EXPECT_EQ(owners(), QStringList{"TEASHOP"});
     EXPECT_NE(Item(w->lstDustBox(), "T_SHOPS"), nullptr);
+    EXPECT_EQ(w->lstDustBox()->topLevelItemCount(), others);
 
     TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
     logon.Mode = lmSysDBA;
@@ -145,7 +156,9 @@ TEST_F(DustBoxTest, EmptyingTheBinFollowsTheLogonMode)
     ASSERT_NE(privileged, nullptr);
     ASSERT_NE(privileged, w);
     ASSERT_TRUE(privileged->Action(QStringLiteral("actAllPurge"))->isEnabled());
-    EXPECT_EQ(empty(privileged).last(), QStringLiteral("オブジェクトが削除されました。"));
+    const int all = Rows("QSADMIN", "SELECT OBJECT_NAME FROM DBA_RECYCLEBIN").size();
+    EXPECT_EQ(empty(privileged).last(),
+              QString::number(all) + QStringLiteral(" 件のオブジェクトがごみ箱から削除されました。"));
     EXPECT_TRUE(owners().isEmpty()) << owners().join(',').toStdString();
 }
 

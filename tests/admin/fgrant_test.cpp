@@ -203,6 +203,8 @@ TEST_F(GrantWindowTest, ChosenGrantsAreRevokedByTheirFullPrivilegeNames)
     // Names longer than ten characters are listed whole.
     EXPECT_EQ(GrantRows(g), (QStringList{"TEAREAD|REFERENCES|NO|QSADMIN.GR1", "TEAREAD|SELECT|NO|QSADMIN.GR1",
                                          "TEASHOP_READER|UPDATE|NO|QSADMIN.GR1"}));
+    ChooseGrantee(g, "TEAREAD");
+    EXPECT_EQ(Ticked(g->chkGrant()), (QStringList{"REFERENCES(制約作成権)", "SELECT(データ問合せ権)"}));
     g->lstGrant()->clearSelection();
     for (int i = 0; i < g->lstGrant()->topLevelItemCount(); ++i)
         if (g->lstGrant()->topLevelItem(i)->text(0) == "TEAREAD")
@@ -223,6 +225,8 @@ TEST_F(GrantWindowTest, ChosenGrantsAreRevokedByTheirFullPrivilegeNames)
     EXPECT_EQ(Privileges("TEAREAD"), QStringList{});
     EXPECT_EQ(Privileges("TEASHOP_READER"), QStringList{"GR1|UPDATE|NO"});
     EXPECT_EQ(GrantRows(g), QStringList{"TEASHOP_READER|UPDATE|NO|QSADMIN.GR1"});
+    // The grantee's boxes show the revoke.
+    EXPECT_EQ(Ticked(g->chkGrant()), QStringList{});
 }
 
 TEST_F(GrantWindowTest, HostileTableNamesAreGrantedAndRevoked)

@@ -167,6 +167,52 @@ TEST_F(RollbackEditorTest, ANewTablespaceTakesTheSegmentOfflineDropsAndCreatesIt
     EXPECT_TRUE(Segment("RB_MOVE").contains("|ONLINE|"));
 }
 
+TEST_F(RollbackEditorTest, AFailedDropOfARecreateBringsTheSegmentBackOnline)
+{
+    Execute("QSADMIN",
+            {"CREATE ROLLBACK SEGMENT RB_BACK TABLESPACE SYSTEM", "ALTER ROLLBACK SEGMENT RB_BACK ONLINE"});
+    TfrmRBS* editor = OpenRBS("RB_BACK");
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->cmbTBS(), "USERS");
+    database->injectError({"DROP ROLLBACK SEGMENT RB_BACK", 1555, 1, "injected"});
+    stopAtError = true;
+    {
+        // The run is ended at the failed DROP.
+        const ScriptedPrompter answers(Yes());
+        editor->actCompile()->trigger();
+        ASSERT_EQ(answers.texts().size(), 2) << answers.texts().join('|').toStdString();
+        EXPECT_EQ(answers.texts().at(0), "処理を中断しますか？");
+        EXPECT_EQ(answers.texts().at(1), "スクリプトの一部だけが実行されました。実行された文:\r\n"
+                                         "  ALTER ROLLBACK SEGMENT RB_BACK OFFLINE\r\n"
+                                         "ROLLBACK SEGMENT RB_BACK はオンラインに戻されました。");
+    }
+    EXPECT_EQ(Segment("RB_BACK").section('|', 1, 1) + "|" + Segment("RB_BACK").section('|', 5, 5),
+              "SYSTEM|ONLINE");
+    EXPECT_TRUE(editor->chkOnline()->isChecked());
+    EXPECT_EQ(editor->cmbTBS()->currentText(), "SYSTEM");
+    EXPECT_FALSE(editor->Modified());
+}
+
+TEST_F(RollbackEditorTest, OnlineComesBeforeAndOfflineAfterTheStorageChange)
+{
+    Execute("QSADMIN", {"CREATE ROLLBACK SEGMENT RB_ORDER TABLESPACE USERS STORAGE(INITIAL 64K NEXT 64K)"});
+    TfrmRBS* editor = OpenRBS("RB_ORDER");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->chkOnline()->isChecked());
+    Click(editor->chkOnline());
+    Retype(editor->txtNext(), "128");
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER ONLINE", "/", "ALTER ROLLBACK SEGMENT RB_ORDER",
+                           "STORAGE( NEXT 128K)", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(Segment("RB_ORDER"), "SYS|USERS|65536|131072|2|ONLINE|0")
+        << executionLog.join('\n').toStdString();
+    Click(editor->chkOnline());
+    Retype(editor->txtNext(), "64");
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER ROLLBACK SEGMENT RB_ORDER", "STORAGE( NEXT 64K)",
+                                                  "/", "ALTER ROLLBACK SEGMENT RB_ORDER OFFLINE", "/"}));
+}
+
 TEST_F(RollbackEditorTest, AFailedCreateKeepsTheWindowNew)
 {
     TfrmRBS* editor = OpenRBS(QString());

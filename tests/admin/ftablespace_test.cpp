@@ -4,6 +4,7 @@
 
 #include "accounteditorfixture.h"
 
+#include "admin/fstorage.h"
 #include "admin/ftablespace.h"
 #include "common/qzsub.h"
 #include "shell/qzcomctrls.h"
@@ -452,11 +453,12 @@ TEST_F(TablespaceEditorTest, ScriptOutputCoalesceAndDelete)
 
 TEST_F(TablespaceEditorTest, SourceApplyRecreatesAndRevertKeepsANewTablespace)
 {
-    TfrmTBS* editor = OpenTBS(QStringLiteral("TEA_DATA"));
+    Exec("CREATE TABLESPACE RT_SRC DATAFILE '/u01/rt_src01.dbf' SIZE 10M");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_SRC"));
     ASSERT_NE(editor, nullptr);
     ShowPage(editor, editor->tabSource());
     ASSERT_TRUE(editor->ActivePage() == editor->tabSource());
-    EXPECT_EQ(MemoLines(editor).first(), "CREATE TABLESPACE TEA_DATA");
+    EXPECT_EQ(MemoLines(editor).first(), "CREATE TABLESPACE RT_SRC");
     const auto log = Record(editor);
     {
         const ScriptedPrompter ask(PressYes());
@@ -466,8 +468,8 @@ TEST_F(TablespaceEditorTest, SourceApplyRecreatesAndRevertKeepsANewTablespace)
     }
     ASSERT_GE(log->script.size(), 5);
     EXPECT_EQ(log->script.mid(0, 5),
-              (QStringList{"ALTER TABLESPACE TEA_DATA OFFLINE", "/", "DROP TABLESPACE TEA_DATA", "/",
-                           "CREATE TABLESPACE TEA_DATA"}));
+              (QStringList{"ALTER TABLESPACE RT_SRC OFFLINE", "/", "DROP TABLESPACE RT_SRC", "/",
+                           "CREATE TABLESPACE RT_SRC"}));
     editor->actExit()->trigger();
     QApplication::processEvents();
 
@@ -485,6 +487,110 @@ TEST_F(TablespaceEditorTest, SourceApplyRecreatesAndRevertKeepsANewTablespace)
     EXPECT_EQ(editor->grdFile()->Cells(TfrmTBS::fcName, 1), "/u01/rt_keep01.dbf");
     EXPECT_FALSE(editor->chkLogging()->isChecked());
     EXPECT_TRUE(editor->IsNew());
+}
+
+TEST_F(TablespaceEditorTest, ARecreateOfATablespaceHoldingSegmentsRunsNothing)
+{
+    Exec("CREATE TABLESPACE RT_RE DATAFILE '/u01/rt_re01.dbf' SIZE 10M");
+    Exec("CREATE TABLE QSADMIN.RT_RE_T (ID NUMBER(5)) TABLESPACE RT_RE");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_RE"));
+    ASSERT_NE(editor, nullptr);
+    const int other = 1 - editor->cmbSegManagement()->currentIndex();
+    editor->cmbSegManagement()->setFocus();
+    editor->cmbSegManagement()->setCurrentIndex(other);
+    emit editor->cmbSegManagement()->activated(other);
+    ASSERT_TRUE(editor->Modified());
+    {
+        const ScriptedPrompter warn(PressYes());
+        editor->actCompile()->trigger();
+        EXPECT_EQ(
+            warn.texts(),
+            QStringList{"表領域にセグメントが 1 個あるため、再作成できません。\r\n何も実行されていません。"});
+    }
+    EXPECT_TRUE(executionLog.isEmpty()) << executionLog.join('\n').toStdString();
+    EXPECT_EQ(Rows("QSADMIN", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'RT_RE'"),
+              QStringList{"ONLINE"});
+    EXPECT_TRUE(editor->Modified());
+}
+
+TEST_F(TablespaceEditorTest, AFailureAfterTheOfflineOfARecreateBringsTheTablespaceBackOnline)
+{
+    Exec("CREATE TABLESPACE RT_BACK DATAFILE '/u01/rt_back01.dbf' SIZE 10M");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_BACK"));
+    ASSERT_NE(editor, nullptr);
+    const int other = 1 - editor->cmbSegManagement()->currentIndex();
+    editor->cmbSegManagement()->setFocus();
+    editor->cmbSegManagement()->setCurrentIndex(other);
+    emit editor->cmbSegManagement()->activated(other);
+    // Another session puts a table into it while the question is open: the DROP fails.
+    QStringList texts;
+    {
+        const ScriptedPrompter answers([this](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            if (box.button(IDYES))
+                Exec("CREATE TABLE QSADMIN.RT_BACK_T (ID NUMBER(5)) TABLESPACE RT_BACK");
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        });
+        editor->actCompile()->trigger();
+        texts = answers.texts();
+    }
+    EXPECT_TRUE(executionLog.join('\n').contains("ORA-01549")) << executionLog.join('\n').toStdString();
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.at(1), "スクリプトの一部だけが実行されました。実行された文:\r\n"
+                           "  ALTER TABLESPACE RT_BACK OFFLINE\r\n"
+                           "TABLESPACE RT_BACK はオンラインに戻されました。");
+    EXPECT_EQ(Rows("QSADMIN", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'RT_BACK'"),
+              QStringList{"ONLINE"});
+    // The editor shows the tablespace as it stands.
+    EXPECT_TRUE(editor->chkOnline()->isChecked());
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(editor->IsNew());
+}
+
+TEST_F(TablespaceEditorTest, OfflineWithAResizeResizesFirstAndTheOfflineFilesRefuseAResize)
+{
+    Exec("CREATE TABLESPACE RT_OFF DATAFILE '/u01/rt_off01.dbf' SIZE 10M");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_OFF"));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->chkOnline(), Qt::LeftButton, {}, QPoint(8, editor->chkOnline()->height() / 2));
+    Type(editor, TfrmTBS::fcSize, 1, "12");
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 12M",
+                                                  "/", "ALTER TABLESPACE RT_OFF OFFLINE", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|12|NO"})
+        << executionLog.join('\n').toStdString();
+    EXPECT_EQ(Rows("QSADMIN", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'RT_OFF'"),
+              QStringList{"OFFLINE"});
+    EXPECT_FALSE(editor->chkOnline()->isChecked());
+
+    // Offline, the database refuses to resize its file; back online with a resize, ONLINE goes first.
+    EXPECT_THROW(Exec("ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 14M"), std::exception);
+    QTest::mouseClick(editor->chkOnline(), Qt::LeftButton, {}, QPoint(8, editor->chkOnline()->height() / 2));
+    Type(editor, TfrmTBS::fcSize, 1, "14");
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"ALTER TABLESPACE RT_OFF ONLINE", "/",
+                           "ALTER DATABASE DATAFILE '/u01/rt_off01.dbf' RESIZE 14M", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(Files("RT_OFF"), QStringList{"/u01/rt_off01.dbf|14|NO"})
+        << executionLog.join('\n').toStdString();
+    EXPECT_TRUE(editor->chkOnline()->isChecked());
+}
+
+TEST_F(TablespaceEditorTest, ATablespaceCreatedFromTheTablespaceListShowsInIt)
+{
+    TfrmStorage* list = OpenFromMenu<TfrmStorage>("actAdminStorage");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ActivePage(), TfrmStorage::pgTBS);
+    EXPECT_EQ(Item(list->lstObject(), "RT_LISTED"), nullptr);
+    list->Action("actNew")->trigger();
+    ASSERT_EQ(Editors<TfrmTBS>().size(), 1);
+    TfrmTBS* editor = Editors<TfrmTBS>().first();
+    Retype(editor->txtName(), "rt_listed");
+    Type(editor, TfrmTBS::fcName, 1, "/u01/rt_listed01.dbf");
+    Type(editor, TfrmTBS::fcSize, 1, "10");
+    editor->actCompile()->trigger();
+    ASSERT_FALSE(editor->IsNew()) << executionLog.join('\n').toStdString();
+    EXPECT_NE(Item(list->lstObject(), "RT_LISTED"), nullptr);
 }
 
 TEST_F(TablespaceEditorTest, TypingIntoTheGridWithKeys)

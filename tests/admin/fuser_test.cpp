@@ -319,6 +319,66 @@ TEST_F(UserEditorTest, ANewUserWithQuotasAndGrantsIsCreatedChangedAndReadBack)
     EXPECT_GE(files, 1);
 }
 
+TEST_F(UserEditorTest, ANewUserWhoseThirdStatementFailedIsEditedAsItNowStands)
+{
+    WorkExecutionWindow(true);
+    TfrmUser* editor = qobject_cast<TfrmUser*>(w->OpenObject(otUser, QString(), QString(), omDefine));
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_part");
+    Retype(editor->txtPassword1(), "Secret1");
+    Retype(editor->txtPassword2(), "Secret1");
+    ClickBox(editor->fraGrantee()->chkRole(), "TEASHOP_READER", false);
+    ClickBox(editor->fraGrantee()->chkSys(), "CREATE SESSION", false);
+    database->injectError({"GRANT CREATE SESSION TO RT_PART", 1031, 1, "insufficient privileges"});
+    {
+        const ScriptedPrompter told(PressOK());
+        editor->actCompile()->trigger();
+        EXPECT_EQ(told.texts(), QStringList{"スクリプトの一部だけが実行されました。実行された文:\r\n"
+                                            "  CREATE USER RT_PART\r\n"
+                                            "  GRANT TEASHOP_READER TO RT_PART"});
+    }
+    EXPECT_TRUE(executionLog.join('\n').contains("ORA-01031")) << executionLog.join('\n').toStdString();
+    // The user exists: the editor edits it, reloaded, and the next apply sends what is left.
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "USER - RT_PART @ " + w->DatabaseName());
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(Ticked(editor->fraGrantee()->chkRole()), QStringList{"TEASHOP_READER"});
+    EXPECT_TRUE(Ticked(editor->fraGrantee()->chkSys()).isEmpty());
+    ClickBox(editor->fraGrantee()->chkSys(), "CREATE SESSION", false);
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"GRANT CREATE SESSION TO RT_PART", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(Grants("DBA_SYS_PRIVS", "PRIVILEGE", "RT_PART"), QStringList{"CREATE SESSION"});
+}
+
+TEST_F(UserEditorTest, AUserCreatedOrDroppedInItsEditorShowsInTheUsersListAndTheTree)
+{
+    TfrmUserList* list = OpenFromMenu<TfrmUserList>("actAdminUser");
+    ASSERT_NE(list, nullptr);
+    list->Action("actNew")->trigger();
+    ASSERT_EQ(Editors<TfrmUser>().size(), 1);
+    TfrmUser* editor = Editors<TfrmUser>().first();
+    Retype(editor->txtName(), "rt_shown");
+    Retype(editor->txtPassword1(), "Secret1");
+    Retype(editor->txtPassword2(), "Secret1");
+    WorkExecutionWindow(true);
+    editor->actCompile()->trigger();
+    ASSERT_FALSE(editor->IsNew()) << executionLog.join('\n').toStdString();
+    EXPECT_NE(Item(list->lstObject(), "RT_SHOWN"), nullptr);
+    EXPECT_TRUE(FirstLevel(w).contains("RT_SHOWN")) << TreeDump(w).toStdString();
+
+    {
+        const ScriptedPrompter answers([](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        });
+        editor->actDelete()->trigger();
+        EXPECT_EQ(answers.texts(),
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    }
+    EXPECT_EQ(Item(list->lstObject(), "RT_SHOWN"), nullptr);
+    EXPECT_FALSE(FirstLevel(w).contains("RT_SHOWN")) << TreeDump(w).toStdString();
+}
+
 TEST_F(UserEditorTest, UnlimitedTablespaceShowsEveryQuotaUnlimitedAndWritesNone)
 {
     Execute("QSADMIN", {"CREATE USER UT_USER IDENTIFIED BY \"pw\" QUOTA 100K ON USERS",

@@ -183,6 +183,7 @@ TEST(TablespaceDDL, AlterCases)
         const char* Title;
         std::function<void(TqzTablespaceDef&, TqzTablespaceTarget&)> Change;
         QStringList Expected;
+        bool LoadedOffline = false;
     };
     const Case cases[] = {
         {"nothing changed", [](TqzTablespaceDef&, TqzTablespaceTarget&) {}, {}},
@@ -201,7 +202,7 @@ TEST(TablespaceDDL, AlterCases)
         {"only the maximum changed: the whole clause again",
          [](TqzTablespaceDef& d, TqzTablespaceTarget&) { d.Files[0].Maximum = QStringLiteral("500"); },
          Lines({"ALTER DATABASE DATAFILE '/u01/ts1_01.dbf' AUTOEXTEND ON NEXT 10M MAXSIZE 500M", "/"})},
-        {"logging, storage, minimum, offline, read only in that order",
+        {"logging, storage, minimum, read only, offline in that order",
          [](TqzTablespaceDef& d, TqzTablespaceTarget&) {
              d.ReadOnly = true;
              d.Online = false;
@@ -210,8 +211,26 @@ TEST(TablespaceDDL, AlterCases)
              d.Minimum = {QStringLiteral("1"), QStringLiteral("MB")};
          },
          Lines({"ALTER TABLESPACE TS1 NOLOGGING", "/", "ALTER TABLESPACE TS1 DEFAULT STORAGE( NEXT 128K)",
-                "/", "ALTER TABLESPACE TS1 MINIMUM EXTENT 1M", "/", "ALTER TABLESPACE TS1 OFFLINE", "/",
-                "ALTER TABLESPACE TS1 READ ONLY", "/"})},
+                "/", "ALTER TABLESPACE TS1 MINIMUM EXTENT 1M", "/", "ALTER TABLESPACE TS1 READ ONLY", "/",
+                "ALTER TABLESPACE TS1 OFFLINE", "/"})},
+        {"taken offline with a file resized and one added: the files first, OFFLINE last",
+         [](TqzTablespaceDef& d, TqzTablespaceTarget&) {
+             d.Online = false;
+             d.Files[0].Size = QStringLiteral("150");
+             d.Files[1] = File("/u01/ts1_02.dbf", "20");
+             d.Files << File("", "");
+         },
+         Lines({"ALTER TABLESPACE TS1 ADD DATAFILE '/u01/ts1_02.dbf' SIZE 20M ", "/",
+                "ALTER DATABASE DATAFILE '/u01/ts1_01.dbf' RESIZE 150M", "/", "ALTER TABLESPACE TS1 OFFLINE",
+                "/"})},
+        {"brought back online with a file resized: ONLINE first",
+         [](TqzTablespaceDef& d, TqzTablespaceTarget&) {
+             d.Online = true;
+             d.Files[0].Size = QStringLiteral("150");
+         },
+         Lines({"ALTER TABLESPACE TS1 ONLINE", "/", "ALTER DATABASE DATAFILE '/u01/ts1_01.dbf' RESIZE 150M",
+                "/"}),
+         true},
         {"a temp file resized",
          [](TqzTablespaceDef& d, TqzTablespaceTarget&) {
              d.Type = ttTemporary;
@@ -230,6 +249,7 @@ TEST(TablespaceDDL, AlterCases)
         TqzTablespaceDef saved = Def();
         saved.Files = {File("/u01/ts1_01.dbf", "100", true, "10", "UNLIMITED"), File("", "")};
         TqzTablespaceTarget target = kOracle19;
+        saved.Online = !c.LoadedOffline;
         TqzTablespaceDef now = saved;
         c.Change(now, target);
         if (target.Rds)

@@ -1,5 +1,6 @@
 // 終了 on a tool window's tool bar closes the window with its frame in the main window: closing
-// the window alone left an empty frame behind.
+// the window alone left an empty frame behind. A first opening shows the whole tool bar and
+// every column of the list.
 
 #include "adminfixture.h"
 
@@ -7,7 +8,9 @@
 #include "admin/fstorage.h"
 #include "admin/fusrlist.h"
 
+#include <QHeaderView>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -31,6 +34,42 @@ protected:
         EXPECT_EQ(main->MdiArea()->subWindowList().size(), before - 1);
     }
 };
+
+class ToolWindowFirstSize : public AdminWindowFixture
+{
+protected:
+    template <class T, class List> void ShowsItAll(const char* menuAction, List list)
+    {
+        SCOPED_TRACE(menuAction);
+        T* window = OpenFromMenu<T>(menuAction);
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        auto* bar = window->template findChild<QToolBar*>(QStringLiteral("tolCmd"));
+        ASSERT_NE(bar, nullptr);
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString() << " behind the extension";
+        }
+        QTreeWidget* view = (window->*list)();
+        ASSERT_NE(view, nullptr);
+        // Every column, or as wide as the area allows.
+        const QMdiSubWindow* frame = main->SubWindowOf(window);
+        EXPECT_TRUE(view->header()->length() <= view->viewport()->width() ||
+                    frame->width() >= main->MdiArea()->viewport()->width())
+            << view->header()->length() << " " << view->viewport()->width() << " " << frame->width();
+        main->SubWindowOf(window)->close();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ToolWindowFirstSize, TheWholeToolBarAndTheColumnsShow)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    ShowsItAll<TfrmUserList>("actAdminUser", &TfrmUserList::lstObject);
+    ShowsItAll<TfrmStorage>("actAdminStorage", &TfrmStorage::lstObject);
+    ShowsItAll<TfrmDustBox>("actAdminDustBox", &TfrmDustBox::lstDustBox);
+}
 
 TEST_F(ToolWindowClose, ExitClosesTheFrameToo)
 {

@@ -146,6 +146,42 @@ protected:
                          "WHERE ID = 1"));
     }
 
+    // A dump written to the folder that the directory QS_CUT_DIR names.
+    QString DumpInFolder(const QString& name, const QByteArray& bytes)
+    {
+        const QString file = folders.root() + QLatin1Char('/') + name;
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(bytes);
+        return file;
+    }
+    void CreateDumpDirectory()
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_CUT_DIR AS '%1'").arg(folders.root()));
+    }
+    void CreateUser(const QString& user)
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY x DEFAULT TABLESPACE USERS").arg(user));
+        exec(*admin, QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
+        exec(*admin, QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS").arg(user));
+    }
+    // TEASHOP's objects of the dump imported by QSADMIN into `target`, by imp or impdp.
+    ToolRun ImportInto(const QString& tool, const QString& name, const QString& target)
+    {
+        if (tool == QLatin1String("imp"))
+            return RunTool(tool,
+                           {QStringLiteral("FILE=") + folders.root() + QLatin1Char('/') + name,
+                            QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=") + target},
+                           Logon("QSADMIN"));
+        return RunTool(tool,
+                       {QStringLiteral("DUMPFILE=QS_CUT_DIR:") + name,
+                        QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
+                        QStringLiteral("REMAP_SCHEMA=TEASHOP:") + target},
+                       Logon("QSADMIN"));
+    }
+
     struct Folder
     {
         QTemporaryDir dir;
@@ -369,8 +405,8 @@ TEST_F(StandInExport, ImportReadsADumpsValuesAsTheyWereWritten)
         dumpText += "ROW\t" + QByteArray::number(i) + '\t' + numbers[i] + '\t' + numbers[i] + "\tn\\\\N\\t" +
                     QByteArray::number(i) + "\\\\\t\\N\n";
     dumpText += "ROW\t100\t\\N\t\\N\ta\\rb\\nc\\\\\\N\\xy\\\t" + longText + "\n";
-    dumpText += "ROW\t101\t123456789012345678\t-9223372036854775808\tend\n"; // a column short
-    dumpText += "ENDTABLE 26\nEXIT";                                         // no newline at the end
+    dumpText += "ROW\t101\t123456789012345678\t-9223372036854775808\tend\t\\N\n";
+    dumpText += "ENDTABLE 26\nEXIT"; // no newline at the end
     {
         QFile file(dump);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -441,6 +477,248 @@ TEST_F(StandInExport, ImportRefusesTheRowsOfADamagedColumnList)
     std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
     EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM COPY1.CUT")),
               QStringList{QStringLiteral("0")});
+}
+
+// A dump that ends before its end mark is an abnormal end: the import fails, and the table whose
+// rows it cuts keeps none of them; the tables before it are there.
+TEST_F(StandInExport, ACutDumpFailsAndKeepsNoRowOfTheTableItCuts)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE CUT_ME (ID NUMBER(6) PRIMARY KEY, AMOUNT NUMBER(8,2), NOTE VARCHAR2(40))");
+        exec(*owner, "BEGIN FOR i IN 1..2500 LOOP INSERT INTO CUT_ME VALUES (i, i + 0.5, 'note ' || i); "
+                     "END LOOP; COMMIT; END;");
+    }
+    const ToolRun exported = RunTool(
+        QStringLiteral("exp"), {QStringLiteral("FILE=") + dump, QStringLiteral("TABLES=(ODD_VALUES,CUT_ME)")},
+        Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QByteArray whole = ReadAll(dump);
+    const qsizetype row = whole.indexOf("\nROW\t2200\t") + 1;
+    const qsizetype exitMark = whole.lastIndexOf("EXIT");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(exitMark, row);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* cutRows; // CUT_ME's rows after the import; nullptr: no table made
+        const char* impError;
+        const char* impdpError;
+    } cases[] = {
+        {"inside a row", whole.left(row + 10), "0", "IMP-00009: abnormal end of export file",
+         "ORA-39059: dump file set is incomplete"},
+        {"after a whole row", whole.left(whole.indexOf('\n', row) + 1), "0",
+         "IMP-00009: abnormal end of export file", "ORA-39059: dump file set is incomplete"},
+        {"before its end mark", whole.left(exitMark), "2500", "IMP-00009: abnormal end of export file",
+         "ORA-39059: dump file set is incomplete"},
+        {"empty", QByteArray(), nullptr, "IMP-00010: not a valid export file, header failed verification",
+         "ORA-31619: invalid dump file"},
+        {"the header only", whole.left(whole.indexOf('\n') + 1), nullptr,
+         "IMP-00009: abnormal end of export file", "ORA-39059: dump file set is incomplete"},
+    };
+    int n = 0;
+    for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(tool.toStdString() + ": " + c.name);
+            const QString target = QStringLiteral("CUT%1").arg(++n);
+            CreateUser(target);
+            DumpInFolder(QStringLiteral("cut.dmp"), c.bytes);
+            const ToolRun run = ImportInto(tool, QStringLiteral("cut.dmp"), target);
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+            EXPECT_TRUE(
+                run.err.contains(QLatin1String(tool == QLatin1String("imp") ? c.impError : c.impdpError)))
+                << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("terminated successfully")))
+                << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("successfully completed"))) << run.err.toStdString();
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            const QStringList tables =
+                rows(*admin, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' ORDER BY 1")
+                                 .arg(target));
+            if (!c.cutRows) {
+                EXPECT_TRUE(tables.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(tables, QStringList({"CUT_ME", "ODD_VALUES"}));
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)),
+                      QStringList{"3"});
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.CUT_ME").arg(target)),
+                      QStringList{QString::fromLatin1(c.cutRows)});
+            if (QByteArrayView(c.cutRows) == "0")
+                EXPECT_TRUE(
+                    run.err.contains(QStringLiteral("\"CUT_ME\": the export file ends within its rows")))
+                    << run.err.toStdString();
+        }
+}
+
+// Rows that do not read as the export writes them, and a table whose rows do not add up to the
+// count at its end: each refused and said with its table and row, the good rows kept.
+TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    const QByteArray dumpText =
+        "\x03\x03\x69"
+        "EXPORT:V19.00.00\nDTEASHOP\nRTABLES\nCONNECT TEASHOP\nTABLE \"VALS\"\n"
+        "DDL TABLE\tCREATE TABLE \"VALS\" (\"ID\" NUMBER(4), \"D\" DATE, \"T\" VARCHAR2(20))\n"
+        "COLUMNS\tNID\tDD\tST\n"
+        "ROW\t1\t2024-01-02 03:04:05\tgood\n"
+        "ROW\t2\t2024-01-02 03:04:05\n"
+        "ROW\t3\t2024-01-02 03:04:05\tx\textra\n"
+        "ROW\t4x\t2024-01-02 03:04:05\tbad number\n"
+        "ROW\t5\t2024-13\tbad date\n"
+        "ROW\t6\t\\N\tbad \xff\xfe bytes\n"
+        "ROW\t7\t\\N\tgood too\n"
+        "ENDTABLE 7\n"
+        "TABLE \"COUNTED\"\n"
+        "DDL TABLE\tCREATE TABLE \"COUNTED\" (\"ID\" NUMBER(4))\n"
+        "COLUMNS\tNID\nROW\t1\nROW\t2\nENDTABLE 5\nEXIT\n";
+    DumpInFolder(QStringLiteral("rows.dmp"), dumpText);
+    const QStringList said = {
+        "row 2 of table \"VALS\" has 2 fields for 3 columns; the row is not imported",
+        "row 3 of table \"VALS\" has 4 fields for 3 columns",
+        "row 4 of table \"VALS\" cannot read its value of column 1",
+        "row 5 of table \"VALS\" cannot read its value of column 2",
+        "row 6 of table \"VALS\" holds bytes that are not AL32UTF8",
+        "table \"COUNTED\": the export file holds 2 rows where its end says 5",
+    };
+    const struct
+    {
+        QString tool;
+        QString target;
+        int exitCode;
+        QString outcome;
+    } tools[] = {{"imp", "COPY1", 0, "Import terminated successfully with warnings."},
+                 {"impdp", "COPY2", 5, "completed with 6 error(s)"}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool.toStdString());
+        const ToolRun run = ImportInto(t.tool, QStringLiteral("rows.dmp"), t.target);
+        EXPECT_EQ(run.exitCode, t.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(t.outcome)) << run.err.toStdString();
+        for (const QString& line : said)
+            EXPECT_TRUE(run.err.contains(line)) << line.toStdString() << "\n" << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID, T FROM %1.VALS ORDER BY ID").arg(t.target)),
+                  QStringList({"1|good", "7|good too"}));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.COUNTED").arg(t.target)),
+                  QStringList{"0"});
+    }
+}
+
+// A dump's DDL lines are taken only as the export writes them, for objects of the schema they
+// go into: a crafted line is refused with its line number and does nothing, whoever imports.
+TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    const QList<QByteArray> good = {
+        "\x03\x03\x69"
+        "EXPORT:V19.00.00",
+        "DTEASHOP",
+        "RUSERS",
+        "CONNECT TEASHOP",
+        "TABLE \"GOOD\"",
+        "DDL TABLE\tCREATE TABLE \"GOOD\" (\\n  \"ID\" NUMBER(4)\\n)",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ENDTABLE 1",
+        "DDL COMMENT\tCOMMENT ON TABLE \"GOOD\" IS 'fine; really'",
+        "DDL GRANT\tGRANT SELECT ON \"GOOD\" TO \"TEAREAD\"",
+        "TABLE \"TEA_STOCK\"",
+    };
+    const QList<QByteArray> crafted = {
+        "DDL TABLE\tDROP TABLE TEASHOP.TEA_STOCK PURGE",
+        "DDL COMMENT\tGRANT DBA TO TEAREAD",
+        "DDL GRANT\tGRANT DBA TO TEAREAD",
+        "DDL GRANT\tGRANT DELETE ON TEASHOP.TEA_SHOP TO TEAREAD",
+        "DDL SEQUENCE\tCREATE SEQUENCE \"TEASHOP\".\"EVIL_SEQ\"",
+        "DDL VIEW\tCREATE OR REPLACE FORCE VIEW TEASHOP.EVIL_V AS SELECT 1 X FROM DUAL",
+        "DDL INDEX\tCREATE INDEX EVIL_I ON TEASHOP.TEA_SHOP (SHOP_CODE)",
+        "DDL SOURCE\tCREATE OR REPLACE PROCEDURE TEASHOP.EVIL_P IS BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER EVIL_T BEFORE DELETE ON TEASHOP.TEA_SHOP BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER EVIL_L AFTER LOGON ON DATABASE BEGIN NULL; END;",
+        "DDL SOURCE\tDROP TABLE TEASHOP.TEA_STOCK PURGE",
+        "DDL REF_CONSTRAINT\tALTER TABLE TEASHOP.TEA_SHOP DROP PRIMARY KEY",
+        "DDL COMMENT\tCOMMENT ON TABLE TEASHOP.TEA_STOCK IS 'x'",
+        "DDL SEQUENCE\tCREATE SEQUENCE \"EVIL_SEQ\"; DROP TABLE TEASHOP.TEA_STOCK PURGE",
+        "DDL NOSUCH\tDROP USER TEAREAD CASCADE",
+        "DROP TABLE TEASHOP.TEA_STOCK PURGE",
+    };
+    const QList<QByteArray> rest = {
+        "TABLE \"EVIL_COPY\"",
+        "DDL TABLE\tCREATE TABLE \"EVIL_COPY\" (\"ID\" NUMBER) AS SELECT * FROM TEASHOP.TEA_STOCK",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("crafted.dmp"), (good + crafted + rest).join('\n') + '\n');
+    for (const auto& [tool, target] : {std::pair{QStringLiteral("imp"), QStringLiteral("COPY1")},
+                                       std::pair{QStringLiteral("impdp"), QStringLiteral("COPY2")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        const ToolRun run = ImportInto(tool, QStringLiteral("crafted.dmp"), target);
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        for (qsizetype i = 0; i < crafted.size(); ++i)
+            EXPECT_TRUE(run.err.contains(QStringLiteral("  line %1: ").arg(good.size() + i + 1)))
+                << crafted[i].toStdString() << "\n"
+                << run.err.toStdString();
+        EXPECT_TRUE(
+            run.err.contains(QStringLiteral("  line %1: DDL TABLE").arg(good.size() + crafted.size() + 2)))
+            << run.err.toStdString();
+        for (const QByteArray& line : good)
+            if (line.startsWith("DDL "))
+                EXPECT_FALSE(run.err.contains(QString::fromUtf8(line.mid(line.indexOf('\t') + 1))))
+                    << line.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(
+            rows(*admin,
+                 "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_STOCK'"),
+            QStringList{"1"});
+        EXPECT_EQ(
+            rows(*admin,
+                 "SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'TEAREAD' AND GRANTED_ROLE = 'DBA'"),
+            QStringList{"0"});
+        EXPECT_EQ(rows(*admin,
+                       "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'TEAREAD' AND OWNER = 'TEASHOP' "
+                       "AND PRIVILEGE = 'DELETE'"),
+                  QStringList{"0"});
+        EXPECT_EQ(rows(*admin,
+                       "SELECT OWNER || '.' || OBJECT_NAME FROM DBA_OBJECTS WHERE OBJECT_NAME LIKE 'EVIL%'"),
+                  QStringList());
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'TEAREAD'"),
+                  QStringList{"1"});
+        // What the export writes is imported.
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.GOOD").arg(target)), QStringList{"1"});
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = '%1' AND "
+                                              "TABLE_NAME = 'GOOD'")
+                                   .arg(target)),
+                  QStringList{"fine; really"});
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT PRIVILEGE FROM DBA_TAB_PRIVS WHERE OWNER = '%1' AND "
+                                              "TABLE_NAME = 'GOOD' AND GRANTEE = 'TEAREAD'")
+                                   .arg(target)),
+                  QStringList{"SELECT"});
+    }
+}
+
+// A user whose name needs quotes logs on as the windows write the logon and exports its own
+// objects.
+TEST_F(StandInExport, AUserWhoseNameNeedsQuotesExportsItself)
+{
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE USER \"audit user\" IDENTIFIED BY pw DEFAULT TABLESPACE USERS");
+        exec(*admin, "GRANT CONNECT, RESOURCE TO \"audit user\"");
+        exec(*admin, "ALTER USER \"audit user\" QUOTA UNLIMITED ON USERS");
+        exec(*admin, "CREATE TABLE \"audit user\".\"log\" (ID NUMBER)");
+    }
+    const QString logon = ToolLogon(QStringLiteral("audit user"), QStringLiteral("pw"), identifier, {});
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=\"audit user\"")}, logon);
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("exporting table log"))) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Export terminated successfully without warnings.")))
+        << exported.err.toStdString();
 }
 
 TEST_F(StandInExport, ADatabaseInAnotherProgramsMemoryIsRefusedClearly)

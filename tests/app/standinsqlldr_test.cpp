@@ -362,6 +362,19 @@ TEST_F(Sqlldr, HostileTableAndColumnNamesAreQuotedAndValuesStayValues)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"0"});
 }
 
+// A field's SQL string may hold comments: a "--" comment ends with the string, and a bind
+// named in a comment is no bind.
+TEST_F(Sqlldr, SqlStringsWithCommentsLoadTheirFields)
+{
+    Write(QStringLiteral("c.ctl"),
+          "LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ','\n"
+          "(ID, NAME \"UPPER(:NAME) -- note\", SALARY \"/* :NOPE */ :SALARY * 2 -- twice\")\n"
+          "BEGINDATA\n1,ann,5\n2,bob,7\n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=c.ctl")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, NAME, SALARY FROM EMP ORDER BY ID"), QStringList({"1|ANN|10", "2|BOB|14"}));
+}
+
 TEST_F(Sqlldr, FailuresEndWithExitCodeOneAndSayWhy)
 {
     Write(QStringLiteral("ok.ctl"),
@@ -400,6 +413,12 @@ TEST_F(Sqlldr, FailuresEndWithExitCodeOneAndSayWhy)
          {},
          nullptr,
          "SQL*Loader-466: Column \"NOPE\" does not exist"},
+        // A SQL string whose literal runs on over the next field's value.
+        {"LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ',' (ID \"'x\", NAME)\n"
+         "BEGINDATA\n1,a\n",
+         {},
+         nullptr,
+         "SQL*Loader-925: Error while parsing a cursor (via ociparse)"},
         {nullptr, {QStringLiteral("BOGUS=1")}, nullptr, "LRM-00101: unknown parameter name 'BOGUS'"},
         {nullptr, {QStringLiteral("ERRORS=many")}, nullptr, "SQL*Loader-100: Syntax error on command-line"},
         {nullptr, {QStringLiteral("USERID=SCOTT/scott")}, nullptr, "USERID is not taken on the command line"},

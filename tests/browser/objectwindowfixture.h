@@ -195,7 +195,8 @@ protected:
             if (!exec || !exec->isVisible())
                 return;
             if (exec->btnOK()->isEnabled()) {
-                exec->btnOK()->click();
+                // Stopped at an error: goes on, or ends the run (its question answered by the test).
+                (stopAtError ? exec->btnCancel() : exec->btnOK())->click();
             } else if (exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
                 executionLog = everyWindow ? executionLog + exec->LogLines() : exec->LogLines();
                 exec->btnCancel()->click();
@@ -234,4 +235,5 @@ protected:
 
     std::unique_ptr<TfrmMain> main;
     QStringList executionLog; // of the execution window WorkExecutionWindow closed
+    bool stopAtError = false; // WorkExecutionWindow ends a run at its first error
 };

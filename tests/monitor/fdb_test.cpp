@@ -158,6 +158,11 @@ TEST_F(DbWindowTest, AParameterIsFoundChangedAndSeenInTheParameterViews)
     ASSERT_NE(w, nullptr);
     ShowPage(w, QStringLiteral("初期化ﾊﾟﾗﾒｰﾀ"));
     EXPECT_GT(w->lstParameter()->topLevelItemCount(), 40);
+    // sessions is changed through the parameter file only.
+    const QList<QTreeWidgetItem*> sessions =
+        w->lstParameter()->findItems(QStringLiteral("sessions"), Qt::MatchExactly, 1);
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions.first()->text(3), QStringLiteral("不可"));
 
     auto* find = w->findChild<QLineEdit*>(QStringLiteral("txtFind"));
     QTest::keyClicks(find, QStringLiteral("open_cur"));
@@ -239,6 +244,14 @@ TEST_F(DbWindowTest, ARedoGroupIsAddedAndDropped)
     EXPECT_EQ(current->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_NE(Group(w, "1")->child(0)->foreground(0).color(), QColor(Qt::red));
     EXPECT_EQ(Group(w, "1")->child(0)->text(0), QStringLiteral("/u01/oradata/QSDEMO/redo01a.log"));
+    // The member names are not cut: each column-0 cell holds its icon and whole text.
+    {
+        TqzTreeView* tree = w->lstLogFile();
+        QTreeWidgetItem* member = Group(w, "1")->child(0);
+        const int icon = tree->iconSize().isValid() ? tree->iconSize().width() : 16;
+        EXPECT_GE(tree->columnWidth(0), tree->visualItemRect(member).left() + icon +
+                                            tree->fontMetrics().horizontalAdvance(member->text(0)));
+    }
 
     const QString file = QStringLiteral("/u01/oradata/QSDEMO/redo04 a's.log");
     {

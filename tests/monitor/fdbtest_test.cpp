@@ -13,6 +13,8 @@
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFileDialog>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -23,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QValueAxis>
 
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -78,6 +82,23 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // The values an axis marks: its fixed ticks spread evenly, or its dynamic ones from the anchor.
+    static QList<double> TickValues(const QValueAxis& axis)
+    {
+        QList<double> ticks;
+        if (axis.tickType() == QValueAxis::TicksFixed) {
+            for (int i = 0; i < axis.tickCount(); ++i)
+                ticks << axis.min() + i * (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+            return ticks;
+        }
+        const double first =
+            axis.tickAnchor() +
+            std::ceil((axis.min() - axis.tickAnchor()) / axis.tickInterval()) * axis.tickInterval();
+        for (double tick = first; tick <= axis.max() + 1e-9; tick += axis.tickInterval())
+            ticks << tick;
+        return ticks;
+    }
+
     TDBTestOption savedDBTest;
 };
 
@@ -119,6 +140,26 @@ TEST_F(DBTestWindow, TenSessionsOfAThreeStatementScriptCompleteWithEverySessionC
     EXPECT_TRUE(window->txtSesCount()->isEnabled());
     EXPECT_TRUE(window->Action(QStringLiteral("mnuOutputExcel"))->isEnabled());
     EXPECT_FALSE(window->btnCancel()->isEnabled());
+
+    // Both axes mark whole seconds and counts, each once.
+    auto* view = qobject_cast<QChartView*>(window->chtPerform());
+    ASSERT_NE(view, nullptr);
+    const QList<QAbstractAxis*> axes = view->chart()->axes();
+    ASSERT_EQ(axes.size(), 2);
+    for (QAbstractAxis* axis : axes) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        ASSERT_NE(values, nullptr);
+        const QList<double> ticks = TickValues(*values);
+        ASSERT_GE(ticks.size(), 2);
+        for (const double tick : ticks)
+            EXPECT_EQ(tick, std::round(tick)) << axis->titleText().toStdString();
+    }
+    // The statistics' descriptions take the list's width beyond the name and value.
+    if (window->lstStat()->isVisible()) {
+        TqzListView* list = window->lstStat();
+        EXPECT_GE(list->columnWidth(2),
+                  list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1));
+    }
 }
 
 TEST_F(DBTestWindow, AFailingCommandIsShownOnceAndCancelsTheTestUnlessErrorsAreIgnored)

@@ -11,6 +11,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -102,6 +103,38 @@ TEST_F(SessionTest, BothSessionsAreListedAndTheOtherOnesStatisticsMove)
         Column(w->lstCursor(), 0)
             .contains(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")))
         << Column(w->lstCursor(), 0).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SessionTest, AnEndedSessionsFiguresGoAndTheCursorTextIsShownWhole)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    auto other = Open(QStringLiteral("TEASHOP"));
+    const QString update =
+        QStringLiteral("UPDATE TEA_PRODUCT SET UNIT_PRICE = UNIT_PRICE WHERE PRODUCT_ID = 1 "
+                       "AND NAME IS NOT NULL AND UNIT_PRICE >= 0");
+    other->ExecuteSQL(update);
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    QTreeWidgetItem* theirs = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(theirs, nullptr);
+    Click(w->lstSession(), theirs);
+
+    // The cursor list's column is as wide as its longest text.
+    ClickTab(w->pagSession(), 1);
+    QTreeWidgetItem* cursor = Item(w->lstCursor(), update);
+    ASSERT_NE(cursor, nullptr) << Column(w->lstCursor(), 0).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(w->lstCursor()->columnWidth(0), w->lstCursor()->fontMetrics().horizontalAdvance(update));
+
+    ClickTab(w->pagSession(), 0);
+    ASSERT_NE(Item(w->lstStat(), QStringLiteral("execute count"), 2), nullptr);
+    // The session ends: after 最新 its figures are gone, not shown as if still current.
+    const int sid = other->MYSID;
+    other.reset();
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(Item(w->lstSession(), SidCaption(sid)), nullptr);
+    EXPECT_EQ(w->lstStat()->topLevelItemCount(), 0);
 }
 
 TEST_F(SessionTest, OneSessionKindStaysChosen)
@@ -207,6 +240,34 @@ TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)
     EXPECT_EQ(traces.first()->txtTraceFile()->text(), own->GetTraceFileName(other->MYSID, serial.toInt()));
     EXPECT_TRUE(
         traces.first()->txtTraceFile()->text().startsWith(folders.root() + QStringLiteral("/trace/")));
+}
+
+TEST_F(SessionTest, WithoutARecordedFolderTheTraceOpensFromTheDatabasesTraceFolder)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    auto other = Open(QStringLiteral("TEASHOP"));
+    other->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE"));
+    other->ExecuteSQL(QStringLiteral("UPDATE TEA_SHOP SET NAME = NAME WHERE SHOP_CODE = 'TKY1'"));
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+    TrcOption.Path.clear();
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    QTreeWidgetItem* theirs = Item(w->lstSession(), SidCaption(other->MYSID));
+    ASSERT_NE(theirs, nullptr);
+    const QString serial = theirs->text(kSerialColumn);
+    PopupClick(w, theirs, "actTraceView");
+    const QList<TfrmTrace*> traces = Windows<TfrmTrace>();
+    ASSERT_EQ(traces.size(), 1);
+    const QString folder = Rows(QStringLiteral("QSADMIN"),
+                                QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'"))
+                               .value(0);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(traces.first()->txtTraceFile()->text(),
+              folder + QLatin1Char('/') + own->GetTraceFileName(other->MYSID, serial.toInt()));
+    // The first opening shows the file.
+    EXPECT_TRUE(traces.first()->txtLog()->toPlainText().contains(
+        QStringLiteral("UPDATE TEA_SHOP SET NAME = NAME WHERE SHOP_CODE = 'TKY1'")))
+        << traces.first()->txtLog()->toPlainText().toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "monitorfixture.h"
 
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "shell/guisettings.h"
 #include "sqleditor/qzmemo.h"
 
@@ -52,7 +53,8 @@ protected:
                    "printf '%s\\n' \"$*\" >> \"$dir/args.txt\"\n"
                    "cat > \"$dir/last.txt\"\n"
                    "cat \"$dir/last.txt\" >> \"$dir/stdin.txt\"\n"
-                   "[ -f \"$dir/fail\" ] && exit 1\n"
+                   "[ -f \"$dir/fail\" ] && echo 'ORA-01017: invalid username/password; logon denied' && "
+                   "exit 1\n"
                    "[ -f \"$dir/noreport\" ] && exit 0\n"
                    "report=$(sed -n 5p \"$dir/last.txt\" | tr -d '\"\\r')\n"
                    "[ -n \"$report\" ] && printf 'STATSPACK report\\f\\nLoad Profile\\n  Per Second\\n' > "
@@ -268,22 +270,34 @@ TEST_F(StatsPackWindow, WithoutOraclesReportScriptTheWindowSaysSo)
     // The sample database has no Oracle home: no script is found for the field.
     EXPECT_TRUE(w->txtStatsPack()->text().isEmpty());
     SelectIds(w, {QStringLiteral("1"), QStringLiteral("2")});
+    const QString home = work.filePath(QStringLiteral("oracle home"));
     const struct
     {
+        QString Home;
         QString Path;
         QString Message;
     } cases[] = {
-        {QString(), QStringLiteral("使用するSQLファイルを指定してください。")},
-        {work.filePath(QStringLiteral("rdbms/admin/spreport.sql")),
+        // What is missing and where it is looked for.
+        {QString(), QString(),
+         QStringLiteral(
+             "使用するSQLファイルを指定してください。\r\nspreport.sql は Oracle ホームの rdbms/admin "
+             "で探しますが、Oracle ホームが設定されていません。")},
+        {home, QString(),
+         QStringLiteral("使用するSQLファイルを指定してください。\r\nspreport.sql が見つかりません: ") + home +
+             QStringLiteral("/rdbms/admin/spreport.sql")},
+        {QString(), work.filePath(QStringLiteral("rdbms/admin/spreport.sql")),
          QStringLiteral("指定したSQLファイルが存在していません。")},
     };
+    const QString savedHome = OracleHomePath;
     for (const auto& c : cases) {
+        OracleHomePath = c.Home;
         w->txtStatsPack()->setText(c.Path);
         ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
         ClickTool(w, w->Action(QStringLiteral("actView")));
         EXPECT_EQ(prompter.texts(), QStringList{c.Message});
         EXPECT_EQ(w->focusWidget(), w->txtStatsPack());
     }
+    OracleHomePath = savedHome;
     EXPECT_TRUE(Recorded("args.txt").isEmpty());
 }
 
@@ -323,6 +337,20 @@ TEST_F(StatsPackWindow, PurgeRunsThatFailAreCountedNotCalledDone)
                            LoopOutcomeText(QStringLiteral("スナップショットを削除しました。"), 0, 2, 0)}));
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     EXPECT_EQ(Recorded("args.txt"), QStringLiteral("/nolog\n/nolog\n"));
+}
+
+TEST_F(StatsPackWindow, ATruncateThatFailsSaysWhatSqlPlusSaid)
+{
+    TfrmStatsPack* w = OpenPerfStat();
+    ASSERT_NE(w, nullptr);
+    QFile(work.filePath(QStringLiteral("fail"))).open(QIODevice::WriteOnly);
+    w->txtTruncate()->setText(Script("sptrunc.sql"));
+    ScriptedPrompter prompter(Agree);
+    w->Action(QStringLiteral("actTruncate"))->trigger();
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("すべてのスナップショットを削除しますか？"),
+                           QStringLiteral("スナップショットの削除に失敗しました。\r\nORA-01017: invalid "
+                                          "username/password; logon denied\r\n終了コード: 1")}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -168,7 +169,9 @@ TEST_F(TraceTest, AFailingToolEndsWithAWarning)
     Toggle(w->chkTKPROF());
     ScriptedPrompter prompter(&Agree);
     ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
-    EXPECT_EQ(prompter.texts(), QStringList{"TKPROF の実行に失敗しました。\r\n終了コード: 3"});
+    // The tool's own words come with its exit code.
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"TKPROF の実行に失敗しました。\r\ncould not open trace file\r\n終了コード: 3"});
     EXPECT_EQ(w->txtTKPROF()->toPlainText(), QString());
 }
 
@@ -240,4 +243,48 @@ TEST_F(TraceTest, OnTheSampleDatabaseItsStandInFormatsTheTrace)
                        "         0\nExecute      1      0.00       0.00          0          "
                        "3          0           1\n")))
         << output.toStdString();
+}
+
+TEST_F(TraceTest, ASampleSessionsTraceIsFormattedWithTheRowsItFetched)
+{
+    auto traced = Open(QStringLiteral("TEASHOP"));
+    traced->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE"));
+    const QString query = QStringLiteral("SELECT CUSTOMER_ID FROM TEA_CUSTOMER WHERE CUSTOMER_ID <= 3");
+    TqzQuery* rows = traced->OpenSQL(query);
+    int fetched = 0;
+    for (; !rows->eof(); rows->next())
+        ++fetched;
+    rows->close();
+    ASSERT_EQ(fetched, 3);
+    traced->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = FALSE"));
+    traceFile =
+        Rows(QStringLiteral("QSADMIN"),
+             QStringLiteral("SELECT (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest') || '/' "
+                            "|| (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name') || '_ora_' || "
+                            "P.SPID || '.trc' FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = S.PADDR "
+                            "AND S.USERNAME = 'TEASHOP'"))
+            .value(0);
+    ASSERT_TRUE(QFile::exists(traceFile)) << traceFile.toStdString();
+
+    // The options as they come: a plan asked for, which the stand-in cannot give.
+    TrcOption.ExplainPlan = true;
+    TfrmTrace* w = OpenTrace(QString());
+    ASSERT_NE(w, nullptr);
+    if (!w->chkTKPROF()->isChecked())
+        Toggle(w->chkTKPROF());
+    ASSERT_TRUE(w->chkPlan()->isChecked());
+    ScriptedPrompter prompter(&Agree);
+    ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+    EXPECT_EQ(prompter.texts(), QStringList{"サンプルデータベースの TKPROF は実行計画を出力できません。\r\n"
+                                            "実行計画なしで整形します。"});
+    const QString output = w->txtTKPROF()->toPlainText();
+    const qsizetype at = output.indexOf(QStringLiteral("\n") + query + QStringLiteral("\n"));
+    ASSERT_GE(at, 0) << output.toStdString();
+    const QString table = output.mid(at, output.indexOf(QStringLiteral("Parsing user id"), at) - at);
+    const QRegularExpression fetchRow(
+        QStringLiteral("\nFetch +\\d+ +[0-9.]+ +[0-9.]+ +\\d+ +\\d+ +\\d+ +3\n"));
+    const QRegularExpression totalRow(
+        QStringLiteral("\ntotal +\\d+ +[0-9.]+ +[0-9.]+ +\\d+ +\\d+ +\\d+ +3\n"));
+    EXPECT_TRUE(fetchRow.match(table).hasMatch()) << table.toStdString();
+    EXPECT_TRUE(totalRow.match(table).hasMatch()) << table.toStdString();
 }

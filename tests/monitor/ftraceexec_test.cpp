@@ -74,6 +74,66 @@ TEST_F(TraceExecTest, ChosenSessionsAreSwitchedOnAndOff)
     }
 }
 
+TEST_F(TraceExecTest, TheWholeDatabaseIsTracedThroughToTheCapture)
+{
+    TfrmSQLCatch* w = OpenCatch();
+    ASSERT_NE(w, nullptr);
+    // The whole-database choice of the dialog, to start and then to stop.
+    const auto wholeDatabase = [&](int mode) {
+        SCOPED_TRACE(mode);
+        bool offered = false;
+        ScriptedPrompter prompter([&](QDialog& d) {
+            if (auto* dialog = qobject_cast<TfrmTraceExec*>(&d)) {
+                offered = dialog->rdoTraceAll()->isEnabled();
+                QTest::mouseClick(dialog->rdoTraceAll(), Qt::LeftButton, {},
+                                  QPoint(8, dialog->rdoTraceAll()->height() / 2));
+                QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+                return d.result();
+            }
+            return ScriptedPrompter::press(d, IDOK);
+        });
+        ClickTool(w, w->Action(mode == 1 ? QStringLiteral("actStartTrace") : QStringLiteral("actEndTrace")));
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(prompter.texts(), QStringList{mode == 1 ? QStringLiteral("トレースを開始しました。")
+                                                          : QStringLiteral("トレースを停止しました。")});
+    };
+    // A session there before the start and one that comes after it.
+    auto before = Open(QStringLiteral("TEASHOP"));
+    before->OpenSQL(QStringLiteral("SELECT 'before' FROM DUAL"))->close();
+    wholeDatabase(1);
+    const QString shop = QStringLiteral("SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'");
+    const QString customers =
+        QStringLiteral("SELECT PRODUCT_ID FROM TEASHOP.TEA_PRODUCT WHERE PRODUCT_ID <= 3");
+    const auto readAll = [](TqzQuery* query) {
+        for (; !query->eof(); query->next()) {
+        }
+        query->close();
+    };
+    readAll(before->OpenSQL(shop));
+    auto after = Open(QStringLiteral("TEAREAD"));
+    readAll(after->OpenSQL(customers));
+    wholeDatabase(2);
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'")),
+              QStringList{"FALSE"});
+    before->OpenSQL(QStringLiteral("SELECT 'stopped' FROM DUAL"))->close();
+
+    w->dtpFromDate()->setDate(QDate::currentDate().addDays(-1));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    // Each statement with its one execution and the rows it fetched.
+    QStringList listed;
+    for (int i = 0; i < w->lstTrace()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = w->lstTrace()->topLevelItem(i);
+        listed << row->text(1) + QLatin1Char('|') + row->text(7) + QLatin1Char('|') + row->text(8);
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("1|1.0|") + shop))
+        << qPrintable(listed.join(QLatin1Char('\n')));
+    EXPECT_TRUE(listed.contains(QStringLiteral("1|3.0|") + customers))
+        << qPrintable(listed.join(QLatin1Char('\n')));
+    EXPECT_TRUE(listed.filter(QStringLiteral("'stopped'")).isEmpty())
+        << qPrintable(listed.join(QLatin1Char('\n')));
+}
+
 TEST_F(TraceExecTest, NothingChosenWarnsAndStaysOpen)
 {
     TfrmSQLCatch* w = OpenCatch();

@@ -56,10 +56,13 @@ TEST(PerfSnapshot, SecondAndThirdSaveInOneMinuteGetCounters)
     EXPECT_EQ(written, (QStringList{QStringLiteral("SYSSTATORCL202612160905.log"),
                                     QStringLiteral("SYSSTATORCL20261216090501.log"),
                                     QStringLiteral("SYSSTATORCL20261216090502.log")}));
-    // All three are the history, in the order of saving, and show the same date.
+    // All three are the history, in the order of saving, each with a caption of its own.
     EXPECT_EQ(ListSnapshots(dir.path(), QStringLiteral("SYSSTAT"), QStringLiteral("ORCL")), written);
+    QStringList captions;
     for (const QString& n : written)
-        EXPECT_EQ(FileNameToDate(n, 4), QStringLiteral("26/12/16 09:05"));
+        captions << FileNameToDate(n, 4);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("26/12/16 09:05"), QStringLiteral("26/12/16 09:05 (2)"),
+                                     QStringLiteral("26/12/16 09:05 (3)")}));
 }
 
 TEST(PerfSnapshot, HistoryTakesOnlyItsOwnExactNames)
@@ -133,7 +136,7 @@ TEST(PerfSnapshot, FileNameToDateReadsTheTimePart)
     EXPECT_EQ(FileNameToDate(QStringLiteral("SYSSTATORCL201812121530.log"), 4),
               QStringLiteral("18/12/12 15:30"));
     EXPECT_EQ(FileNameToDate(QStringLiteral("SEGSTOBsamplememory20261216080701.log"), 12),
-              QStringLiteral("26/12/16 08:07"));
+              QStringLiteral("26/12/16 08:07 (2)"));
     // Too short: shorter pieces, no failure.
     EXPECT_EQ(FileNameToDate(QStringLiteral("SYSSTATORCL2018"), 4), QStringLiteral("18// :"));
     EXPECT_EQ(FileNameToDate(QString(), 4), QStringLiteral("// :"));

@@ -67,6 +67,24 @@ TEST(DebugDepthList, FollowsTheStack)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(DebugValueNames, EachNamePartQuotedOnItsOwn)
+{
+    const struct
+    {
+        const char* Typed;
+        const char* Sent;
+    } cases[] = {{"V_ITEM", "V_ITEM"},
+                 {"V_ITEM.NAME", "V_ITEM.NAME"},
+                 {"v_item.Name", "\"v_item\".\"Name\""},
+                 {"V_LIST(2)", "V_LIST(2)"},
+                 {"V_LIST.COUNT", "V_LIST.COUNT"},
+                 {"V_RECS(1).QTY", "V_RECS(1).QTY"},
+                 {"\"my rec\".F", "\"my rec\".F"},
+                 {"a b", "\"a b\""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DebugValueName(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Sent)) << c.Typed;
+}
+
 TEST(DebugSetValueMessages, ByCode)
 {
     EXPECT_EQ(SetValueMessage(dcIllegalNull, false),

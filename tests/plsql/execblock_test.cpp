@@ -256,16 +256,13 @@ TEST_F(ExecBlockTest, SchemaPrefixOnlyForAnotherSchemaAndNamesQuoted)
     }
 }
 
-TEST_F(ExecBlockTest, DebugEndsWithTheExceptionSectionAndItsOutputBind)
+TEST_F(ExecBlockTest, DebugEndsBySwitchingDebuggingOffAndLetsAFailureThrough)
 {
+    // No handler: a failing program fails the block as in a plain run.
     Result("NUMBER");
     const TqzExecStatement statement = MakeSQL(tree, target, true);
-    EXPECT_EQ(statement.Lines, (QStringList{"BEGIN", "  :0 := F;", "  DBMS_DEBUG.DEBUG_OFF;", "  EXCEPTION",
-                                            "    WHEN OTHERS THEN", "      :QZ_DEBUG_ERROR := SQLERRM;",
-                                            "      DBMS_DEBUG.DEBUG_OFF;", "END;"}));
-    const TqzExecBind* error = BindOf(statement, "QZ_DEBUG_ERROR");
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->Direction, TParamType::ptOutput);
+    EXPECT_EQ(statement.Lines, (QStringList{"BEGIN", "  :0 := F;", "  DBMS_DEBUG.DEBUG_OFF;", "END;"}));
+    EXPECT_EQ(BindOf(statement, "QZ_DEBUG_ERROR"), nullptr);
 }
 
 TEST_F(ExecBlockTest, BindTypesAndValuesByKind)

@@ -14,6 +14,8 @@
 #include "shell/qzstdctl.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -49,10 +51,11 @@ protected:
         AppOption.DebugCompile = false;
     }
 
-    TfrmExecProc* OpenRunner()
+    TfrmExecProc* OpenRunner(const QString& name = QStringLiteral("QS_DBG_CALC"),
+                             const QStringList& folder = {QStringLiteral("TEASHOP")})
     {
-        Select(w, {"TEASHOP"});
-        SelectItems(w, {"QS_DBG_CALC"});
+        Select(w, folder);
+        SelectItems(w, {name});
         w->mnuObjectClick();
         w->Action(QStringLiteral("actExec"))->trigger();
         QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
@@ -60,7 +63,8 @@ protected:
     }
 
     // Types the value of A and starts the debug run; the debugger opens stopped in the program.
-    TfrmDebug* StartDebug(TfrmExecProc* window, const QString& a)
+    // Clicks the row of parameter A and types its value over what it held.
+    static bool TypeA(TfrmExecProc* window, const QString& a)
     {
         QTreeWidgetItem* node = nullptr;
         const TqzParamOrder order(*window->lstParam());
@@ -68,15 +72,25 @@ protected:
             if (GetDisplayName(n) == QLatin1String("A"))
                 node = n;
         if (!node)
-            return nullptr;
+            return false;
         TqzTreeView* tree = window->lstParam();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        QTest::keyClick(window->txtParam(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->txtParam(), Qt::Key_Delete);
         QTest::keyClicks(window->txtParam(), a);
+        return true;
+    }
+    TfrmDebug* StartDebug(TfrmExecProc* window, const QString& a)
+    {
+        if (!TypeA(window, a))
+            return nullptr;
         EXPECT_TRUE(window->btnDebug()->isEnabled());
         QTest::mouseClick(window->btnDebug(), Qt::LeftButton);
         return window->Debugger();
     }
 
+    static constexpr TRowMark rmLine = TRowMark(kCurrentLineMark);
+    static constexpr TRowMark rmBreak = TRowMark(kBreakpointMark);
     static bool Marked(TfrmDebug* debug, int row, TRowMark mark)
     {
         return debug->txtSource()->GetListRowMarks(row) & RowMarkBit(mark);
@@ -122,6 +136,15 @@ protected:
                 return r;
         return -1;
     }
+    // Types frame and name into the grid's empty last row, as a user adds a watch; its value.
+    static QString Watch(TfrmDebug* debug, const QString& frame, const QString& name)
+    {
+        TqzStringGrid* g = debug->grdVariable();
+        const int row = g->RowCount() - 1;
+        g->SetEditText(0, row, frame);
+        g->SetEditText(1, row, name);
+        return g->Cells(2, row);
+    }
     static QStringList Log(TfrmDebug* debug)
     {
         QStringList lines;
@@ -145,8 +168,20 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_CALC");
     EXPECT_EQ(debug->RInfo().Line, 4);
     EXPECT_EQ(debug->txtSource()->ListCount(), 7);
-    EXPECT_TRUE(Marked(debug, 3, rm1));
-    EXPECT_EQ(MarkedRows(debug, rm1), 1);
+    EXPECT_TRUE(Marked(debug, 3, rmLine));
+    EXPECT_EQ(MarkedRows(debug, rmLine), 1);
+    // The debugger's own marks, never the editor's numbered bookmarks.
+    EXPECT_EQ(debug->txtSource()->GetListRowMarks(3) & (RowMarkBit(rm1) | RowMarkBit(rm2)), 0);
+    // The popup copies and selects the source, then sets and clears breakpoints.
+    QStringList popup;
+    for (QAction* a : debug->txtSource()->actions())
+        popup << a->text();
+    EXPECT_EQ(popup, (QStringList{"コピー(&C)", "すべて選択(&L)", "", "ブレークポイントを追加",
+                                  "ブレークポイントを解除"}));
+    Trigger(debug, "actSelectAll");
+    Trigger(debug, "actCopy");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("PROCEDURE QS_DBG_CALC"))
+        << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_TRUE(Log(debug).contains("  TEASHOP.QS_DBG_CALC"));
     EXPECT_TRUE(Log(debug).contains("Line       : 4"));
     // The unit's variables, found by themselves, each once.
@@ -156,12 +191,12 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
 
     // A breakpoint on line 5 from the margin; continuing stops there.
     MarginClick(debug, 4);
-    EXPECT_TRUE(Marked(debug, 4, rm2));
+    EXPECT_TRUE(Marked(debug, 4, rmBreak));
     Trigger(debug, "actExec");
     EXPECT_EQ(debug->RInfo().Line, 5);
     EXPECT_EQ(debug->RInfo().Reason, 3);
-    EXPECT_FALSE(Marked(debug, 3, rm1));
-    EXPECT_TRUE(Marked(debug, 4, rm1));
+    EXPECT_FALSE(Marked(debug, 3, rmLine));
+    EXPECT_TRUE(Marked(debug, 4, rmLine));
     EXPECT_EQ(Value(debug, "2", "T"), "5");
 
     // Into the function: its source, the call stack two deep, its variables.
@@ -169,7 +204,7 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_TWICE");
     EXPECT_EQ(debug->Depth().Count(), 3);
     EXPECT_EQ(debug->txtSource()->GetLine(3, 100), "  R := P * 2;");
-    EXPECT_EQ(MarkedRows(debug, rm2), 0) << "the breakpoint is the caller's";
+    EXPECT_EQ(MarkedRows(debug, rmBreak), 0) << "the breakpoint is the caller's";
     const QStringList log = Log(debug);
     EXPECT_EQ(log.mid(log.indexOf("<コールスタック情報>") + 1),
               (QStringList{"  TEASHOP.QS_DBG_CALC", "    TEASHOP.QS_DBG_TWICE"}));
@@ -193,10 +228,10 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     EXPECT_EQ(debug->Depth().Count(), 2);
     EXPECT_EQ(Row(debug, "3", "R"), -1);
     EXPECT_EQ(Value(debug, "2", "T"), "7");
-    EXPECT_TRUE(Marked(debug, 4, rm2));
+    EXPECT_TRUE(Marked(debug, 4, rmBreak));
     // The margin clears the breakpoint again.
     MarginClick(debug, 4);
-    EXPECT_FALSE(Marked(debug, 4, rm2));
+    EXPECT_FALSE(Marked(debug, 4, rmBreak));
 
     // Continue to the end: the window closes and the out value is listed.
     Trigger(debug, "actExec");
@@ -227,7 +262,7 @@ TEST_F(DebugRunTest, AbortMidRunLeavesBothSessionsUsable)
     debug->tmrKeepAliveTimer();
     EXPECT_TRUE(debug->tmrKeepAlive()->isActive());
     MarginClick(debug, 5);
-    ASSERT_TRUE(Marked(debug, 5, rm2));
+    ASSERT_TRUE(Marked(debug, 5, rmBreak));
     // Closing the window asks to end the debugging; Yes runs the program out.
     debug->close();
     QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
@@ -246,6 +281,165 @@ TEST_F(DebugRunTest, AbortMidRunLeavesBothSessionsUsable)
     }
     EXPECT_TRUE(window->txtOutput()->toPlainText().contains("B : 15"))
         << window->txtOutput()->toPlainText().toStdString();
+}
+
+// A procedure with a record, a collection and DML on a table with a trigger, which fails
+// on a zero divisor; a package with state.
+const QStringList kWork = {
+    "CREATE TABLE QS_DBG_LOG (N NUMBER, NOTE VARCHAR2(20))",
+    "CREATE OR REPLACE TRIGGER QS_DBG_TRG\n"
+    "BEFORE INSERT ON QS_DBG_LOG\n"
+    "FOR EACH ROW\n"
+    "BEGIN\n"
+    "  :NEW.NOTE := 'T' || :NEW.N;\n"
+    "END;",
+    "CREATE OR REPLACE PROCEDURE QS_DBG_WORK(A IN NUMBER) IS\n"
+    "  TYPE T_ITEM IS RECORD (NAME VARCHAR2(20), QTY NUMBER);\n"
+    "  TYPE T_LIST IS TABLE OF NUMBER INDEX BY BINARY_INTEGER;\n"
+    "  V_ITEM T_ITEM;\n"
+    "  V_LIST T_LIST;\n"
+    "BEGIN\n"
+    "  V_ITEM.NAME := 'TEA';\n"
+    "  V_LIST(1) := 10;\n"
+    "  V_LIST(2) := 20;\n"
+    "  INSERT INTO QS_DBG_LOG (N) VALUES (A);\n"
+    "  V_ITEM.QTY := 100 / A;\n"
+    "END;",
+    "CREATE OR REPLACE PACKAGE QS_DBG_PKG IS\n"
+    "  G NUMBER := 0;\n"
+    "  PROCEDURE BUMP(A IN NUMBER);\n"
+    "END;",
+    "CREATE OR REPLACE PACKAGE BODY QS_DBG_PKG IS\n"
+    "  PROCEDURE BUMP(A IN NUMBER) IS\n"
+    "  BEGIN\n"
+    "    G := G + A;\n"
+    "  END;\n"
+    "END;",
+};
+
+class DebugSessionRunsTest : public DebugRunTest
+{
+protected:
+    void SetUp() override
+    {
+        DebugRunTest::SetUp();
+        for (const QString& statement : kWork)
+            w->ExecuteSQL(statement);
+    }
+    static ScriptedPrompter::Answer YesOrOK()
+    {
+        return [](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        };
+    }
+    // The messages shown since `from`.
+    static QStringList Since(const ScriptedPrompter& p, qsizetype from) { return p.texts().mid(from); }
+};
+
+TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAndAbort)
+{
+    TfrmExecProc* window = OpenRunner(QStringLiteral("QS_DBG_WORK"));
+    ASSERT_NE(window, nullptr);
+    const ScriptedPrompter answer(YesOrOK());
+
+    // Run 1: stops at its first line; a breakpoint, watched parts of a record and a
+    // collection, then into the trigger.
+    TfrmDebug* debug = StartDebug(window, "1");
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK");
+    EXPECT_EQ(debug->RInfo().Line, 7);
+    MarginClick(debug, 9);
+    Trigger(debug, "actExec");
+    EXPECT_EQ(debug->RInfo().Line, 10);
+    EXPECT_EQ(debug->RInfo().Reason, 3);
+    EXPECT_EQ(Watch(debug, "2", "V_ITEM.NAME"), "TEA");
+    EXPECT_EQ(Watch(debug, "2", "V_ITEM.QTY"), "(null)");
+    EXPECT_EQ(Watch(debug, "2", "V_LIST(2)"), "20");
+    EXPECT_EQ(Watch(debug, "2", "V_LIST.COUNT"), "2");
+    EXPECT_EQ(Watch(debug, "2", "V_LIST(7)"), QString::fromUtf8(kUnreadableValue));
+    MarginClick(debug, 9);
+    EXPECT_FALSE(Marked(debug, 9, rmBreak));
+    // The trigger's lines are those of its stored source, from its TRIGGER line.
+    Trigger(debug, "actAnyCall");
+    EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_TRG");
+    EXPECT_EQ(debug->RInfo().Line, 5);
+    EXPECT_EQ(debug->txtSource()->GetLine(0, 100), "TRIGGER QS_DBG_TRG");
+    EXPECT_EQ(debug->txtSource()->GetLine(4, 100), "  :NEW.NOTE := 'T' || :NEW.N;");
+    EXPECT_TRUE(Marked(debug, 4, rmLine));
+    // A breakpoint on the trigger's statement line is taken; on its BEGIN line it is not.
+    MarginClick(debug, 3);
+    EXPECT_TRUE(answer.texts().contains("この行にブレークポイントは設定できません。"));
+    EXPECT_FALSE(Marked(debug, 3, rmBreak));
+    Trigger(debug, "actExec");
+    QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
+    EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
+    EXPECT_EQ(answer.texts().last(), "プログラムを実行しました。");
+
+    // Run 2 in the same session: stops at its first line again, then 実行 stops where the
+    // exception is raised; the failure undoes the call's insert and is reported as one.
+    qsizetype shown = answer.texts().size();
+    debug = StartDebug(window, "0");
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK") << "the second run is not stopped";
+    EXPECT_EQ(debug->RInfo().Line, 7);
+    Trigger(debug, "actExec");
+    EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK");
+    EXPECT_EQ(debug->RInfo().Line, 11);
+    EXPECT_EQ(debug->RInfo().Reason, 11);
+    EXPECT_TRUE(Marked(debug, 10, rmLine));
+    Trigger(debug, "actExec");
+    QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
+    EXPECT_EQ(window->ExecStatus.load(), esEndError);
+    const QStringList failure = Since(answer, shown);
+    ASSERT_EQ(failure.size(), 1) << failure.join('|').toStdString();
+    EXPECT_TRUE(failure.first().startsWith("ORA-01476")) << failure.first().toStdString();
+    EXPECT_TRUE(failure.first().contains("ORA-06512: at \"TEASHOP.QS_DBG_WORK\", line 11"))
+        << failure.first().toStdString();
+    EXPECT_TRUE(window->txtOutput()->toPlainText().contains("ORA-01476"));
+    // Run 1's row stays in the open transaction of the same session; run 2's is gone.
+    EXPECT_TRUE(w->Session().dbsMain->connected());
+    EXPECT_EQ(SourceEditorFixture::Value(QStringLiteral("SELECT COUNT(*) FROM QS_DBG_LOG")), "1");
+    EXPECT_EQ(SourceEditorFixture::Value(QStringLiteral("SELECT NOTE FROM QS_DBG_LOG")), "T1");
+
+    // Run 3: into the trigger, three deep, then the window's close ends the run.
+    shown = answer.texts().size();
+    debug = StartDebug(window, "2");
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK");
+    MarginClick(debug, 9);
+    Trigger(debug, "actExec");
+    ASSERT_EQ(debug->RInfo().Line, 10);
+    Trigger(debug, "actAnyCall");
+    ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_TRG");
+    EXPECT_EQ(debug->Depth().Count(), 3);
+    debug->close();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
+    EXPECT_EQ(Since(answer, shown), (QStringList{"デバッグを終了しますか？", "プログラムを実行しました。"}));
+    EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
+    EXPECT_EQ(SourceEditorFixture::Value(QStringLiteral("SELECT COUNT(*) FROM QS_DBG_LOG")), "2");
+}
+
+TEST_F(DebugSessionRunsTest, RecompiledForDebugAfterAPlainRunOfThePackage)
+{
+    TfrmExecProc* window =
+        OpenRunner(QStringLiteral("QS_DBG_PKG"), {QStringLiteral("TEASHOP"), QStringLiteral("PACKAGE")});
+    ASSERT_NE(window, nullptr);
+    const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    // A plain run gives the session the package's state.
+    ASSERT_TRUE(TypeA(window, "1"));
+    QTest::mouseClick(window->btnExec(), Qt::LeftButton);
+    ASSERT_EQ(ok.texts(), QStringList{"プログラムを実行しました。"});
+    // Recompiled with debug information, the debug run of the same session still runs.
+    AppOption.DebugCompile = true;
+    TfrmDebug* debug = StartDebug(window, "2");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_PKG");
+    EXPECT_EQ(debug->RInfo().Line, 4);
+    Trigger(debug, "actExec");
+    QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
+    EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
+    EXPECT_EQ(ok.texts().mid(1), QStringList{"プログラムを実行しました。"});
 }
 
 } // namespace

@@ -234,6 +234,10 @@ TEST_F(ExecProcTest, RefCursorRowsAreListedAndShownInTheGrid)
                            "2\titem two", "3\titem three", "", "", "【 DBMS_OUTPUT 値 】", "opened 3"}));
     EXPECT_TRUE(window->grdCursor()->isVisible());
     EXPECT_EQ(window->qryExec()->recordCount(), 3);
+
+    // Another subprogram chosen: the cursor's grid and rows are not its own.
+    window->cmbObj()->setCurrentIndex(window->cmbObj()->findText("FAIL"));
+    EXPECT_FALSE(window->grdCursor()->isVisible());
 }
 
 TEST_F(ExecProcTest, RaisedExceptionIsShownAndListedWithTheOutputBeforeIt)

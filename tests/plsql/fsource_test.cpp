@@ -252,6 +252,114 @@ TEST_F(SourceEditorTest, TemplatesAndRenamingOfANewUnit)
     EXPECT_EQ(Text(editor).value(0), "CREATE OR REPLACE PROCEDURE TEASHOP.Q /* (引数, 引数...) */");
 }
 
+TEST_F(SourceEditorTest, ANameTypedAfterTheTemplateEndsTheUnit)
+{
+    // Leaving the schema box first writes the template before any name is typed.
+    for (const int type : {otPackage, otProcedure}) {
+        SCOPED_TRACE(type);
+        w->actNewExecute(type);
+        TfrmSource* editor = ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->cmbSchema()->setFocus();
+        editor->fraMemo()->txtSQL()->setFocus();
+        EXPECT_EQ(Text(editor).last(), "END ;");
+        Retype(editor->txtName(), "DEV_PKG");
+        editor->fraMemo()->txtSQL()->setFocus();
+        EXPECT_EQ(Text(editor).last(), "END DEV_PKG;");
+        EXPECT_TRUE(
+            Text(editor).first().startsWith(GetObjectTypeName(type).prepend("CREATE ") + " TEASHOP.DEV_PKG"))
+            << Text(editor).first().toStdString();
+        editor->SetModified(false);
+        editor->parentWidget()->close();
+    }
+}
+
+TEST_F(SourceEditorTest, TheUnitIsTheOneTheTextCreated)
+{
+    // The box says one name, the text creates a quoted lower-case one; a compile error in
+    // such a unit is a failed compile, listed.
+    const struct
+    {
+        const char* Box;
+        QStringList Text;
+        const char* Message;
+        const char* Name;
+        const char* Status;
+    } cases[] = {
+        {"MYPROC",
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.\"myProc\" IS", "BEGIN", "  NULL;", "END;", "/"},
+         "コンパイルは正常に終了しました。",
+         "myProc",
+         "VALID"},
+        {"BADPROC",
+         {"CREATE OR REPLACE PROCEDURE \"badProc\" IS", "BEGIN", "  NO_SUCH_PROC;", "END;", "/"},
+         "コンパイルエラーが発生しました。",
+         "badProc",
+         "INVALID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        TfrmSource* editor = NewUnit(otProcedure, QString::fromUtf8(c.Box));
+        ASSERT_NE(editor, nullptr);
+        SetText(editor, c.Text);
+        EXPECT_EQ(CompileClick(editor), QStringList{QString::fromUtf8(c.Message)});
+        EXPECT_EQ(editor->ObjectName(), QString::fromUtf8(c.Name));
+        EXPECT_EQ(editor->windowTitle(),
+                  "PROCEDURE - TEASHOP." + QString::fromUtf8(c.Name) + " @ " + w->DatabaseName());
+        EXPECT_EQ(Status(QString::fromUtf8(c.Name), "PROCEDURE"), QString::fromUtf8(c.Status));
+        // Read back from the dictionary (the declaration names the schema).
+        EXPECT_EQ(Text(editor).mid(1), c.Text.mid(1));
+        EXPECT_TRUE(Text(editor).value(0).startsWith("CREATE OR REPLACE PROCEDURE TEASHOP."));
+        const bool valid = QString::fromUtf8(c.Status) == "VALID";
+        EXPECT_EQ(editor->actExec()->isEnabled(), valid);
+        EXPECT_EQ(editor->lstError()->count() > 0, !valid);
+        if (!valid)
+            EXPECT_TRUE(editor->lstError()->item(0)->text().startsWith("3,"))
+                << editor->lstError()->item(0)->text().toStdString();
+    }
+
+    // Text that creates no unit: nothing to read back, said, and the editor stays new.
+    TfrmSource* none = NewUnit(otProcedure, "NOT_MADE");
+    ASSERT_NE(none, nullptr);
+    SetText(none, {"BEGIN", "  NULL;", "END;", "/"});
+    EXPECT_EQ(CompileClick(none), QStringList{"定義情報を読み込めませんでした。"});
+    EXPECT_TRUE(none->IsNew());
+    EXPECT_EQ(Text(none), (QStringList{"BEGIN", "  NULL;", "END;", "/"}));
+}
+
+TEST_F(SourceEditorTest, ASpecAndABodyInOneScriptFailWhenTheBodyFails)
+{
+    TfrmSource* editor = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(editor, nullptr);
+    QStringList body = kBody;
+    body[3] = QStringLiteral("    RETURN NO_SUCH_FN(P_N);");
+    const QStringList script = kSpec + body;
+    SetText(editor, script);
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルエラーが発生しました。"});
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE"), "VALID");
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "INVALID");
+    // What the user typed stays, spec and body.
+    EXPECT_EQ(Text(editor), script);
+    EXPECT_TRUE(editor->Modified());
+    // The body's errors are listed under its name; a double click goes to its line.
+    const QStringList items = Items(editor->lstError());
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_TRUE(items.first().startsWith("PACKAGE BODY TEASHOP.TEA_NEW_PKG: 4,"))
+        << items.first().toStdString();
+    QListWidget* list = editor->lstError();
+    const QRect rect = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(editor->fraMemo()->txtSQL()->Row(), kSpec.size() + 3);
+
+    // Fixed and compiled again: both valid, the list gone.
+    SetText(editor, kSpec + kBody);
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "VALID");
+    EXPECT_EQ(editor->lstError()->count(), 0);
+    EXPECT_EQ(Text(editor), kSpec + kBody);
+}
+
 TEST_F(SourceEditorTest, CompileRefusesAMissingName)
 {
     w->actNewExecute(otProcedure);

@@ -134,6 +134,29 @@ TEST(SourceModel, RenamingFollowsTheBoxes)
     EXPECT_EQ(other, QStringList{"BEGIN NULL; END;"});
 }
 
+TEST(SourceModel, ATemplateWrittenWithoutANameTakesTheNameAtItsEnd)
+{
+    // The template is written before a name is typed; the name then goes after END, not
+    // in front of it.
+    const struct
+    {
+        int Type;
+        const char* First;
+    } cases[] = {{otProcedure, "CREATE PROCEDURE TEASHOP.DEV_PKG /* (引数, 引数...) */"},
+                 {otFunction, "CREATE FUNCTION TEASHOP.DEV_PKG /* (引数, 引数...) */"},
+                 {otPackage, "CREATE PACKAGE TEASHOP.DEV_PKG"},
+                 {otPackageBody, "CREATE PACKAGE BODY TEASHOP.DEV_PKG"}};
+    for (const auto& c : cases) {
+        QStringList lines = SourceTemplate(c.Type, "TEASHOP", "");
+        EXPECT_TRUE(RenameSourceName(lines, c.Type, "", "DEV_PKG")) << c.Type;
+        EXPECT_EQ(lines.first(), QString::fromUtf8(c.First));
+        EXPECT_EQ(lines.last(), "END DEV_PKG;") << c.Type;
+        // Renamed again from that name, the end follows.
+        EXPECT_TRUE(RenameSourceName(lines, c.Type, "DEV_PKG", "my pkg"));
+        EXPECT_EQ(lines.last(), "END \"my pkg\";") << c.Type;
+    }
+}
+
 TEST(SourceModel, LineOneCountsFromTheKindKeyword)
 {
     EXPECT_EQ(StoredLineOneOffset("CREATE OR REPLACE PACKAGE BODY X IS"), 18);

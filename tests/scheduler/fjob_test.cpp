@@ -126,11 +126,12 @@ TEST_P(JobEditorWindowTest, ANewJobHasItsDefaultsAndItsListsFollowTheVersion)
     EXPECT_FALSE(editor->actDelete()->isEnabled());
     EXPECT_FALSE(editor->txtStDate()->isVisible());
 
-    // Another run time starts now and drops what disappears.
+    // Another run time starts now, without an end, and drops what disappears.
     Choose(editor->cmbRunTimeType(), QStringLiteral("繰返し"));
     EXPECT_TRUE(editor->txtRepeat()->isVisible());
     EXPECT_TRUE(editor->txtStDate()->text().startsWith(QStringLiteral("TO_TIMESTAMP_TZ('")));
-    EXPECT_EQ(editor->txtEdDate()->text(), editor->txtStDate()->text());
+    EXPECT_TRUE(editor->txtEdDate()->isVisible());
+    EXPECT_TRUE(editor->txtEdDate()->text().isEmpty());
     Retype(editor->txtRepeat(), "FREQ=DAILY");
     Choose(editor->cmbRunTimeType(), QStringLiteral("スケジュール"));
     EXPECT_TRUE(editor->txtRepeat()->text().isEmpty());
@@ -375,6 +376,116 @@ TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
             {QStringLiteral(
                 "BEGIN DBMS_SCHEDULER.DROP_JOB('RT_PROG_JOB'); DBMS_SCHEDULER.DROP_PROGRAM('RT_PROG'); "
                 "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
+}
+
+TEST_P(JobEditorWindowTest, AnEmptyValueOfAnArgumentWithADefaultLeavesTheProgramsDefault)
+{
+    Execute(
+        QStringLiteral("QSADMIN"),
+        {QStringLiteral("CREATE TABLE RT_SEEN (ID NUMBER, RATE NUMBER)"),
+         QStringLiteral("CREATE PROCEDURE RT_NOTE(P_ID NUMBER, P_RATE NUMBER) AS BEGIN INSERT INTO RT_SEEN "
+                        "VALUES (P_ID, P_RATE); END;"),
+         QStringLiteral(
+             "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM(program_name => 'RT_NOTE_PROG', program_type => "
+             "'STORED_PROCEDURE', program_action => 'QSADMIN.RT_NOTE', number_of_arguments => 2); "
+             "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RT_NOTE_PROG', argument_position => "
+             "1, argument_name => 'P_ID', argument_type => 'NUMBER'); "
+             "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RT_NOTE_PROG', argument_position => "
+             "2, argument_name => 'P_RATE', argument_type => 'NUMBER', default_value => '0.01'); "
+             "DBMS_SCHEDULER.ENABLE('RT_NOTE_PROG'); END;")});
+    const auto seen = [this] {
+        return Rows(QStringLiteral("QSADMIN"),
+                    QStringLiteral("SELECT ID, NVL(TO_CHAR(RATE, 'FM0.00'), '-') FROM RT_SEEN ORDER BY 2"));
+    };
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_default");
+    Choose(editor->cmbType(), QStringLiteral("STORED_PROCEDURE"));
+    editor->rdoName()->click();
+    Retype(editor->cmbObjSchema()->lineEdit(), "QSADMIN");
+    Retype(editor->cmbObjObject()->lineEdit(), "RT_NOTE_PROG");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(GridRows(editor), QStringList({"P_ID|NUMBER||", "P_RATE|NUMBER|0.01|"}));
+    // The empty value shows the default, greyed, until something is typed: something is drawn
+    // in its cell and nothing in the empty cell of the argument without one.
+    TqzStringGrid* grid = editor->grdArgument();
+    const auto cellRect = [grid, editor](int row) {
+        return grid
+            ->visualRect(
+                grid->model()->index(row - grid->FixedRows(), editor->ValueColumn() - grid->FixedCols()))
+            .adjusted(2, 2, -2, -2);
+    };
+    const auto drawn = [grid](const QRect& rect) {
+        const QImage image = TestEnv::grab(grid->viewport());
+        const QRgb ground = image.pixel(rect.topLeft());
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.pixel(x, y) != ground)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(drawn(cellRect(1)));
+    EXPECT_TRUE(drawn(cellRect(2)));
+    // Its editor shows the default as its placeholder.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(2).center());
+    QApplication::processEvents();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(2).center());
+    QApplication::processEvents();
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(grid->InplaceEditor()->placeholderText(), QStringLiteral("0.01"));
+    EXPECT_TRUE(grid->InplaceEditor()->text().isEmpty());
+    grid->SetEditorMode(false);
+
+    // Applied with the default left: no value is sent for it, and a run takes the default.
+    SetValue(editor, 1, QStringLiteral("7"));
+    Apply(editor);
+    EXPECT_TRUE(Log().contains(QStringLiteral("ARGUMENT_POSITION =>  1"))) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("ARGUMENT_POSITION =>  2"))) << Log().toStdString();
+    {
+        ScriptedPrompter prompter(Yes({"USE CURRENT SESSION オプション"}));
+        ClickTool(editor, "actRun");
+    }
+    EXPECT_EQ(seen(), QStringList({"7|0.01"}));
+
+    // A value of its own, then emptied again: the job goes back to the default.
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 2, QStringLiteral("0.5"));
+    Apply(editor);
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 2, QString());
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_TRUE(Log().contains(QStringLiteral("RESET_JOB_ARGUMENT_VALUE"))) << Log().toStdString();
+    {
+        ScriptedPrompter prompter(Yes({"USE CURRENT SESSION オプション"}));
+        ClickTool(editor, "actRun");
+    }
+    EXPECT_EQ(seen(), QStringList({"7|0.01", "7|0.01"}));
+}
+
+TEST_P(JobEditorWindowTest, ABlockIsWrittenWithoutAClosingLineBreakInAnEditorWideEnoughToWriteIn)
+{
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    // At the default size the block's editor beside the palette has room for a line.
+    TqzMemo* memo = editor->fraPLSQL()->txtSQL();
+    EXPECT_GE(memo->width(), 300);
+    Retype(editor->txtName(), "rt_block");
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("BEGIN NULL; END;"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    Apply(editor);
+    EXPECT_EQ(Job("RT_BLOCK"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;|0|IMMEDIATE|-|FALSE|-"}))
+        << Log().toStdString();
+    // Read back as written: nothing to apply.
+    Retype(editor->txtComment(), "x");
+    Retype(editor->txtComment(), "");
+    {
+        ScriptedPrompter prompter(Yes());
+        Apply(editor);
+        EXPECT_EQ(prompter.texts(), QStringList({"変更箇所が見つかりませんでした。"}));
+    }
 }
 
 TEST_P(JobEditorWindowTest, AJobSwitchesFromAProcedureToAProgramAndBack)

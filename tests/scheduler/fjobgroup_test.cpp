@@ -1,5 +1,5 @@
 // The GROUP editor on the sample database, opened from the job information window: a group's
-// members read back, reordered and changed through the picker, and written by difference.
+// members read back in the database's order, changed through the picker, and written by difference.
 
 #include "jobeditorfixture.h"
 
@@ -39,6 +39,18 @@ void SelectNamed(TqzListView* list, const QStringList& names)
     }
 }
 
+// The reorder buttons, "+" for an enabled one and "-" for a disabled one.
+QStringList ReorderButtons(QWidget* editor)
+{
+    QStringList states;
+    for (const char* name : {"btnUpTop", "btnUp", "btnDown", "btnDownLast"}) {
+        const auto* b = editor->findChild<QToolButton*>(QString::fromLatin1(name));
+        states << (b && b->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) +
+                      QString::fromLatin1(name);
+    }
+    return states;
+}
+
 void Press(QWidget* editor, const char* button)
 {
     auto* b = editor->findChild<QToolButton*>(QString::fromLatin1(button));
@@ -46,7 +58,7 @@ void Press(QWidget* editor, const char* button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-TEST_P(JobEditorTest, AGroupsMembersAreReorderedAndChangedByDifference)
+TEST_P(JobEditorTest, AGroupsMembersKeepTheDatabasesOrderAndAreChangedByDifference)
 {
     QStringList setup;
     for (const char* d : {"RT_D1", "RT_D2", "RT_D3"})
@@ -85,19 +97,12 @@ TEST_P(JobEditorTest, AGroupsMembersAreReorderedAndChangedByDifference)
     EXPECT_TRUE(available.contains(QStringLiteral("RT_D3")));
     EXPECT_FALSE(editor->Modified());
 
-    // Only reordered: the members stay as they are.
+    // The database keeps an existing group's order: its members are not reordered.
+    EXPECT_EQ(ReorderButtons(editor), QStringList({"-btnUpTop", "-btnUp", "-btnDown", "-btnDownLast"}));
     SelectNamed(editor->lstSelect(), {loaded.at(2)});
     Press(editor, "btnUpTop");
-    EXPECT_EQ(Names(editor->lstSelect()), QStringList({loaded.at(2), loaded.at(0), loaded.at(1)}));
-    EXPECT_TRUE(editor->Modified());
-    EXPECT_TRUE(editor->lstSelect()->topLevelItem(0)->isSelected());
-    Press(editor, "btnDown");
-    EXPECT_EQ(Names(editor->lstSelect()), QStringList({loaded.at(0), loaded.at(2), loaded.at(1)}));
-    {
-        ScriptedPrompter prompter(Yes());
-        Apply(editor);
-        EXPECT_EQ(prompter.texts(), QStringList({"変更箇所が見つかりませんでした。"}));
-    }
+    EXPECT_EQ(Names(editor->lstSelect()), loaded);
+    EXPECT_FALSE(editor->Modified());
 
     // One taken away, one added with a credential: only those two are sent.
     SelectNamed(editor->lstSelect(), {"RT_D1"});
@@ -105,7 +110,7 @@ TEST_P(JobEditorTest, AGroupsMembersAreReorderedAndChangedByDifference)
     Retype(editor->cmbCreObject()->lineEdit(), "tea_os_cred");
     SelectNamed(editor->lstAll(), {"RT_D3"});
     Press(editor, "btnIns");
-    // The no-change message reloaded the group in the dictionary's order.
+    // Still in the dictionary's order.
     QStringList kept = loaded;
     kept.removeOne(QStringLiteral("RT_D1"));
     EXPECT_EQ(Names(editor->lstSelect()), kept + QStringList({"RT_D3"}));
@@ -134,6 +139,8 @@ TEST_P(JobEditorTest, ANewGroupsTypeRebuildsThePicker)
     auto* editor = NewEditor<TfrmJobGroup>(otJobGroup);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("GROUP - 新規"));
+    // A new group's members go in the order chosen.
+    EXPECT_EQ(ReorderButtons(editor), QStringList({"+btnUpTop", "+btnUp", "+btnDown", "+btnDownLast"}));
     Press(editor, "btnInsAll");
     EXPECT_GT(editor->lstSelect()->topLevelItemCount(), 0);
     editor->cmbType()->setCurrentIndex(2);

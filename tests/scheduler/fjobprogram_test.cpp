@@ -111,7 +111,7 @@ TEST_P(ProgramEditorTest, APlsqlBlockProgramIsCreatedAlteredOnlyWhereChangedAndD
     Retype(editor->txtComment(), "first");
     Tick(editor->chkEnabled());
     Apply(editor);
-    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;\n|0|TRUE|first"}))
+    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;|0|TRUE|first"}))
         << Log().toStdString();
     EXPECT_FALSE(editor->Modified());
     EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("PROGRAM - QSADMIN.RT_PROG @ ")));
@@ -125,7 +125,7 @@ TEST_P(ProgramEditorTest, APlsqlBlockProgramIsCreatedAlteredOnlyWhereChangedAndD
     EXPECT_TRUE(Log().contains(QStringLiteral("'COMMENTS'"))) << Log().toStdString();
     EXPECT_TRUE(Log().contains(QStringLiteral("DBMS_SCHEDULER.ENABLE("))) << Log().toStdString();
     EXPECT_FALSE(Log().contains(QStringLiteral("PROGRAM_ACTION"))) << Log().toStdString();
-    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;\n|0|TRUE|second"}));
+    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;|0|TRUE|second"}));
 
     // Disabled alone: only the DISABLE.
     executionLog.clear();
@@ -133,7 +133,7 @@ TEST_P(ProgramEditorTest, APlsqlBlockProgramIsCreatedAlteredOnlyWhereChangedAndD
     Apply(editor);
     EXPECT_TRUE(Log().contains(QStringLiteral("DBMS_SCHEDULER.DISABLE("))) << Log().toStdString();
     EXPECT_FALSE(Log().contains(QStringLiteral("SET_ATTRIBUTE"))) << Log().toStdString();
-    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;\n|0|FALSE|second"}));
+    EXPECT_EQ(Program("RT_PROG"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;|0|FALSE|second"}));
 
     // The block changed: only the action.
     executionLog.clear();
@@ -144,9 +144,9 @@ TEST_P(ProgramEditorTest, APlsqlBlockProgramIsCreatedAlteredOnlyWhereChangedAndD
     EXPECT_TRUE(Log().contains(QStringLiteral("'PROGRAM_ACTION'"))) << Log().toStdString();
     EXPECT_FALSE(Log().contains(QStringLiteral("DISABLE"))) << Log().toStdString();
     EXPECT_EQ(Program("RT_PROG"),
-              QStringList({"PLSQL_BLOCK|BEGIN DBMS_OUTPUT.PUT_LINE('x'); END;\n|0|FALSE|second"}));
+              QStringList({"PLSQL_BLOCK|BEGIN DBMS_OUTPUT.PUT_LINE('x'); END;|0|FALSE|second"}));
 
-    // Read back as stored (each line ends with a line break): nothing to apply.
+    // Read back as stored (no line break after the last line): nothing to apply.
     EXPECT_FALSE(editor->actCompile()->isEnabled());
     Retype(editor->txtComment(), "x");
     Retype(editor->txtComment(), "second");

@@ -199,6 +199,34 @@ TEST_P(RunChainTest, AChainOfThreeStepsRunsFromTheListAndFinishesInTheHistory)
                                  "RC_JOB||SUCCEEDED"}));
 }
 
+TEST_P(RunChainTest, TheJobNameIsUpperCasedAsTypedUnlessLowerCaseNamesAreAllowed)
+{
+    MakeChain(QStringLiteral("RC_CASE"));
+    struct Case
+    {
+        bool Lower;
+        const char* Expected;
+    };
+    for (const Case& c : {Case{false, "TWO_STEP_RUN"}, Case{true, "two_step_run"}}) {
+        AppOption.UseLowerName = c.Lower;
+        ShowTab(list, otJobChain);
+        Select(list->List(otJobChain), {"RC_CASE"});
+        DialogScript script({[&c](Dialog& d) {
+            Retype(d.txtJobName(), "two_step_run");
+            EXPECT_EQ(d.txtJobName()->text(), QString::fromLatin1(c.Expected));
+            return Press(d, d.btnYes());
+        }});
+        ClickMenu(list, "actRun");
+        EXPECT_EQ(script.dialogs(), 1);
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(',').toStdString();
+    }
+    EXPECT_EQ(
+        Rows(QStringLiteral("QSADMIN"),
+             QStringLiteral("SELECT DISTINCT JOB_NAME FROM USER_SCHEDULER_JOB_LOG WHERE UPPER(JOB_NAME) = "
+                            "'TWO_STEP_RUN' ORDER BY 1")),
+        QStringList({"TWO_STEP_RUN", "two_step_run"}));
+}
+
 TEST_P(RunChainTest, TheListAsksEachChainNoGoesOnCancelStopsAndItReloadsEveryTime)
 {
     MakeChain(QStringLiteral("RC_ONE"));

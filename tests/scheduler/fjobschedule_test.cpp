@@ -45,12 +45,12 @@ TEST_P(ScheduleEditorTest, ARepeatScheduleIsCreatedReadBackUnchangedAndAlteredWh
     for (int i = 0; i < editor->cmbRunTimeType()->count(); ++i)
         items << editor->cmbRunTimeType()->itemText(i);
     EXPECT_EQ(items, QStringList({"繰返し", "キュー", "ファイル・ウォッチャ"}));
-    // The session's current time, in the fixed form, in both dates.
+    // The session's current time, in the fixed form, as the start; no end.
     EXPECT_TRUE(editor->txtStDate()->text().startsWith(QStringLiteral("TO_TIMESTAMP_TZ('")))
         << editor->txtStDate()->text().toStdString();
     EXPECT_TRUE(editor->txtStDate()->text().endsWith(QStringLiteral(",'YYYY-MM-DD HH24:MI:SS TZR')")))
         << editor->txtStDate()->text().toStdString();
-    EXPECT_EQ(editor->txtEdDate()->text(), editor->txtStDate()->text());
+    EXPECT_TRUE(editor->txtEdDate()->text().isEmpty());
     EXPECT_FALSE(editor->grpQue()->isVisible());
 
     Retype(editor->txtName(), "rt_sched");
@@ -60,7 +60,6 @@ TEST_P(ScheduleEditorTest, ARepeatScheduleIsCreatedReadBackUnchangedAndAlteredWh
         EXPECT_EQ(prompter.texts(), QStringList({"繰り返し間隔を入力して下さい。"}));
     }
     Retype(editor->txtRepeat(), "FREQ=DAILY;BYHOUR=3");
-    Retype(editor->txtEdDate(), "");
     Retype(editor->txtComment(), "first");
     Apply(editor);
     EXPECT_EQ(Schedule("RT_SCHED"), QStringList({"CALENDAR|FREQ=DAILY;BYHOUR=3|-|-|-|-|first"}))

@@ -298,7 +298,7 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
         const char* What;
         std::function<void(TqzJobValues&)> Choose;
         QList<TqzJobArgumentRow> Rows;
-        QStringList Expected; // position|name|type|default|value
+        QStringList Expected; // position|name|type|default|value[|default: no value sent]
     };
     const auto procedure = [](TqzJobValues&) {};
     const auto executable = [](TqzJobValues& v) {
@@ -332,10 +332,17 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
          {Row("", "", "", "a"), Row("", "", "", ""), Row("", "", "", "c")},
          {"1||||a", "2||||c"}},
         {"remote", remote, {Row("", "", "", ""), Row("", "", "", " ")}, {"1|||| "}},
+        // An empty value of a program's argument with a default sends nothing: the job takes
+        // the default; without a default it is an empty text.
         {"program",
          program,
          {Row("", "", "D", ""), Row("", "", "", "v"), Row("N", "", "", "v2")},
-         {"1|||D|", "2|N|||v2"}},
+         {"1|||D||default", "2|N|||v2"}},
+        {"program defaults",
+         program,
+         {Row("P_ID", "NUMBER", "", ""), Row("P_RATE", "NUMBER", "0.01", ""),
+          Row("P_MAX", "NUMBER", "9", "3")},
+         {"1|P_ID|NUMBER||", "2|P_RATE|NUMBER|0.01||default", "3|P_MAX|NUMBER|9|3"}},
         {"block", [](TqzJobValues& v) { v.Type = Q("PLSQL_BLOCK"); }, {Row("A", "B", "C", "D")}, {}},
         {"chain", [](TqzJobValues& v) { v.Type = Q("CHAIN"); }, {Row("A", "B", "C", "D")}, {}},
     };
@@ -346,7 +353,8 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
         const TArgumentInf got = CollectJobArguments(c.Rows, v);
         QStringList rows;
         for (const TArgumentDetails& d : got.wDetails)
-            rows << QStringLiteral("%1|%2|%3|%4|%5").arg(d.iPos).arg(d.sName, d.sType, d.sDefault, d.sValue);
+            rows << QStringLiteral("%1|%2|%3|%4|%5").arg(d.iPos).arg(d.sName, d.sType, d.sDefault, d.sValue) +
+                        (d.bUseDefault ? QStringLiteral("|default") : QString());
         EXPECT_EQ(rows, c.Expected);
         EXPECT_EQ(got.iArgumentNum, c.Expected.size());
     }
@@ -445,7 +453,7 @@ TEST_F(JobRules, TheChangeFlagsFollowTheCurrentAction)
 TEST_F(JobRules, CreateTextsCarryTheParameterSetOfTheValues)
 {
     // At once, no arguments: the action's set without dates; ENABLE after it when ticked. The
-    // block's lines each end with a line break.
+    // editor's last line break is no part of the action.
     TqzJobValues block;
     block.PLSQL = Q("BEGIN NULL; END;\n");
     block.RunTime = Q("即時");
@@ -454,7 +462,7 @@ TEST_F(JobRules, CreateTextsCarryTheParameterSetOfTheValues)
     EXPECT_EQ(
         S(JobCreateText(block, kOwner, kJob, {}, kNewest)),
         S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'QSADMIN.J1'",
-                ",job_type            => 'PLSQL_BLOCK'", ",job_action          => 'BEGIN NULL; END;\r\n'",
+                ",job_type            => 'PLSQL_BLOCK'", ",job_action          => 'BEGIN NULL; END;'",
                 ",number_of_arguments => 0", ",enabled             => FALSE", ",auto_drop           => TRUE",
                 ");", Crlf({"DBMS_SCHEDULER.ENABLE(", " name             => 'QSADMIN.J1'", ");"})})));
 

@@ -138,9 +138,8 @@ TEST_F(JobAlter, FromAProgramToABlock)
                                          IntAttributeSQL("BATCH", "J", saNUMBER_OF_ARGUMENTS, 0)};
     EXPECT_EQ(S(AlterJob(n, o)), S(Crlf(head)));
     n.bActionChange = true;
-    EXPECT_EQ(
-        S(AlterJob(n, o)),
-        S(Crlf(head + QStringList{TextAttributeSQL("BATCH", "J", saJOB_ACTION, "BEGIN NULL; END;\r\n")})));
+    EXPECT_EQ(S(AlterJob(n, o)),
+              S(Crlf(head + QStringList{TextAttributeSQL("BATCH", "J", saJOB_ACTION, "BEGIN NULL; END;")})));
 }
 
 TEST_F(JobAlter, ScriptActionsAreComparedAsWholeTexts)
@@ -152,7 +151,7 @@ TEST_F(JobAlter, ScriptActionsAreComparedAsWholeTexts)
     EXPECT_EQ(S(AlterJob(n, o)), "");
     n.wAction.sSQL << QString();
     EXPECT_EQ(S(AlterJob(n, o)),
-              S(Crlf({TextAttributeSQL("BATCH", "J", saJOB_ACTION, "BEGIN NULL; END;\r\n\r\n")})));
+              S(Crlf({TextAttributeSQL("BATCH", "J", saJOB_ACTION, "BEGIN NULL; END;\r\n")})));
 }
 
 TEST_F(JobAlter, TheClassOwnerAloneIsNotCompared)
@@ -198,6 +197,38 @@ TEST_F(JobAlter, RewriteTheArguments)
     n.sPgObject = Q("P");
     EXPECT_EQ(S(AlterJob(n, o, sqlAlterJobArg)), S(Crlf({ResetJobArgumentValueSQL("BATCH", "J", 1),
                                                          JobArgumentValueSQL("BATCH", "J", 1, "x")})));
+}
+
+TEST_F(JobAlter, AnArgumentLeftToItsProgramsDefaultIsResetNeverSetEmpty)
+{
+    TJobInf o = RepeatJob();
+    o.wJobType = typSTORED_PROCEDURE;
+    o.wAction = {};
+    o.wAction.wActionType = actSTORED_PROCEDURE;
+    o.sPgSchema = Q("BATCH");
+    o.sPgObject = Q("P");
+    o.wArgument.iArgumentNum = 2;
+    o.wArgument.wDetails.resize(2);
+    TJobInf n = o;
+    n.bArgUpd = true;
+    n.wArgument.wDetails = {{1, "A", "NUMBER", "", "7"}, {2, "B", "NUMBER", "0.01", "", true}};
+    // Values only: the default's position is reset, as it may hold a value of the job's.
+    EXPECT_EQ(S(AlterJob(n, o)), S(Crlf({JobArgumentValueSQL("BATCH", "J", 1, "7"),
+                                         ResetJobArgumentValueSQL("BATCH", "J", 2)})));
+    // Every old position reset first: the default's gets nothing more.
+    n.bArgInit = true;
+    EXPECT_EQ(S(AlterJob(n, o)),
+              S(Crlf({ResetJobArgumentValueSQL("BATCH", "J", 1), ResetJobArgumentValueSQL("BATCH", "J", 2),
+                      JobArgumentValueSQL("BATCH", "J", 1, "7")})));
+    EXPECT_EQ(S(AlterJob(n, o, sqlAlterJobArg)),
+              S(Crlf({ResetJobArgumentValueSQL("BATCH", "J", 1), ResetJobArgumentValueSQL("BATCH", "J", 2),
+                      JobArgumentValueSQL("BATCH", "J", 1, "7")})));
+    // A new job: no call for it at all.
+    TJobStructure create;
+    create.JobInf << n;
+    const QString text = GetJobSQL(sqlCreateJob, create, kNewest);
+    EXPECT_TRUE(text.contains(JobArgumentValueSQL("BATCH", "J", 1, "7"))) << S(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("ARGUMENT_POSITION =>  2"))) << S(text);
 }
 
 TEST_F(JobAlter, TimingAndAutoDrop)

@@ -42,7 +42,7 @@ TEST_F(JobCreate, ABlockJobWithARepeatInterval)
     EXPECT_EQ(S(Create(sqlCreateJob, job)),
               S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'BATCH.NIGHTLY'",
                       ",job_type            => 'PLSQL_BLOCK'",
-                      ",job_action          => 'BEGIN\r\n  purge_log(''x'');\r\nEND;\r\n'",
+                      ",job_action          => 'BEGIN\r\n  purge_log(''x'');\r\nEND;'",
                       ",number_of_arguments => 0", ",repeat_interval     => 'FREQ=DAILY'",
                       ",enabled             => FALSE", ",auto_drop           => FALSE", ");"})));
     job.JobInf[0].sStDate = Q("SYSTIMESTAMP");
@@ -54,7 +54,7 @@ TEST_F(JobCreate, ABlockJobWithARepeatInterval)
     EXPECT_EQ(S(Create(sqlCreateJob, job)),
               S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'BATCH.NIGHTLY'",
                       ",job_type            => 'PLSQL_BLOCK'",
-                      ",job_action          => 'BEGIN\r\n  purge_log(''x'');\r\nEND;\r\n'",
+                      ",job_action          => 'BEGIN\r\n  purge_log(''x'');\r\nEND;'",
                       ",number_of_arguments => 0", ",start_date          => SYSTIMESTAMP",
                       ",repeat_interval     => 'FREQ=DAILY'", ",end_date            => SYSTIMESTAMP + 7",
                       ",job_class           => 'my_class'", ",enabled             => FALSE",

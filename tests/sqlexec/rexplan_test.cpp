@@ -239,9 +239,10 @@ TEST_F(ExplanTest, StatisticsOfAQueryAreTheSessionsDeltasAndItsRowCount)
     EXPECT_TRUE(values.at(2).startsWith("consistent gets = ")) << values.at(2).toStdString();
     EXPECT_GE(values.at(2).section(" = ", 1).toLongLong(), 380) << "every row read by a full scan";
     EXPECT_EQ(values.at(4), "redo size = 0");
-    EXPECT_EQ(values.at(6),
-              QStringLiteral("bytes received via SQL*Net from client = %1").arg(sql.toUtf8().size() + 200));
-    EXPECT_EQ(values.at(7), "SQL*Net roundtrips to/from client = 1");
+    // The execution and the fetches of its 380 rows (eight of up to 50): each a roundtrip.
+    EXPECT_EQ(values.at(6), QStringLiteral("bytes received via SQL*Net from client = %1")
+                                .arg(sql.toUtf8().size() + 200 + 8 * 150));
+    EXPECT_EQ(values.at(7), "SQL*Net roundtrips to/from client = 9");
     EXPECT_EQ(values.at(8), "sorts (memory) = 1");
     EXPECT_EQ(values.at(9), "sorts (disk) = 0");
     EXPECT_EQ(values.at(10), "Rows processed = 380");

@@ -206,3 +206,22 @@ TEST_F(CompareRunTest, HostileSchemaNames)
         EXPECT_EQ(found.at(0).Result, CompareResult::Equal) << h.Name;
     }
 }
+
+// The list with no type chosen is one query of every comparable type: it runs on the sample
+// database for one schema and for all of them.
+TEST_F(CompareRunTest, ListOfEveryTypeRuns)
+{
+    for (const QString& schema : {QStringLiteral("TEASHOP"), QString::fromUtf16(kCompareAllSchemas)}) {
+        SCOPED_TRACE(schema.toStdString());
+        const QStringList sql = CompareObjectListSQL({}, schema, false);
+        ASSERT_EQ(sql.count(QStringLiteral("UNION ALL")), ComparableObjectTypes().size() - 1);
+        const std::optional<ColSelInf> list = LoadObjectList(*windows[1], sql, [] { return false; });
+        ASSERT_TRUE(list);
+        QStringList found;
+        for (const RecSelInf& object : *list)
+            if (object.strObjNm.startsWith(QLatin1String("CMP_")))
+                found << object.strObjTyp + QLatin1Char(' ') + object.strObjNm;
+        EXPECT_EQ(found, (QStringList{"INDEX CMP_IX", "SEQUENCE CMP_ONLY2", "TABLE CMP_SAME", "TABLE CMP_T",
+                                      "VIEW CMP_SAMEV", "VIEW CMP_V"}));
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -212,6 +213,26 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
     EXPECT_EQ(messages.value(0), QStringLiteral("前回の設定値を読み込みますか？"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
     EXPECT_EQ(TempTables(), tempTables);
+}
+
+// Escape stops a run between its rows: what it made is rolled back and the log says so.
+TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
+{
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        Type(window.txtCount(), QStringLiteral("5000"));
+        // The user presses Escape as the run starts.
+        ScriptedPrompter prompter([&window](QDialog& dialog) {
+            QCoreApplication::postEvent(window.txtCount(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return ScriptedPrompter::press(dialog, IDYES);
+        });
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        EXPECT_EQ(prompter.texts(), QStringList{"データを生成します。よろしいですか？"});
+        EXPECT_TRUE(window.txtLog()->toPlainText().contains(QStringLiteral("処理を中断しました。")))
+            << window.txtLog()->toPlainText().toStdString();
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
 }
 
 TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)

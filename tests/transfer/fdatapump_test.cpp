@@ -9,6 +9,7 @@
 #include "admin/fusrlist.h"
 #include "browser/qzobjectsession.h"
 #include "common/qzoption.h"
+#include "common/qzreg.h"
 #include "common/testprompter.h"
 #include "platform/db/sample/instance/samplerdsfiles.h"
 #include "shell/eabort.h"
@@ -30,13 +31,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -273,6 +277,30 @@ TEST_F(DataPumpWindowTest, AUserWithoutAccessToTheDirectoriesIsTurnedAway)
     EXPECT_TRUE(Windows<TfrmImpdp>().isEmpty());
 }
 
+// The object list, the tree and the users window check the directories as the 管理 menu does.
+TEST_F(DataPumpWindowTest, EveryOpenerOfTheExportTurnsAwayAUserWithoutAccessToTheDirectories)
+{
+    TfrmObject* objects = OpenWindow(QStringLiteral("TEASHOP"));
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    Select(objects, {"TEASHOP", "TABLE"});
+    SelectItems(objects, {QStringLiteral("TEA_SHOP")});
+    objects->mnuObjectClick();
+    QAction* actObject = objects->Action(QStringLiteral("actExportdp"));
+    ASSERT_TRUE(actObject->isEnabled());
+    actObject->trigger();
+    {
+        const QSignalBlocker block(objects->lstTree());
+        objects->lstTree()->setCurrentItem(objects->lstTree()->topLevelItem(0));
+    }
+    objects->popTreePopup();
+    QAction* actTree = objects->Action(QStringLiteral("actDBExportdp"));
+    ASSERT_TRUE(actTree->isEnabled());
+    actTree->trigger();
+    ExportdpUsers(objects, QStringLiteral("TEASHOP"));
+    EXPECT_EQ(prompter.texts(), QStringList(3, QStringLiteral("権限不足により機能を利用できません。")));
+    EXPECT_TRUE(Windows<TfrmExpdp>().isEmpty());
+}
+
 TEST_F(DataPumpWindowTest, TheUsersWindowAndTheObjectListOpenTheExportWithTheirSelection)
 {
     TfrmObject* objects = OpenWindow(QStringLiteral("QSADMIN"));
@@ -313,6 +341,34 @@ TEST_F(DataPumpWindowTest, TheUsersWindowAndTheObjectListOpenTheExportWithTheirS
     EXPECT_EQ(tables, (QList<QPair<QString, QString>>{{"TEASHOP", "TEA_SHOP"}, {"TEASHOP", "TEA_STAFF"}}));
 }
 
+// The dump file's browse button puts the chosen file's bare name into the box, the name it
+// has in its directory object, and empties the lists made for the dump before.
+TEST_F(DataPumpWindowTest, TheDumpFileBrowseButtonTakesTheFilesBareName)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmImpdp* w = OpenFromAdminMenu<TfrmImpdp>("actAdminImportdp");
+    ASSERT_NE(w, nullptr);
+    w->lstUser()->addItem(QStringLiteral("OLD=>OLD"));
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("TEA 2024.DMP"));
+    TestEnv::writeFile(chosen, "x");
+    QString title;
+    const TqzPrompter previous = SetPrompter([&](QDialog& d) {
+        auto& chooser = static_cast<QFileDialog&>(d);
+        title = chooser.windowTitle();
+        chooser.selectFile(chosen);
+        d.accept();
+        return d.result();
+    });
+    auto* browse = w->findChild<QToolButton*>(QStringLiteral("btnImpdpFile"));
+    ASSERT_NE(browse, nullptr);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    SetPrompter(previous);
+    EXPECT_EQ(title, QStringLiteral("インポートするファイルの選択"));
+    EXPECT_EQ(w->txtImpdpFile()->text(), QStringLiteral("TEA 2024.DMP"));
+    EXPECT_EQ(w->lstUser()->count(), 0);
+}
+
 // What impdp writes into the SQL file of a dump.
 QByteArray SqlFile()
 {
@@ -335,8 +391,16 @@ TEST_F(DataPumpWindowTest, TheDumpContentsComeFromTheSqlFileImpdpWroteAndAreKept
     EXPECT_FALSE(w->chkIgnore()->isEnabled());
     EXPECT_EQ(w->cmbDirObj()->currentText(), QStringLiteral("PUMP"));
 
+    // A narrow size kept from before: the window still shows its whole caption.
+    {
+        TqzRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Harrowgate\\DO14V\\GUI\\IMPDPLIST"), true));
+        reg.WriteInteger(QStringLiteral("Width"), 150);
+        reg.CloseKey();
+    }
     auto pick = [](QDialog& d) {
         if (auto* list = qobject_cast<TfrmImpdpList*>(&d)) {
+            EXPECT_GT(list->width(), list->fontMetrics().horizontalAdvance(list->windowTitle()) + 60);
             QStringList lines;
             for (int i = 0; i < list->lstObject()->count(); ++i) {
                 QListWidgetItem* item = list->lstObject()->item(i);
@@ -366,6 +430,8 @@ TEST_F(DataPumpWindowTest, TheDumpContentsComeFromTheSqlFileImpdpWroteAndAreKept
     EXPECT_EQ(Texts(w->lstUser()),
               QStringList{QStringLiteral("SCOTT").leftJustified(30) + QStringLiteral(" → SCOTT")});
     EXPECT_EQ(Texts(w->lstTable()), QStringList({"DEPT", "EMP"}));
+    // The picks are on the page the window is back on, not on an empty log page.
+    EXPECT_EQ(w->pagImpdp()->currentIndex(), 0);
 
     // The same dump again: the kept list at once, impdp not run.
     Forget();

@@ -406,11 +406,18 @@ TEST_F(TransferWindowTest, ABackgroundRunGetsItsLogonFromAFileThatIsGoneAfterwar
     OpenWindow(QStringLiteral("TEASHOP"));
     TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
     ASSERT_NE(w, nullptr);
-    ScriptedPrompter prompter(Agree);
+    // The logon's file is gone while the window still says the tool has started.
+    QStringList filesWhileSaid;
+    ScriptedPrompter prompter([&](QDialog& d) {
+        if (static_cast<TqzMessageDialog&>(d).buttonIds().size() == 1)
+            filesWhileSaid = QDir(work).entryList(QDir::Files);
+        return Agree(d);
+    });
     ClickExec(w);
     ASSERT_EQ(prompter.texts(),
               QStringList({"エクスポートを開始します。よろしいですか？",
                            "エクスポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。"}));
+    EXPECT_EQ(filesWhileSaid, QStringList{"EXP.PRM"});
     ASSERT_TRUE(QTest::qWaitFor([this] { return WasRun(); }, 10000));
     EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("TEASHOP") + QLatin1Char('\n'));
     EXPECT_FALSE(Recorded("argv").contains("teashop"));

@@ -252,7 +252,6 @@ TEST_F(LoaderWindowTest, ALoadWritesTheParameterFileAndGivesTheLogonOnStandardIn
 
 TEST_F(LoaderWindowTest, AFailingLoadIsAWarningAndInputProblemsStopIt)
 {
-    TestEnv::writeFile(record + QStringLiteral("/exitcode"), "2\n");
     const QString control = files + QStringLiteral("/T.CTL");
     TestEnv::writeFile(control, "LOAD DATA\r\n");
     OpenWindow(QStringLiteral("TEASHOP"));
@@ -281,12 +280,18 @@ TEST_F(LoaderWindowTest, AFailingLoadIsAWarningAndInputProblemsStopIt)
         EXPECT_FALSE(QFile::exists(record + QStringLiteral("/argv")));
     }
     dataBox->clear();
-    ScriptedPrompter prompter(Agree);
-    ClickExec(w);
-    ASSERT_EQ(prompter.texts().size(), 2);
-    EXPECT_EQ(prompter.texts().at(1),
-              LoadOption.Loader + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 2)"));
-    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    // sqlldr's failure and its fatal error (2, rows rejected, is a load done in part).
+    for (const char* code : {"1", "3"}) {
+        TestEnv::writeFile(record + QStringLiteral("/exitcode"), QByteArray(code) + '\n');
+        w->pagLoader()->setCurrentIndex(1); // a run ends on the log page
+        ScriptedPrompter prompter(Agree);
+        ClickExec(w);
+        ASSERT_EQ(prompter.texts().size(), 2);
+        EXPECT_EQ(prompter.texts().at(1), LoadOption.Loader +
+                                              QStringLiteral(" の実行に失敗しました。\r\n(終了コード: ") +
+                                              QLatin1String(code) + QLatin1Char(')'));
+        EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    }
 }
 
 TEST_F(LoaderWindowTest, ATableThatCannotBeUnloadedStopsTheRunWithTheCounts)

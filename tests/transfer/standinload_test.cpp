@@ -188,6 +188,63 @@ TEST_F(StandInLoadTest, AnUnloadedTableLoadsBackIntoAnEmptyCopyRowForRow)
     }
 }
 
+// Texts longer than SQL*Loader's default field of 255 characters: a VARCHAR2 full to its 4,000
+// bytes, NVARCHAR2 characters, a 5,000-character and a 1 MB CLOB, unloaded with the lengths of
+// the dictionary and loaded back whole in each character set.
+TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
+{
+    Exec("CREATE TABLE TEASHOP.LONGS (ID NUMBER(5), V VARCHAR2(4000), N NVARCHAR2(2000), DOC CLOB)");
+    const QString kana = QString(1333, QChar(0x3042)) + QLatin1Char('x'); // 4,000 bytes
+    const QStringList docs = {QString(5000, QLatin1Char('d')),
+                              QString(1 << 20, QLatin1Char('m')).replace(0, 3, QStringLiteral("茶\"'"))};
+    {
+        TqzQuery insert;
+        insert.setConnection(teashop.get());
+        insert.setParamCreate(true);
+        insert.setSQL(QStringLiteral("INSERT INTO TEASHOP.LONGS VALUES (:ID, :V, :N, :DOC)"));
+        for (int i = 0; i < docs.size(); ++i) {
+            insert.paramByName(QStringLiteral("ID")).setAsInteger(i + 1);
+            insert.paramByName(QStringLiteral("V"))
+                .setAsWideString(i == 0 ? kana : QString(4000, QLatin1Char('v')));
+            insert.paramByName(QStringLiteral("N")).setAsWideString(QString(2000, QChar(0x8336)));
+            insert.paramByName(QStringLiteral("DOC")).setAsMemo(docs.at(i));
+            insert.execSQL();
+        }
+        Exec("COMMIT");
+    }
+    const QString select = QStringLiteral("SELECT ID, LENGTHB(V), LENGTH(N), DBMS_LOB.GETLENGTH(DOC), "
+                                          "DBMS_LOB.SUBSTR(DOC, 20, 1) FROM TEASHOP.LONGS ORDER BY ID");
+    const QStringList before = Rows(select);
+    ASSERT_EQ(before, QStringList({"1|4000|2000|5000|dddddddddddddddddddd",
+                                   QStringLiteral("2|4000|2000|1048576|茶\"'mmmmmmmmmmmmmmmmm")}));
+    const QStringList whole = Rows("SELECT V, N, DOC FROM TEASHOP.LONGS ORDER BY ID");
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    for (const int encoding : {2, 0, 3}) {
+        SCOPED_TRACE(encoding);
+        TqzUnloader(*w, files + QLatin1Char('/'), encoding)
+            .Unload(QStringLiteral("TEASHOP"), QStringLiteral("LONGS"), true, true);
+        const QString control =
+            QString::fromLatin1(TestEnv::readFile(files + QStringLiteral("/TEASHOP.LONGS.CTL")));
+        const qint64 unit = encoding == 2 ? 3 : 2;
+        EXPECT_TRUE(control.contains(QStringLiteral("\"V\" CHAR(%1),").arg(4000 * unit)))
+            << control.toStdString();
+        EXPECT_TRUE(control.contains(QStringLiteral("\"N\" CHAR(%1),").arg(4000 * unit)))
+            << control.toStdString();
+        EXPECT_TRUE(control.contains(QStringLiteral("\"DOC\" CHAR(%1)\r\n").arg((1 << 20) * unit)))
+            << control.toStdString();
+        Exec("TRUNCATE TABLE TEASHOP.LONGS");
+        EXPECT_EQ(LoadInFiles(QStringLiteral("TEASHOP.LONGS.CTL")), 0);
+        EXPECT_EQ(Rows(select), before);
+        EXPECT_TRUE(Rows("SELECT V, N, DOC FROM TEASHOP.LONGS ORDER BY ID") == whole);
+    }
+    // The control file alone measures the CLOB all the same.
+    QFile::remove(files + QStringLiteral("/TEASHOP.LONGS.CTL"));
+    TqzUnloader(*w, files + QLatin1Char('/'), 2)
+        .Unload(QStringLiteral("TEASHOP"), QStringLiteral("LONGS"), true, false);
+    EXPECT_TRUE(TestEnv::readFile(files + QStringLiteral("/TEASHOP.LONGS.CTL"))
+                    .contains(QByteArray("\"DOC\" CHAR(") + QByteArray::number(3 << 20) + ")"));
+}
+
 TEST_F(StandInLoadTest, TablesAndColumnsOfHostileNamesGoThroughTheUnloadedFilesAndBack)
 {
     for (const HostileName& h : kHostileNames) {
@@ -241,13 +298,27 @@ TEST_F(StandInLoadTest, TheLoaderWindowRunsTheStandInOnTheSampleDatabase)
     });
     auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
     QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
-    // One record rejected: sqlldr's warning exit code, which the window reports.
+    // One record rejected: sqlldr's warning exit code, a load done in part, with its counts and
+    // the bad file that holds the rejected row; no failure of the tool.
     ASSERT_EQ(prompter.texts().size(), 2);
-    EXPECT_TRUE(prompter.texts().at(1).contains(QStringLiteral("(終了コード: 2)")))
-        << prompter.texts().at(1).toStdString();
+    const QString said = prompter.texts().at(1);
+    EXPECT_TRUE(
+        said.startsWith(QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。\r\n"
+                                       "読み込んだ行: 2 件／拒否された行: 1 件／破棄された行: 0 件\r\n"
+                                       "拒否された行は不良ファイル ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("load me.bad"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("失敗"))) << said.toStdString();
+    EXPECT_EQ(prompter.icons().at(1), TqzMessageDialog::Icon::Warning);
     EXPECT_EQ(Rows("SELECT ID, NAME, PRICE FROM TEASHOP.MIX WHERE ID >= 10 ORDER BY ID"),
               QStringList({"10|煎茶|3.5", "12|<null>|<null>"}));
+    // The log page shows the log file, which names the rejected record, in place of the
+    // screen output.
     EXPECT_TRUE(w->txtLog()->Text().contains(QStringLiteral("2 Rows successfully loaded.")))
+        << w->txtLog()->Text().toStdString();
+    EXPECT_TRUE(w->txtLog()->Text().contains(QStringLiteral("Record 2: Rejected - Error on table")))
+        << w->txtLog()->Text().toStdString();
+    EXPECT_FALSE(w->txtLog()->Text().contains(QStringLiteral("Commit point reached")))
         << w->txtLog()->Text().toStdString();
     EXPECT_TRUE(TestEnv::readFile(log).contains("1 Row not loaded due to data errors.")) << log.toStdString();
     EXPECT_EQ(TestEnv::readFile(files + QStringLiteral("/load me.bad")), QByteArray("11,bad,x\n"));

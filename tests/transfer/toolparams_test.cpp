@@ -200,6 +200,14 @@ TEST(ToolLogonText, UserPasswordDatabaseAndMode)
         {"APP", "secret", "<LOCAL>", "Normal", "APP/secret"},
         // Nothing is quoted or doubled: the text goes to standard input, not to a shell.
         {"APP", "it's", "ORCL", "", "APP/it's@ORCL"},
+        // A user whose name is no plain name goes in double quotes, as the tools read it.
+        {"audit user", "pw", "ORCL", "", "\"audit user\"/pw@ORCL"},
+        {"\"audit user\"", "pw", "ORCL", "", "\"audit user\"/pw@ORCL"},
+        {"a\"b", "pw", "ORCL", "", "\"a\"\"b\"/pw@ORCL"},
+        {"1ST", "pw", "ORCL", "", "\"1ST\"/pw@ORCL"},
+        {"SELECT", "pw", "ORCL", "", "\"SELECT\"/pw@ORCL"},
+        {"茶店", "pw", "ORCL", "", "茶店/pw@ORCL"},
+        {"app_1$", "pw", "ORCL", "", "app_1$/pw@ORCL"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToolLogon(QString::fromUtf8(c.User), QString::fromUtf8(c.Password),

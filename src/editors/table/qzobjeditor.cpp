@@ -512,7 +512,13 @@ void TqzObjEditor::DoCompile()
     ExitActiveControl();
     CheckCompile();
     const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew()};
-    switch (RunCompileScript(BuildScript(), target, *m_runner)) {
+    const QStringList script = BuildScript();
+    TqzDDLOutcome outcome;
+    m_statementsRun.clear();
+    const TqzCompileResult result = RunCompileScript(script, target, *m_runner, &outcome);
+    if (result == TqzCompileResult::Failed)
+        m_statementsRun = ::StatementsRun(script, outcome);
+    switch (result) {
     case TqzCompileResult::NothingToRun:
         ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONWARNING);
         EndCompile();

@@ -155,6 +155,8 @@ protected:
     virtual void AfterCompile() {}
     // Aftercare of a compile that failed or was stopped (the edits stay).
     virtual void CompileFailed() {}
+    // The statements of the latest failed compile that ran without an error.
+    const QStringList& StatementsRun() const { return m_statementsRun; }
     // Forgets the columns a data page was told to show: after a compile that ran its script
     // or found nothing to run, the reload shows every column of what stands now.
     virtual void ResetShownColumns() {}
@@ -198,6 +200,7 @@ private:
     std::unique_ptr<TqzDDLRunner> m_runner;
     QSize m_windowSize;
     bool m_sizeStored = false;
+    QStringList m_statementsRun;
 
     QTabWidget* m_pagObject = nullptr;
     QWidget* m_tabDefine = nullptr;

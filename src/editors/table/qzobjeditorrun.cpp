@@ -30,7 +30,8 @@ void TqzWindowDDLRunner::SaveAfter(const TqzScriptTarget& target)
     m_owner.SaveAfterSource(target.Schema, target.Name, target.ObjType);
 }
 
-TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& target, TqzDDLRunner& runner)
+TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& target, TqzDDLRunner& runner,
+                                  TqzDDLOutcome* outcome)
 {
     if (TrimWhiteSpace(script.join(QStringLiteral("\r\n"))).isEmpty())
         return TqzCompileResult::NothingToRun;
@@ -40,10 +41,26 @@ TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& tar
         runner.SaveBefore(target);
     // A failed or stopped run leaves the editor as it was: the database may hold part of the
     // change, and only a reload the user asks for shows it.
-    if (!runner.Execute(script).Succeeded())
+    const TqzDDLOutcome ran = runner.Execute(script);
+    if (outcome)
+        *outcome = ran;
+    if (!ran.Succeeded())
         return TqzCompileResult::Failed;
     runner.SaveAfter(target);
     return TqzCompileResult::Applied;
+}
+
+QStringList StatementsRun(QStringList script, const TqzDDLOutcome& outcome)
+{
+    QStringList ran;
+    for (int block = 0; block < outcome.Blocks; ++block) {
+        const std::optional<QStringList> lines = TakeDDLBlock(script);
+        if (!lines)
+            break;
+        if (!outcome.FailedBlocks.contains(block))
+            ran << lines->join(QLatin1Char('\n'));
+    }
+    return ran;
 }
 
 void WriteEditorScript(QIODevice& stream, QStringList lines)

@@ -63,8 +63,13 @@ enum class TqzCompileResult {
 };
 
 // Takes a built script through preview, the backup before the change, the run and the backup
-// after it. A failure of any step but the run raises and ends the sequence there.
-TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& target, TqzDDLRunner& runner);
+// after it. A failure of any step but the run raises and ends the sequence there. `outcome`,
+// when given, receives what the run came to (nothing ran: no blocks).
+TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& target, TqzDDLRunner& runner,
+                                  TqzDDLOutcome* outcome = nullptr);
+// The statements of `script` that a run with that outcome sent and that raised no error, each
+// block's lines joined by "\n".
+QStringList StatementsRun(QStringList script, const TqzDDLOutcome& outcome);
 
 // Writes an editor's script-output lines into a stream: empty lines removed when the script
 // options ask for it, each line ended by CR LF, in the stream's encoding (WriteScriptText).

@@ -670,6 +670,7 @@ void TqzSqlRunner::runPiece(const Piece& piece, QTextStream& out)
         out << QStringLiteral("SP2-0308: cannot write spool file \"%1\": %2\n").arg(path, m_spoolError);
         m_spoolError.clear();
         ++m_failures;
+        ++m_outputFailures;
     }
 }
 
@@ -1116,16 +1117,24 @@ bool TqzSqlRunner::describe(const QString& name, QTextStream& out)
     QString target = name.trimmed();
     if (target.endsWith(QLatin1Char(';')))
         target.chop(1);
-    const auto part = [](const QString& text) {
-        return text.startsWith(QLatin1Char('"')) ? unquoted(text) : text.toUpper();
-    };
-    QString owner;
-    QString object = part(target);
-    const qsizetype dot = target.indexOf(QLatin1Char('.'));
-    if (dot > 0) {
-        owner = part(target.left(dot));
-        object = part(target.mid(dot + 1));
+    target = target.trimmed();
+    // [owner.]name, each part bare (upper-cased) or quoted (a dot or blank inside stays).
+    QStringList parts = {QString()};
+    for (const SqlToken& token : LexSql(target)) {
+        const QStringView text = QStringView(target).mid(token.start, token.length);
+        if (token.kind == SqlTokenKind::Operator && text == QLatin1String("."))
+            parts << QString();
+        else if (token.kind == SqlTokenKind::QuotedIdentifier)
+            parts.last() += SqlQuotedValue(text);
+        else
+            parts.last() += text.toString().toUpper();
     }
+    QString owner;
+    QString object = parts.last();
+    if (parts.size() == 2)
+        owner = parts.first();
+    else if (parts.size() > 2)
+        object = target; // names nothing
     try {
         // The object the name stands for: the user's own, else a synonym's target.
         TqzQuery find;
@@ -1225,14 +1234,28 @@ std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text)
                              : QStringLiteral("SysOper");
         logon = logon.left(m.capturedStart());
     }
-    const qsizetype at = logon.lastIndexOf(QLatin1Char('@'));
-    qsizetype slash = logon.indexOf(QLatin1Char('/'));
+    // A quoted user or password ("dev user"/"Mixed Pw") may hold "/", "@" and blanks.
+    qsizetype at = -1, slash = -1, blank = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < logon.size(); ++i) {
+        const QChar c = logon.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('@'))
+            at = i;
+        else if (c == QLatin1Char('/') && slash < 0)
+            slash = i;
+        else if (c == QLatin1Char(' ') && blank < 0)
+            blank = i;
+    }
     if (at >= 0 && slash > at)
         slash = -1; // a "/" of the identifier (sample:/path/file.db), not of a password
     if (slash < 0) {
         // "user[@identifier]": the password is asked for.
         parts.user = at >= 0 ? logon.left(at) : logon;
-        if (parts.user.isEmpty() || parts.user.contains(QLatin1Char(' ')))
+        if (parts.user.isEmpty() || (blank >= 0 && blank < parts.user.size()))
             return std::nullopt;
         if (at >= 0)
             parts.database = logon.mid(at + 1);
@@ -1243,6 +1266,10 @@ std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text)
         return std::nullopt;
     parts.user = logon.left(slash);
     parts.password = at > slash ? logon.mid(slash + 1, at - slash - 1) : logon.mid(slash + 1);
+    // SQL*Plus takes a quoted password without its quotes (a password cannot hold one).
+    if (parts.password.size() >= 2 && parts.password.startsWith(QLatin1Char('"')) &&
+        parts.password.endsWith(QLatin1Char('"')))
+        parts.password = parts.password.mid(1, parts.password.size() - 2);
     if (at > slash)
         parts.database = logon.mid(at + 1);
     return parts;

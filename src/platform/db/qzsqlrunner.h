@@ -81,6 +81,8 @@ public:
     void endSession(QTextStream& out);
 
     int failures() const { return m_failures; }
+    // Output that could not be written (a spool file on a full disk): lost, not just refused.
+    int outputFailures() const { return m_outputFailures; }
     bool exited() const { return m_exited; }
     // The code EXIT asked for (EXIT n, SUCCESS, FAILURE, WARNING); empty when none was given.
     std::optional<int> exitCode() const { return m_exitCode; }
@@ -133,6 +135,7 @@ private:
     TqzConnection& m_connection;
     TqzSqlSplitter m_splitter;
     int m_failures = 0;
+    int m_outputFailures = 0;
     bool m_exited = false;
     bool m_exitRollback = false;
     std::optional<int> m_exitCode;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kColumnWidth = 100;
+constexpr int kCellMargin = 3;
 
 // Closes a query when the scope ends, also on an error.
 struct Closer
@@ -43,7 +45,7 @@ struct Closer
 const TqzJobEditorKind& TfrmJob::Kind()
 {
     static const TqzJobEditorKind kind{
-        {QStringLiteral("JOB"), otJob, QStringLiteral("JOB"), 51900, QSize(700, 560), true},
+        {QStringLiteral("JOB"), otJob, QStringLiteral("JOB"), 51900, QSize(1060, 600), true},
         QStringLiteral("JOB"),
         QStringLiteral("ジョブ"),
         sqlSelJob};
@@ -356,6 +358,20 @@ void TfrmJob::BuildArgumentPage()
     m_tabArgument->AddHead(m_txtFncName, 1);
     m_grdArgument = m_tabArgument->grdArgument();
     m_grdArgument->SetGridMode(TqzGridEditorMode::geAccess);
+    // An empty value of an argument with a default shows the default, greyed: the job takes it.
+    m_grdArgument->OnDrawCell = [this](TqzStringGrid* grid, int col, int row, const QRect& rect,
+                                       QStyle::State, QPainter* painter) {
+        const QString shown = DefaultShownAt(col, row);
+        if (shown.isEmpty())
+            return;
+        painter->setPen(grid->palette().color(QPalette::PlaceholderText));
+        painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown);
+    };
+    m_grdArgument->OnShowEditor = [this](TqzStringGrid*, int col, int row, TqzInplaceEditor* editor) {
+        editor->setPlaceholderText(
+            col == m_colValue && m_colDefault >= 0 ? m_grdArgument->Cells(m_colDefault, row) : QString());
+    };
     AddPage(m_tabArgument, QStringLiteral("引数"));
 }
 
@@ -440,10 +456,10 @@ void TfrmJob::SetRunTimeControls()
     m_grpSchedule->setVisible(f.Schedule);
     if (m_loading)
         return;
-    // Another run time starts from now and keeps nothing of the fields that disappear.
-    const QString now = f.StartDate ? CurrentTimeExpression(Owner()) : QString();
-    m_txtStDate->setText(now);
-    m_txtEdDate->setText(now);
+    // Another run time starts from now, has no end until the user gives one, and keeps nothing
+    // of the fields that disappear.
+    m_txtStDate->setText(f.StartDate ? CurrentTimeExpression(Owner()) : QString());
+    m_txtEdDate->clear();
     if (!f.Repeat)
         m_txtRepeat->clear();
     if (!f.Condition)
@@ -731,6 +747,8 @@ void TfrmJob::CheckCompile()
         pagObject()->blockSignals(false);
         Refuse(refusal->Message, focus);
     }
+    // A hidden end date is empty: only a shown one is weighed.
+    CheckDateOrder(m_txtStDate, m_txtEdDate);
     // The grid follows an edited action before the statements are built.
     if (m_typeChange && pagObject()->currentWidget() == tabDefine()) {
         const TqzSqlWaitCursor wait;
@@ -965,6 +983,13 @@ void TfrmJob::RebuildArguments()
         m_txtFncName->clear();
         SetGridLayout(four);
     }
+}
+
+QString TfrmJob::DefaultShownAt(int col, int row) const
+{
+    if (col != m_colValue || m_colDefault < 0 || row < 1 || !m_grdArgument->Cells(col, row).isEmpty())
+        return {};
+    return m_grdArgument->Cells(m_colDefault, row);
 }
 
 void TfrmJob::SelectCell()

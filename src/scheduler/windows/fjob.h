@@ -119,6 +119,8 @@ private:
     // The job's stored values by position.
     QMap<int, QString> StoredValues();
     void SelectCell();
+    // The default an empty value cell shows greyed; empty for any other cell.
+    QString DefaultShownAt(int col, int row) const;
 
     QLabel* m_lblState = nullptr;
     QLabel* m_lblArgNum = nullptr;

@@ -149,6 +149,7 @@ TfrmJobGroup::TfrmJobGroup(TfrmObject& owner)
     };
     QToolBar* insDel = bar("tolInsDel");
     QToolBar* upDown = bar("tolUpDown");
+    m_tolUpDown = upDown;
     const auto button = [this](QToolBar* on, int image, const char* hint, const char* name,
                                void (TfrmJobGroup::*slot)()) {
         QToolButton* b = AddImageToolButton(on, image, QString::fromUtf8(hint));
@@ -353,6 +354,8 @@ void TfrmJobGroup::InitControls()
     }
     TypeChanged();
     m_cmbType->setEnabled(IsNew());
+    // The members of an existing group keep the database's order: only a new one is ordered.
+    m_tolUpDown->setEnabled(IsNew());
     m_cmbCreSchema->setCurrentText(QString());
     m_cmbCreObject->setCurrentText(QString());
     m_txtAllFind->clear();

@@ -9,6 +9,7 @@
 
 class QGroupBox;
 class QLineEdit;
+class QToolBar;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzDropDownComboBox;
@@ -79,4 +80,5 @@ private:
     QLineEdit* m_txtSelFind = nullptr;
     TqzListView* m_lstAll = nullptr;
     TqzListView* m_lstSelect = nullptr;
+    QToolBar* m_tolUpDown = nullptr;
 };

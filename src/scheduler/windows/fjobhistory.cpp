@@ -124,6 +124,9 @@ QWidget* TfrmJobHistory::BuildDateGroup(const QString& title, const char* prefix
         date = new QDateEdit(box);
         date->setObjectName(QStringLiteral("dtp") + p + w + QStringLiteral("Date"));
         date->setCalendarPopup(true);
+        // The program's date format, not the locale's month names.
+        date->setDisplayFormat(AppOption.DateFormat.isEmpty() ? QStringLiteral("yyyy/MM/dd")
+                                                              : AppOption.DateFormat);
         date->installEventFilter(this);
         time = new QTimeEdit(box);
         time->setObjectName(QStringLiteral("dtp") + p + w + QStringLiteral("Time"));

@@ -1,6 +1,7 @@
 #include "scheduler/windows/fjobrunchain.h"
 
 #include "browser/fobject.h"
+#include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
@@ -73,8 +74,11 @@ TfrmJobRunMsg::TfrmJobRunMsg(TfrmObject& connection, QWidget* parent)
     }
     connect(m_rdoRunType, &QButtonGroup::idClicked, this, [this] { rdoRunTypeClick(); });
     auto* jobName = new QGroupBox(QStringLiteral("作成するジョブ名"), this);
-    m_txtJobName = new QLineEdit(jobName);
-    m_txtJobName->setObjectName(QStringLiteral("txtJobName"));
+    auto* txtJobName = new TqzStrEdit(jobName);
+    txtJobName->setObjectName(QStringLiteral("txtJobName"));
+    // A name as the other name boxes take it: upper case unless lower-case names are allowed.
+    txtJobName->SetCharCase(AppOption.UseLowerName ? TEditCharCase::ecNormal : TEditCharCase::ecUpperCase);
+    m_txtJobName = txtJobName;
     (new QVBoxLayout(jobName))->addWidget(m_txtJobName);
     auto* choices = new QHBoxLayout;
     choices->addWidget(runType, 1);

@@ -161,9 +161,9 @@ void TfrmJobSchedule::InitControls()
     m_loading = true;
     m_cmbRunTimeType->setCurrentIndex(0);
     m_txtRepeat->clear();
-    const QString now = CurrentTimeExpression(Owner());
-    m_txtStDate->setText(now);
-    m_txtEdDate->setText(now);
+    // A schedule starts now and, until the user gives an end, never ends.
+    m_txtStDate->setText(CurrentTimeExpression(Owner()));
+    m_txtEdDate->clear();
     m_txtComment->clear();
     SetRunTimeControls();
     m_loading = false;
@@ -236,6 +236,7 @@ void TfrmJobSchedule::CheckCompile()
             Refuse(QStringLiteral("繰り返し間隔か開始日のどちらか入力して下さい。"), m_txtRepeat);
         break;
     }
+    CheckDateOrder(m_txtStDate, m_txtEdDate);
 }
 
 TScheduleInf TfrmJobSchedule::Current() const

@@ -220,6 +220,8 @@ TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const Tqz
             detail.sName = row.Name;
             detail.sType = row.Type;
             detail.sDefault = row.Default;
+            // An empty value leaves the program's default to the job.
+            detail.bUseDefault = row.Value.isEmpty() && !row.Default.isEmpty();
             break;
         case Choice::Remote:
         case Choice::Executable:

@@ -87,7 +87,8 @@ struct TqzJobArgumentRow
     QString Value;
     QString SavedValue; // the value cell of the same grid row in the snapshot
 };
-// The rows that are arguments for the current action, numbered 1, 2, 3 ... in row order.
+// The rows that are arguments for the current action, numbered 1, 2, 3 ... in row order; a
+// program's argument with a default and an empty value takes the default.
 TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const TqzJobValues& current);
 // Whether a collected argument changed: every one when the grid's row count is not the
 // snapshot's, else one whose value differs from the snapshot's.

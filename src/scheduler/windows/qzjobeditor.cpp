@@ -5,10 +5,12 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
+#include "scheduler/windows/qzjobshared.h"
 #include "shell/qzstdctl.h"
 
 #include <QHash>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
@@ -35,6 +37,26 @@ TqzJobEditor::TqzJobEditor(TfrmObject& owner, const TqzJobEditorKind& kind)
 int TqzJobEditor::DBVerEx() const
 {
     return Owner().DBVerEx();
+}
+
+void TqzJobEditor::CheckDateOrder(const TqzStrEdit* start, TqzStrEdit* end)
+{
+    if (!IsNew() && !start->IsChanged() && !end->IsChanged())
+        return;
+    bool refused = false;
+    {
+        const TqzSqlWaitCursor wait;
+        refused = EndDateNotAfterStart(Owner(), start->text(), end->text());
+    }
+    if (!refused)
+        return;
+    // The field's page comes up, quietly.
+    for (int i = 0; i < pagObject()->count(); ++i)
+        if (pagObject()->widget(i)->isAncestorOf(end)) {
+            const QSignalBlocker quiet(pagObject());
+            pagObject()->setCurrentIndex(i);
+        }
+    Refuse(QStringLiteral("期限日には開始日より後の日時を入力して下さい。"), end);
 }
 
 bool TqzJobEditor::Checked(const QCheckBox* box)

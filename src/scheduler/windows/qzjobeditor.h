@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class TqzQuery;
+class TqzStrEdit;
 
 // What a scheduler editor tells the base about itself.
 struct TqzJobEditorKind
@@ -79,6 +80,8 @@ protected:
         return control;
     }
     int DBVerEx() const;
+    // Refuses an end date at or before the start date, when either is new or changed.
+    void CheckDateOrder(const TqzStrEdit* start, TqzStrEdit* end);
     static bool Checked(const QCheckBox* box);
     static bool SavedChecked(const QCheckBox* box);
 

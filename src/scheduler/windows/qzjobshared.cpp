@@ -104,6 +104,16 @@ QString LoadedDateExpression(const QString& dateText)
     return dateText.trimmed().isEmpty() ? QString() : SchedulerDateExpression(dateText);
 }
 
+bool EndDateNotAfterStart(TfrmObject& owner, const QString& start, const QString& end)
+{
+    if (IsBlankText(start) || IsBlankText(end))
+        return false;
+    // The dates are expressions the user types: the session compares them.
+    return HasRow(owner,
+                  QStringLiteral("SELECT 1 FROM DUAL WHERE (%1) <= (%2)").arg(end.trimmed(), start.trimmed()),
+                  {});
+}
+
 TqzProcedureAction SplitProcedureAction(TfrmObject& owner, const QString& action, const QString& ownSchema,
                                         bool allowChain)
 {

@@ -53,6 +53,9 @@ TqzRunTimeFields RunTimeFieldsOf(TRunTimeType type, int dbVerEx);
 QString CurrentTimeExpression(TfrmObject& owner);
 // A date read with the detail queries' fixed text form as an expression; empty for a null date.
 QString LoadedDateExpression(const QString& dateText);
+// Whether the end date expression comes at or before the start date expression, as the
+// session weighs them; false when either is blank.
+bool EndDateNotAfterStart(TfrmObject& owner, const QString& start, const QString& end);
 
 // A stored procedure (or chain) action read back into schema, package and object: the parts
 // before the first three dots, quotes removed; the first part is a schema when such a user

@@ -122,6 +122,46 @@ TEST_F(Nesting, SensibleDepthsStillWork)
     EXPECT_EQ(error(kUnion.sql(10)), QString());
 }
 
+// A chain of set operators is long, not deep: hundreds of blocks run, past SQLite's own
+// limit of 500 terms in one compound, and the operators still apply left to right.
+TEST_F(Nesting, LongSetOperatorChainsWork)
+{
+    const auto chain = [](int blocks, const char* op) {
+        QStringList parts;
+        for (int i = 1; i <= blocks; ++i)
+            parts << QStringLiteral("SELECT %1 N FROM DUAL WHERE 1 = 1").arg(i);
+        return parts.join(QLatin1String(" ") + QLatin1String(op) + QLatin1String(" "));
+    };
+    const struct
+    {
+        QString sql;
+        QStringList rows;
+    } cases[] = {
+        {"SELECT COUNT(*), SUM(N) FROM (" + chain(21, "UNION ALL") + ")", {"21|231"}},
+        {"SELECT COUNT(*), SUM(N) FROM (" + chain(300, "UNION ALL") + ")", {"300|45150"}},
+        {"SELECT COUNT(*), SUM(N) FROM (" + chain(1300, "UNION") + ")", {"1300|845650"}},
+        {chain(30, "UNION ALL") + " ORDER BY 1 DESC FETCH FIRST 2 ROWS ONLY", {"30", "29"}},
+        {"SELECT N FROM (" + chain(12, "UNION ALL") + " MINUS SELECT 3 FROM DUAL) WHERE N < 5 ORDER BY N",
+         {"1", "2", "4"}},
+        // Left to right: (1 UNION 2) MINUS 1, then UNION ALL 2.
+        {"SELECT 1 FROM DUAL UNION SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL",
+         {"2", "2"}},
+        // Parentheses on the right keep their own order.
+        {"SELECT 1 FROM DUAL UNION ALL (SELECT 1 FROM DUAL UNION SELECT 1 FROM DUAL)", {"1", "1"}},
+        {"SELECT 1 FROM DUAL MINUS (SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL)", {"1"}},
+        {"(SELECT 1 FROM DUAL UNION ALL SELECT 1 FROM DUAL) UNION ALL SELECT 1 FROM DUAL", {"1", "1", "1"}},
+        {"(SELECT 2 FROM DUAL UNION ALL SELECT 1 FROM DUAL ORDER BY 1) UNION ALL SELECT 3 FROM DUAL",
+         {"1", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(120).toStdString());
+        EXPECT_EQ(rows(c.sql), c.rows);
+    }
+    // A branch that does not match is named at its own place in the chain.
+    EXPECT_TRUE(error(chain(40, "UNION ALL") + " UNION ALL SELECT 'x' FROM DUAL").startsWith("ORA-01790"));
+    EXPECT_TRUE(error(chain(40, "UNION ALL") + " UNION ALL SELECT 1, 2 FROM DUAL").startsWith("ORA-01789"));
+}
+
 // Long lists of conditions are long, not deep. (SQLite's own limit of 1000 levels stops the
 // top-level AND list of a WHERE clause, which goes to SQLite as one flat list, near 1000.)
 TEST_F(Nesting, LongConditionListsWork)

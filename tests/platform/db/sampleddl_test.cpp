@@ -302,6 +302,41 @@ TEST_F(Ddl, DroppedTablesGoToTheRecycleBinUntilPurged)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS"), QStringList{"2"});
 }
 
+// Compiling is DDL on the object: its LAST_DDL_TIME moves, its CREATED stays.
+TEST_F(Ddl, CompileMovesLastDdlTime)
+{
+    const QDateTime created(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    database->setClock(created);
+    exec("CREATE VIEW DEPT_V AS SELECT DEPTNO FROM DEPT");
+    exec("CREATE PROCEDURE P_C IS BEGIN NULL; END;");
+    exec("CREATE FUNCTION F_C RETURN NUMBER IS BEGIN RETURN 1; END;");
+    exec("CREATE PACKAGE K_C IS PROCEDURE X; END;");
+    exec("CREATE PACKAGE BODY K_C IS PROCEDURE X IS BEGIN NULL; END; END;");
+    exec("CREATE TRIGGER TR_C BEFORE INSERT ON DEPT FOR EACH ROW BEGIN NULL; END;");
+    exec("CREATE TYPE TY_C AS OBJECT (A NUMBER)");
+    database->setClock(created.addDays(1));
+    for (const char* sql :
+         {"ALTER VIEW DEPT_V COMPILE", "ALTER PROCEDURE P_C COMPILE", "ALTER FUNCTION F_C COMPILE",
+          "ALTER PACKAGE K_C COMPILE", "ALTER TRIGGER TR_C COMPILE", "ALTER TYPE TY_C COMPILE"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(sql), QString());
+    }
+    EXPECT_EQ(
+        rows("SELECT OBJECT_NAME || ':' || OBJECT_TYPE || ':' || TO_CHAR(CREATED, 'YYYY-MM-DD') || ':' || "
+             "TO_CHAR(LAST_DDL_TIME, 'YYYY-MM-DD') FROM USER_OBJECTS WHERE OBJECT_NAME IN ('DEPT_V', "
+             "'P_C', 'F_C', 'K_C', 'TR_C', 'TY_C') ORDER BY OBJECT_NAME, OBJECT_TYPE"),
+        QStringList({"DEPT_V:VIEW:2030-01-02:2030-01-03", "F_C:FUNCTION:2030-01-02:2030-01-03",
+                     "K_C:PACKAGE:2030-01-02:2030-01-03", "K_C:PACKAGE BODY:2030-01-02:2030-01-03",
+                     "P_C:PROCEDURE:2030-01-02:2030-01-03", "TR_C:TRIGGER:2030-01-02:2030-01-03",
+                     "TY_C:TYPE:2030-01-02:2030-01-03"}));
+    // A body compiled alone moves only its own time.
+    database->setClock(created.addDays(2));
+    exec("ALTER PACKAGE K_C COMPILE BODY");
+    EXPECT_EQ(rows("SELECT OBJECT_TYPE || ':' || TO_CHAR(LAST_DDL_TIME, 'YYYY-MM-DD') FROM USER_OBJECTS "
+                   "WHERE OBJECT_NAME = 'K_C' ORDER BY OBJECT_TYPE"),
+              QStringList({"PACKAGE:2030-01-03", "PACKAGE BODY:2030-01-04"}));
+}
+
 TEST_F(Ddl, RenameCompileAndConstraintStates)
 {
     exec("CREATE VIEW DEPT_V AS SELECT DEPTNO, DNAME FROM DEPT");

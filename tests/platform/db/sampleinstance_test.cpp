@@ -85,6 +85,9 @@ TEST_F(Instance, AlterSystemSetRefusals)
         {"ALTER SYSTEM SET processes = 500",
          {},
          "ORA-02095: specified initialization parameter cannot be modified"},
+        {"ALTER SYSTEM SET sessions = 600",
+         {},
+         "ORA-02095: specified initialization parameter cannot be modified"},
         {"ALTER SYSTEM SET open_cursors = 'many'", {}, "ORA-02017: integer value required"},
         {"ALTER SYSTEM SET sql_trace = maybe", {}, "ORA-00096: invalid value MAYBE for parameter sql_trace"},
         {"ALTER SYSTEM SET open_cursors = 400 SCOPE = EVERYWHERE", {}, "ORA-00905: missing keyword"},
@@ -203,6 +206,48 @@ TEST_F(Instance, SqlTraceWritesTheStatementsInOraclesLayout)
     EXPECT_FALSE(trace.contains("'after'"));
     EXPECT_EQ(rows(*admin, "SELECT SQL_TEXT FROM V$SQL WHERE SQL_TEXT LIKE 'ALTER USER TEAREAD%'"),
               QStringList{"ALTER USER TEAREAD IDENTIFIED BY *"});
+}
+
+TEST_F(Instance, SqlTraceWritesFetchesAndFailures)
+{
+    std::unique_ptr<TqzConnection> dba = connect(QStringLiteral("SYSTEM"));
+    exec(*dba, "ALTER SESSION SET SQL_TRACE = TRUE");
+    const QString query = "SELECT CUSTOMER_ID FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID <= 3";
+    EXPECT_EQ(rows(*dba, query).size(), 3);
+    const QString duplicate = "INSERT INTO TEASHOP.TEA_CUSTOMER SELECT * FROM TEASHOP.TEA_CUSTOMER WHERE "
+                              "CUSTOMER_ID = 1";
+    EXPECT_EQ(error(*dba, duplicate).left(9), "ORA-00001");
+    const QString missing = "SELECT * FROM TEASHOP.NO_SUCH_TABLE";
+    EXPECT_EQ(error(*dba, missing).left(9), "ORA-00942");
+    exec(*dba, "ALTER SESSION SET SQL_TRACE = FALSE");
+    const QString trace = traceOf(*dba);
+
+    // The query's rows come with its fetches.
+    const QRegularExpression queryBlock(
+        QStringLiteral(R"(PARSING IN CURSOR #(\d+) [^\n]*\n%1\nEND OF STMT\nPARSE #\1:[^\n]*\n)"
+                       R"(EXEC #\1:[^\n]*,r=0,[^\n]*\n((?:FETCH #\1:[^\n]*\n)+))")
+            .arg(QRegularExpression::escape(query)));
+    const QRegularExpressionMatch block = queryBlock.match(trace);
+    ASSERT_TRUE(block.hasMatch()) << trace.toStdString();
+    qint64 fetched = 0;
+    const QRegularExpression rowsOf(QStringLiteral(",r=(\\d+),"));
+    for (auto it = rowsOf.globalMatch(block.captured(2)); it.hasNext();)
+        fetched += it.next().captured(1).toLongLong();
+    EXPECT_EQ(fetched, 3) << block.captured(2).toStdString();
+
+    // A statement that fails at its execution: PARSE, EXEC and the error.
+    const QRegularExpression failedBlock(
+        QStringLiteral(R"(PARSING IN CURSOR #(\d+) [^\n]*\n%1\nEND OF STMT\nPARSE #\1:[^\n]*\n)"
+                       R"(EXEC #\1:[^\n]*\nERROR #\1:err=1 tim=\d+\n)")
+            .arg(QRegularExpression::escape(duplicate)));
+    EXPECT_TRUE(failedBlock.match(trace).hasMatch()) << trace.toStdString();
+    // One that cannot be parsed: its error with its text.
+    const QRegularExpression parseError(
+        QStringLiteral(R"(\n=====================\nPARSE ERROR #\d+:len=%1 dep=0 uid=\d+ oct=3 lid=\d+ )"
+                       R"(tim=\d+ err=942\n%2\n)")
+            .arg(missing.size())
+            .arg(QRegularExpression::escape(missing)));
+    EXPECT_TRUE(parseError.match(trace).hasMatch()) << trace.toStdString();
 }
 
 TEST_F(Instance, DbmsSystemTracesAnotherSessionForSys)

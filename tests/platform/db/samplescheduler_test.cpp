@@ -590,6 +590,32 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
 }
 
+// A step passes no values of its own: its program's defaults are the arguments, and a program
+// argument without one fails the step.
+TEST_F(SampleSchedulerRuns, AChainStepRunsItsProgramWithTheArgumentDefaults)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_DEFAULTS', 'STORED_PROCEDURE', 'recalc', 2)"));
+    exec(block("DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_DEFAULTS', argument_position => 1, "
+               "argument_name => 'P_ID', argument_type => 'NUMBER', default_value => '5')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_DEFAULTS', argument_position => 2, "
+               "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'from the step')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('P_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('DEFAULTS', 'WITH_DEFAULTS', 'P_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('DEFAULTS', 'WITHOUT', 'P_RECALC')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'TRUE', 'START WITH_DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'WITH_DEFAULTS COMPLETED', 'START WITHOUT')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('DEFAULTS', 'WITHOUT COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_DEFAULTS', 'CHAIN', 'DEFAULTS')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_DEFAULTS', FALSE)"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"5|from the step"}));
+    EXPECT_EQ(rows("SELECT L.JOB_SUBNAME, L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L LEFT JOIN "
+                   "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_SUBNAME IS NOT NULL "
+                   "ORDER BY L.LOG_ID"),
+              QStringList({"WITH_DEFAULTS|SUCCEEDED|0", "WITHOUT|FAILED|27457"}));
+}
+
 // Steps to start with replace the rules that start the chain: its TRUE rule never fires.
 TEST_F(SampleSchedulerRuns, RunChainStartStepsReplaceTheStartRules)
 {
@@ -1031,6 +1057,61 @@ TEST_F(SampleSchedulerRuns, AClaimKeepsTheZoneOfTheDueTime)
     EXPECT_EQ(next.mid(27), QStringLiteral("-05:00"));
     EXPECT_EQ(sample::scheduler::WallTime(due).secsTo(sample::scheduler::WallTime(next)), 3600)
         << qPrintable(next);
+}
+
+// A run stamped in another zone than the session's is compared by the instant it names, as the
+// run history's date filter compares it.
+TEST_F(SampleSchedulerRuns, TimestampsWithTimeZonesCompareByInstant)
+{
+    auto utc = connect(QStringLiteral("SCOTT"));
+    exec(*utc, QStringLiteral("ALTER SESSION SET TIME_ZONE = '+00:00'"));
+    exec(*utc, block("DBMS_SCHEDULER.CREATE_JOB('J_UTC', 'PLSQL_BLOCK', 'NULL;', start_date => "
+                     "TO_TIMESTAMP_TZ('2026-12-14 01:31:00', 'YYYY-MM-DD HH24:MI:SS'), enabled => TRUE, "
+                     "auto_drop => FALSE)"));
+    // A minute earlier, stamped in the session's zone.
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_HERE', 'PLSQL_BLOCK', 'NULL;', start_date => "
+               "TO_TIMESTAMP_TZ('2026-12-14 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), enabled => TRUE, "
+               "auto_drop => FALSE)"));
+    database->setClock(wall("2026-12-14 10:31:00"));
+    sample::scheduler::RunDueJobs(*database);
+    // In the order of their instants, whatever their texts say.
+    ASSERT_EQ(rows("SELECT JOB_NAME, TO_CHAR(REQ_START_DATE, 'YYYY-MM-DD HH24:MI:SS TZR') FROM "
+                   "USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY REQ_START_DATE"),
+              QStringList({"J_HERE|2026-12-14 10:30:00 +09:00", "J_UTC|2026-12-14 01:31:00 +00:00"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, REQ_START_DATE R FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY R DESC")
+                  .value(0)
+                  .section(QLatin1Char('|'), 0, 0),
+              QStringLiteral("J_UTC"));
+    // The session is at +09:00: the run started at 10:31 here.
+    const QString at =
+        QStringLiteral("TO_TIMESTAMP_TZ('2026-12-14 10:31:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR')");
+    const QString date = QStringLiteral("TO_DATE('2026-12-14 %1', 'YYYY-MM-DD HH24:MI')");
+    struct Case
+    {
+        QString Condition;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("REQ_START_DATE = %1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE >= %1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE < %1").arg(at), false},
+        {QStringLiteral("%1 <= REQ_START_DATE").arg(at), true},
+        {QStringLiteral("REQ_START_DATE IN (%1)").arg(at), true},
+        {QStringLiteral("REQ_START_DATE BETWEEN %1 AND %2").arg(date.arg("10:00"), date.arg("11:00")), true},
+        {QStringLiteral("REQ_START_DATE BETWEEN %1 AND %2").arg(date.arg("01:00"), date.arg("02:00")), false},
+        {QStringLiteral("ACTUAL_START_DATE > %1").arg(date.arg("10:30")), true},
+        {QStringLiteral("REQ_START_DATE > '2026-12-14 10:32:00'"), false},
+        {QStringLiteral("CASE REQ_START_DATE WHEN %1 THEN 1 END = 1").arg(at), true},
+        {QStringLiteral("DECODE(REQ_START_DATE, %1, 1, 0) = 1").arg(at), true},
+        {QStringLiteral("REQ_START_DATE > NULL"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            rows(QStringLiteral(
+                     "SELECT COUNT(*) FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = 'J_UTC' AND ") +
+                 c.Condition),
+            QStringList({c.Kept ? QStringLiteral("1") : QStringLiteral("0")}))
+            << qPrintable(c.Condition);
 }
 
 // --- time zones and intervals as the windows send them ---------------------------------------------

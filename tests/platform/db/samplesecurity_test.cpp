@@ -93,6 +93,80 @@ TEST_F(Security, UserDdlShowsInTheDictionary)
                   });
 }
 
+// CREATE USER checks its tablespaces as ALTER USER does; a refused CREATE USER leaves no
+// part of the user, so that the same statement, corrected, then makes it.
+TEST_F(Security, CreateUserIsOneStatementThatChecksItsTablespaces)
+{
+    const char* const count = "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_TS'";
+    const struct
+    {
+        const char* sql;
+        const char* error;
+    } refused[] = {
+        {"CREATE USER U_TS IDENTIFIED BY x DEFAULT TABLESPACE NOSUCH_TS",
+         "ORA-00959: tablespace 'NOSUCH_TS' does not exist"},
+        {"CREATE USER U_TS IDENTIFIED BY x TEMPORARY TABLESPACE NOSUCH_TS",
+         "ORA-00959: tablespace 'NOSUCH_TS' does not exist"},
+        {"CREATE USER U_TS IDENTIFIED BY x TEMPORARY TABLESPACE USERS",
+         "ORA-12911: permanent tablespace cannot be temporary tablespace"},
+        {"CREATE USER U_TS IDENTIFIED BY x DEFAULT TABLESPACE TEMP",
+         "ORA-12910: cannot specify temporary tablespace as default tablespace"},
+        {"CREATE USER U_TS IDENTIFIED BY x QUOTA 1M ON USERS QUOTA 1M ON NOSUCH_TS",
+         "ORA-00959: tablespace 'NOSUCH_TS' does not exist"},
+        {"CREATE USER U_TS IDENTIFIED BY x PROFILE NO_SUCH_PROFILE",
+         "ORA-02380: profile NO_SUCH_PROFILE does not exist"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*admin, c.sql), c.error);
+        EXPECT_EQ(rows(*admin, count), QStringList{"0"});
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TS_QUOTAS WHERE USERNAME = 'U_TS'"),
+                  QStringList{"0"});
+    }
+    steps(*admin,
+          {
+              {"CREATE USER U_TS IDENTIFIED BY x DEFAULT TABLESPACE TEA_DATA TEMPORARY TABLESPACE TEMP "
+               "QUOTA 1M ON TEA_DATA",
+               {}},
+              {"SELECT DEFAULT_TABLESPACE || ':' || TEMPORARY_TABLESPACE FROM DBA_USERS "
+               "WHERE USERNAME = 'U_TS'",
+               {"TEA_DATA:TEMP"}},
+          });
+}
+
+// DDL commits the session's pending work first, then runs as one transaction: CREATE USER on
+// a session with an uncommitted row neither waits for itself nor loses the row.
+TEST_F(Security, CreateUserCommitsThePendingWorkFirst)
+{
+    exec(*admin, "CREATE TABLE QSADMIN.T_PENDING (A NUMBER)");
+    exec(*admin, "INSERT INTO QSADMIN.T_PENDING VALUES (1)");
+    EXPECT_EQ(error(*admin, "CREATE USER U_AFTER IDENTIFIED BY x QUOTA 1M ON USERS"), QString());
+    exec(*admin, "ROLLBACK");
+    EXPECT_EQ(rows(*admin, "SELECT A FROM QSADMIN.T_PENDING"), QStringList{"1"});
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'U_AFTER'"), QStringList{"1"});
+}
+
+// A name that is no system privilege is taken for a role's name, as Oracle does.
+TEST_F(Security, GrantingAnUnknownRoleNamesTheRole)
+{
+    const struct
+    {
+        const char* sql;
+        const char* error;
+    } cases[] = {
+        {"GRANT NO_SUCH_ROLE TO TEAREAD", "ORA-01919: role 'NO_SUCH_ROLE' does not exist"},
+        {"GRANT CREATE SESSION, NO_SUCH_ROLE TO TEAREAD", "ORA-01919: role 'NO_SUCH_ROLE' does not exist"},
+        {"REVOKE NO_SUCH_ROLE FROM TEAREAD", "ORA-01919: role 'NO_SUCH_ROLE' does not exist"},
+        {"GRANT CREATE NOTHING TO TEAREAD", "ORA-00990: missing or invalid privilege"},
+        {"GRANT SELECT TO TEAREAD", "ORA-00990: missing or invalid privilege"},
+        {"GRANT TEASHOP_WRITER TO TEAREAD", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*admin, c.sql), c.error ? QString::fromUtf8(c.error) : QString());
+    }
+}
+
 TEST_F(Security, PasswordsAreCheckedByHashAndChangeWithAlterUser)
 {
     exec(*admin, "CREATE USER U_PW IDENTIFIED BY \"Secret1\"");
@@ -166,25 +240,26 @@ TEST_F(Security, DbaRoleRevokedFromAUserEndsItsDbaRights)
 
 TEST_F(Security, SystemPrivilegesAndRolesNeedTheAdminOption)
 {
-    steps(*admin, {
-                      {"CREATE USER U_A IDENTIFIED BY u_a", {}},
-                      {"CREATE USER U_B IDENTIFIED BY u_b", {}},
-                      {"GRANT CREATE SESSION TO U_A WITH ADMIN OPTION", {}},
-                      {"CREATE ROLE R_SEC", {}},
-                      {"GRANT R_SEC TO U_A", {}},
-                      {"GRANT TEASHOP_WRITER TO R_SEC", {}},
-                      {"GRANT R_SEC TO TEASHOP_WRITER", {}, "ORA-01934: circular role grant detected"},
-                      {"GRANT NO_SUCH_PRIVILEGE TO U_A", {}, "ORA-00990: missing or invalid privilege"},
-                      {"GRANT CREATE SESSION TO NO_SUCH_USER",
-                       {},
-                       "ORA-01917: user or role 'NO_SUCH_USER' does not exist"},
-                      {"SELECT GRANTEE || ':' || PRIVILEGE || ':' || ADMIN_OPTION FROM DBA_SYS_PRIVS "
-                       "WHERE GRANTEE = 'U_A'",
-                       {"U_A:CREATE SESSION:YES"}},
-                      {"SELECT GRANTED_ROLE || ':' || ADMIN_OPTION || ':' || DEFAULT_ROLE FROM "
-                       "DBA_ROLE_PRIVS WHERE GRANTEE = 'U_A'",
-                       {"R_SEC:NO:YES"}},
-                  });
+    steps(*admin,
+          {
+              {"CREATE USER U_A IDENTIFIED BY u_a", {}},
+              {"CREATE USER U_B IDENTIFIED BY u_b", {}},
+              {"GRANT CREATE SESSION TO U_A WITH ADMIN OPTION", {}},
+              {"CREATE ROLE R_SEC", {}},
+              {"GRANT R_SEC TO U_A", {}},
+              {"GRANT TEASHOP_WRITER TO R_SEC", {}},
+              {"GRANT R_SEC TO TEASHOP_WRITER", {}, "ORA-01934: circular role grant detected"},
+              {"GRANT NO_SUCH_PRIVILEGE TO U_A", {}, "ORA-01919: role 'NO_SUCH_PRIVILEGE' does not exist"},
+              {"GRANT CREATE SESSION TO NO_SUCH_USER",
+               {},
+               "ORA-01917: user or role 'NO_SUCH_USER' does not exist"},
+              {"SELECT GRANTEE || ':' || PRIVILEGE || ':' || ADMIN_OPTION FROM DBA_SYS_PRIVS "
+               "WHERE GRANTEE = 'U_A'",
+               {"U_A:CREATE SESSION:YES"}},
+              {"SELECT GRANTED_ROLE || ':' || ADMIN_OPTION || ':' || DEFAULT_ROLE FROM "
+               "DBA_ROLE_PRIVS WHERE GRANTEE = 'U_A'",
+               {"R_SEC:NO:YES"}},
+          });
     auto a = connect("U_A");
     EXPECT_EQ(error(*a, "GRANT CREATE SESSION TO U_B"), QString());
     EXPECT_EQ(error(*a, "GRANT CREATE TABLE TO U_B"), "ORA-01031: insufficient privileges");
@@ -401,6 +476,28 @@ TEST_F(Security, PrivilegedViewsFailForAPlainUser)
               QStringList{"-5"});
     EXPECT_EQ(rows(*admin, "SELECT USERNAME || ':' || SYSDBA FROM V$PWFILE_USERS ORDER BY 1"),
               QStringList({"ADMIN:TRUE", "QSADMIN:TRUE", "SYS:TRUE"}));
+}
+
+TEST_F(Security, SysdbaAndSysoperAreGrantedOnlyOnASysdbaSession)
+{
+    exec(*admin, "CREATE USER U_PWFILE IDENTIFIED BY u_pwfile");
+    const auto listed = [this] {
+        return rows(*admin, "SELECT USERNAME || ':' || SYSDBA || ':' || SYSOPER FROM V$PWFILE_USERS WHERE "
+                            "USERNAME = 'U_PWFILE'");
+    };
+    // A DBA on a normal session may not.
+    for (const char* sql : {"GRANT SYSDBA TO U_PWFILE", "GRANT SYSOPER TO U_PWFILE"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(*admin, QString::fromLatin1(sql)), "ORA-01031: insufficient privileges");
+    }
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_EQ(rows(*admin, "SELECT PRIVILEGE FROM DBA_SYS_PRIVS WHERE GRANTEE = 'U_PWFILE'"), QStringList{});
+    // On a SYSDBA session it is granted, and only there revoked.
+    auto sys = connect(QStringLiteral("QSADMIN"), QStringLiteral("SysDBA"));
+    EXPECT_EQ(error(*sys, "GRANT SYSDBA TO U_PWFILE"), QString());
+    EXPECT_EQ(listed(), QStringList{"U_PWFILE:TRUE:FALSE"});
+    EXPECT_EQ(error(*admin, "REVOKE SYSDBA FROM U_PWFILE"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*sys, "REVOKE SYSDBA FROM U_PWFILE"), QString());
 }
 
 TEST_F(Security, DropUserCascadeFailingPartWayLeavesEverythingAsItWas)

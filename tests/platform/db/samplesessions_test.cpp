@@ -10,8 +10,10 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <csignal>
@@ -576,4 +578,58 @@ TEST_F(JobsOfTwoProcesses, ARunWhoseProcessDiedEndsFailedAndTheJobGoesBackToItsS
     EXPECT_EQ(rows(*admin,
                    "SELECT STATE, RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"SCHEDULED|1|1"});
+}
+
+TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)
+{
+    const auto traceOf = [&](const QString& sid) {
+        const QString file =
+            rows(*admin,
+                 QStringLiteral("SELECT (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest') "
+                                "|| '/' || (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name') || "
+                                "'_ora_' || P.SPID || '.trc' FROM V$PROCESS P, V$SESSION S WHERE "
+                                "P.ADDR = S.PADDR AND S.SID = %1")
+                     .arg(sid))
+                .value(0);
+        QFile trace(file);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    };
+    // A session of another process that was there before, and one that comes after.
+    QProcess tool;
+    start(tool);
+    run(tool, "SELECT 'before' FROM DUAL;", "before");
+    const QString toolSid = toolRow(tool, "SID");
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = TRUE");
+    EXPECT_EQ(rows(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'"), QStringList{"TRUE"});
+    run(tool, "SELECT COUNT(*) FROM TEA_SHOP WHERE SHOP_CODE = 'TKY1';", "COUNT");
+    std::unique_ptr<TqzConnection> later = connect(QStringLiteral("TEAREAD"));
+    rows(*later, "SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'");
+    const QString laterSid = rows(*later, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    exec(*admin, "ALTER SYSTEM SET SQL_TRACE = FALSE");
+    run(tool, "SELECT 'after' FROM DUAL;", "after");
+    rows(*later, "SELECT 'later after' FROM DUAL");
+
+    const struct
+    {
+        QString sid;
+        QString traced;
+        QString untraced;
+    } cases[] = {
+        {toolSid, "SELECT COUNT(*) FROM TEA_SHOP WHERE SHOP_CODE = 'TKY1'", "'after'"},
+        {laterSid, "SELECT SHOP_CODE FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'", "'later after'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sid.toStdString());
+        const QString trace = traceOf(c.sid);
+        // The statement with its one row fetched.
+        const QRegularExpression fetched(
+            QStringLiteral(
+                R"(PARSING IN CURSOR #(\d+) [^\n]*\n%1\nEND OF STMT\nPARSE #\1:[^\n]*\nEXEC #\1:[^\n]*)"
+                R"(\nFETCH #\1:c=\d+,e=\d+,p=0,cr=\d+,cu=0,mis=0,r=1,dep=0,)")
+                .arg(QRegularExpression::escape(c.traced)));
+        EXPECT_TRUE(fetched.match(trace).hasMatch()) << trace.toStdString();
+        EXPECT_FALSE(trace.contains(c.untraced)) << trace.toStdString();
+    }
+    tool.closeWriteChannel();
+    tool.waitForFinished();
 }

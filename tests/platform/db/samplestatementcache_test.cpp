@@ -187,7 +187,7 @@ TEST_F(StatementCache, AFirstRowNotYetFetchedKeepsTheMomentItOpened)
     EXPECT_EQ(rows("SELECT V FROM T WHERE ID = 1"), QStringList{"changed"});
 }
 
-TEST_F(StatementCache, EveryRunCountsAsACallWithItsText)
+TEST_F(StatementCache, EveryRunCountsAsACallWithItsTextAndTheCursorIsParsedOnce)
 {
     using S = sample::SessionStatistics;
     const int sid = sample::SampleSessionOf(main->session())->context().sid;
@@ -203,8 +203,15 @@ TEST_F(StatementCache, EveryRunCountsAsACallWithItsText)
     const S::Values after = database->statistics().session(sid);
     const qint64 textBytes = sql.toUtf8().size();
     EXPECT_EQ(after[S::ExecuteCount] - before[S::ExecuteCount], 3);
-    EXPECT_EQ(after[S::UserCalls] - before[S::UserCalls], 3);
-    EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200));
+    // The prepared statement's cursor is not parsed again; each run fetches too, a call and a
+    // roundtrip of its own.
+    EXPECT_EQ(after[S::ParseCountTotal] - before[S::ParseCountTotal], 0);
+    EXPECT_GE(after[S::UserCalls] - before[S::UserCalls], 6);
+    EXPECT_EQ(after[S::Roundtrips] - before[S::Roundtrips], after[S::UserCalls] - before[S::UserCalls]);
+    EXPECT_EQ(after[S::RecursiveCalls] - before[S::RecursiveCalls], 0);
+    // Each execution sends its text; a fetch sends its request only.
+    const qint64 fetches = after[S::UserCalls] - before[S::UserCalls] - 3;
+    EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200) + fetches * 150);
     EXPECT_GE(after[S::ConsistentGets] - before[S::ConsistentGets], 3); // a block at least per run
 }
 

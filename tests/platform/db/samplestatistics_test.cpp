@@ -49,7 +49,7 @@ TEST_F(Statistics, CountersOfOneSessionMoveAndAreReadFromAnother)
         qint64 delta; // -1: grew, by an amount SQLite's work decides
     };
     const Case cases[] = {
-        {"execute count", 3},           {"user calls", 3},
+        {"execute count", 3},           {"user calls", -1},
         {"parse count (total)", 3},     {"user commits", 1},
         {"user rollbacks", 0},          {"db block changes", 6},
         {"sorts (memory)", 1},          {"session logical reads", -1},
@@ -64,8 +64,27 @@ TEST_F(Statistics, CountersOfOneSessionMoveAndAreReadFromAnother)
         else
             EXPECT_EQ(delta, c.delta);
     }
+    // The query's fetches are calls of their own, beyond its execution.
+    EXPECT_GT(after.value("user calls") - before.value("user calls"), 3);
+    EXPECT_EQ(after.value("SQL*Net roundtrips to/from client") -
+                  before.value("SQL*Net roundtrips to/from client"),
+              after.value("user calls") - before.value("user calls"));
     // The reading session's own counters moved, the observed one's did not.
     EXPECT_EQ(counters(sid).value("execute count"), after.value("execute count"));
+}
+
+TEST_F(Statistics, StatementsABlockRunsAreRecursiveCalls)
+{
+    const int sid = sidOf(*owner);
+    const QHash<QString, qint64> before = counters(sid);
+    exec(*owner, "BEGIN FOR R IN (SELECT CUSTOMER_ID FROM TEA_CUSTOMER WHERE CUSTOMER_ID <= 2) LOOP "
+                 "UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = R.CUSTOMER_ID; END LOOP; END;");
+    const QHash<QString, qint64> after = counters(sid);
+    const auto delta = [&](const char* name) { return after.value(name) - before.value(name); };
+    EXPECT_EQ(delta("user calls"), 1);
+    EXPECT_GE(delta("recursive calls"), 2);
+    EXPECT_EQ(delta("execute count"), 1 + delta("recursive calls"));
+    exec(*owner, "ROLLBACK");
 }
 
 TEST_F(Statistics, MyStatIsTheSessionItselfAndPlainUsersCannotRead)

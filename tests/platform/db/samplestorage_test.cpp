@@ -94,6 +94,94 @@ TEST_F(Storage, InsertsBeyondTheQuotaFail)
     EXPECT_EQ(error(*owner, "INSERT INTO TEA_SHOP (SHOP_CODE, NAME) VALUES ('Q001', 'q')"), QString());
 }
 
+// A user without a quota on a tablespace (nor UNLIMITED TABLESPACE) makes a table there, whose
+// segment waits for its first row: that row is refused.
+TEST_F(Storage, NoQuotaRefusesTheFirstRow)
+{
+    exec(*admin, "CREATE USER U_NQ IDENTIFIED BY u_nq DEFAULT TABLESPACE USERS QUOTA 1M ON TEA_DATA");
+    exec(*admin, "GRANT CREATE SESSION, CREATE TABLE TO U_NQ");
+    auto user = connect("U_NQ");
+    EXPECT_EQ(error(*user, "CREATE TABLE T_NQ (A NUMBER)"), QString());
+    EXPECT_EQ(error(*user, "CREATE TABLE T_Q (A NUMBER) TABLESPACE TEA_DATA"), QString());
+    EXPECT_EQ(error(*user, "CREATE GLOBAL TEMPORARY TABLE T_GTT (A NUMBER)"), QString());
+    const struct
+    {
+        const char* sql;
+        const char* error;
+    } cases[] = {
+        {"INSERT INTO T_NQ VALUES (1)", "ORA-01950: no privileges on tablespace 'USERS'"},
+        {"INSERT INTO T_NQ SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3",
+         "ORA-01950: no privileges on tablespace 'USERS'"},
+        {"INSERT INTO T_NQ SELECT 1 FROM DUAL WHERE 1 = 0", nullptr},
+        {"UPDATE T_NQ SET A = 2", nullptr},
+        {"INSERT INTO T_Q VALUES (1)", nullptr},
+        {"INSERT INTO T_GTT VALUES (1)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*user, c.sql), c.error ? QString::fromUtf8(c.error) : QString());
+    }
+    EXPECT_EQ(rows(*user, "SELECT COUNT(*) FROM T_NQ"), QStringList{"0"});
+    exec(*user, "COMMIT");
+    exec(*admin, "GRANT UNLIMITED TABLESPACE TO U_NQ");
+    EXPECT_EQ(error(*user, "INSERT INTO T_NQ VALUES (1)"), QString());
+    EXPECT_EQ(rows(*user, "SELECT COUNT(*) FROM T_NQ"), QStringList{"1"});
+}
+
+// Oracle keeps a quota in whole blocks, rounding up.
+TEST_F(Storage, QuotasRoundUpToWholeBlocks)
+{
+    const struct
+    {
+        const char* quota;
+        const char* maxBytes;
+    } cases[] = {
+        {"100K", "106496"}, {"8K", "8192"}, {"1", "8192"}, {"8193", "16384"}, {"10M", "10485760"}, {"0", "0"},
+    };
+    exec(*admin, "CREATE USER U_RQ IDENTIFIED BY u_rq");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quota);
+        exec(*admin, QStringLiteral("ALTER USER U_RQ QUOTA %1 ON USERS").arg(QLatin1String(c.quota)));
+        exec(*admin, QStringLiteral("CREATE USER U_RQ2 IDENTIFIED BY x QUOTA %1 ON USERS")
+                         .arg(QLatin1String(c.quota)));
+        for (const char* user : {"U_RQ", "U_RQ2"}) {
+            const QString bytes = QString::fromLatin1(c.maxBytes);
+            EXPECT_EQ(
+                rows(*admin, QStringLiteral("SELECT MAX_BYTES || ':' || MAX_BLOCKS * 8192 FROM DBA_TS_QUOTAS "
+                                            "WHERE USERNAME = '%1' AND TABLESPACE_NAME = 'USERS'")
+                                 .arg(QLatin1String(user))),
+                bytes == QLatin1String("0") ? QStringList() : QStringList{bytes + ':' + bytes})
+                << user;
+        }
+        exec(*admin, "DROP USER U_RQ2");
+    }
+}
+
+// DROP TABLESPACE takes the dropped tables of the recycle bin with it.
+TEST_F(Storage, DropTablespacePurgesItsRecycleBin)
+{
+    steps({
+        {"CREATE TABLESPACE TS_BIN DATAFILE '/u01/oradata/QSDEMO/ts_bin01.dbf' SIZE 10M", {}},
+        {"CREATE TABLE TEASHOP.\"bin't\" (A NUMBER) TABLESPACE TS_BIN", {}},
+        {"CREATE INDEX TEASHOP.\"bin ix\" ON TEASHOP.\"bin't\" (A) TABLESPACE TS_BIN", {}},
+        {"CREATE TABLE TEASHOP.T_ELSEWHERE (A NUMBER) TABLESPACE USERS", {}},
+        {"CREATE INDEX TEASHOP.T_ELSEWHERE_IX ON TEASHOP.T_ELSEWHERE (A) TABLESPACE TS_BIN", {}},
+        {"CREATE TABLE TEASHOP.T_KEEP (A NUMBER) TABLESPACE TS_BIN", {}},
+        {"DROP TABLE TEASHOP.\"bin't\"", {}},
+        {"DROP TABLE TEASHOP.T_ELSEWHERE", {}},
+        {"SELECT ORIGINAL_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'TEASHOP' AND ORIGINAL_NAME IN ("
+         "'T_ELSEWHERE', 'T_ELSEWHERE_IX', 'bin ix', 'bin''t') ORDER BY 1",
+         {"T_ELSEWHERE", "T_ELSEWHERE_IX", "bin ix", "bin't"}},
+        {"DROP TABLESPACE TS_BIN", {}, "ORA-01549: tablespace not empty, use INCLUDING CONTENTS option"},
+        {"DROP TABLESPACE TS_BIN INCLUDING CONTENTS AND DATAFILES", {}},
+        {"SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'TEASHOP' AND ORIGINAL_NAME IN ("
+         "'T_ELSEWHERE', 'T_ELSEWHERE_IX', 'bin ix', 'bin''t')",
+         {"0"}},
+        {"SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS_BIN'", {"0"}},
+        {"SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'T_KEEP'", {"0"}},
+    });
+}
+
 TEST_F(Storage, TablespacesAndTheirFilesAreCatalogRows)
 {
     const char* const tablespace =

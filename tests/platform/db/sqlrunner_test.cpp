@@ -1,6 +1,7 @@
 // The SQL*Plus-like script runner and the quillstone-sql tool built on it.
 
 #include "sampletestenv.h"
+#include "support/hostilenames.h"
 
 #include "platform/db/qzsqlrunner.h"
 #include "support/testenv.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -217,6 +219,31 @@ TEST_F(SqlRunner, DescribePrintsAsSqlPlusDoes)
     EXPECT_EQ(runScript("DESC nothing_here\nSELECT 1 FROM DUAL;\n"),
               "ERROR:\nORA-04043: object nothing_here does not exist\n\n"
               "\n         1\n----------\n         1\n\n");
+}
+
+// DESC takes a quoted name as SQL does: a doubled quote inside stands for one, and a dot or
+// blank inside the quotes belongs to the name.
+TEST_F(SqlRunner, DescribeTakesQuotedNames)
+{
+    exec("CREATE TABLE PLAIN_T (ID NUMBER(5), NOTE VARCHAR2(20))");
+    const QString expected = runScript("DESC plain_t\n");
+    ASSERT_TRUE(expected.contains("VARCHAR2(20)")) << expected.toStdString();
+    QStringList quoted = {QStringLiteral("\"a\"\"b c\"")};
+    exec("CREATE TABLE " + quoted.first() + " (ID NUMBER(5), NOTE VARCHAR2(20))");
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind == HostileName::Sequence)
+            continue;
+        exec(HostileCreateStatement(h, QStringLiteral("SCOTT")));
+        quoted << h.quoted();
+    }
+    for (const QString& name : quoted) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(runScript("DESC " + name + "\n"), expected);
+        EXPECT_EQ(runScript("DESCRIBE SCOTT." + name + ";\n"), expected);
+    }
+    EXPECT_EQ(runScript("DESC \"plain_t\"\n"), "ERROR:\nORA-04043: object \"plain_t\" does not exist\n\n");
+    EXPECT_EQ(runScript("DESC SCOTT.PLAIN_T.ID\n"),
+              "ERROR:\nORA-04043: object SCOTT.PLAIN_T.ID does not exist\n\n");
 }
 
 // The statement after an unknown or unsupported command still runs; the command is named.
@@ -486,7 +513,7 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QRegularExpression("\nTEASHOP +2\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains("ORA-00904: \"NOPE\": invalid identifier")) << output.toStdString();
-    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.exitCode(), 0);
 
     QProcess denied;
     denied.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("TEASHOP/wrong@sample:") + path});
@@ -495,6 +522,31 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(QString::fromUtf8(denied.readAllStandardOutput()),
               "ERROR:\nORA-01017: invalid username/password; logon denied\n\n");
     EXPECT_EQ(denied.exitCode(), 1);
+}
+
+// An error on the way leaves the exit status alone; EXIT alone chooses another.
+TEST(SqlTool, ExitsWithTheStatusExitGives)
+{
+    const struct
+    {
+        const char* input;
+        int status;
+    } cases[] = {
+        {"SELECT NOPE FROM DUAL;\nEXIT\n", 0},         {"SELECT NOPE FROM DUAL;\nSELECT 1 FROM DUAL;\n", 0},
+        {"SELECT NOPE FROM DUAL;\nEXIT FAILURE\n", 1}, {"SELECT 1 FROM DUAL;\nEXIT 3\n", 3},
+        {"SELECT NOPE FROM DUAL;\nEXIT SUCCESS\n", 0},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("/nolog")});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write("CONNECT TEASHOP/teashop@sample:memory\n");
+        tool.write(c.input);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(300000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_EQ(tool.exitCode(), c.status) << c.input << output.toStdString();
+    }
 }
 
 // The script argument as SQL*Plus users write it: "@name", the suffix .sql taken for granted.
@@ -845,4 +897,116 @@ TEST(SqlTool, NoLogConnectsThroughItsInput)
     EXPECT_GT(connected, refused) << said.toStdString();
     EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("SNAPS\\n-+\\n +3\\n"))))
         << said.toStdString();
+}
+
+namespace {
+
+// What one tool run on a sample file prints, its input given whole.
+QString RunTool(const QString& logon, const QByteArray& input, int* exitCode = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+    if (!tool.waitForStarted())
+        return QStringLiteral("not started");
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(300000))
+        return QStringLiteral("not finished");
+    if (exitCode)
+        *exitCode = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+// A deleted row's ROWID is never given to a later row, whichever process deletes and inserts.
+TEST(SqlTool, ADeletedRowsRowidStaysUnusedAcrossProcesses)
+{
+    TestEnv::TempFolders folders;
+    const QString logon =
+        QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/rowid.db");
+    const QByteArray rowids = "SET HEADING OFF\nSELECT N || '=' || ROWID FROM T_RID ORDER BY N;\n";
+    const auto rowidsOf = [](const QString& output) {
+        QHash<QString, QString> out;
+        static const QRegularExpression line(QStringLiteral("^(\\d+)=(\\S{18}) *$"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(output); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.insert(m.captured(1), m.captured(2));
+        }
+        return out;
+    };
+    const QHash<QString, QString> made =
+        rowidsOf(RunTool(logon, "CREATE TABLE T_RID (N NUMBER);\nINSERT INTO T_RID VALUES (1);\n"
+                                "INSERT INTO T_RID VALUES (2);\nINSERT INTO T_RID VALUES (3);\nCOMMIT;\n" +
+                                    rowids));
+    ASSERT_EQ(made.size(), 3);
+    // Another process deletes the last row and inserts one.
+    const QHash<QString, QString> second = rowidsOf(
+        RunTool(logon, "DELETE FROM T_RID WHERE N = 3;\nINSERT INTO T_RID VALUES (4);\nCOMMIT;\n" + rowids));
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_FALSE(made.values().contains(second.value("4"))) << second.value("4").toStdString();
+    // One process deletes, a third one inserts.
+    RunTool(logon, "DELETE FROM T_RID WHERE N = 4;\nCOMMIT;\n");
+    const QHash<QString, QString> third =
+        rowidsOf(RunTool(logon, "INSERT INTO T_RID VALUES (5);\nCOMMIT;\n" + rowids));
+    ASSERT_EQ(third.size(), 3);
+    EXPECT_FALSE(made.values().contains(third.value("5")));
+    EXPECT_NE(third.value("5"), second.value("4"));
+    // A ROWID read before the delete finds no row.
+    const QString old = RunTool(logon, "SELECT COUNT(*) AS FOUND FROM T_RID WHERE ROWID = '" +
+                                           second.value("4").toUtf8() + "';\n");
+    EXPECT_TRUE(old.contains(QRegularExpression(QStringLiteral("FOUND\\n-+\\n +0\\n")))) << old.toStdString();
+}
+
+// Standard output that takes nothing (a full disk) is a failure: said on standard error, with
+// its cause, and in the exit code.
+TEST(SqlTool, OutputToAFullDiskFails)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QStringLiteral("/dev/full"));
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("TEASHOP/teashop@sample:memory")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("SELECT 'x' FROM DUAL;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(said.contains("cannot write standard output: No space left on device")) << said.toStdString();
+    EXPECT_NE(tool.exitCode(), 0);
+}
+
+// A quoted user and password on the command line are taken as SQL*Plus takes them: the
+// password without its quotes, and "/", "@" and blanks inside the quotes kept.
+TEST(SqlTool, QuotedLogonsOnTheCommandLine)
+{
+    TestEnv::TempFolders folders;
+    const QString database = QStringLiteral("@sample:") + folders.root() + QStringLiteral("/quoted.db");
+    int code = -1;
+    const QString made = RunTool(QStringLiteral("QSADMIN/qsadmin") + database,
+                                 "CREATE USER \"dev user\" IDENTIFIED BY \"Mixed Pw\";\n"
+                                 "GRANT CREATE SESSION TO \"dev user\";\n"
+                                 "CREATE USER DEV2 IDENTIFIED BY \"p/w@x\";\nGRANT CREATE SESSION TO DEV2;\n",
+                                 &code);
+    ASSERT_EQ(code, 0) << made.toStdString();
+    const struct
+    {
+        QString logon;
+        QString user; // empty: refused
+    } cases[] = {
+        {QStringLiteral("\"dev user\"/\"Mixed Pw\"") + database, QStringLiteral("dev user")},
+        {QStringLiteral("\"dev user\"/Mixed") + database, QString()},
+        {QStringLiteral("\"dev user\"/\"mixed pw\"") + database, QString()},
+        {QStringLiteral("dev2/\"p/w@x\"") + database, QStringLiteral("DEV2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logon.toStdString());
+        const QString said = RunTool(c.logon, "SELECT '<' || USER || '>' AS WHO FROM DUAL;\n", &code);
+        if (c.user.isEmpty()) {
+            EXPECT_TRUE(said.contains("ORA-01017")) << said.toStdString();
+            EXPECT_EQ(code, 1);
+        } else {
+            EXPECT_TRUE(said.contains('<' + c.user + '>')) << said.toStdString();
+            EXPECT_EQ(code, 0);
+        }
+    }
 }

@@ -7,15 +7,15 @@ FIELDS TERMINATED BY "," OPTIONALLY ENCLOSED BY '"'
 TRAILING NULLCOLS
 (
   "ID",
-  "NAME",
-  "ÉÅÉÇ",
-  "CODE",
-  "NCODE",
+  "NAME" CHAR(120),
+  "ÉÅÉÇ" CHAR(120),
+  "CODE" CHAR(12),
+  "NCODE" CHAR(18),
   "PRICE",
   "RATE",
   "BORN" DATE "YYYY/MM/DD HH24:MI:SS",
   "STAMP" "TO_TIMESTAMP(:STAMP, 'YYYY/MM/DD HH24:MI:SS.FF')",
-  "BITS",
-  "BODY",
-  "it's ""q"""
+  "BITS" CHAR(16),
+  "BODY" CHAR(33),
+  "it's ""q""" CHAR(30)
 )

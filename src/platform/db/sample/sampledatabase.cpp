@@ -861,10 +861,33 @@ void SampleDatabase::fixRandomness(quint32 seed)
 
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
 {
-    // The database clock (fixed while the seed is built), taken before the lock.
+    // The database clock and the salt, taken before the lock.
     const QString created = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QByteArray salt = randomBytes(16);
     QMutexLocker lock(&m_mutex);
+    BeginImmediate(m_keeper, m_knobs.lockTimeoutMs, "sample create user");
+    try {
+        insertUserRows(m_keeper, name, salt, passwordHash(salt, password), created, options);
+        ExecSqlite(m_keeper, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_keeper, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_epoch++;
+}
+
+void SampleDatabase::insertUser(sqlite3* db, const QString& name, const QString& password,
+                                const UserOptions& options)
+{
+    const QByteArray salt = randomBytes(16);
+    insertUserRows(db, name, salt, passwordHash(salt, password),
+                   now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), options);
+}
+
+void SampleDatabase::insertUserRows(sqlite3* db, const QString& name, const QByteArray& salt,
+                                    const QByteArray& hash, const QString& created,
+                                    const UserOptions& options)
+{
     QString status = QStringLiteral("OPEN");
     if (options.locked && options.expired)
         status = QStringLiteral("EXPIRED & LOCKED");
@@ -872,51 +895,40 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
         status = QStringLiteral("LOCKED");
     else if (options.expired)
         status = QStringLiteral("EXPIRED");
-    BeginImmediate(m_keeper, m_knobs.lockTimeoutMs, "sample create user");
-    try {
-        {
-            Stmt exists(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
-            exists.bind(1, name);
-            if (exists.step())
-                throw OraError(
-                    1920,
-                    QStringLiteral("user name '%1' conflicts with another user or role name").arg(name));
-        }
-        Stmt next(m_keeper, "SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\"");
-        next.step();
-        const qint64 id = std::max<qint64>(100, next.integer(0));
-        Stmt insert(
-            m_keeper,
-            "INSERT INTO \"SYS$USER\"(USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, passwordHash(salt, password)).bind(5, status);
-        insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
-        insert.bind(8, created);
-        insert.step();
-        if (options.createSession) {
-            Stmt grant(m_keeper,
-                       "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
-            grant.bind(1, name).step();
-        }
-        if (options.developer) {
-            Stmt resource(m_keeper,
-                          "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
-            resource.bind(1, name).step();
-            for (const char* privilege : {"CREATE VIEW", "CREATE SYNONYM", "CREATE DATABASE LINK"}) {
-                Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, ?)");
-                grant.bind(1, name).bind(2, QString::fromLatin1(privilege)).step();
-            }
-        }
-        if (options.dba) {
-            Stmt dba(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'DBA')");
-            dba.bind(1, name).step();
-        }
-        ExecSqlite(m_keeper, QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(m_keeper, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    {
+        Stmt exists(db, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
+        exists.bind(1, name);
+        if (exists.step())
+            throw OraError(
+                1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name));
     }
-    m_epoch++;
+    Stmt next(db, "SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\"");
+    next.step();
+    const qint64 id = std::max<qint64>(100, next.integer(0));
+    Stmt insert(
+        db, "INSERT INTO \"SYS$USER\"(USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, hash).bind(5, status);
+    insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
+    insert.bind(8, created);
+    insert.step();
+    if (options.createSession) {
+        Stmt grant(db, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
+        grant.bind(1, name).step();
+    }
+    if (options.developer) {
+        Stmt resource(db, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
+        resource.bind(1, name).step();
+        for (const char* privilege :
+             {"CREATE VIEW", "CREATE SYNONYM", "CREATE DATABASE LINK", "UNLIMITED TABLESPACE"}) {
+            Stmt grant(db, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, ?)");
+            grant.bind(1, name).bind(2, QString::fromLatin1(privilege)).step();
+        }
+    }
+    if (options.dba) {
+        Stmt dba(db, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'DBA')");
+        dba.bind(1, name).step();
+    }
 }
 
 namespace {

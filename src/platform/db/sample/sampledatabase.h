@@ -167,7 +167,8 @@ struct UserOptions
     bool locked = false;
     bool expired = false;
     bool createSession = true;
-    // A developer's own schema: the RESOURCE role, CREATE VIEW, SYNONYM and DATABASE LINK.
+    // A developer's own schema: the RESOURCE role, CREATE VIEW, SYNONYM and DATABASE LINK,
+    // UNLIMITED TABLESPACE.
     bool developer = true;
     bool dba = false;    // holds the DBA role
     bool sysdba = false; // listed in the password file for SYSDBA
@@ -250,6 +251,8 @@ public:
 
     // Users and logons.
     void createUser(const QString& name, const QString& password, const UserOptions& options = {});
+    // The user's rows, written on `db` inside the caller's transaction (CREATE USER's DDL).
+    void insertUser(sqlite3* db, const QString& name, const QString& password, const UserOptions& options);
     LogonInfo logon(const QString& user, const QString& password, qzdb::AuthMode mode);
     // A new salt and the password's salted hash, for a catalog row a DDL statement writes
     // (ALTER USER, role passwords); and whether a password matches a stored pair.
@@ -334,6 +337,8 @@ public:
     instance::InstanceRegistry& registry() { return *m_registry; }
 
 private:
+    void insertUserRows(sqlite3* db, const QString& name, const QByteArray& salt, const QByteArray& hash,
+                        const QString& created, const UserOptions& options);
     SampleDatabase(const QString& key, const QString& uri, bool memory);
     // Opens the file, making it from image when it holds no database yet (the bare catalog
     // for the seed's own database, else the seed). False, with nothing made, when it would

@@ -1,8 +1,10 @@
 #include "platform/db/sample/sampledriver.h"
 
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QMutex>
 
@@ -24,6 +26,7 @@ public:
     void prepare(const QString& sql) override
     {
         m_sql = sql;
+        m_executed = false;
         m_kind = ClassifyStatement(sql);
         m_held = {};
         close();
@@ -51,6 +54,18 @@ public:
             SampleSession* session;
             ~CallEnd() { session->endCall(); }
         } callEnd{m_session};
+        if (std::exchange(m_executed, true))
+            m_session->nextCallReexecutes();
+        try {
+            runStatement(binds, arraySize);
+        } catch (const EDatabaseError& e) {
+            m_session->presence().callFailed(m_sql, e.errorCode());
+            throw;
+        }
+    }
+
+    void runStatement(std::vector<qzdb::BindVariable>& binds, int arraySize)
+    {
         close();
         m_rowsAffected = 0;
         m_rowCounts.clear();
@@ -128,12 +143,7 @@ public:
             m_session->beginCall();
         }
         const size_t first = rows.size();
-        int taken = 0;
-        try {
-            taken = m_cursor->fetch(rows, maxRows);
-        } catch (const std::bad_alloc&) {
-            throw OutOfProcessMemory();
-        }
+        const int taken = fetchCall([&] { return m_cursor->fetch(rows, maxRows); });
         if (!m_fetchLobs)
             deferLobs(rows, first);
         m_rowsAffected += taken;
@@ -153,12 +163,7 @@ public:
             call = m_session->guardCall();
             m_session->beginCall();
         }
-        int taken = 0;
-        try {
-            taken = m_cursor->fetchPacked(rows, maxRows);
-        } catch (const std::bad_alloc&) {
-            throw OutOfProcessMemory();
-        }
+        const int taken = fetchCall([&] { return m_cursor->fetchPacked(rows, maxRows); });
         m_rowsAffected += taken;
         return taken;
     }
@@ -195,6 +200,28 @@ private:
             m_cursor.reset();
         }
         m_cursor.reset();
+    }
+
+    // A fetch of the open query, as the session's trace shows it.
+    template <typename Fetch> int fetchCall(Fetch fetch)
+    {
+        instance::SessionPresence& presence = m_session->presence();
+        presence.fetchBegun();
+        int taken = 0;
+        try {
+            try {
+                taken = fetch();
+            } catch (const std::bad_alloc&) {
+                throw OutOfProcessMemory();
+            }
+        } catch (const EDatabaseError& e) {
+            presence.fetchEnded(m_sql, 0, e.errorCode());
+            CountFetch(*m_session, 0);
+            throw;
+        }
+        presence.fetchEnded(m_sql, taken, 0);
+        CountFetch(*m_session, taken);
+        return taken;
     }
 
     int fetchBlockRows(std::vector<std::vector<QVariant>>& rows, int maxRows)
@@ -256,6 +283,7 @@ private:
     std::vector<qint64> m_rowCounts;
     qzdb::ServerWarning m_warning;
     bool m_fetchLobs = true;
+    bool m_executed = false; // since the text was prepared
 };
 
 class Session final : public qzdb::Session

@@ -1065,14 +1065,21 @@ void resultVariantNumber(sqlite3_context* ctx, const QVariant& v)
         resultNumber(ctx, v.toDouble());
 }
 
+// The offset of a zone written "+09:00", in seconds.
+int zoneOffsetSeconds(const QString& zone)
+{
+    return (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
+           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+}
+
 // A time given with an offset (`zoned`; UTC when the offset is 0) as the wall time of a zone
 // ("+09:00"); a time without one is taken as that wall time already.
+
 QDateTime sessionWall(const QDateTime& value, const QString& zone, bool zoned)
 {
     if (!zoned)
         return QDateTime(value.date(), value.time(), Qt::UTC);
-    const int target = (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
-                       (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    const int target = zoneOffsetSeconds(zone);
     const QDateTime utc = QDateTime(value.date(), value.time(), Qt::UTC).addSecs(-value.offsetFromUtc());
     return utc.addSecs(target);
 }
@@ -1801,6 +1808,34 @@ void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object
     last = std::max(last, rowid);
 }
 
+QString HighestRowidSql(qint64 object, const QString& quotedTable)
+{
+    return QStringLiteral("(SELECT max(coalesce(max(rowid), 0), coalesce((SELECT HIGHEST FROM "
+                          "\"SYS$ROWIDMARK\" WHERE OBJ_ID = %1), 0)) FROM %2)")
+        .arg(object)
+        .arg(quotedTable);
+}
+
+QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)
+{
+    return QStringLiteral("INSERT INTO \"SYS$ROWIDMARK\"(OBJ_ID, HIGHEST) SELECT %1, max(rowid) FROM %2 "
+                          "WHERE rowid IS NOT NULL GROUP BY 1 ON CONFLICT(OBJ_ID) DO UPDATE SET "
+                          "HIGHEST = max(HIGHEST, excluded.HIGHEST)")
+        .arg(object)
+        .arg(quotedTable);
+}
+
+qint64 DeletedRowidMark(sqlite3* connection, qint64 object)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT HIGHEST FROM \"SYS$ROWIDMARK\" WHERE OBJ_ID = ?", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_int64(stmt, 1, object);
+    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return highest;
+}
+
 void RegisterFunctions(sqlite3* db, SessionContext* s)
 {
     // CAST to a character type: the value must fit (bytes, or characters with CHAR
@@ -1913,6 +1948,26 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         }
         resultVariantNumber(ctx, numberOf(argv[0]));
     });
+    // The instant a date or timestamp names, as UTC text with nine fraction digits, which orders
+    // as time does: by the zone its text ends with, else the session's.
+    add(db, s, "ora_tz_instant", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        const QDateTime wall = FromCanonical(text);
+        if (!wall.isValid())
+            return resultText(ctx, text);
+        static const QRegularExpression shape(QStringLiteral(R"(^.{19}(?:\.(\d+))?(?:\s([+-]\d\d:\d\d))?$)"));
+        const auto m = shape.match(text);
+        const QString zone =
+            m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2) : sessionOf(ctx)->timeZone;
+        const QString fraction = (m.hasMatch() ? m.captured(1) : QString()) + QStringLiteral("000000000");
+        const QDateTime utc =
+            QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute(), wall.time().second()),
+                      Qt::UTC)
+                .addSecs(-zoneOffsetSeconds(zone));
+        resultText(ctx, utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) + fraction.left(9));
+    });
     // TO_CHAR of a date or timestamp (canonical text) with a format, or NLS when none.
     // A TIMESTAMP WITH TIME ZONE: its own zone when its text ends with one, else the session's.
     add(db, s, "ora_to_char_tz", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1926,8 +1981,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         static const QRegularExpression zoneAtEnd(QStringLiteral(R"(\s([+-]\d\d:\d\d)$)"));
         const auto m = zoneAtEnd.match(text);
         const QString zone = m.hasMatch() ? m.captured(1) : session->timeZone;
-        const int offset = (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
-                           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        const int offset = zoneOffsetSeconds(zone);
         const QDateTime dt(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
         const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat + QStringLiteral(" TZR");
         resultText(ctx, FormatDateTime(dt, fmt, 6));

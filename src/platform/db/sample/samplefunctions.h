@@ -97,6 +97,14 @@ struct StoreTarget
 // deleted since keep theirs unused), and raising it to a rowid given out otherwise.
 qint64 HandedRowid(SessionContext& session, sqlite3* connection, qint64 object);
 void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object, qint64 rowid);
+// The second argument of ora_next_rowid for a table (its SQLite name quoted): the highest
+// rowid among its rows and those deleted from it.
+QString HighestRowidSql(qint64 object, const QString& quotedTable);
+// Run before rows of a table are deleted: the highest rowid they may have stays taken (in
+// the file, for every process).
+QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable);
+// The highest rowid deleted from a table, as marked.
+qint64 DeletedRowidMark(sqlite3* connection, qint64 object);
 
 // Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
 QString CanonicalDate(const QDateTime& value);

@@ -59,7 +59,17 @@ void measure(Expr& e, int limit)
 
 void measure(Select& s, int limit)
 {
-    int below = std::max({s.left ? s.left->height : 0, s.right ? s.right->height : 0, heightOf(s.where.get()),
+    int leftHeight = s.left ? s.left->height : 0;
+    if (s.isCompound()) {
+        s.chainLength = 1;
+        if (s.continuesChain()) {
+            --leftHeight;
+            s.chainLength = s.left->chainLength + 1;
+            if (s.chainLength > kMaxChainLength)
+                tooDeep(s.pos);
+        }
+    }
+    int below = std::max({leftHeight, s.right ? s.right->height : 0, heightOf(s.where.get()),
                           heightOf(s.groupBy), heightOf(s.having.get()), heightOf(s.startWith.get()),
                           heightOf(s.connectBy.get()), heightOf(s.offset.get()), heightOf(s.fetch.get())});
     for (const CommonTable& table : s.with)

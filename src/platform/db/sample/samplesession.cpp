@@ -91,6 +91,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
     if (m_slot)
         m_database->registry().attach(m_slot, [this] { takeRequests(); });
+    readSystemSqlTrace();
     RegisterFunctions(m_db, &m_context);
     m_rowWatch = std::make_unique<RowWatch>(m_db, m_context, m_ddlDepth);
     plsql::RegisterSqlCalls(m_db, this);
@@ -120,6 +121,26 @@ SampleSession::~SampleSession()
     sqlite3_close(m_db);
     m_presence.reset();
     m_database->sessionClosed(m_context.sid, m_slot);
+}
+
+void SampleSession::readSystemSqlTrace()
+{
+    instance::InstanceRegistry& registry = m_database->registry();
+    if (registry.systemSqlTrace())
+        return;
+    // A catalog not made yet holds no setting: the first session that finds one tells the rest.
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'PARAMETER:sql_trace'", -1,
+                           &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    const int rc = sqlite3_step(stmt);
+    const bool on = rc == SQLITE_ROW &&
+                    qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "=TRUE") == 0;
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        registry.setSystemSqlTrace(on);
 }
 
 qint64 SampleSession::catalogVersion()
@@ -964,6 +985,7 @@ void SampleSession::endCall()
 {
     if (killed())
         rollback();
+    m_reexecute = false;
     m_presence->callEnded();
 }
 
@@ -980,7 +1002,7 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
-    CountCall(*this, textBytes);
+    CountCall(*this, textBytes, !std::exchange(m_reexecute, false));
     m_presence->call(sql);
 }
 
@@ -1117,6 +1139,10 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     m_context.keyChecks.clear();
     if (translation.target)
         m_rowWatch->prepare(translation.target->objectId);
+    if (translation.type == StatementType::Delete && translation.target && !translation.insteadOf &&
+        !translation.target->temporary && !translation.target->sqliteName.isEmpty())
+        runCached(
+            MarkDeletedRowidsSql(translation.target->objectId, SqliteQuote(translation.target->sqliteName)));
     // One SQLite statement, or several in order (MERGE, multitable INSERT).
     auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
         sqlite3_stmt* stmt = prepared(sql);
@@ -1226,7 +1252,8 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         const QString* rowSql = nullptr;
         const qint64 objectId = translation.target ? translation.target->objectId : 0;
         const qint64 highest = translation.appendSql.isEmpty() ? 0 : highestRowid(*translation.target);
-        if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest)
+        if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest &&
+            DeletedRowidMark(m_db, objectId) <= highest)
             rowSql = &translation.appendSql;
         // Appended rows have their unique keys checked together after them.
         struct StopDeferring

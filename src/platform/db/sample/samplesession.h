@@ -122,6 +122,9 @@ public:
         m_callsGuarded = true;
         return std::unique_lock(m_callMutex);
     }
+    // The coming call runs a statement the driver has run before: its cursor is not parsed
+    // again.
+    void nextCallReexecutes() { m_reexecute = true; }
     // What the session shows of itself to every process on the database.
     instance::SessionPresence& presence() { return *m_presence; }
     // Its slot in the database's registry of sessions (null when every slot was taken).
@@ -174,6 +177,8 @@ private:
                                              const std::vector<qzdb::BindVariable>& binds);
     void noticeCatalogChanges();
     qint64 catalogVersion();
+    // The instance's sql_trace from the catalog, when no session has told the instance yet.
+    void readSystemSqlTrace();
     void detachCursors();
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
@@ -233,6 +238,7 @@ private:
     // Translations shared by the texts of one shape, by its key (none: the shape has none).
     void dropShapes();
     QHash<QString, std::shared_ptr<const Translation>> m_shapes;
+    bool m_reexecute = false;
     quint64 m_translationGeneration = 1; // HeldText's 0 never matches
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked

@@ -187,6 +187,12 @@ struct Select
     bool noWait = false;
     int pos = 0;
     int height = 1;
+    int chainLength = 0; // set operators in the chain down the left side that ends here
+
+    bool isCompound() const { return !setOp.isEmpty() && setOp != QLatin1String("ORDER"); }
+    // Set operators of one level apply left to right: a compound whose left side is one
+    // too continues the same chain, translated flat.
+    bool continuesChain() const { return isCompound() && left->isCompound() && left->with.empty(); }
 };
 
 struct ColumnDeclaration
@@ -262,6 +268,10 @@ struct Statement
 // Everything that walks the tree recurses once or a few times per level, so this bound
 // keeps each of those walks inside the stack.
 inline constexpr int kMaxNestingDepth = 128;
+
+// The longest chain of set operators on one level. The chain adds no height (it is
+// translated flat) but the walks of the tree still recurse along it.
+inline constexpr int kMaxChainLength = 4096;
 
 // Levels of the limit taken by the statements being translated on this thread, while it
 // lives. A view is parsed while a statement that reads it is being translated, and its tree

@@ -1966,14 +1966,18 @@ void AlterCompile(SampleSession& session, Cursor& c)
             }
             CheckSchemaRights(session, owner, pos);
             const QString& type = object->type;
+            // Compiling is DDL on the object, whatever its outcome.
+            std::vector<qint64> compiled = {object->id};
             if (type == QLatin1String("VIEW")) {
                 compileView(session, db, *object, owner);
             } else if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
                        type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE BODY")) {
                 RecompileProgramUnit(session, db, object->id, owner);
                 if (type == QLatin1String("PACKAGE") && part.isEmpty())
-                    if (const auto body = FindObject(db, owner, name, {QStringLiteral("PACKAGE BODY")}))
+                    if (const auto body = FindObject(db, owner, name, {QStringLiteral("PACKAGE BODY")})) {
                         RecompileProgramUnit(session, db, body->id, owner);
+                        compiled.push_back(body->id);
+                    }
             } else if (type == QLatin1String("TRIGGER")) {
                 RecompileTrigger(session, db, object->id, owner);
             } else if (type == QLatin1String("MATERIALIZED VIEW")) {
@@ -1983,12 +1987,15 @@ void AlterCompile(SampleSession& session, Cursor& c)
                 if (type == QLatin1String("JAVA SOURCE"))
                     CompileJavaSource(session, db, object->id, owner, name, pos);
                 // Nothing of these is checked here: recompiling makes them valid.
-                Sql touch(db,
-                          QStringLiteral(
-                              "UPDATE \"SYS$OBJ\" SET STATUS = 'VALID', LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
-                touch.bind(1, Now(session)).bind(2, object->id).run();
+                Sql valid(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = 'VALID' WHERE OBJ_ID = ?"));
+                valid.bind(1, object->id).run();
             } else {
                 throw Unimplemented(QStringLiteral("compiling a ") + type, pos);
+            }
+            const QString now = Now(session);
+            for (qint64 id : compiled) {
+                Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+                touch.bind(1, now).bind(2, id).run();
             }
         });
         return;

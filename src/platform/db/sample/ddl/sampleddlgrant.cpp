@@ -118,6 +118,21 @@ void grantColumns(SampleSession& session, sqlite3* db, const Object& object, con
     }
 }
 
+// A single word that names no system privilege is taken for a role's name.
+EDatabaseError unknownPrivilegeOrRole(const QString& privilege)
+{
+    static const QStringList objectPrivileges = {
+        QStringLiteral("ALL"),    QStringLiteral("ALTER"),      QStringLiteral("DEBUG"),
+        QStringLiteral("DELETE"), QStringLiteral("EXECUTE"),    QStringLiteral("FLASHBACK"),
+        QStringLiteral("INDEX"),  QStringLiteral("INHERIT"),    QStringLiteral("INSERT"),
+        QStringLiteral("READ"),   QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
+        QStringLiteral("UNDER"),  QStringLiteral("UPDATE"),     QStringLiteral("USE"),
+        QStringLiteral("WRITE")};
+    if (privilege.contains(QLatin1Char(' ')) || objectPrivileges.contains(privilege))
+        return OraError(990, QStringLiteral("missing or invalid privilege"));
+    return OraError(1919, QStringLiteral("role '%1' does not exist").arg(privilege));
+}
+
 QStringList grantees(Cursor& c)
 {
     QStringList out;
@@ -405,7 +420,7 @@ void Grant(SampleSession& session, Cursor& c)
         for (const QString& p : privileges) {
             const bool role = isRole(db, p);
             if (!role && !IsSystemPrivilege(p))
-                throw OraError(990, QStringLiteral("missing or invalid privilege"));
+                throw unknownPrivilegeOrRole(p);
             if (!MayGrantSystem(session, p, role))
                 throw OraError(role ? 1932 : 1031,
                                role ? QStringLiteral("ADMIN option not granted for role '%1'").arg(p)
@@ -490,7 +505,7 @@ void Revoke(SampleSession& session, Cursor& c)
         for (const QString& p : privileges) {
             const bool role = isRole(db, p);
             if (!role && !IsSystemPrivilege(p))
-                throw OraError(990, QStringLiteral("missing or invalid privilege"));
+                throw unknownPrivilegeOrRole(p);
             if (!MayGrantSystem(session, p, role))
                 throw OraError(role ? 1932 : 1031,
                                role ? QStringLiteral("ADMIN option not granted for role '%1'").arg(p)

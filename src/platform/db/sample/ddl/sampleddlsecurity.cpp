@@ -110,14 +110,34 @@ QString tablespaceContents(sqlite3* db, const QString& name)
     return find.step() ? find.text(0) : QString();
 }
 
-// A quota after QUOTA: a size or UNLIMITED (-1), then ON tablespace.
+// A quota after QUOTA: a size or UNLIMITED (-1), then ON tablespace. A quota is kept in
+// whole blocks, a part of a block counting as one.
 std::pair<qint64, QString> parseQuota(Cursor& c)
 {
+    constexpr qint64 kBlock = 8192;
     qint64 bytes = -1;
     if (!c.accept("UNLIMITED"))
-        bytes = ParseSize(c);
+        bytes = (ParseSize(c) + kBlock - 1) / kBlock * kBlock;
     c.expect("ON");
     return {bytes, c.name()};
+}
+
+// A user's default and temporary tablespaces must exist and be of the right kind.
+void checkUserTablespaces(sqlite3* db, const std::optional<QString>& defaultTablespace,
+                          const std::optional<QString>& temporaryTablespace)
+{
+    if (defaultTablespace && tablespaceContents(db, *defaultTablespace) == QLatin1String("TEMPORARY"))
+        throw OraError(12910, QStringLiteral("cannot specify temporary tablespace as default tablespace"));
+    if (temporaryTablespace && tablespaceContents(db, *temporaryTablespace) != QLatin1String("TEMPORARY"))
+        throw OraError(12911, QStringLiteral("permanent tablespace cannot be temporary tablespace"));
+}
+
+void storeQuota(sqlite3* db, const QString& user, qint64 bytes, const QString& tablespace)
+{
+    Sql quota(db, QStringLiteral("INSERT INTO \"SYS$QUOTA\"(USERNAME, TABLESPACE_NAME, MAX_BYTES) "
+                                 "VALUES(?, ?, ?) ON CONFLICT(USERNAME, TABLESPACE_NAME) DO UPDATE "
+                                 "SET MAX_BYTES = excluded.MAX_BYTES"));
+    quota.bind(1, user).bind(2, tablespace).bind(3, bytes).run();
 }
 
 // The session holds the role with the admin option (directly or through a role it holds).
@@ -342,9 +362,69 @@ void RecordUserIdentification(SampleSession& session, sqlite3* db, const QString
 
 bool MayGrantSystem(SampleSession& session, const QString& privilegeOrRole, bool role)
 {
+    // SYSDBA and SYSOPER are granted and revoked only on a SYSDBA session.
+    if (!role && (privilegeOrRole == QLatin1String("SYSDBA") || privilegeOrRole == QLatin1String("SYSOPER")))
+        return session.context().sysdba;
     return HasSystemPrivilege(session, role ? QStringLiteral("GRANT ANY ROLE")
                                             : QStringLiteral("GRANT ANY PRIVILEGE")) ||
            holdsWithAdmin(session, privilegeOrRole, role);
+}
+
+void CreateUser(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    CheckNameLength(session, name, pos);
+    RequireSystemPrivilege(session, {QStringLiteral("CREATE USER")}, pos);
+    c.expect("IDENTIFIED");
+    // EXTERNALLY or GLOBALLY [AS 'name']: no password; such a user cannot log on here.
+    const UserIdentification identification = ParseUserIdentification(c);
+    UserOptions options;
+    options.createSession = false;
+    options.developer = false;
+    std::optional<QString> defaultTablespace, temporaryTablespace;
+    QString profile = QStringLiteral("DEFAULT");
+    std::vector<std::pair<qint64, QString>> quotas;
+    while (!c.atEnd()) {
+        if (c.accept("DEFAULT")) {
+            c.expect("TABLESPACE");
+            defaultTablespace = c.name();
+        } else if (c.accept("TEMPORARY")) {
+            c.expect("TABLESPACE");
+            temporaryTablespace = c.name();
+        } else if (c.accept("QUOTA")) {
+            quotas.push_back(parseQuota(c));
+        } else if (c.accept("PROFILE")) {
+            profile = profileName(c);
+        } else if (c.accept("PASSWORD")) {
+            c.expect("EXPIRE");
+            options.expired = true;
+        } else if (c.accept("ACCOUNT")) {
+            if (c.accept("LOCK"))
+                options.locked = true;
+            else
+                c.expect("UNLOCK");
+        } else {
+            c.fail(922, QStringLiteral("missing or invalid option"));
+        }
+    }
+    // One transaction: a failure part-way leaves no part of the user behind.
+    InDdl(session, [&](sqlite3* db) {
+        checkUserTablespaces(db, defaultTablespace, temporaryTablespace);
+        for (const auto& quota : quotas)
+            CheckTablespace(db, quota.second);
+        requireProfile(db, profile);
+        session.database().insertUser(db, name, identification.password, options);
+        RecordUserIdentification(session, db, name, identification);
+        // A new user holds no role and no privilege until granted.
+        runWithName(db, "DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?", name);
+        Sql x(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$USERX\"(NAME, DEFAULT_TABLESPACE, "
+                                 "TEMPORARY_TABLESPACE, PROFILE) VALUES(?, ?, ?, ?)"));
+        x.bind(1, name).bind(2, defaultTablespace.value_or(QStringLiteral("USERS")));
+        x.bind(3, temporaryTablespace.value_or(QStringLiteral("TEMP"))).bind(4, profile).run();
+        for (const auto& [bytes, tablespace] : quotas)
+            storeQuota(db, name, bytes, tablespace);
+    });
 }
 
 void AlterUser(SampleSession& session, Cursor& c)
@@ -420,11 +500,7 @@ void AlterUser(SampleSession& session, Cursor& c)
         RequireSystemPrivilege(session, {QStringLiteral("ALTER USER")}, pos);
     InDdl(session, [&](sqlite3* db) {
         requireUser(db, name, pos);
-        if (defaultTablespace && tablespaceContents(db, *defaultTablespace) == QLatin1String("TEMPORARY"))
-            throw OraError(12910,
-                           QStringLiteral("cannot specify temporary tablespace as default tablespace"));
-        if (temporaryTablespace && tablespaceContents(db, *temporaryTablespace) != QLatin1String("TEMPORARY"))
-            throw OraError(12911, QStringLiteral("permanent tablespace cannot be temporary tablespace"));
+        checkUserTablespaces(db, defaultTablespace, temporaryTablespace);
         for (const auto& quota : quotas)
             CheckTablespace(db, quota.second);
         if (profile)
@@ -443,12 +519,8 @@ void AlterUser(SampleSession& session, Cursor& c)
             setColumn("TEMPORARY_TABLESPACE", *temporaryTablespace);
         if (profile)
             setColumn("PROFILE", *profile);
-        for (const auto& [bytes, tablespace] : quotas) {
-            Sql quota(db, QStringLiteral("INSERT INTO \"SYS$QUOTA\"(USERNAME, TABLESPACE_NAME, MAX_BYTES) "
-                                         "VALUES(?, ?, ?) ON CONFLICT(USERNAME, TABLESPACE_NAME) DO UPDATE "
-                                         "SET MAX_BYTES = excluded.MAX_BYTES"));
-            quota.bind(1, name).bind(2, tablespace).bind(3, bytes).run();
-        }
+        for (const auto& [bytes, tablespace] : quotas)
+            storeQuota(db, name, bytes, tablespace);
         if (!defaultRoleMode.isEmpty())
             setDefaultRoles(db, name, defaultRoleMode, defaultRoles);
         if (identification)

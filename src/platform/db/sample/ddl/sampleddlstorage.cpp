@@ -172,6 +172,20 @@ struct TablespaceRow
     QString contents, status, bigfile;
 };
 
+// ORA-00376 for a data file that is offline, alone or with its tablespace: it cannot be read.
+void failIfFileOffline(sqlite3* db, qint64 fileId, const QString& fileName, const QString& tablespace)
+{
+    Sql offline(db,
+                QStringLiteral("SELECT 1 FROM \"SYS$FILESTATUS\" WHERE TEMPORARY = 0 AND FILE_ID = ?1 "
+                               "UNION ALL SELECT 1 FROM \"SYS$TS\" WHERE NAME = ?2 AND STATUS = 'OFFLINE'"));
+    offline.bind(1, fileId).bind(2, tablespace);
+    if (offline.step())
+        throw OraError(376,
+                       QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
+                           .arg(fileId)
+                           .arg(fileName));
+}
+
 std::optional<TablespaceRow> findTablespace(sqlite3* db, const QString& name)
 {
     Sql find(db, QStringLiteral("SELECT CONTENTS, STATUS, BIGFILE FROM \"SYS$TS\" WHERE NAME = ?"));
@@ -451,10 +465,12 @@ void DropTablespace(SampleSession& session, Cursor& c)
     };
     // One transaction: a failure part-way leaves the tablespace and its segments as they were.
     InDdl(session, [&](sqlite3* db) {
-        // The segments in it: tables (and clusters) and the indexes of tables elsewhere.
+        // The segments in it: tables (and clusters) and the indexes of tables elsewhere; those
+        // of the recycle bin are purged below.
         Sql find(db,
                  QStringLiteral(
-                     "SELECT O.OWNER, O.NAME, O.TYPE FROM \"SYS$OBJ\" O WHERE O.SUBNAME IS NULL AND ("
+                     "SELECT O.OWNER, O.NAME, O.TYPE FROM \"SYS$OBJ\" O WHERE O.SUBNAME IS NULL AND "
+                     "O.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") AND ("
                      "O.OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$TAB\" WHERE TABLESPACE_NAME = ?1) OR "
                      "O.OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLESPACE_NAME = ?1) OR "
                      "O.OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$CLUSTER\" WHERE TABLESPACE_NAME = ?1) OR "
@@ -483,9 +499,9 @@ void DropTablespace(SampleSession& session, Cursor& c)
             FailIfInjected(session, sql);
             ExecuteInterpretedDdl(session, sql);
         }
-        // Dropped tables of the tablespace leave the recycle bin.
-        Sql binned(
-            db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\" WHERE TS_NAME = ? AND TYPE = 'TABLE'"));
+        // Dropped tables with a segment in the tablespace leave the recycle bin.
+        Sql binned(db,
+                   QStringLiteral("SELECT DISTINCT BASE_OBJECT FROM \"SYS$RECYCLEBIN\" WHERE TS_NAME = ?"));
         binned.bind(1, name);
         std::vector<qint64> tables;
         while (binned.step())
@@ -589,6 +605,8 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
             find.reset();
             switch (action) {
             case Action::Resize: {
+                if (!temporary)
+                    failIfFileOffline(db, id, file.text, tablespace);
                 if (!temporary && first && sizing.bytes < usedInFirstFile(db, tablespace))
                     throw OraError(
                         3297, QStringLiteral("file contains used data beyond requested RESIZE value"), pos);
@@ -799,9 +817,9 @@ void DropRollbackSegment(SampleSession& session, Cursor& c)
 
 namespace {
 
-// The limit a table's owner has on the table's tablespace: -1 none to keep (UNLIMITED, the
-// UNLIMITED TABLESPACE privilege, or no quota recorded), else the bytes. Cached per catalog
-// state, as most inserts go to tables without a limit.
+// The limit a table's owner has on the table's permanent tablespace: -1 none to keep
+// (UNLIMITED, the UNLIMITED TABLESPACE privilege), else the bytes (0 without a quota). Cached
+// per catalog state, as most inserts go to tables without a limit.
 struct QuotaLimit
 {
     qint64 maxBytes = -1;
@@ -839,12 +857,13 @@ QuotaLimit quotaLimit(SampleSession& session, const TableDef& table)
                        "SELECT T.TABLESPACE_NAME, Q.MAX_BYTES, "
                        "(SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'UNLIMITED TABLESPACE' AND "
                        "GRANTEE IN (SELECT NAME FROM R)) + (SELECT COUNT(*) FROM R WHERE NAME = 'DBA') "
-                       "FROM \"SYS$TAB\" T LEFT JOIN \"SYS$QUOTA\" Q ON Q.USERNAME = ?1 AND "
-                       "Q.TABLESPACE_NAME = T.TABLESPACE_NAME WHERE T.OBJ_ID = ?2"));
+                       "FROM \"SYS$TAB\" T JOIN \"SYS$TS\" S ON S.NAME = T.TABLESPACE_NAME AND "
+                       "S.CONTENTS = 'PERMANENT' LEFT JOIN \"SYS$QUOTA\" Q ON Q.USERNAME = ?1 AND "
+                       "Q.TABLESPACE_NAME = T.TABLESPACE_NAME WHERE T.OBJ_ID = ?2 AND ?1 <> 'SYS'"));
     find.bind(1, table.owner).bind(2, table.objectId);
-    if (find.step() && !find.isNull(1) && find.integer(2) == 0) {
+    if (find.step() && find.integer(2) == 0) {
         limit.tablespace = find.text(0);
-        limit.maxBytes = find.integer(1);
+        limit.maxBytes = find.isNull(1) ? 0 : find.integer(1);
     }
     find.reset();
     QMutexLocker lock(&mutex);
@@ -882,8 +901,14 @@ std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef&
     const ddl::QuotaLimit limit = ddl::quotaLimit(session, table);
     if (limit.maxBytes < 0)
         return std::nullopt;
-    if (limit.maxBytes == 0)
+    if (limit.maxBytes == 0) {
+        // The segment is made with the first row; a statement that leaves none needs none.
+        Sql any(session.connection(),
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(SqliteQuote(table.sqliteName)));
+        if (!any.step())
+            return std::nullopt;
         return OraError(1950, QStringLiteral("no privileges on tablespace '%1'").arg(limit.tablespace));
+    }
     // The owner's tables in the tablespace, each as its rows fill 64 KB extents.
     Sql tables(
         session.connection(),

@@ -118,6 +118,9 @@ CREATE TABLE IF NOT EXISTS "SYS$ERROR"(OBJ_ID INTEGER NOT NULL, SEQUENCE INTEGER
 -- Each compile of a stored unit takes the next stamp: a session holding a package's state
 -- learns from it that the package was compiled again.
 CREATE TABLE IF NOT EXISTS "SYS$COMPILED"(OBJ_ID INTEGER PRIMARY KEY, STAMP INTEGER NOT NULL);
+-- Per table, the highest rowid of the rows deleted from it: a row inserted later, by any
+-- process, gets a rowid above it, so that a ROWID read before the delete finds no new row.
+CREATE TABLE IF NOT EXISTS "SYS$ROWIDMARK"(OBJ_ID INTEGER PRIMARY KEY, HIGHEST INTEGER NOT NULL);
 -- The columns a trigger names: in UPDATE OF (COLUMN_LIST) or as :NEW/:OLD fields (COLUMN_USAGE).
 CREATE TABLE IF NOT EXISTS "SYS$TRIGGERCOL"(OBJ_ID INTEGER NOT NULL, COLUMN_NAME TEXT NOT NULL,
     COLUMN_LIST TEXT NOT NULL DEFAULT 'NO', COLUMN_USAGE TEXT NOT NULL DEFAULT 'NONE', PRIMARY KEY(OBJ_ID, COLUMN_NAME));

@@ -145,7 +145,7 @@ const Parameter parameters[] = {
      "password file usage parameter"},
     {"service_names", 2, "QSDEMO", "QSDEMO", "FALSE", "IMMEDIATE", "",
      "service names supported by the instance"},
-    {"sessions", 3, "472", "472", "FALSE", "IMMEDIATE", "", "user and system sessions"},
+    {"sessions", 3, "472", "472", "FALSE", "FALSE", "", "user and system sessions"},
     {"sga_target", 6, "1610612736", "1536M", "FALSE", "IMMEDIATE", "10.1", "Target size of SGA"},
     {"shared_pool_size", 6, "0", "0", "FALSE", "IMMEDIATE", "", "size in bytes of shared pool"},
     {"sql_trace", 1, "FALSE", "FALSE", "TRUE", "IMMEDIATE", "", "enable SQL trace"},

@@ -247,6 +247,9 @@ void changeParameter(SampleSession& session, const ParameterChange& c)
         throw;
     }
     session.endDdl(true);
+    // sql_trace reaches every session at its next call.
+    if (c.memory && c.name == QLatin1String("sql_trace"))
+        session.database().registry().setSystemSqlTrace(!c.reset && c.value == QLatin1String("TRUE"));
 }
 
 bool isParameterChange(const QString& sql)

@@ -114,6 +114,7 @@ struct InstanceRegistry::Area
     std::atomic<qint64> rowLockWaits;
     std::atomic<qint64> rowLockMicros;
     SegmentEntry segments[SegmentCount];
+    std::atomic<qint32> systemSqlTrace; // 0 unknown, 1 off, 2 on
 };
 
 QString SqlId(quint64 hash)
@@ -608,6 +609,19 @@ std::pair<qint64, qint64> InstanceRegistry::rowLockWaits() const
 {
     return {m_area->rowLockWaits.load(std::memory_order_relaxed),
             m_area->rowLockMicros.load(std::memory_order_relaxed)};
+}
+
+std::optional<bool> InstanceRegistry::systemSqlTrace() const
+{
+    const qint32 value = m_area->systemSqlTrace.load(std::memory_order_relaxed);
+    if (value == 0)
+        return std::nullopt;
+    return value == 2;
+}
+
+void InstanceRegistry::setSystemSqlTrace(bool on)
+{
+    m_area->systemSqlTrace.store(on ? 2 : 1, std::memory_order_relaxed);
 }
 
 } // namespace sample::instance

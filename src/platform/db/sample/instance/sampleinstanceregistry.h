@@ -237,6 +237,10 @@ public:
     // and the microseconds spent in them.
     void countRowLockWait(qint64 micros);
     std::pair<qint64, qint64> rowLockWaits() const;
+    // The instance's sql_trace (ALTER SYSTEM): every session traces while it is on. Unknown
+    // until a session has read it from the catalog or a change has set it.
+    std::optional<bool> systemSqlTrace() const;
+    void setSystemSqlTrace(bool on);
 
 private:
     InstanceRegistry() = default;

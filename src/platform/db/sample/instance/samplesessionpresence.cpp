@@ -88,7 +88,7 @@ void SessionPresence::call(const QString& sql)
     const bool nested = s.active.load(std::memory_order_relaxed) != 0;
     if (!nested)
         m_callRows = 0;
-    if (s.sqlTrace.load(std::memory_order_relaxed)) {
+    if (tracing()) {
         if (!m_trace)
             m_trace = std::make_unique<SqlTraceWriter>(m_session);
         m_trace->statement(sql, m_lastHash, m_lastCommand, nested);
@@ -99,6 +99,45 @@ void SessionPresence::call(const QString& sql)
     s.sqlHash.store(m_lastHash, std::memory_order_relaxed);
     s.lastCallMs.store(now, std::memory_order_relaxed);
     s.active.store(1, std::memory_order_relaxed);
+}
+
+bool SessionPresence::inCall() const
+{
+    return m_slot->active.load(std::memory_order_relaxed) != 0;
+}
+
+bool SessionPresence::tracing() const
+{
+    return m_slot->sqlTrace.load(std::memory_order_relaxed) || m_registry.systemSqlTrace().value_or(false);
+}
+
+void SessionPresence::callFailed(const QString& sql, int code)
+{
+    if (m_slot->active.load(std::memory_order_relaxed)) {
+        if (m_trace)
+            m_trace->failed(code);
+        return;
+    }
+    if (!tracing())
+        return;
+    if (!m_trace)
+        m_trace = std::make_unique<SqlTraceWriter>(m_session);
+    m_trace->parseError(sql, HashSqlText(sql), CommandType(sql), code);
+}
+
+void SessionPresence::fetchBegun()
+{
+    if (!m_trace)
+        return;
+    m_fetchStartUs = SqlTraceWriter::now();
+    m_fetchCounters = m_session.counters().values();
+}
+
+void SessionPresence::fetchEnded(const QString& sql, qint64 rows, int error)
+{
+    if (m_trace && m_fetchStartUs)
+        m_trace->fetch(HashSqlText(sql), rows, m_fetchStartUs, m_fetchCounters, error);
+    m_fetchStartUs = 0;
 }
 
 void SessionPresence::callEnded()

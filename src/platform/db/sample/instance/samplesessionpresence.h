@@ -5,6 +5,8 @@
 // into the session's slot; a statement's text is looked up only when it differs from the
 // session's previous one.
 
+#include "platform/db/sample/stats/samplestatistics.h"
+
 #include <QString>
 
 #include <memory>
@@ -38,7 +40,15 @@ public:
     SessionSlot& slot() { return *m_slot; }
 
     void call(const QString& sql);
+    // The call failed with ORA-code (before its statement was parsed, when call() was not
+    // reached); callEnded() follows.
+    void callFailed(const QString& sql, int code);
     void callEnded();
+    // A call is running (a statement that begins now is run by it).
+    bool inCall() const;
+    // A fetch call of the cursor of sql, which returned rows (or failed with ORA-error).
+    void fetchBegun();
+    void fetchEnded(const QString& sql, qint64 rows, int error);
     // The work of the statement running now, for its entry of the SQL area.
     void rowsProcessed(qint64 rows);
     void work(qint64 bufferGets, qint64 sorts);
@@ -72,6 +82,9 @@ private:
     qint64 m_callRows = 0;
     qint64 m_contendedMs = 0; // when a contended wait began, 0 outside one
     std::unique_ptr<SqlTraceWriter> m_trace;
+    qint64 m_fetchStartUs = 0;
+    SessionStatistics::Values m_fetchCounters{};
+    bool tracing() const;
 };
 
 } // namespace instance

@@ -17,13 +17,6 @@ namespace sample::instance {
 
 namespace {
 
-qint64 nowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 QString stamp(SampleSession& session)
 {
     return session.database().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -50,6 +43,13 @@ QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int
 QString MaskedSqlText(const QString& sql)
 {
     return MaskSqlSecrets(sql, SqlSecretMask::Star);
+}
+
+qint64 SqlTraceWriter::now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 SqlTraceWriter::SqlTraceWriter(SampleSession& session)
@@ -85,9 +85,9 @@ SqlTraceWriter::SqlTraceWriter(SampleSession& session)
                        version.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".0.0"), host, c.instanceName)
                   .arg(c.sid)
                   .arg(ServerProcessId(c.sid)));
-    const QString now = stamp(session);
+    const QString stamped = stamp(session);
     write(QStringLiteral("\n*** %1\n*** SESSION ID:(%2.%3) %1\n*** SERVICE NAME:(SYS$USERS) %1\n\n")
-              .arg(now)
+              .arg(stamped)
               .arg(c.sid)
               .arg(c.serial));
 }
@@ -107,7 +107,7 @@ void SqlTraceWriter::statement(const QString& text, quint64 hash, int command, b
         m_cursors.insert(hash, static_cast<int>(m_cursors.size()) + 1);
     const int cursor = m_cursors.value(hash);
     const int depth = nested ? 1 : 0;
-    const qint64 start = nowUs();
+    const qint64 start = now();
     const qint64 user = m_session.context().userId;
     const QString masked = MaskedSqlText(text);
     write(QStringLiteral(
@@ -136,8 +136,9 @@ void SqlTraceWriter::statement(const QString& text, quint64 hash, int command, b
 
 void SqlTraceWriter::callEnded(qint64 rows)
 {
-    const SessionStatistics::Values now = m_session.counters().values();
-    const qint64 end = nowUs();
+    const SessionStatistics::Values counters = m_session.counters().values();
+    const qint64 end = now();
+    const int error = std::exchange(m_error, 0);
     while (!m_running.empty()) {
         const Running r = m_running.back();
         m_running.pop_back();
@@ -146,12 +147,53 @@ void SqlTraceWriter::callEnded(qint64 rows)
                   .arg(r.cursor)
                   .arg(elapsed)
                   .arg(elapsed)
-                  .arg(now[SessionStatistics::ConsistentGets] - r.counters[SessionStatistics::ConsistentGets])
-                  .arg(now[SessionStatistics::DbBlockGets] - r.counters[SessionStatistics::DbBlockGets])
-                  .arg(r.depth ? 0 : rows)
+                  .arg(counters[SessionStatistics::ConsistentGets] -
+                       r.counters[SessionStatistics::ConsistentGets])
+                  .arg(counters[SessionStatistics::DbBlockGets] - r.counters[SessionStatistics::DbBlockGets])
+                  .arg(r.depth || error ? 0 : rows)
                   .arg(r.depth)
                   .arg(end));
+        if (error && m_running.empty())
+            write(QStringLiteral("ERROR #%1:err=%2 tim=%3\n").arg(r.cursor).arg(error).arg(end));
     }
+}
+
+void SqlTraceWriter::parseError(const QString& text, quint64 hash, int command, int code)
+{
+    if (!m_cursors.contains(hash))
+        m_cursors.insert(hash, static_cast<int>(m_cursors.size()) + 1);
+    const QString masked = MaskedSqlText(text);
+    write(QStringLiteral(
+              "=====================\nPARSE ERROR #%1:len=%2 dep=0 uid=%3 oct=%4 lid=%3 tim=%5 err=%6\n")
+              .arg(m_cursors.value(hash))
+              .arg(masked.toUtf8().size())
+              .arg(m_session.context().userId)
+              .arg(command)
+              .arg(now())
+              .arg(code) +
+          masked + QLatin1Char('\n'));
+}
+
+void SqlTraceWriter::fetch(quint64 hash, qint64 rows, qint64 startUs, const SessionStatistics::Values& before,
+                           int error)
+{
+    // A cursor parsed before the file was begun has no statement here to go with.
+    const int cursor = m_cursors.value(hash);
+    if (!cursor)
+        return;
+    const SessionStatistics::Values counters = m_session.counters().values();
+    const qint64 end = now();
+    const qint64 elapsed = std::max<qint64>(1, end - startUs);
+    write(QStringLiteral("FETCH #%1:c=%2,e=%3,p=0,cr=%4,cu=%5,mis=0,r=%6,dep=0,og=1,plh=0,tim=%7\n")
+              .arg(cursor)
+              .arg(elapsed)
+              .arg(elapsed)
+              .arg(counters[SessionStatistics::ConsistentGets] - before[SessionStatistics::ConsistentGets])
+              .arg(counters[SessionStatistics::DbBlockGets] - before[SessionStatistics::DbBlockGets])
+              .arg(rows)
+              .arg(end));
+    if (error)
+        write(QStringLiteral("ERROR #%1:err=%2 tim=%3\n").arg(cursor).arg(error).arg(end));
 }
 
 } // namespace sample::instance

@@ -39,7 +39,15 @@ public:
 
     // A statement starts (nested: run by one still running) and the call ends.
     void statement(const QString& text, quint64 hash, int command, bool nested);
+    // The call failed with ORA-code: its EXEC line is followed by an ERROR line.
+    void failed(int code) { m_error = code; }
     void callEnded(qint64 rows);
+    // A statement that failed before it was parsed (its text is kept with the error).
+    void parseError(const QString& text, quint64 hash, int command, int code);
+    // A fetch call of a cursor parsed in this file: the rows it returned and its work since
+    // startUs and the counters then.
+    void fetch(quint64 hash, qint64 rows, qint64 startUs, const SessionStatistics::Values& before, int error);
+    static qint64 now();
 
 private:
     void write(const QString& text);
@@ -54,6 +62,7 @@ private:
     QFile m_file;
     QHash<quint64, int> m_cursors;
     std::vector<Running> m_running;
+    int m_error = 0;
 };
 
 } // namespace instance

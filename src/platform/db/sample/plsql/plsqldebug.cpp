@@ -125,6 +125,10 @@ void setDebugOn(Channel& c, bool on)
 bool shouldStop(const Channel& c, const Location& where, bool first, int& reason, int& breakpoint)
 {
     breakpoint = 0;
+    if (where.exception) {
+        reason = ReasonException;
+        return (c.resumeFlags & BreakException) != 0;
+    }
     if (first) {
         reason = ReasonInterpreterStarting;
         return true;
@@ -207,6 +211,8 @@ void DebugOn(SampleSession& session)
     const std::shared_ptr<Channel> c = ownChannel(session);
     std::lock_guard lock(c->mutex);
     setDebugOn(*c, true);
+    // Each run waits at its first line for a debug session, also after one has gone away.
+    c->released = false;
 }
 
 void DebugOff(SampleSession& session)
@@ -237,8 +243,9 @@ void LineEvent(SampleSession& session, const Location& where, Access& access)
     std::unique_lock lock(c->mutex);
     if (!c->debugOn)
         return;
-    const bool first = !c->started;
-    c->started = true;
+    const bool first = !c->started && !where.exception;
+    if (!where.exception)
+        c->started = true;
     if (!c->attached && c->released)
         return;
     int reason = 0, breakpoint = 0;

@@ -40,6 +40,7 @@ enum Reason {
     ReasonBreakpoint = 3,
     ReasonEnter = 6,
     ReasonLine = 9,
+    ReasonException = 11,
     ReasonKernelExit = 25,
 };
 enum Namespace { NamespaceCursor = 0, NamespaceTopLevel = 1, NamespaceBody = 2, NamespaceTrigger = 3 };
@@ -66,6 +67,7 @@ struct Location
     int line = 0;
     int depth = 1;            // stack depth, 1 = the outermost block
     int interpreterDepth = 1; // nested runs of the interpreter
+    bool exception = false;   // an exception raised at the line, not the line reached
 };
 
 // What the target serves while it waits: the values of its frames and packages, and the
@@ -92,7 +94,8 @@ QString Initialize(SampleSession& session);
 void DebugOn(SampleSession& session);
 void DebugOff(SampleSession& session);
 bool IsDebugging(SampleSession& session);
-// A line event of the target: waits while an attached debug session wants it to.
+// A line event of the target (or an exception raised there): waits while an attached debug
+// session wants it to.
 void LineEvent(SampleSession& session, const Location& where, Access& access);
 // The outermost run of the target's PL/SQL has ended.
 void RunEnded(SampleSession& session);

@@ -122,7 +122,8 @@ struct Raised
     QString message; // "ORA-nnnnn: text" (may hold several lines)
     int userId = 0;
     QStringList stack;
-    bool compile = false; // a compile error: no ORA-06512 lines
+    bool compile = false;  // a compile error: no ORA-06512 lines
+    bool debugged = false; // a debug session has been told of it
 };
 
 Raised oraRaised(int code, const QString& text)
@@ -255,6 +256,7 @@ struct Frame
     QString name;           // "OWNER.NAME"; empty for the anonymous block
     int pos = 0;            // the statement running
     Scope* scope = nullptr; // the innermost scope of that statement (for the debugger)
+    int lineOffset = 0;     // a trigger's: the stored source's lines above its block
 };
 
 struct Scope
@@ -296,7 +298,8 @@ public:
     int inTrigger = 0;
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
-    bool debugServing = false; // a debug session's request runs: no line events
+    bool debugServing = false;  // a debug session's request runs: no line events
+    bool resetPackages = false; // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
 };
 
 namespace {
@@ -406,8 +409,12 @@ public:
         Frame* f = frameAt(frame);
         if (!f)
             return debug::BogusFrame;
-        Variable* v = f->scope ? findVar(f->scope, debugName(name)) : nullptr;
-        return v ? valueText(*v, value) : debug::NoSuchObject;
+        QString base;
+        std::vector<NamePart> parts;
+        if (!splitDebugName(name, base, parts))
+            return debug::NoSuchObject;
+        Variable* v = f->scope ? findVar(f->scope, base) : nullptr;
+        return v ? partText(v->value, parts, value) : debug::NoSuchObject;
     }
 
     int setValue(int frame, const QString& assignment) override
@@ -426,7 +433,7 @@ public:
         if (!p)
             return debug::NoSuchObject;
         auto it = p->scope.vars.find(var);
-        return valueText(it->second, value);
+        return valueText(it->second.value, value);
     }
 
     int setPackageValue(int ns, const QString& owner, const QString& unit, const QString& assignment) override
@@ -448,7 +455,7 @@ public:
             return false;
         std::set<int> lines;
         statementLines(*unit, lines);
-        return lines.count(line) > 0;
+        return lines.count(line - m_state.frames.back()->lineOffset) > 0;
     }
 
     void runBlock(const Unit& unit, SampleSession::Result& result)
@@ -567,6 +574,7 @@ public:
             ~Restore() { slot = value; }
         } restore{m_updatedColumns, outerColumns};
         Frame frame{&unit, action.trigger, unit.block->pos};
+        frame.lineOffset = action.lineOffset;
         m_frame = &frame;
         const FramePush pushed(m_state, frame);
         Scope top;
@@ -630,11 +638,13 @@ public:
 private:
     // --- the debugger's view ------------------------------------------------------------------
 
-    void debugLine(const Stmt& s)
+    // A line reached, or an exception raised at the statement running.
+    void debugEvent(int pos, bool exception)
     {
         debug::Location where;
         const Unit* unit = m_frame->unit;
-        where.line = unit ? unit->lineOf(s.pos) : 0;
+        where.line = unit ? unit->lineOf(pos) + m_frame->lineOffset : 0;
+        where.exception = exception;
         where.depth = static_cast<int>(m_state.frames.size());
         where.interpreterDepth = std::max(1, m_state.depth);
         if (unit && !unit->name.isEmpty()) {
@@ -673,19 +683,116 @@ private:
         return n.toUpper();
     }
 
-    int valueText(const Variable& v, QString& value)
+    int valueText(const Value& v, QString& value)
     {
-        if (v.value.collection)
+        if (v.collection)
             return debug::IndexedTable;
-        if (v.value.record || v.value.cursor)
+        if (v.record || v.cursor)
             return debug::UnknownType;
-        if (!v.value.scalar.isValid() || v.value.scalar.isNull())
+        if (!v.scalar.isValid() || v.scalar.isNull())
             return debug::NullValue;
-        if (v.value.scalar.typeId() == QMetaType::Bool)
-            value = v.value.scalar.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (v.scalar.typeId() == QMetaType::Bool)
+            value = v.scalar.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         else
-            value = textOf(v.value.scalar);
+            value = textOf(v.scalar);
         return debug::Success;
+    }
+
+    // A part of a variable's name as a debug session gives it: ".field" (or ".COUNT") or
+    // "(index)".
+    struct NamePart
+    {
+        bool index = false;
+        QString text;
+    };
+
+    // "name", "rec.field", "coll(i)", "coll.COUNT" and their mixtures; false for other text.
+    static bool splitDebugName(const QString& name, QString& base, std::vector<NamePart>& parts)
+    {
+        const QString n = name.trimmed();
+        qsizetype i = 0;
+        const auto identifier = [&](QString& out) {
+            if (i < n.size() && n.at(i) == QLatin1Char('"')) {
+                const qsizetype end = n.indexOf(QLatin1Char('"'), i + 1);
+                if (end < 0)
+                    return false;
+                out = n.mid(i + 1, end - i - 1);
+                i = end + 1;
+                return !out.isEmpty();
+            }
+            const qsizetype start = i;
+            while (i < n.size() && (n.at(i).isLetterOrNumber() || n.at(i) == QLatin1Char('_') ||
+                                    n.at(i) == QLatin1Char('$') || n.at(i) == QLatin1Char('#')))
+                ++i;
+            out = n.mid(start, i - start).toUpper();
+            return !out.isEmpty();
+        };
+        if (!identifier(base))
+            return false;
+        while (i < n.size()) {
+            NamePart part;
+            if (n.at(i) == QLatin1Char('.')) {
+                ++i;
+                if (!identifier(part.text))
+                    return false;
+            } else if (n.at(i) == QLatin1Char('(')) {
+                const qsizetype end = n.indexOf(QLatin1Char(')'), i + 1);
+                if (end < 0)
+                    return false;
+                part.index = true;
+                part.text = n.mid(i + 1, end - i - 1).trimmed();
+                if (part.text.size() >= 2 && part.text.startsWith(QLatin1Char('\'')) &&
+                    part.text.endsWith(QLatin1Char('\'')))
+                    part.text = part.text.mid(1, part.text.size() - 2)
+                                    .replace(QStringLiteral("''"), QStringLiteral("'"));
+                i = end + 1;
+            } else {
+                return false;
+            }
+            parts.push_back(part);
+        }
+        return true;
+    }
+
+    // The text of the part of a value the name parts lead to.
+    int partText(const Value& root, const std::vector<NamePart>& parts, QString& value)
+    {
+        const Value* v = &root;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const NamePart& part = parts[p];
+            if (!part.index && v->collection && part.text == QLatin1String("COUNT") &&
+                p + 1 == parts.size()) {
+                if (v->collection->atomicNull)
+                    return debug::NullValue;
+                value = QString::number(v->collection->items.size());
+                return debug::Success;
+            }
+            if (!part.index && v->record) {
+                const int field = v->record->field(part.text);
+                if (field < 0)
+                    return debug::NoSuchObject;
+                v = &v->record->values[static_cast<size_t>(field)];
+                continue;
+            }
+            if (part.index && v->collection) {
+                Key key;
+                const bool text = v->collection->type && v->collection->type->stringKey;
+                bool ok = true;
+                if (text)
+                    key.text = part.text;
+                else
+                    key.number = part.text.toLongLong(&ok);
+                if (!ok)
+                    return debug::ValueMalformed;
+                auto it = v->collection->items.find(key);
+                if (it == v->collection->items.end())
+                    return debug::NoSuchObject;
+                v = &it->second;
+                continue;
+            }
+            return debug::NoSuchObject;
+        }
+        return valueText(*v, value);
     }
 
     PackageInstance* debugPackage(int ns, const QString& owner, const QString& unit, const QString& var)
@@ -1215,6 +1322,12 @@ private:
             const Flow flow = runList(block.body, &scope);
             return flow;
         } catch (Raised& r) {
+            if (m_debug && !m_state.debugServing && !r.compile && !r.debugged) {
+                // The statement's inner scopes are gone: the debugger sees the block's.
+                r.debugged = true;
+                m_frame->scope = &scope;
+                debugEvent(m_frame->pos, true);
+            }
             if (block.handlers.empty())
                 throw;
             // Handlers see the block's scope: an error raised in the declarations goes to the
@@ -1321,7 +1434,7 @@ private:
         if (m_session.callBroken())
             throw oraRaised(1013, QStringLiteral("user requested cancel of current operation"));
         if (m_debug && !m_state.debugServing)
-            debugLine(s);
+            debugEvent(s.pos, false);
         switch (s.kind) {
         case StmtKind::Null:
             return Flow::Normal;
@@ -2813,6 +2926,11 @@ private:
             return dbmsOutput(e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
             return dbmsStats(e.path[1], scope);
+        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_SESSION") && !head.hasArgs &&
+            e.path[1].name == QLatin1String("RESET_PACKAGE") && !e.path[1].hasArgs) {
+            m_state.resetPackages = true;
+            return Value();
+        }
         if (e.path.size() == 3 && head.name == QLatin1String("SYS") && !head.hasArgs &&
             e.path[1].name == QLatin1String("DBMS_STATS") && !e.path[1].hasArgs)
             return dbmsStats(e.path[2], scope);
@@ -3674,20 +3792,28 @@ std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
 class OuterRun
 {
 public:
-    OuterRun(SampleSession& session, const SessionState& state)
+    OuterRun(SampleSession& session, SessionState& state)
         : m_session(state.depth == 0 ? &session : nullptr)
+        , m_state(state)
     {
     }
     ~OuterRun()
     {
-        if (m_session)
-            debug::RunEnded(*m_session);
+        if (!m_session)
+            return;
+        debug::RunEnded(*m_session);
+        // The packages' state goes once the call that asked for it has ended.
+        if (m_state.resetPackages) {
+            m_state.resetPackages = false;
+            m_state.packages.clear();
+        }
     }
     OuterRun(const OuterRun&) = delete;
     OuterRun& operator=(const OuterRun&) = delete;
 
 private:
     SampleSession* m_session;
+    SessionState& m_state;
 };
 
 class SqlCallDepth

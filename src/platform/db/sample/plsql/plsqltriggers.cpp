@@ -5,6 +5,7 @@
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
 
 #include <QHash>
 
@@ -27,7 +28,8 @@ public:
         QStringList updateColumns; // UPDATE OF
         QString newName, oldName;
         std::shared_ptr<Unit> action, when;
-        QString unusable; // why it cannot run (the error it raises when it should fire)
+        int lineOffset = 0; // ALL_SOURCE's lines above the action's first line
+        QString unusable;   // why it cannot run (the error it raises when it should fire)
     };
     quint64 epoch = 0;
     QHash<qint64, std::shared_ptr<const std::vector<Trigger>>> tables;
@@ -36,6 +38,26 @@ public:
 namespace {
 
 using Trigger = TriggerCache::Trigger;
+
+} // namespace
+
+namespace {
+
+// How many lines of the trigger's stored source (from its TRIGGER line) stand above the first
+// line of its action: the debugger counts lines as the stored source does.
+int storedLineOffset(sqlite3* db, qint64 id, const QString& body)
+{
+    const QString core = body.trimmed();
+    if (core.isEmpty())
+        return 0;
+    const QString stored = StoredSource(db, id);
+    const qsizetype inStored = stored.lastIndexOf(core);
+    const qsizetype inBody = body.indexOf(core);
+    if (inStored < 0 || inBody < 0)
+        return 0;
+    return static_cast<int>(stored.left(inStored).count(QLatin1Char('\n')) -
+                            body.left(inBody).count(QLatin1Char('\n')));
+}
 
 } // namespace
 
@@ -162,6 +184,7 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
             const QStringList records = {t.newName, t.oldName};
             try {
                 t.action = ParseUnit(WithoutRecordColons(body, records), Unit::Kind::Block);
+                t.lineOffset = storedLineOffset(db, id, body);
                 const QString when = read.text(7);
                 if (!when.isEmpty())
                     t.when = ParseUnit(QStringLiteral("BEGIN SYS$WHEN := (%1); END;").arg(when),
@@ -529,12 +552,12 @@ private:
         QString sql;
         if (m_inserting) {
             sql =
-                QStringLiteral("INSERT INTO %1 (%2%3rowid) VALUES (%4%5ora_next_rowid(%6, (SELECT "
-                               "coalesce(max(rowid), 0) FROM %1)))")
+                QStringLiteral("INSERT INTO %1 (%2%3rowid) VALUES (%4%5ora_next_rowid(%6, %7))")
                     .arg(m_sqliteName, targets.join(QStringLiteral(", ")),
                          targets.isEmpty() ? QString() : QStringLiteral(", "),
                          parts.join(QStringLiteral(", ")), parts.isEmpty() ? QString() : QStringLiteral(", "))
-                    .arg(m_table.objectId);
+                    .arg(m_table.objectId)
+                    .arg(HighestRowidSql(m_table.objectId, m_sqliteName));
         } else if (m_updating) {
             QStringList sets;
             for (qsizetype i = 0; i < targets.size(); ++i)
@@ -629,6 +652,7 @@ private:
                     4098, QStringLiteral("trigger '%1' is invalid and failed re-validation").arg(t.name));
             throw Unimplemented(QStringLiteral("%1 trigger %2").arg(t.unusable, t.name));
         }
+        action.lineOffset = t.lineOffset;
         runUnit(t, *t.action, action);
     }
 

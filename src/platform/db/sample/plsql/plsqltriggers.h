@@ -23,6 +23,7 @@ struct TriggerAction
     bool inserting = false, updating = false, deleting = false;
     QStringList updatedColumns; // an UPDATE's SET columns, for UPDATING('col')
     bool when = false;
+    int lineOffset = 0; // the trigger's stored lines above its block, for the debugger's lines
 };
 
 // ":NEW.x" becomes "NEW .x": the row records are variables of the action's outermost scope,

@@ -100,6 +100,37 @@ struct Action
     QString missing;       // position of an argument without a value
 };
 
+// The argument values of an action by position: the job's own where it set one (a chain step
+// has no job of its own), else the program's default; the first position with neither is noted.
+void fillArguments(sqlite3* db, Action& a, std::optional<qint64> job, std::optional<qint64> program,
+                   qint64 count)
+{
+    for (qint64 position = 1; position <= count; ++position) {
+        if (job) {
+            Sql value(db,
+                      QStringLiteral(
+                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            value.bind(1, *job).bind(2, position);
+            if (value.step() && value.integer(1) != 0) {
+                a.arguments << (value.isNull(0) ? QString() : value.text(0));
+                continue;
+            }
+        }
+        if (program) {
+            Sql def(db, QStringLiteral(
+                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            def.bind(1, *program).bind(2, position);
+            if (def.step() && !def.isNull(0)) {
+                a.arguments << def.text(0);
+                continue;
+            }
+        }
+        if (a.missing.isEmpty())
+            a.missing = QString::number(position);
+        a.arguments << QString();
+    }
+}
+
 // The job's action, from the job or its program, with its argument values.
 Action actionOf(sqlite3* db, qint64 jobId)
 {
@@ -118,29 +149,7 @@ Action actionOf(sqlite3* db, qint64 jobId)
         a.text = attr(db, *program, "PROGRAM_ACTION");
         source = *program;
     }
-    const qint64 count = attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong();
-    for (qint64 position = 1; position <= count; ++position) {
-        Sql value(db, QStringLiteral(
-                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
-        value.bind(1, jobId).bind(2, position);
-        if (value.step() && value.integer(1) != 0) {
-            a.arguments << (value.isNull(0) ? QString() : value.text(0));
-            continue;
-        }
-        value.reset();
-        if (program) {
-            Sql def(db, QStringLiteral(
-                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
-            def.bind(1, *program).bind(2, position);
-            if (def.step() && !def.isNull(0)) {
-                a.arguments << def.text(0);
-                continue;
-            }
-        }
-        if (a.missing.isEmpty())
-            a.missing = QString::number(position);
-        a.arguments << QString();
-    }
+    fillArguments(db, a, jobId, program, attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong());
     return a;
 }
 
@@ -1091,7 +1100,15 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 Action a;
                 a.type = attr(db, program->id, "PROGRAM_TYPE");
                 a.text = attr(db, program->id, "PROGRAM_ACTION");
-                done = execute(session, a, false);
+                // A step passes no values: the program's defaults are its arguments.
+                fillArguments(db, a, std::nullopt, program->id,
+                              attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
+                if (a.missing.isEmpty())
+                    done = execute(session, a, false);
+                else
+                    done.outcome = {true, 27457,
+                                    QStringLiteral("ORA-27457: argument %1 of program \"%2.%3\" has no value")
+                                        .arg(a.missing, programOwner, programName)};
             }
             s.state = done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED");
             s.errorCode = done.outcome.errorCode;

@@ -99,16 +99,30 @@ void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
                                nullptr, nullptr);
 }
 
-void CountCall(SampleSession& session, qint64 textBytes)
+void CountCall(SampleSession& session, qint64 textBytes, bool parse)
 {
     using S = SessionStatistics;
+    if (session.presence().inCall()) {
+        session.counters().add({{S::RecursiveCalls, 1},
+                                {S::ExecuteCount, 1},
+                                {S::ParseCountTotal, 1},
+                                {S::OpenedCursorsCumulative, 1}});
+        return;
+    }
     session.counters().add({{S::UserCalls, 1},
                             {S::ExecuteCount, 1},
-                            {S::ParseCountTotal, 1},
-                            {S::OpenedCursorsCumulative, 1},
+                            {S::ParseCountTotal, parse ? 1 : 0},
+                            {S::OpenedCursorsCumulative, parse ? 1 : 0},
                             {S::Roundtrips, 1},
                             {S::BytesReceived, textBytes + 200},
                             {S::BytesSent, 250}});
+}
+
+void CountFetch(SampleSession& session, qint64 rows)
+{
+    using S = SessionStatistics;
+    session.counters().add(
+        {{S::UserCalls, 1}, {S::Roundtrips, 1}, {S::BytesReceived, 150}, {S::BytesSent, 100 + 20 * rows}});
 }
 
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)

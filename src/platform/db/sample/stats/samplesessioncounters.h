@@ -23,8 +23,12 @@ qint64 Utf8Size(QStringView text);
 
 void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database);
 
-// A call of a statement whose text is textBytes long in UTF-8 (see Utf8Size).
-void CountCall(SampleSession& session, qint64 textBytes);
+// A statement whose text is textBytes long in UTF-8 (see Utf8Size) runs: a call of the
+// client (one run by a running statement is a recursive call), which parses it unless its
+// cursor was parsed before.
+void CountCall(SampleSession& session, qint64 textBytes, bool parse);
+// A fetch call of the client that returned rows.
+void CountFetch(SampleSession& session, qint64 rows);
 // Before the statement is reset: its full-scan steps and sorts.
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt);
 void CountRowChanges(SampleSession& session, qint64 rows);

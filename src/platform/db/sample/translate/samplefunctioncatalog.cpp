@@ -188,7 +188,7 @@ Out decode(FunctionCall& call)
             else if (!s.type.isNumeric() && left.type.isNumeric())
                 s = t.toNumber(s);
             else
-                t.coerce(left, s);
+                t.coerceToCompare(left, s);
         }
         Out r = call.arg(i + 1);
         addResult(r);

@@ -168,6 +168,38 @@ void Translator::coerce(Out& a, Out& b)
         a = convertTo(a, b.type);
 }
 
+bool Translator::byInstant(const std::vector<Out*>& sides)
+{
+    const Out* zoned = nullptr;
+    for (const Out* side : sides)
+        if (!side->isNullLiteral && side->type.type == OraType::TimestampTz) {
+            zoned = side;
+            break;
+        }
+    if (!zoned)
+        return false;
+    // Two texts of one instant differ when their zones do: each side is compared as its
+    // instant. A date without a zone, or text, names a time of the session's zone.
+    const SqlType type = zoned->type;
+    for (Out* side : sides) {
+        if (side->isNullLiteral)
+            continue;
+        if (side->isBind)
+            setBindContext(*side, type);
+        else if (!side->type.isDatetime())
+            *side = convertTo(*side, type);
+        side->sql = QStringLiteral("ora_tz_instant(%1)").arg(side->sql);
+        side->isLiteral = false;
+    }
+    return true;
+}
+
+void Translator::coerceToCompare(Out& a, Out& b)
+{
+    if (!byInstant({&a, &b}))
+        coerce(a, b);
+}
+
 Out Translator::compare(const QString& op, Out a, Out b)
 {
     if (isInterval(a.type) || isInterval(b.type)) {
@@ -196,7 +228,7 @@ Out Translator::compare(const QString& op, Out a, Out b)
         r.type = SqlType::number();
         return r;
     }
-    coerce(a, b);
+    coerceToCompare(a, b);
     // A whole number beyond 64 bits is text: it compares as a number.
     for (Out* side : {&a, &b})
         if (side->wideNumber)
@@ -713,9 +745,11 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         Out a = expr(*e.args[0], scope);
         Out lo = expr(*e.args[1], scope);
         Out hi = expr(*e.args[2], scope);
-        Out a2 = a;
-        coerce(a, lo);
-        coerce(a2, hi);
+        if (!byInstant({&a, &lo, &hi})) {
+            Out a2 = a;
+            coerce(a, lo);
+            coerce(a2, hi);
+        }
         o.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
                     .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql);
         o.type = SqlType::number();
@@ -724,11 +758,19 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
     case ExprKind::InList: {
         Out a = expr(*e.args[0], scope);
         QStringList values;
-        for (size_t i = 1; i < e.args.size(); ++i) {
+        std::vector<Out> items;
+        for (size_t i = 1; i < e.args.size(); ++i)
+            items.push_back(expr(*e.args[i], scope));
+        std::vector<Out*> sides{&a};
+        for (Out& v : items)
+            sides.push_back(&v);
+        const bool instants = byInstant(sides);
+        for (size_t i = 0; i < items.size(); ++i) {
             Out left = a;
-            Out v = expr(*e.args[i], scope);
-            coerce(left, v);
-            if (i == 1)
+            Out& v = items[i];
+            if (!instants)
+                coerce(left, v);
+            if (i == 0)
                 a = left;
             values << v.sql;
         }
@@ -799,7 +841,7 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
             if (e.simpleCase) {
                 Out left = operand;
                 Out v = expr(*e.args[i], scope);
-                coerce(left, v);
+                coerceToCompare(left, v);
                 conditions << QStringLiteral("%1 = %2").arg(left.sql, v.sql);
             } else {
                 conditions << expr(*e.args[i], scope).sql;

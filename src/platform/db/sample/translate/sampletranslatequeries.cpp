@@ -389,6 +389,8 @@ std::vector<ColumnDef> namedColumns(const CommonTable& table, const std::vector<
     return out;
 }
 
+constexpr int kCompoundTermsPerLevel = 400;
+
 // A branch of a compound query that SQLite takes only as a subquery.
 QString branch(const Select& s, const QString& sql)
 {
@@ -608,34 +610,54 @@ QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb
             return QStringLiteral("SELECT * FROM (%1)").arg(inner);
         return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(inner, order.join(QStringLiteral(", ")));
     }
-    std::vector<qzdb::ColumnInfo> leftCols, rightCols;
-    std::vector<SqlType> leftTypes, rightTypes;
-    QString left = query(*sel.left, parent, &leftCols, &leftTypes, positional);
-    QString right = query(*sel.right, parent, &rightCols, &rightTypes, positional);
-    checkBranchTypes(leftCols, leftTypes, rightCols, rightTypes, sel.pos);
-    for (size_t i = 0; i < leftTypes.size(); ++i) {
-        if (leftTypes[i].isCharacter() && !leftCols[i].typeName.isEmpty() &&
-            !rightCols[i].typeName.isEmpty()) {
-            leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
-            leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
-            leftTypes[i].byteSize = leftCols[i].byteSize;
-            leftTypes[i].charLength = leftCols[i].charLength;
+    // The chain down the left side becomes one flat SQLite compound, walked without
+    // recursion: neither the nesting of the text nor this walk grows with its length.
+    std::vector<const Select*> chain = {&sel};
+    while (chain.back()->continuesChain())
+        chain.push_back(chain.back()->left.get());
+    const Select* first = chain.back()->left.get();
+    std::vector<qzdb::ColumnInfo> leftCols;
+    std::vector<SqlType> leftTypes;
+    QString out = branch(*first, query(*first, parent, &leftCols, &leftTypes, positional));
+    int terms = 1;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Select& node = **it;
+        std::vector<qzdb::ColumnInfo> rightCols;
+        std::vector<SqlType> rightTypes;
+        const QString right = query(*node.right, parent, &rightCols, &rightTypes, positional);
+        checkBranchTypes(leftCols, leftTypes, rightCols, rightTypes, node.pos);
+        for (size_t i = 0; i < leftTypes.size(); ++i) {
+            if (leftTypes[i].isCharacter() && !leftCols[i].typeName.isEmpty() &&
+                !rightCols[i].typeName.isEmpty()) {
+                leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
+                leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
+                leftTypes[i].byteSize = leftCols[i].byteSize;
+                leftTypes[i].charLength = leftCols[i].charLength;
+            }
         }
-    }
-    for (size_t i = 0; i < leftCols.size(); ++i) {
-        if (leftCols[i].typeName.isEmpty() && !rightCols[i].typeName.isEmpty()) {
-            const QString name = leftCols[i].name;
-            leftCols[i] = rightCols[i];
-            leftCols[i].name = name;
-            leftTypes[i] = rightTypes[i];
+        for (size_t i = 0; i < leftCols.size(); ++i) {
+            if (leftCols[i].typeName.isEmpty() && !rightCols[i].typeName.isEmpty()) {
+                const QString name = leftCols[i].name;
+                leftCols[i] = rightCols[i];
+                leftCols[i].name = name;
+                leftTypes[i] = rightTypes[i];
+            }
         }
+        // SQLite takes at most 500 terms in one compound: longer chains continue over a
+        // subquery holding the terms so far.
+        if (terms == kCompoundTermsPerLevel) {
+            out = QStringLiteral("SELECT * FROM (%1)").arg(out);
+            terms = 1;
+        }
+        const QString op = node.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : node.setOp;
+        out = QStringLiteral("%1 %2 %3").arg(out, op, branch(*node.right, right));
+        ++terms;
     }
-    const QString op = sel.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : sel.setOp;
     if (columns)
         *columns = leftCols;
     if (types)
         *types = leftTypes;
-    return QStringLiteral("%1 %2 %3").arg(branch(*sel.left, left), op, branch(*sel.right, right));
+    return out;
 }
 
 namespace {
@@ -1016,6 +1038,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         for (const OrderItem& item : sel.orderBy) {
             QString sql;
             QString key;
+            SqlType keyType;
             if (item.expr->kind == ExprKind::Number) {
                 const int position = item.expr->text.toInt();
                 if (position < 1 || position > static_cast<int>(itemSql.size()))
@@ -1024,6 +1047,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         item.expr->pos + 1);
                 sql = QString::number(position);
                 key = itemSql[position - 1];
+                keyType = tys[position - 1];
             } else {
                 int aliasPosition = 0;
                 if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
@@ -1034,6 +1058,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 if (aliasPosition > 0) {
                     sql = QString::number(aliasPosition);
                     key = itemSql[aliasPosition - 1];
+                    keyType = tys[aliasPosition - 1];
                     const SqlType& t = tys[aliasPosition - 1];
                     if (t.type == OraType::Long)
                         throw OraError(997, QStringLiteral("illegal use of LONG datatype"),
@@ -1055,7 +1080,13 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                         throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
                     sql = o.sql;
                     key = o.sql;
+                    keyType = o.type;
                 }
+            }
+            // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
+            if (keyType.type == OraType::TimestampTz) {
+                key = QStringLiteral("ora_tz_instant(%1)").arg(key);
+                sql = key;
             }
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
             const QString direction =

@@ -128,6 +128,12 @@ public:
     // GROUPING(expr) and GROUPING_ID(expr, ...).
     Out grouping(const Expr& e, Scope& scope);
     void coerce(Out& a, Out& b);
+    // Values about to be compared: by instant when one of them is a TIMESTAMP WITH TIME ZONE
+    // (byInstant), else as coerce makes them alike.
+    void coerceToCompare(Out& a, Out& b);
+    // When one of the values is a TIMESTAMP WITH TIME ZONE: each becomes the instant it names
+    // (text that orders as time does) and true; else nothing changes and false.
+    bool byInstant(const std::vector<Out*>& sides);
     Out convertTo(Out v, const SqlType& target);
     Out toText(Out v);
     Out toNumber(Out v);
