@@ -3,6 +3,7 @@
 
 #include "sampletestenv.h"
 
+#include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledatabase.h"
 
 using namespace dbtest;
@@ -47,8 +48,16 @@ TEST_F(SchemaEditorStatements, DdlWaitsForAnotherSessionsChangesThenFailsAsBusy)
     };
     for (const char* sql : statements)
         EXPECT_EQ(error(*admin, sql).left(10), "ORA-00054:") << sql;
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME IN ('NEWCOMER', 'READER')"),
-              QStringList{"1"});
+    // A user made by the database itself waits the same lock timeout.
+    try {
+        database->createUser(QStringLiteral("DIRECT"), QStringLiteral("direct"));
+        ADD_FAILURE() << "a user was made while another session held the lock";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message().left(10), "ORA-00054:") << e.message().toStdString();
+    }
+    EXPECT_EQ(
+        rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME IN ('NEWCOMER', 'READER', 'DIRECT')"),
+        QStringList{"1"});
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'U'"),
               QStringList{"0"});
 
