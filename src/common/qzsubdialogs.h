@@ -100,6 +100,8 @@ public:
 
 protected:
     void reject() override;
+    // A button's underlined letter answers without Alt too, as in a system message box.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_label = nullptr;

@@ -379,9 +379,10 @@ void TfraData::useWritableForm()
     if (m_host->DataHostKind() != TDataHostKind::SQLWindow)
         return;
     m_qryData.setUpdateTableName(QString());
+    m_writableRefusal.clear();
     if (!m_btnUpdate->isChecked())
         return;
-    const std::optional<TWritableSelect> writable = MakeWritableSelect(m_qryData.sql());
+    const std::optional<TWritableSelect> writable = MakeWritableSelect(m_qryData.sql(), &m_writableRefusal);
     if (!writable)
         return;
     const std::vector<ParamValue> binds = TakeParams(m_qryData);
@@ -580,7 +581,10 @@ void TfraData::btnUpdateClick()
     RestoreParams(m_qryData, binds);
     Open();
     if (wanted && !m_qryData.canModify()) {
-        ShowMessageBox(QStringLiteral("この結果セットには書き込み出来ません。"), MB_ICONWARNING);
+        QString message = QStringLiteral("この結果セットには書き込み出来ません。");
+        if (!m_writableRefusal.isEmpty())
+            message += QStringLiteral("\r\n") + m_writableRefusal;
+        ShowMessageBox(message, MB_ICONWARNING);
         m_btnUpdate->setChecked(false);
     }
 }

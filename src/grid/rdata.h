@@ -166,6 +166,7 @@ private:
     IDataFrameHost* m_host; // not owned
     QString FSQL;
     QString FTableName;
+    QString m_writableRefusal; // why the SQL window's query cannot be made writable
     QString FSort;
     bool FDesc = false;
     bool FGridType = false;

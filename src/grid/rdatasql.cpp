@@ -97,12 +97,17 @@ bool IsPlainColumn(const std::vector<Word>& words, size_t from, size_t to)
 
 } // namespace
 
-std::optional<TWritableSelect> MakeWritableSelect(const QString& sql)
+std::optional<TWritableSelect> MakeWritableSelect(const QString& sql, QString* refusal)
 {
+    const auto refuse = [refusal](const QString& why) -> std::optional<TWritableSelect> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
     const QString text = RemoveTrailingSemicolon(StripComments(sql));
     const std::vector<Word> words = MeaningfulTokens(text);
     if (words.empty() || words[0].token.kind != SqlTokenKind::Identifier || words[0].text != u"SELECT")
-        return std::nullopt;
+        return refuse(QStringLiteral("SELECT 文ではありません。"));
     // The select list, split at its top-level commas, up to the top-level FROM.
     size_t i = 1;
     if (i < words.size() && words[i].token.kind == SqlTokenKind::Identifier && words[i].text == u"ALL")
@@ -123,16 +128,16 @@ std::optional<TWritableSelect> MakeWritableSelect(const QString& sql)
             break;
     }
     if (i >= words.size())
-        return std::nullopt;
+        return refuse(QStringLiteral("FROM 句がありません。"));
     items.emplace_back(itemStart, i);
     const size_t from = i;
     for (const auto& [first, last] : items)
         if (first >= last || !IsPlainColumn(words, first, last))
-            return std::nullopt;
+            return refuse(QStringLiteral("表の列でない項目(式、関数、DISTINCT など)を選択しています。"));
     // One table: [owner.]name and an optional alias.
     size_t t = from + 1;
     if (t >= words.size() || !IsName(words[t]))
-        return std::nullopt;
+        return refuse(QStringLiteral("FROM 句が表ではありません(副問合せなど)。"));
     const qsizetype tableStart = words[t].token.start;
     QString qualifier = words[t].text;
     ++t;
@@ -147,16 +152,21 @@ std::optional<TWritableSelect> MakeWritableSelect(const QString& sql)
         qualifier = words[t].text; // the alias
         ++t;
     }
-    // What may follow at the top level: WHERE, ORDER BY and FOR UPDATE.
+    // What may follow at the top level: WHERE, ORDER BY and FOR UPDATE (whose commas part
+    // sort keys and columns, not tables).
     static const QStringList refused = {
         QStringLiteral("GROUP"),     QStringLiteral("HAVING"), QStringLiteral("UNION"),
         QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),  QStringLiteral("EXCEPT"),
         QStringLiteral("CONNECT"),   QStringLiteral("START"),  QStringLiteral("JOIN"),
         QStringLiteral("MODEL"),     QStringLiteral("PIVOT"),  QStringLiteral("UNPIVOT"),
         QStringLiteral("PARTITION"), QStringLiteral("SAMPLE"), QStringLiteral("AS")};
+    if (t < words.size() && IsOperator(words[t], u","))
+        return refuse(QStringLiteral("複数の表を結合しています。"));
+    if (t < words.size() && IsOperator(words[t], u"@"))
+        return refuse(QStringLiteral("データベース・リンク先の表です。"));
     if (t < words.size() &&
         !(words[t].token.kind == SqlTokenKind::Identifier && clauses.contains(words[t].text)))
-        return std::nullopt;
+        return refuse(QStringLiteral("表の後に WHERE、ORDER BY、FOR UPDATE 以外の句があります。"));
     depth = 0;
     for (size_t k = t; k < words.size(); ++k) {
         const Word& word = words[k];
@@ -164,12 +174,13 @@ std::optional<TWritableSelect> MakeWritableSelect(const QString& sql)
             ++depth;
         else if (IsOperator(word, u")"))
             --depth;
-        else if (depth == 0 && (IsOperator(word, u",") || IsOperator(word, u"@") ||
-                                (word.token.kind == SqlTokenKind::Identifier && refused.contains(word.text))))
-            return std::nullopt;
+        else if (depth == 0 && IsOperator(word, u"@"))
+            return refuse(QStringLiteral("データベース・リンク先の表です。"));
+        else if (depth == 0 && word.token.kind == SqlTokenKind::Identifier && refused.contains(word.text))
+            return refuse(QStringLiteral("%1 を含みます。").arg(word.text));
     }
     if (depth != 0)
-        return std::nullopt;
+        return refuse(QStringLiteral("括弧の対応が取れていません。"));
     // "*" alone cannot stand beside another column: it becomes the table's "q.*".
     QString statement = text;
     statement.insert(words[from].token.start, QStringLiteral(", ROWID "));

@@ -50,8 +50,9 @@ struct TWritableSelect
 
 // A SELECT of plain columns (or "*") from one table, without join, grouping, DISTINCT, set
 // operator, hierarchy or database link, made to select ROWID too; nothing for any other
-// statement, whose result cannot be written back row by row.
-std::optional<TWritableSelect> MakeWritableSelect(const QString& sql);
+// statement, whose result cannot be written back row by row (refusal, when given, then says
+// why in a sentence).
+std::optional<TWritableSelect> MakeWritableSelect(const QString& sql, QString* refusal = nullptr);
 
 // Owner "." table (split at the first ".") or a bare table name, each part quoted when it
 // needs it.

@@ -152,10 +152,9 @@ void TfrmSQL::CreateActions()
         connect(action, &QAction::triggered, this, [this, handler] { RunCommand(this, handler); });
         return action;
     };
-    m_actExec = make(
-        "actExec", QStringLiteral("実行(&E)"),
-        QStringLiteral("入力したSQL文を実行します。複数のSQLを実行する場合は/(スラッシュ)行で区切ります。"),
-        28, [this] { actExecExecute(m_actExec); });
+    m_actExec = make("actExec", QStringLiteral("実行(&E)"),
+                     QStringLiteral("入力したSQL文を実行します。") + kStatementSeparatorHint, 28,
+                     [this] { actExecExecute(m_actExec); });
     m_actPrev = make("actPrev", QStringLiteral("前(&P)"), QStringLiteral("前の履歴を表示します。"), 29,
                      [this] { actPrevExecute(); });
     m_actNext = make("actNext", QStringLiteral("次(&N)"), QStringLiteral("次の履歴を表示します。"), 30,

@@ -26,6 +26,11 @@ class TqzParams;
 class TqzQuery;
 class TqzStringGrid;
 
+// How the statements of one run are told apart: the tip of 実行, and the hint an error of a
+// ";" inside a statement gets.
+inline const QString kStatementSeparatorHint =
+    QStringLiteral("複数のSQLを実行する場合は/(スラッシュ)行で区切ります。");
+
 // "SQL 実行": the window in which the user types SQL and runs it on one connection, switched
 // in its connection box. A run cuts the text into statements at "/" lines, shows each query
 // in a result tab of its own, reports what other statements did and marks where a failing

@@ -227,7 +227,12 @@ bool TfrmSQL::TRun::ExecuteOneStatement(const TSqlScriptStatement& statement)
         TqzCheckList checks;
         if (EndsBeforeLastLine(statement.LastLine))
             checks.push_back({QStringLiteral("処理を続行する"), &m_continue});
-        ShowCheckMessageBox(message, MB_ICONWARNING, checks);
+        // Statements ended by ";" but not parted by "/" lines reach the server as one.
+        const bool semicolon =
+            message.startsWith(QLatin1String("ORA-00911")) && text.contains(QLatin1Char(';'));
+        ShowCheckMessageBox(semicolon ? message + QStringLiteral("\r\n\r\n") + kStatementSeparatorHint
+                                      : message,
+                            MB_ICONWARNING, checks);
         stop = !m_continue;
     }
     if (isSelect)

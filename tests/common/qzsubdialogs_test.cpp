@@ -100,6 +100,37 @@ TEST(ShowMessageBox, EscapeGivesCancelOrTheLoneOkAndIsRefusedOtherwise)
     }
 }
 
+// The underlined letter of a button answers without Alt; another letter, or one with Ctrl,
+// leaves the box open (the first button is then pressed).
+TEST(ShowMessageBox, AButtonsLetterAnswersTheBox)
+{
+    const struct
+    {
+        int flags;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Y, Qt::NoModifier, IDYES},
+                 {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Y, Qt::ShiftModifier, IDYES},
+                 {MB_YESNO | MB_ICONQUESTION, Qt::Key_N, Qt::NoModifier, IDNO},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_C, Qt::NoModifier, IDYES + 100},
+                 {MB_ABORTRETRYIGNORE, Qt::Key_I, Qt::NoModifier, IDIGNORE},
+                 {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Y, Qt::ControlModifier, IDYES + 100},
+                 {MB_OKCANCEL, Qt::Key_Y, Qt::NoModifier, IDOK + 100}};
+    for (const auto& c : cases) {
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            auto& box = static_cast<TqzMessageDialog&>(dialog);
+            dialog.show();
+            QTest::keyClick(box.button(box.defaultButtonId()), c.key, c.modifiers);
+            if (!dialog.isVisible())
+                return dialog.result();
+            return ScriptedPrompter::press(dialog, box.buttonIds().front()) + 100;
+        });
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("処理を中断しますか？"), c.flags), c.result)
+            << c.flags << " " << c.key;
+    }
+}
+
 TEST(ShowMessageBox, LongLinesWrapInsideABoxThatFitsTheScreen)
 {
     const QString sql =

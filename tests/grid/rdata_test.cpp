@@ -436,15 +436,40 @@ TEST_F(DataFrame, ATitleClickAfterAColumnMoveSortsByThatColumn)
     EXPECT_EQ(values(0), QStringList({"apple", "kiwi", "pear", "fig"})) << "sorted by PRICE";
 }
 
+// The warning says why the query cannot be written; a sort on several keys can be.
 TEST_F(DataFrame, TheEditToggleOnAResultThatCannotBeWrittenIsReleasedWithAWarning)
 {
-    make(TDataHostKind::SQLWindow);
-    openFrame("SELECT F.NAME FROM FRUIT F, FRUIT G WHERE F.NAME = G.NAME");
-    EXPECT_FALSE(frame->grdData1()->options() & dgEditing);
-    frame->btnUpdate()->click();
-    EXPECT_FALSE(frame->btnUpdate()->isChecked());
-    EXPECT_EQ(messages, QStringList({"この結果セットには書き込み出来ません。"}));
-    EXPECT_TRUE(frame->qryData().active());
+    const struct
+    {
+        const char* sql;
+        const char* why; // nullptr: writable
+    } cases[] = {
+        {"SELECT F.NAME FROM FRUIT F, FRUIT G WHERE F.NAME = G.NAME", "複数の表を結合しています。"},
+        {"SELECT UPPER(NAME) FROM FRUIT ORDER BY 1",
+         "表の列でない項目(式、関数、DISTINCT など)を選択しています。"},
+        {"SELECT NAME FROM (SELECT NAME FROM FRUIT) ORDER BY NAME",
+         "FROM 句が表ではありません(副問合せなど)。"},
+        {"SELECT NAME FROM FRUIT WHERE NAME > 'a' GROUP BY NAME", "GROUP を含みます。"},
+        {"SELECT NAME, PRICE FROM FRUIT ORDER BY PRICE, NAME DESC", nullptr},
+    };
+    for (const auto& c : cases) {
+        make(TDataHostKind::SQLWindow);
+        openFrame(c.sql);
+        messages.clear();
+        EXPECT_FALSE(frame->grdData1()->options() & dgEditing);
+        frame->btnUpdate()->click();
+        EXPECT_TRUE(frame->qryData().active()) << c.sql;
+        if (!c.why) {
+            EXPECT_TRUE(frame->btnUpdate()->isChecked()) << c.sql;
+            EXPECT_TRUE(frame->qryData().canModify()) << c.sql;
+            EXPECT_EQ(messages, QStringList()) << c.sql;
+            continue;
+        }
+        EXPECT_FALSE(frame->btnUpdate()->isChecked()) << c.sql;
+        EXPECT_EQ(messages, QStringList{QStringLiteral("この結果セットには書き込み出来ません。\r\n") +
+                                        QString::fromUtf8(c.why)})
+            << c.sql;
+    }
 }
 
 TEST_F(DataFrame, TheEditToggleMakesTheEditorsResultWritable)

@@ -270,6 +270,31 @@ TEST_F(SqlWindow, AnErrorInTheThirdLineOfAStatementSelectsTheNameThere)
     EXPECT_EQ(window->SQLCount(), 1) << "the failed statement counts";
 }
 
+// Statements ended by ";" without a "/" line between them fail as one; the error says how to
+// part them. Another error of a text holding ";" is shown as it is.
+TEST_F(SqlWindow, StatementsPartedOnlyBySemicolonsFailWithTheSeparatorHint)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+        bool hint;
+    } cases[] = {{"SELECT A FROM T;\r\nSELECT B FROM T;", "ORA-00911", true},
+                 {"SELECT NOSUCH FROM T WHERE B = ';'", "ORA-00904", false}};
+    for (const auto& c : cases) {
+        ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+        SetText(*window, QString::fromUtf8(c.text));
+        Run(*window);
+        ASSERT_EQ(prompter.count(), 1) << c.text;
+        const QString shown = prompter.texts().first();
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.error))) << shown.toStdString();
+        EXPECT_EQ(
+            shown.endsWith(QStringLiteral("\r\n\r\n複数のSQLを実行する場合は/(スラッシュ)行で区切ります。")),
+            c.hint)
+            << shown.toStdString();
+    }
+}
+
 TEST_F(SqlWindow, AFailingStatementStopsTheRunUnlessTheUserGoesOn)
 {
     const QString script =

@@ -56,11 +56,7 @@ public:
     qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
 
 private:
-    [[noreturn]] void fail()
-    {
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample logon], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-    }
+    [[noreturn]] void fail() { throw SqliteError(m_db, QStringLiteral("sample logon")); }
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };

@@ -249,14 +249,20 @@ void ConfigureSqlite()
 
 void ExecSqlite(sqlite3* db, const QString& sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
-        sqlite3_free(message);
-        if (text.startsWith(QLatin1String("ORA-")))
-            throw OraErrorOfText(text);
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(text));
-    }
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SqliteError(db, QStringLiteral("sample"));
+}
+
+EDatabaseError SqliteError(sqlite3* db, const QString& where)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    if (text.startsWith(QLatin1String("ORA-")))
+        return OraErrorOfText(text);
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return OraError(54,
+                        QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    return OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(where, text));
 }
 
 void BeginImmediate(sqlite3* db, int timeoutMs, const char* what)
@@ -264,12 +270,8 @@ void BeginImmediate(sqlite3* db, int timeoutMs, const char* what)
     sqlite3_busy_timeout(db, timeoutMs);
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 10000);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw OraError(54,
-                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     if (rc != SQLITE_OK)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]")
-                                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        throw SqliteError(db, QLatin1String(what));
 }
 
 QString SqliteQuote(const QString& identifier)
@@ -287,8 +289,7 @@ public:
     Stmt(sqlite3* db, const char* sql)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]")
-                                    .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            throw SqliteError(db, QStringLiteral("sample"));
     }
     ~Stmt() { sqlite3_finalize(m_stmt); }
     Stmt& bind(int i, const QString& v)
@@ -314,11 +315,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            throw OraError(
-                54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))));
+        throw SqliteError(sqlite3_db_handle(m_stmt), QStringLiteral("sample"));
     }
     QString text(int i) const
     {
@@ -868,7 +865,7 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
     const QString created = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QByteArray salt = randomBytes(16);
     QMutexLocker lock(&m_mutex);
-    ExecSqlite(m_keeper, QStringLiteral("BEGIN IMMEDIATE"));
+    BeginImmediate(m_keeper, m_knobs.lockTimeoutMs, "sample create user");
     try {
         insertUserRows(m_keeper, name, salt, passwordHash(salt, password), created, options);
         ExecSqlite(m_keeper, QStringLiteral("COMMIT"));

@@ -387,6 +387,9 @@ private:
 // has started SQLite already, the settings stay SQLite's defaults and nothing else changes.
 void ConfigureSqlite();
 void ExecSqlite(sqlite3* db, const QString& sql);
+// The error of db's last failed call: an ORA- text as it stands, a lock another session holds
+// as ORA-00054, anything else as ORA-00600 with where and SQLite's message.
+EDatabaseError SqliteError(sqlite3* db, const QString& where);
 QString SqliteQuote(const QString& identifier); // "name" with quotes doubled
 // Starts a write transaction, waiting up to timeoutMs for the lock (then ORA-00054).
 void BeginImmediate(sqlite3* db, int timeoutMs, const char* what);

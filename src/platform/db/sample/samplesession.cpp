@@ -284,8 +284,7 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
             throw OraError(54013, QStringLiteral("INSERT operation disallowed on virtual columns"));
         if (text.startsWith(QLatin1String("cannot UPDATE generated column")))
             throw OraError(54017, QStringLiteral("UPDATE operation disallowed on virtual columns"));
-        throw OraError(
-            600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
+        throw SqliteError(m_db, QStringLiteral("sample translation"));
     }
     return stmt;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 
 #include <sqlite3.h>
@@ -41,8 +42,7 @@ void storePassword(SampleSession& session, sqlite3* db, const QString& name, con
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw SqliteError(db, QStringLiteral("sample password"));
 }
 
 // The salt and hash of a role that needs a password; none for a role without one.

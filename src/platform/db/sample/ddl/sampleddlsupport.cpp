@@ -184,10 +184,7 @@ namespace {
 
 [[noreturn]] void sqliteFailure(sqlite3* db)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    if (text.startsWith(QLatin1String("ORA-")))
-        throw OraErrorOfText(text);
-    throw OraError(600, QStringLiteral("internal error code, arguments: [sample ddl], [%1]").arg(text));
+    throw SqliteError(db, QStringLiteral("sample ddl"));
 }
 
 } // namespace

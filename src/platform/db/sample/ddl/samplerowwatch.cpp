@@ -100,8 +100,7 @@ QString firstDuplicateQuery(qint64 tableId, const QStringList& columns)
 
 [[noreturn]] void failed(sqlite3* db)
 {
-    throw OraError(600, QStringLiteral("internal error code, arguments: [sample key check], [%1]")
-                            .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    throw SqliteError(db, QStringLiteral("sample key check"));
 }
 
 } // namespace
