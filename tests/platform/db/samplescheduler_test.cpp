@@ -609,6 +609,10 @@ TEST_F(SampleSchedulerRuns, AChainStepRunsItsProgramWithTheArgumentDefaults)
     exec(block("DBMS_SCHEDULER.ENABLE('DEFAULTS')"));
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_DEFAULTS', 'CHAIN', 'DEFAULTS')"));
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_DEFAULTS', FALSE)"));
+    // The run goes on on a job slave after RUN_JOB returns.
+    while (rows("SELECT STATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_DEFAULTS'") ==
+           QStringList({"RUNNING"}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"5|from the step"}));
     EXPECT_EQ(rows("SELECT L.JOB_SUBNAME, L.STATUS, D.ERROR# FROM USER_SCHEDULER_JOB_LOG L LEFT JOIN "
                    "USER_SCHEDULER_JOB_RUN_DETAILS D ON D.LOG_ID = L.LOG_ID WHERE L.JOB_SUBNAME IS NOT NULL "

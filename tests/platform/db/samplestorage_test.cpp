@@ -317,6 +317,7 @@ TEST_F(Storage, DropTablespaceFailingPartWayLeavesEverythingAsItWas)
     steps({
         {"CREATE TABLESPACE TS_ATOM DATAFILE '/u01/oradata/QSDEMO/ts_atom01.dbf' SIZE 10M", {}},
         {"CREATE TABLE TEASHOP.\"it's\" (A NUMBER) TABLESPACE TS_ATOM", {}},
+        {"ALTER USER TEASHOP QUOTA UNLIMITED ON TS_ATOM", {}},
         {"INSERT INTO TEASHOP.\"it's\" VALUES (7)", {}},
         {"COMMIT", {}},
         {"CREATE TABLE TEASHOP.\"a b\" (A NUMBER) TABLESPACE TS_ATOM", {}},

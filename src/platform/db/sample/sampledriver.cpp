@@ -205,6 +205,15 @@ private:
     // A fetch of the open query, as the session's trace shows it.
     template <typename Fetch> int fetchCall(Fetch fetch)
     {
+        // Rows a cursor read ahead may outlive its session: only a fetch that steps through the
+        // session is one of its calls, traced and counted.
+        if (!m_cursor->readsFromSession()) {
+            try {
+                return fetch();
+            } catch (const std::bad_alloc&) {
+                throw OutOfProcessMemory();
+            }
+        }
         instance::SessionPresence& presence = m_session->presence();
         presence.fetchBegun();
         int taken = 0;
