@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -220,11 +221,17 @@ TEST_P(RunChainTest, TheJobNameIsUpperCasedAsTypedUnlessLowerCaseNamesAreAllowed
         EXPECT_EQ(script.dialogs(), 1);
         EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(',').toStdString();
     }
-    EXPECT_EQ(
-        Rows(QStringLiteral("QSADMIN"),
-             QStringLiteral("SELECT DISTINCT JOB_NAME FROM USER_SCHEDULER_JOB_LOG WHERE UPPER(JOB_NAME) = "
-                            "'TWO_STEP_RUN' ORDER BY 1")),
-        QStringList({"TWO_STEP_RUN", "two_step_run"}));
+    // The runs go on on job slaves after the dialog closes: their log rows come when they end.
+    const QStringList wanted({"TWO_STEP_RUN", "two_step_run"});
+    QStringList logged;
+    for (int tries = 0; tries < 6000 && logged != wanted; ++tries) {
+        if (tries > 0)
+            QTest::qWait(10);
+        logged = Rows(QStringLiteral("QSADMIN"),
+                      QStringLiteral("SELECT DISTINCT JOB_NAME FROM USER_SCHEDULER_JOB_LOG WHERE "
+                                     "UPPER(JOB_NAME) = 'TWO_STEP_RUN' ORDER BY 1"));
+    }
+    EXPECT_EQ(logged, wanted);
 }
 
 TEST_P(RunChainTest, TheListAsksEachChainNoGoesOnCancelStopsAndItReloadsEveryTime)
