@@ -1328,7 +1328,7 @@ public:
         if (!header) { // an empty file has no header either
             ++m_counts.Errors;
             if (m_o.DataPump) {
-                m_log.Line(QStringLiteral("ORA-39000: bad dump file specification"));
+                m_log.Line(QStringLiteral("ORA-39000: bad dump file"));
                 m_log.Line(QStringLiteral("ORA-31619: invalid dump file"));
             } else
                 m_log.Line(QStringLiteral("%1-00010: not a valid export file, header failed verification")
@@ -1483,7 +1483,7 @@ private:
         ++m_counts.Errors;
         m_log.Line(
             m_o.DataPump
-                ? QStringLiteral("ORA-39000: bad dump file specification")
+                ? QStringLiteral("ORA-39000: bad dump file")
                 : QStringLiteral("%1-00008: unrecognized statement in the export file:").arg(m_prefix));
         m_log.Line(QStringLiteral("  ") + what);
     }

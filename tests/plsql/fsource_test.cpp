@@ -338,7 +338,7 @@ TEST_F(SourceEditorTest, ASpecAndABodyInOneScriptFailWhenTheBodyFails)
     EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルエラーが発生しました。"});
     EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE"), "VALID");
     EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "INVALID");
-    // What the user typed stays, spec and body.
+    // What the user typed stays, the package and its body.
     EXPECT_EQ(Text(editor), script);
     EXPECT_TRUE(editor->Modified());
     // The body's errors are listed under its name; a double click goes to its line.
