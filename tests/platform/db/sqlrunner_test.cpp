@@ -1141,3 +1141,95 @@ TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
     EXPECT_TRUE(refused.contains("SP2-0042: WHENEVER OSERROR is not supported")) << refused.toStdString();
     EXPECT_TRUE(refused.contains("SP2-0591: Usage: WHENEVER SQLERROR")) << refused.toStdString();
 }
+
+namespace {
+
+// The sample database's own STATSPACK script run as the window runs it: CONNECT and "@script"
+// on the input of "/nolog", the answers after them.
+QString RunStatsPackScript(const QString& database, const char* script, const QStringList& answers, int* code)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("/nolog")});
+    if (!tool.waitForStarted())
+        return QStringLiteral("not started");
+    QString input = QStringLiteral("CONNECT PERFSTAT/perfstat@%1\n@\"%2/%3\"\n")
+                        .arg(database, QStringLiteral(QS_SAMPLE_ADMIN_DIR), QString::fromLatin1(script));
+    for (const QString& line : answers)
+        input += line + QLatin1Char('\n');
+    tool.write((input + QStringLiteral("EXIT\n")).toUtf8());
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(300000))
+        return QStringLiteral("not finished");
+    *code = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+// The report reads the statistics of two snapshots taken around a load; purge deletes a
+// range only for ids typed as numbers of existing snapshots, and truncate deletes them all.
+TEST(SqlTool, StatsPackScriptsReportAndPurgeTheSampleSnapshots)
+{
+    TestEnv::TempFolders folders;
+    const QString database = QStringLiteral("sample:") + folders.root() + QStringLiteral("/perf.db");
+    const QString perfstat = QStringLiteral("PERFSTAT/perfstat@") + database;
+    int code = -1;
+    RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
+    ASSERT_EQ(code, 0);
+    RunTool(QStringLiteral("TEASHOP/teashop@") + database,
+            "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1;\nCOMMIT;\nUPDATE TEA_CUSTOMER SET POINTS = POINTS - 1;\n"
+            "COMMIT;\n",
+            &code);
+    ASSERT_EQ(code, 0);
+    RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
+    const auto snapshots = [&] {
+        return RunTool(perfstat, "SET HEADING OFF\nSELECT LISTAGG(SNAP_ID, ',') WITHIN GROUP (ORDER BY SNAP_ID) "
+                                 "FROM STATS$SNAPSHOT;\n")
+            .trimmed();
+    };
+    ASSERT_EQ(snapshots(), QStringLiteral("1,2,3,4,5"));
+
+    const QString report = folders.root() + QStringLiteral("/my reports/sp 4 5.lst");
+    QDir().mkpath(folders.root() + QStringLiteral("/my reports"));
+    const QString said =
+        RunStatsPackScript(database, "spreport.sql", {"4", "5", u'"' + report + u'"'}, &code);
+    EXPECT_EQ(code, 0) << said.toStdString();
+    const QString text = QString::fromUtf8(TestEnv::readFile(report));
+    for (const char* section : {"DataBase", "Snapshot", "Load Profile", "Instance Activity Stats"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(section)))) << section;
+    // Two commits of the load between the snapshots.
+    const QRegularExpression commits(QStringLiteral("\\nuser commits +(\\d+) "));
+    EXPECT_GE(commits.match(text).captured(1).toInt(), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SP2-"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ORA-"))) << text.toStdString();
+
+    // Each purge run after the one before it.
+    const struct
+    {
+        QStringList answers;
+        int code;
+        const char* left;
+    } purges[] = {
+        // Typed text that is not a number is asked for again, never put into a statement.
+        {{"1 OR 1=1", "2) OR (1=1"}, 1, "1,2,3,4,5"},
+        {{"3", "2"}, 1, "1,2,3,4,5"},
+        {{"77", "99"}, 1, "1,2,3,4,5"},
+        {{"2", "3"}, 0, "1,4,5"},
+        {{" 4 ", "4"}, 0, "1,5"},
+    };
+    for (const auto& p : purges) {
+        SCOPED_TRACE(p.answers.join(QLatin1Char('|')).toStdString());
+        const QString purged = RunStatsPackScript(database, "sppurge.sql", p.answers, &code);
+        EXPECT_EQ(code, p.code) << purged.toStdString();
+        EXPECT_EQ(snapshots(), QString::fromLatin1(p.left));
+    }
+    // A report of a purged snapshot writes no report and fails.
+    QFile::remove(report);
+    EXPECT_NE(RunStatsPackScript(database, "spreport.sql", {"4", "5", report}, &code), QString());
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(QFile::exists(report));
+
+    RunStatsPackScript(database, "sptrunc.sql", {QString()}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(snapshots(), QString());
+}
