@@ -8,11 +8,16 @@
 #include "monitor/dbstatements.h"
 #include "monitor/fredolog.h"
 #include "monitor/pdbstatus.h"
+#include "shell/guisettings.h"
 #include "shell/qzstdctl.h"
 
 #include "sqleditor/qzmemo.h"
 
 #include <QButtonGroup>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QMdiSubWindow>
+#include <QGroupBox>
 #include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,6 +133,44 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
     // Opening it again brings the same window forward.
     EXPECT_EQ(OpenFromMenu(), w);
     EXPECT_EQ(Windows().size(), 1);
+}
+
+// The first opening shows the whole SGA page, the tuning figures included, without scroll bars
+// where the main window has the room; in a small main window it stays inside the MDI area.
+TEST_F(DbWindowTest, TheFirstOpeningShowsTheWholeSgaPage)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    for (const QSize mainSize : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(mainSize.width());
+        ASSERT_EQ(GuiSettings::ReadInt(QStringLiteral("DB"), QStringLiteral("Width"), -1), -1);
+        main->resize(mainSize);
+        QApplication::processEvents();
+        TfrmDB* w = OpenFromMenu();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        QMdiSubWindow* sub = main->SubWindowOf(w);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(main->MdiArea()->viewport()->rect().contains(sub->geometry()));
+        auto* area = qobject_cast<QScrollArea*>(w->pagDB()->currentWidget());
+        ASSERT_NE(area, nullptr);
+        QGroupBox* tuning = nullptr;
+        for (QGroupBox* box : area->widget()->findChildren<QGroupBox*>())
+            if (box->title() == QStringLiteral("チューニング指標"))
+                tuning = box;
+        ASSERT_NE(tuning, nullptr);
+        if (mainSize.width() >= 1600) {
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+            EXPECT_TRUE(area->viewport()->rect().contains(
+                QRect(tuning->mapTo(area->viewport(), QPoint(0, 0)), tuning->size())))
+                << "tuning panel at " << tuning->mapTo(area->viewport(), QPoint(0, 0)).x() << " width "
+                << tuning->width() << " in " << area->viewport()->width();
+        }
+        // Closed without keeping its size, so that the next opening is a first one again.
+        sub->close();
+        QApplication::processEvents();
+        GuiSettings::WriteInt(QStringLiteral("DB"), QStringLiteral("Width"), -1);
+    }
 }
 
 TEST_F(DbWindowTest, AUserWhoMayNotReadTheViewsIsWarnedOnce)
