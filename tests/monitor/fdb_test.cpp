@@ -29,6 +29,11 @@ namespace {
 class DbWindowTest : public DbWindowFixture
 {
 protected:
+    // A figure of a panel as a number ("   946,224").
+    static qint64 Count(QWidget* w, const char* name)
+    {
+        return Text(w, name).remove(QLatin1Char(',')).trimmed().toLongLong();
+    }
     // Opens the popup of the redo tree over the item and clicks the entry.
     void PopupCommand(TfrmDB* w, QTreeWidgetItem* over, const char* entry)
     {
@@ -113,7 +118,8 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
     EXPECT_EQ(Text(w, "pnlLCSize").trimmed(), QStringLiteral("50"));
     EXPECT_EQ(Text(w, "pnlFree").trimmed(), QStringLiteral("100"));
     EXPECT_EQ(Text(w, "pnlOther").trimmed(), QStringLiteral("214"));
-    EXPECT_EQ(Text(w, "pnlLCHit"), QStringLiteral("     946,224"));
+    // The instance's history before the sample counts, and what the sessions did since.
+    EXPECT_GE(Count(w, "pnlLCHit"), 946224);
     EXPECT_EQ(Text(w, "pnlLCRate"), QStringLiteral("99.93%"));
     EXPECT_EQ(Text(w, "pnlDCRate"), QStringLiteral("99.50%"));
     // A quarter of the shared pool is free: more than 15 %, at most 30 %.
@@ -171,6 +177,30 @@ TEST_F(DbWindowTest, TheFirstOpeningShowsTheWholeSgaPage)
         QApplication::processEvents();
         GuiSettings::WriteInt(QStringLiteral("DB"), QStringLiteral("Width"), -1);
     }
+}
+
+// The library and dictionary cache figures move with the work of the sessions: texts parsed
+// for the first time pin the library cache and miss the dictionary cache.
+TEST_F(DbWindowTest, CacheFiguresMoveWithTheWorkDone)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDB* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    const qint64 pins = Count(w, "pnlLCHit");
+    const qint64 reloads = Count(w, "pnlLCMiss");
+    const qint64 gets = Count(w, "pnlDCHit");
+    const qint64 misses = Count(w, "pnlDCMiss");
+    constexpr int texts = 5;
+    for (int i = 0; i < texts; ++i)
+        Rows(QStringLiteral("TEASHOP"), QStringLiteral("SELECT %1 FROM TEA_SHOP WHERE 1 = 0").arg(i));
+    QTest::mouseClick(
+        w->findChild<QToolBar*>(QStringLiteral("tolCmd"))->widgetForAction(w->Action("actRefresh")),
+        Qt::LeftButton);
+    // Each text pins itself and its table; each is looked up in the dictionary, and misses.
+    EXPECT_GE(Count(w, "pnlLCHit") - pins, 2 * texts);
+    EXPECT_EQ(Count(w, "pnlLCMiss"), reloads);
+    EXPECT_GE(Count(w, "pnlDCHit") - gets, 2 * texts);
+    EXPECT_GE(Count(w, "pnlDCMiss") - misses, texts);
 }
 
 TEST_F(DbWindowTest, AUserWhoMayNotReadTheViewsIsWarnedOnce)
