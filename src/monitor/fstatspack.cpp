@@ -441,7 +441,8 @@ bool TfrmStatsPack::CheckScript(QLineEdit* edit, const QString& expectedName, co
         return false;
     };
     if (path.isEmpty())
-        return warn(StatsPackNoScriptText(ScriptHome(), expectedName.section(QLatin1Char('|'), 0, 0).toLower()));
+        return warn(
+            StatsPackNoScriptText(ScriptHome(), expectedName.section(QLatin1Char('|'), 0, 0).toLower()));
     if (!QFileInfo(path).isFile())
         return warn(QStringLiteral("指定したSQLファイルが存在していません。"));
     const QString name = QFileInfo(path).fileName().toUpper();

@@ -196,7 +196,8 @@ QString StatsPackNoScriptText(const QString& home, const QString& script)
     const QString path = StatsPackScriptPath(home, script);
     QString where;
     if (path.isEmpty())
-        where = QStringLiteral("%1 は Oracle ホームの rdbms/admin で探しますが、Oracle ホームが設定されていません。")
+        where = QStringLiteral(
+                    "%1 は Oracle ホームの rdbms/admin で探しますが、Oracle ホームが設定されていません。")
                     .arg(script);
     else if (QFileInfo(path).isFile())
         where = QStringLiteral("%1 は次の場所にあります: %2").arg(script, path);

@@ -14,13 +14,13 @@
 #include "sqleditor/qzmemo.h"
 
 #include <QButtonGroup>
-#include <QScrollBar>
-#include <QScrollArea>
-#include <QMdiSubWindow>
-#include <QGroupBox>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 

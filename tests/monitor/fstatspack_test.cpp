@@ -283,8 +283,9 @@ TEST_F(StatsPackWindow, TheSampleDatabasesOwnScriptsAreFilledIn)
         QString Path;
         QString Message;
     } cases[] = {
-        {QString(), QStringLiteral("使用するSQLファイルを指定してください。\r\nspreport.sql は次の場所にあります: ") +
-                        admin + QStringLiteral("spreport.sql")},
+        {QString(),
+         QStringLiteral("使用するSQLファイルを指定してください。\r\nspreport.sql は次の場所にあります: ") +
+             admin + QStringLiteral("spreport.sql")},
         {work.filePath(QStringLiteral("rdbms/admin/spreport.sql")),
          QStringLiteral("指定したSQLファイルが存在していません。")},
     };
@@ -401,9 +402,10 @@ TEST_F(StatsPackOnSampleFile, ReportAndPurgeRunTheSampleScriptsEndToEnd)
     {
         ScriptedPrompter prompter(Agree);
         ClickTool(w, w->Action(QStringLiteral("actDelete")));
-        EXPECT_EQ(prompter.texts(),
-                  (QStringList{QStringLiteral("選択したスナップショットを削除しますか？"),
-                               LoopOutcomeText(QStringLiteral("スナップショットを削除しました。"), 1, 1, 0)}));
+        EXPECT_EQ(
+            prompter.texts(),
+            (QStringList{QStringLiteral("選択したスナップショットを削除しますか？"),
+                         LoopOutcomeText(QStringLiteral("スナップショットを削除しました。"), 1, 1, 0)}));
     }
     EXPECT_EQ(ListedIds(w), (QStringList{"1", "3", "5"}));
     EXPECT_EQ(DatabaseIds(), (QStringList{"1:5", "3:7", "5:5"}));

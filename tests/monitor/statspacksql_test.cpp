@@ -179,8 +179,6 @@ TEST(StatsPackItems, FiftyNamesTwentyFiveAlsoWithABlank)
     EXPECT_EQ(desc("Instance Efficiency Percentages"), efficiency);
 }
 
-
-
 // The warning of an empty script field says where the script is looked for and whether it is
 // there.
 TEST(StatsPackNoScriptText, SaysWhereTheScriptIsLookedFor)
@@ -202,10 +200,12 @@ TEST(StatsPackNoScriptText, SaysWhereTheScriptIsLookedFor)
         {QString(), "spreport.sql",
          first + QStringLiteral("spreport.sql は Oracle ホームの rdbms/admin で探しますが、Oracle "
                                 "ホームが設定されていません。")},
-        {home, "spreport.sql", first + QStringLiteral("spreport.sql が見つかりません: ") + home +
-                                   QStringLiteral("/rdbms/admin/spreport.sql")},
-        {home, "sppurge.sql", first + QStringLiteral("sppurge.sql は次の場所にあります: ") + home +
-                                  QStringLiteral("/rdbms/admin/sppurge.sql")},
+        {home, "spreport.sql",
+         first + QStringLiteral("spreport.sql が見つかりません: ") + home +
+             QStringLiteral("/rdbms/admin/spreport.sql")},
+        {home, "sppurge.sql",
+         first + QStringLiteral("sppurge.sql は次の場所にあります: ") + home +
+             QStringLiteral("/rdbms/admin/sppurge.sql")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);

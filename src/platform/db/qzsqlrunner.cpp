@@ -43,18 +43,18 @@ struct CommandName
     int Shortest;
 };
 
-const CommandName kCommands[] = {
-    {"DESCRIBE", 4}, {"CONNECT", 4}, {"COLUMN", 3},     {"SHOW", 3},     {"SPOOL", 3},  {"START", 3},
-    {"PROMPT", 3},   {"EXECUTE", 4}, {"REMARK", 3},     {"EXIT", 4},     {"QUIT", 4},   {"SET", 3},
-    {"DEFINE", 3},   {"UNDEFINE", 5}, {"ACCEPT", 3},    {"WHENEVER", 8}, {"DISCONNECT", 4},
-    {"VARIABLE", 3}, {"PRINT", 3}};
+const CommandName kCommands[] = {{"DESCRIBE", 4},   {"CONNECT", 4},  {"COLUMN", 3}, {"SHOW", 3},
+                                 {"SPOOL", 3},      {"START", 3},    {"PROMPT", 3}, {"EXECUTE", 4},
+                                 {"REMARK", 3},     {"EXIT", 4},     {"QUIT", 4},   {"SET", 3},
+                                 {"DEFINE", 3},     {"UNDEFINE", 5}, {"ACCEPT", 3}, {"WHENEVER", 8},
+                                 {"DISCONNECT", 4}, {"VARIABLE", 3}, {"PRINT", 3}};
 
 // SQL*Plus commands that this runner does not carry out.
-const char* const kOtherCommands[] = {
-    "APPEND",  "ARCHIVE", "ATTRIBUTE", "BREAK",     "BTITLE", "CHANGE", "CLEAR",    "COMPUTE", "COPY",
-    "DEL",     "EDIT",    "GET",       "HELP",      "HOST",   "INPUT",  "LIST",     "PASSWORD", "PAUSE",
-    "RECOVER", "REPFOOTER", "REPHEADER", "RUN",     "SAVE",   "SHUTDOWN", "STARTUP", "STORE",   "TIMING",
-    "TTITLE",  "XQUERY"};
+const char* const kOtherCommands[] = {"APPEND",  "ARCHIVE",   "ATTRIBUTE", "BREAK",  "BTITLE",   "CHANGE",
+                                      "CLEAR",   "COMPUTE",   "COPY",      "DEL",    "EDIT",     "GET",
+                                      "HELP",    "HOST",      "INPUT",     "LIST",   "PASSWORD", "PAUSE",
+                                      "RECOVER", "REPFOOTER", "REPHEADER", "RUN",    "SAVE",     "SHUTDOWN",
+                                      "STARTUP", "STORE",     "TIMING",    "TTITLE", "XQUERY"};
 
 // The full name of the SQL*Plus command a word names, or empty.
 QString commandName(const QString& word)
@@ -1108,8 +1108,9 @@ std::optional<QString> TqzSqlRunner::ask(const QString& prompt, QTextStream& out
 bool TqzSqlRunner::define(const QString& arguments, QTextStream& out)
 {
     const auto shown = [](const QString& name, const TqzSubstitutionVariables::Value& value) {
-        return value.number ? QStringLiteral("DEFINE %1 = %2 (NUMBER)\n").arg(padRight(name, 15), value.text)
-                            : QStringLiteral("DEFINE %1 = \"%2\" (CHAR)\n").arg(padRight(name, 15), value.text);
+        return value.number
+                   ? QStringLiteral("DEFINE %1 = %2 (NUMBER)\n").arg(padRight(name, 15), value.text)
+                   : QStringLiteral("DEFINE %1 = \"%2\" (CHAR)\n").arg(padRight(name, 15), value.text);
     };
     const QString text = arguments.trimmed();
     if (text.isEmpty()) {
@@ -1205,7 +1206,8 @@ bool TqzSqlRunner::accept(const QString& arguments, QTextStream& out)
             if (!numberForm.match(value).hasMatch())
                 refusal = QStringLiteral("SP2-0425: \"%1\" is not a valid NUMBER\n").arg(value);
         } else if (width.hasMatch() && value.size() > width.captured(1).toInt()) {
-            refusal = QStringLiteral("SP2-0598: \"%1\" does not match input format \"%2\"\n").arg(value, format);
+            refusal =
+                QStringLiteral("SP2-0598: \"%1\" does not match input format \"%2\"\n").arg(value, format);
         }
         if (refusal.isEmpty()) {
             m_substitution.define(name, value, number);
@@ -1238,7 +1240,8 @@ bool TqzSqlRunner::whenever(const QString& arguments, QTextStream& out)
             m_onSqlError = SqlErrorAction{true, rest, QString()};
     } else if (valid && action == QLatin1String("CONTINUE") && words.size() <= 1) {
         const QString then = words.value(0, QStringLiteral("NONE"));
-        valid = then == QLatin1String("NONE") || then == QLatin1String("COMMIT") || then == QLatin1String("ROLLBACK");
+        valid = then == QLatin1String("NONE") || then == QLatin1String("COMMIT") ||
+                then == QLatin1String("ROLLBACK");
         if (valid)
             m_onSqlError = SqlErrorAction{false, QString(), then};
     } else {
@@ -1621,15 +1624,14 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
     } else {
         // Settings that change nothing in this runner's output.
         static const QStringList quiet = {
-            QStringLiteral("ECHO"),      QStringLiteral("TERMOUT"),  QStringLiteral("TERM"),
-            QStringLiteral("TRIMSPOOL"),
-            QStringLiteral("TRIMS"),     QStringLiteral("TRIMOUT"),  QStringLiteral("TRIM"),
-            QStringLiteral("TIMING"),    QStringLiteral("TIMI"),     QStringLiteral("SQLPROMPT"),
-            QStringLiteral("SQLP"),
-            QStringLiteral("TAB"),       QStringLiteral("WRAP"),     QStringLiteral("WRA"),
-            QStringLiteral("NEWPAGE"),   QStringLiteral("NEWP"),     QStringLiteral("LONG"),
-            QStringLiteral("PAUSE"),     QStringLiteral("SHOWMODE"), QStringLiteral("EXITCOMMIT"),
-            QStringLiteral("AUTOTRACE"), QStringLiteral("AUTOT")};
+            QStringLiteral("ECHO"),      QStringLiteral("TERMOUT"),    QStringLiteral("TERM"),
+            QStringLiteral("TRIMSPOOL"), QStringLiteral("TRIMS"),      QStringLiteral("TRIMOUT"),
+            QStringLiteral("TRIM"),      QStringLiteral("TIMING"),     QStringLiteral("TIMI"),
+            QStringLiteral("SQLPROMPT"), QStringLiteral("SQLP"),       QStringLiteral("TAB"),
+            QStringLiteral("WRAP"),      QStringLiteral("WRA"),        QStringLiteral("NEWPAGE"),
+            QStringLiteral("NEWP"),      QStringLiteral("LONG"),       QStringLiteral("PAUSE"),
+            QStringLiteral("SHOWMODE"),  QStringLiteral("EXITCOMMIT"), QStringLiteral("AUTOTRACE"),
+            QStringLiteral("AUTOT")};
         if (!quiet.contains(option)) {
             write(out, QStringLiteral("SP2-0158: unknown SET option \"%1\"\n").arg(option));
             return false;

@@ -669,11 +669,14 @@ TEST_F(SessionsOfTwoProcesses, CachesAndRedoMoveWithAnotherProcessWork)
         {"SELECT 'first' AS W FROM DUAL;", "first", {1, 0, 1, 0, 1, 2, 1, 0, 0}},
         // Parsed again: hits.
         {"SELECT 'first' AS W FROM DUAL;", "first", {1, 1, 1, 1, 1, 1, 0, 0, 0}},
-        // A row inserted (its table looked up and pinned): its values' bytes with a length byte each (a number as 8 bytes), a
+        // A row inserted (its table looked up and pinned): its values' bytes with a length byte each (a
+        // number as 8 bytes), a
         // header for the row and one for the statement.
-        {"INSERT INTO T_REDO VALUES (1, RPAD('x', 100, 'x'));", "created",
+        {"INSERT INTO T_REDO VALUES (1, RPAD('x', 100, 'x'));",
+         "created",
          {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 9 + 101}},
-        {"INSERT INTO T_REDO VALUES (2, RPAD('x', 400, 'x'));", "created",
+        {"INSERT INTO T_REDO VALUES (2, RPAD('x', 400, 'x'));",
+         "created",
          {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 9 + 401}},
         // Only the changed column: its old and new value, on each row.
         {"UPDATE T_REDO SET N = N + 10;", "updated", {1, 0, 1, 0, 1, 2, 1, 0, 100 + 2 * (60 + 9 + 9)}},

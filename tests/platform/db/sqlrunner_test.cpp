@@ -1041,22 +1041,29 @@ TEST_F(SqlRunner, SubstitutionVariablesAreReplacedAsText)
         QStringList answers;
         const char* output;
     } cases[] = {
-        {"DEFINE n = 5\nSELECT &n AS V FROM DUAL;\n", {},
+        {"DEFINE n = 5\nSELECT &n AS V FROM DUAL;\n",
+         {},
          "old   1: SELECT &n AS V FROM DUAL\nnew   1: SELECT 5 AS V FROM DUAL\n\n         V\n----------\n"
          "         5\n\n"},
-        {"SET VERIFY OFF\nDEFINE t = 'a b'\nSELECT '&t' AS V\n  FROM DUAL;\nPROMPT [&t.]\n", {},
+        {"SET VERIFY OFF\nDEFINE t = 'a b'\nSELECT '&t' AS V\n  FROM DUAL;\nPROMPT [&t.]\n",
+         {},
          "\nV\n---\na b\n\n[a b]\n"},
-        {"SET VERIFY OFF\nPROMPT &&who and &who\nPROMPT &who\nDEFINE who\n", {"Kyoto"},
+        {"SET VERIFY OFF\nPROMPT &&who and &who\nPROMPT &who\nDEFINE who\n",
+         {"Kyoto"},
          "Enter value for who: Kyoto and Kyoto\nKyoto\nDEFINE WHO             = \"Kyoto\" (CHAR)\n"},
-        {"PROMPT &x-&x\nDEFINE x\n", {"1", "2"},
+        {"PROMPT &x-&x\nDEFINE x\n",
+         {"1", "2"},
          "Enter value for x: Enter value for x: 1-2\nSP2-0135: symbol x is UNDEFINED\n"},
-        {"DEFINE f = report\nPROMPT &f..lst &f.x &fx.\n", {"?"}, "Enter value for fx: report.lst reportx ?\n"},
+        {"DEFINE f = report\nPROMPT &f..lst &f.x &fx.\n",
+         {"?"},
+         "Enter value for fx: report.lst reportx ?\n"},
         {"REM &r\nPROMPT a & b &\n", {}, "a & b &\n"},
         {"SET DEFINE OFF\nPROMPT &n\nSET DEFINE ON\nSET DEFINE ^\nDEFINE n = 7\nPROMPT ^n &n\nSHOW DEFINE\n"
          "SET DEFINE ON\nSHOW DEFINE\n",
          {},
          "&n\n7 &n\ndefine \"^\" (hex 5e)\ndefine \"&\" (hex 26)\n"},
-        {"DEFINE a = 1\nDEFINE b = \"two\"\nUNDEFINE a\nDEFINE\nDEFINE 1a-b = x\n", {},
+        {"DEFINE a = 1\nDEFINE b = \"two\"\nUNDEFINE a\nDEFINE\nDEFINE 1a-b = x\n",
+         {},
          "DEFINE B               = \"two\" (CHAR)\nSP2-0553: Illegal variable name \"1a-b\".\n"},
         // The end of the input answers with an empty text.
         {"PROMPT <&gone>\n", {}, "Enter value for gone: <>\n"},
@@ -1064,7 +1071,8 @@ TEST_F(SqlRunner, SubstitutionVariablesAreReplacedAsText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         TqzSqlRunner runner(*main);
-        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers), QString::fromUtf8(c.output));
+        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers),
+                  QString::fromUtf8(c.output));
     }
 }
 
@@ -1079,25 +1087,36 @@ TEST_F(SqlRunner, AcceptTakesTheNextInputLineAndChecksIt)
         const char* output;
         int failures;
     } cases[] = {
-        {"ACCEPT id NUMBER PROMPT 'Id? '\nDEFINE id\n", {"1 OR 1=1", "2); DROP TABLE X; --", " -4.5e2 "},
+        {"ACCEPT id NUMBER PROMPT 'Id? '\nDEFINE id\n",
+         {"1 OR 1=1", "2); DROP TABLE X; --", " -4.5e2 "},
          "Id? SP2-0425: \"1 OR 1=1\" is not a valid NUMBER\nId? SP2-0425: \"2); DROP TABLE X; --\" is not a "
          "valid NUMBER\nId? DEFINE ID              = -4.5e2 (NUMBER)\n",
          0},
-        {"ACCEPT id NUM PROMPT 'Id? '\nPROMPT [&id]\n", {"x"},
-         "Id? SP2-0425: \"x\" is not a valid NUMBER\nId? SP2-0425: \"\" is not a valid NUMBER\nEnter value for "
+        {"ACCEPT id NUM PROMPT 'Id? '\nPROMPT [&id]\n",
+         {"x"},
+         "Id? SP2-0425: \"x\" is not a valid NUMBER\nId? SP2-0425: \"\" is not a valid NUMBER\nEnter value "
+         "for "
          "id: []\n",
          1},
-        {"ACCEPT name CHAR FORMAT A3 DEFAULT 'abc' PROMPT \"Name: \"\nPROMPT &name\n", {"abcd", ""},
-         "Name: SP2-0598: \"abcd\" does not match input format \"A3\"\nName: abc\n", 0},
-        {"ACCEPT quiet NOPROMPT HIDE\nACCEPT word\nPROMPT &quiet/&word\n", {"it's", "o'k"}, "\nit's/o'k\n", 0},
-        {"ACCEPT 9x\nACCEPT y NUMBER SIZE 3\n", {}, "SP2-0553: Illegal variable name \"9x\".\n"
-                                                    "SP2-0003: Ill-formed ACCEPT command starting as SIZE\n",
+        {"ACCEPT name CHAR FORMAT A3 DEFAULT 'abc' PROMPT \"Name: \"\nPROMPT &name\n",
+         {"abcd", ""},
+         "Name: SP2-0598: \"abcd\" does not match input format \"A3\"\nName: abc\n",
+         0},
+        {"ACCEPT quiet NOPROMPT HIDE\nACCEPT word\nPROMPT &quiet/&word\n",
+         {"it's", "o'k"},
+         "\nit's/o'k\n",
+         0},
+        {"ACCEPT 9x\nACCEPT y NUMBER SIZE 3\n",
+         {},
+         "SP2-0553: Illegal variable name \"9x\".\n"
+         "SP2-0003: Ill-formed ACCEPT command starting as SIZE\n",
          2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         TqzSqlRunner runner(*main);
-        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers), QString::fromUtf8(c.output));
+        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers),
+                  QString::fromUtf8(c.output));
         EXPECT_EQ(runner.failures(), c.failures);
     }
 }
@@ -1127,11 +1146,11 @@ TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.whenever);
         RunTool(logon, "DELETE FROM T_W;\nCOMMIT;\n");
-        const QString said = RunTool(logon,
-                                     QByteArray(c.whenever) +
-                                         "\nINSERT INTO T_W VALUES (1);\nSELECT * FROM NO_SUCH_TABLE;\n"
-                                         "INSERT INTO T_W VALUES (2);\n",
-                                     &code);
+        const QString said =
+            RunTool(logon,
+                    QByteArray(c.whenever) + "\nINSERT INTO T_W VALUES (1);\nSELECT * FROM NO_SUCH_TABLE;\n"
+                                             "INSERT INTO T_W VALUES (2);\n",
+                    &code);
         EXPECT_EQ(code, c.code) << said.toStdString();
         EXPECT_TRUE(said.contains("ORA-00942")) << said.toStdString();
         const QString count = RunTool(logon, "SET HEADING OFF\nSELECT COUNT(*) FROM T_W;\n");
@@ -1177,14 +1196,16 @@ TEST(SqlTool, StatsPackScriptsReportAndPurgeTheSampleSnapshots)
     RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
     ASSERT_EQ(code, 0);
     RunTool(QStringLiteral("TEASHOP/teashop@") + database,
-            "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1;\nCOMMIT;\nUPDATE TEA_CUSTOMER SET POINTS = POINTS - 1;\n"
+            "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1;\nCOMMIT;\nUPDATE TEA_CUSTOMER SET POINTS = POINTS "
+            "- 1;\n"
             "COMMIT;\n",
             &code);
     ASSERT_EQ(code, 0);
     RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
     const auto snapshots = [&] {
-        return RunTool(perfstat, "SET HEADING OFF\nSELECT LISTAGG(SNAP_ID, ',') WITHIN GROUP (ORDER BY SNAP_ID) "
-                                 "FROM STATS$SNAPSHOT;\n")
+        return RunTool(perfstat,
+                       "SET HEADING OFF\nSELECT LISTAGG(SNAP_ID, ',') WITHIN GROUP (ORDER BY SNAP_ID) "
+                       "FROM STATS$SNAPSHOT;\n")
             .trimmed();
     };
     ASSERT_EQ(snapshots(), QStringLiteral("1,2,3,4,5"));

@@ -98,7 +98,11 @@ void addMemoryViews(DictionaryRegistry& registry)
     // The caches: what the instance had done before the sample counts, plus what the sessions
     // of every process did since (ora_cache_stat, read when the statement runs).
     const auto counted = [](int cache, int row, int column, qint64 before) {
-        return QStringLiteral("(%1 + ora_cache_stat(%2, %3, %4))").arg(before).arg(cache).arg(row).arg(column);
+        return QStringLiteral("(%1 + ora_cache_stat(%2, %3, %4))")
+            .arg(before)
+            .arg(cache)
+            .arg(row)
+            .arg(column);
     };
     const auto ratio = [](const QString& part, const QString& whole) {
         return QStringLiteral("(CASE WHEN %2 = 0 THEN 1 ELSE %1 * 1.0 / %2 END)").arg(part, whole);
@@ -131,8 +135,9 @@ void addMemoryViews(DictionaryRegistry& registry)
         {"dc_rollback_segments", 15000}};
     int entry = 0;
     for (const auto& [name, gets] : caches) {
-        rowcache.push_back({text(name), n(gets / 100), counted(1, entry, 0, gets), counted(1, entry, 1, gets / 200),
-                            counted(1, entry, 2, gets / 5000), QStringLiteral("0")});
+        rowcache.push_back({text(name), n(gets / 100), counted(1, entry, 0, gets),
+                            counted(1, entry, 1, gets / 200), counted(1, entry, 2, gets / 5000),
+                            QStringLiteral("0")});
         ++entry;
     }
     rows("V$ROWCACHE", "PARAMETER V32, COUNT N, GETS N, GETMISSES N, MODIFICATIONS N, CON_ID N 12.1",

@@ -115,7 +115,8 @@ struct InstanceRegistry::Area
     std::atomic<qint64> rowLockMicros;
     SegmentEntry segments[SegmentCount];
     std::atomic<qint32> systemSqlTrace; // 0 unknown, 1 off, 2 on
-    std::atomic<qint64> library[static_cast<int>(LibraryNamespace::Count)][static_cast<int>(LibraryStat::Count)];
+    std::atomic<qint64> library[static_cast<int>(LibraryNamespace::Count)]
+                               [static_cast<int>(LibraryStat::Count)];
     std::atomic<qint64> rowCache[static_cast<int>(RowCache::Count)][static_cast<int>(RowCacheStat::Count)];
 };
 
@@ -542,7 +543,8 @@ SessionStatistics::Values InstanceRegistry::systemTotals() const
 
 void InstanceRegistry::countLibrary(LibraryNamespace space, LibraryStat stat, qint64 delta)
 {
-    m_area->library[static_cast<int>(space)][static_cast<int>(stat)].fetch_add(delta, std::memory_order_relaxed);
+    m_area->library[static_cast<int>(space)][static_cast<int>(stat)].fetch_add(delta,
+                                                                               std::memory_order_relaxed);
 }
 
 qint64 InstanceRegistry::libraryValue(LibraryNamespace space, LibraryStat stat) const
@@ -552,7 +554,8 @@ qint64 InstanceRegistry::libraryValue(LibraryNamespace space, LibraryStat stat) 
 
 void InstanceRegistry::countRowCache(RowCache cache, RowCacheStat stat, qint64 delta)
 {
-    m_area->rowCache[static_cast<int>(cache)][static_cast<int>(stat)].fetch_add(delta, std::memory_order_relaxed);
+    m_area->rowCache[static_cast<int>(cache)][static_cast<int>(stat)].fetch_add(delta,
+                                                                                std::memory_order_relaxed);
 }
 
 qint64 InstanceRegistry::rowCacheValue(RowCache cache, RowCacheStat stat) const

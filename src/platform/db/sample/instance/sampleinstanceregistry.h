@@ -58,10 +58,29 @@ using SegmentValues = std::array<qint64, static_cast<int>(SegmentStat::Count)>;
 
 // The namespaces of the library cache (V$LIBRARYCACHE) and their counts: a get is a lookup at
 // a parse, a pin an execution; a miss loads the object.
-enum class LibraryNamespace : int { SqlArea, TableProcedure, Body, Trigger, Index, Cluster, Pipe, JavaSource, Count };
+enum class LibraryNamespace : int {
+    SqlArea,
+    TableProcedure,
+    Body,
+    Trigger,
+    Index,
+    Cluster,
+    Pipe,
+    JavaSource,
+    Count
+};
 enum class LibraryStat : int { Gets, GetHits, Pins, PinHits, Reloads, Invalidations, Count };
 // The caches of the dictionary cache (V$ROWCACHE) and their counts.
-enum class RowCache : int { Objects, Users, Tablespaces, Segments, Sequences, HistogramDefs, RollbackSegments, Count };
+enum class RowCache : int {
+    Objects,
+    Users,
+    Tablespaces,
+    Segments,
+    Sequences,
+    HistogramDefs,
+    RollbackSegments,
+    Count
+};
 enum class RowCacheStat : int { Gets, GetMisses, Modifications, Count };
 
 enum class Wait : int { None = 0, RowLock = 1 };

@@ -107,8 +107,8 @@ void cacheStat(sqlite3_context* context, int, sqlite3_value** argv)
     }
     if (cache == 1 && row >= 0 && row < static_cast<int>(RowCache::Count) && column >= 0 &&
         column < static_cast<int>(RowCacheStat::Count)) {
-        sqlite3_result_int64(context,
-                             registry.rowCacheValue(static_cast<RowCache>(row), static_cast<RowCacheStat>(column)));
+        sqlite3_result_int64(
+            context, registry.rowCacheValue(static_cast<RowCache>(row), static_cast<RowCacheStat>(column)));
         return;
     }
     sqlite3_result_int64(context, 0);
