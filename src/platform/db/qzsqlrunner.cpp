@@ -1105,6 +1105,14 @@ std::optional<QString> TqzSqlRunner::ask(const QString& prompt, QTextStream& out
     return m_readInput ? m_readInput() : std::nullopt;
 }
 
+bool TqzSqlRunner::validVariableName(const QString& name, QTextStream& out)
+{
+    if (TqzSubstitutionVariables::IsValidName(name))
+        return true;
+    write(out, QStringLiteral("SP2-0553: Illegal variable name \"%1\".\n").arg(name));
+    return false;
+}
+
 bool TqzSqlRunner::define(const QString& arguments, QTextStream& out)
 {
     const auto shown = [](const QString& name, const TqzSubstitutionVariables::Value& value) {
@@ -1120,10 +1128,8 @@ bool TqzSqlRunner::define(const QString& arguments, QTextStream& out)
     }
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     const QString name = (equals < 0 ? text : text.left(equals)).trimmed();
-    if (!TqzSubstitutionVariables::IsValidName(name)) {
-        write(out, QStringLiteral("SP2-0553: Illegal variable name \"%1\".\n").arg(name));
+    if (!validVariableName(name, out))
         return false;
-    }
     if (equals < 0) {
         const TqzSubstitutionVariables::Value* value = m_substitution.find(name);
         if (!value) {
@@ -1145,10 +1151,8 @@ bool TqzSqlRunner::undefine(const QString& arguments, QTextStream& out)
         return false;
     }
     for (const QString& name : names) {
-        if (!TqzSubstitutionVariables::IsValidName(name)) {
-            write(out, QStringLiteral("SP2-0553: Illegal variable name \"%1\".\n").arg(name));
+        if (!validVariableName(name, out))
             return false;
-        }
         m_substitution.undefine(name);
     }
     return true;
@@ -1160,10 +1164,8 @@ bool TqzSqlRunner::accept(const QString& arguments, QTextStream& out)
     //        [PROMPT text | NOPROMPT] [HIDE]
     QString rest;
     const QString name = firstArgument(arguments, &rest);
-    if (!TqzSubstitutionVariables::IsValidName(name)) {
-        write(out, QStringLiteral("SP2-0553: Illegal variable name \"%1\".\n").arg(name));
+    if (!validVariableName(name, out))
         return false;
-    }
     const auto abbreviates = [](const QString& word, const char* full, int shortest) {
         return word.size() >= shortest && QString::fromLatin1(full).startsWith(word);
     };

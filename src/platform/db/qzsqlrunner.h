@@ -130,6 +130,8 @@ private:
     bool spool(const QString& arguments, QTextStream& out);
     // EXIT's arguments; SQL.SQLCODE stands for the code of the error that made it exit.
     void exit(const QString& arguments, int sqlCode = 0);
+    // A name DEFINE, UNDEFINE and ACCEPT take; else said.
+    bool validVariableName(const QString& name, QTextStream& out);
     bool define(const QString& arguments, QTextStream& out);
     bool undefine(const QString& arguments, QTextStream& out);
     bool accept(const QString& arguments, QTextStream& out);
