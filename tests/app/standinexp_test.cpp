@@ -87,7 +87,10 @@ protected:
             std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
             exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
             exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
-            exec(*admin, "ALTER USER COPY1 QUOTA UNLIMITED ON USERS");
+            // The copy keeps its tables and indexes where the original keeps them.
+            exec(*admin,
+                 "ALTER USER COPY1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED "
+                 "ON TEA_INDEX");
             std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
             // Values that a line-based dump must carry through.
             exec(*owner, "CREATE TABLE ODD_VALUES (ID NUMBER(4) PRIMARY KEY, TXT VARCHAR2(200 CHAR), D DATE, "
@@ -127,6 +130,22 @@ protected:
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
         EXPECT_GT(original.size(), 100);
+        // The kinds beyond tables and code that the copy must hold too: storage, partitions,
+        // clusters and their tables, a synonym over a link, a materialized view, a library
+        // and a Java source.
+        for (const char* line :
+             {"TEA_SHOP_NOTE|TEA_DATA|TEA_SHOP_CLU|NO|<null>|N",
+              "TEA_CUSTOMER|TEA_CUSTOMER_EMAIL_RIX|NORMAL/REV|TEA_INDEX|NO",
+              "TEA_SALES|RANGE|HASH|4|2|TEA_DATA", "TEA_PRICE_HISTORY|P_OTHER|4|DEFAULT|TEA_DATA|0",
+              "TEA_SALES_SHOP_IX|TEA_SALES|RANGE|HASH|4|LOCAL|NON_PREFIXED|TEA_INDEX",
+              "TEA_SHOP_CLU|HASH|512|53|DEFAULT2|TEA_DATA", "TEA_SHOP_CLU|TEA_SHOP_NOTE|SHOP_CODE|SHOP_CODE",
+              "TEA_ORDER_CLU|TEA_ORDER_MEMO|ORDER_ID|ORDER_ID", "TEA_HQ_ORDERS|HQ|ORDERS|TEA_HQ_LINK",
+              "MATERIALIZED VIEW|TEA_SALES_MONTHLY_MV|VALID", "LIBRARY|TEA_CALC_LIB|VALID",
+              "TEA_CALC_LIB|/u01/app/oracle/product/19.0.0/dbhome_1/lib/libteacalc.so|Y|VALID",
+              "JAVA SOURCE|TeaPriceRounder|VALID",
+              "TeaPriceRounder|JAVA SOURCE|2|public class "
+              "TeaPriceRounder {\n"})
+            EXPECT_TRUE(original.contains(QString::fromUtf8(line))) << line;
         const QStringList copied = Objects(*admin, copy);
         for (qsizetype i = 0; i < qMin(copied.size(), original.size()); ++i)
             ASSERT_EQ(copied[i], original[i]) << "at line " << i;
@@ -165,7 +184,10 @@ protected:
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY x DEFAULT TABLESPACE USERS").arg(user));
         exec(*admin, QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
-        exec(*admin, QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS").arg(user));
+        exec(*admin,
+             QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA "
+                            "UNLIMITED ON TEA_INDEX")
+                 .arg(user));
     }
     // TEASHOP's objects of the dump imported by QSADMIN into `target`, by imp or impdp.
     ToolRun ImportInto(const QString& tool, const QString& name, const QString& target)
