@@ -666,6 +666,20 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
         "DDL COMMENT\tCOMMENT ON TABLE TEASHOP.TEA_STOCK IS 'x'",
         "DDL SEQUENCE\tCREATE SEQUENCE \"EVIL_SEQ\"; DROP TABLE TEASHOP.TEA_STOCK PURGE",
         "DDL NOSUCH\tDROP USER TEAREAD CASCADE",
+        "DDL SYNONYM\tCREATE SYNONYM TEASHOP.EVIL_S FOR TEASHOP.TEA_SHOP",
+        "DDL SYNONYM\tCREATE PUBLIC SYNONYM EVIL_PS FOR TEASHOP.TEA_SHOP",
+        "DDL SYNONYM\tCREATE SYNONYM \"EVIL_S2\" FOR \"TEA_SHOP\"; DROP TABLE TEASHOP.TEA_STOCK PURGE",
+        "DDL LIBRARY\tCREATE OR REPLACE LIBRARY TEASHOP.EVIL_LIB AS '/evil.so'",
+        "DDL CLUSTER\tCREATE CLUSTER TEASHOP.EVIL_CLU (ID NUMBER)",
+        "DDL CLUSTER\tCREATE INDEX EVIL_CI ON CLUSTER TEASHOP.TEA_ORDER_CLU",
+        "DDL MATERIALIZED_VIEW\tCREATE MATERIALIZED VIEW TEASHOP.EVIL_MV AS SELECT 1 X FROM DUAL",
+        "DDL MATERIALIZED_VIEW\tCREATE MATERIALIZED VIEW \"EVIL_MV2\" REFRESH COMPLETE START WITH SYSDATE AS "
+        "SELECT 1 X FROM DUAL",
+        "DDL JAVA_SOURCE\tCREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED TEASHOP.\"EVILJ\" AS class EVILJ "
+        "{}",
+        "DDL COMMENT\tCOMMENT ON MATERIALIZED VIEW TEASHOP.TEA_SALES_MONTHLY_MV IS 'x'",
+        "DDL TABLE\tCREATE TABLE \"TEA_STOCK\" (\"ID\" NUMBER) TABLESPACE USERS AS SELECT * FROM "
+        "TEASHOP.TEA_STOCK",
         "DROP TABLE TEASHOP.TEA_STOCK PURGE",
     };
     const QList<QByteArray> rest = {
@@ -724,6 +738,69 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
 
 // A user whose name needs quotes logs on as the windows write the logon and exports its own
 // objects.
+// Tables and clusters are created where the original keeps them; one whose tablespace the
+// database lacks is named with its error and counted, with what rests on it, and the rest
+// of the schema is imported.
+TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLESPACE QS_GONE DATAFILE 'qs_gone.dbf' SIZE 10M");
+        exec(*admin, "ALTER USER TEASHOP QUOTA UNLIMITED ON QS_GONE");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE GONE_T (ID NUMBER(4)) TABLESPACE QS_GONE");
+        exec(*owner, "INSERT INTO GONE_T VALUES (1)");
+        exec(*owner, "CREATE CLUSTER GONE_CLU (K NUMBER(4)) TABLESPACE QS_GONE");
+        exec(*owner, "CREATE INDEX GONE_CLU_IX ON CLUSTER GONE_CLU TABLESPACE QS_GONE");
+        exec(*owner, "CREATE TABLE GONE_MEMBER (K NUMBER(4), NOTE VARCHAR2(10)) CLUSTER GONE_CLU (K)");
+        exec(*owner, "COMMIT");
+    }
+    const ToolRun exported = RunTool(QStringLiteral("exp"),
+                                     {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/gone.dmp"),
+                                      QStringLiteral("OWNER=TEASHOP")},
+                                     Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun pumped =
+        RunTool(QStringLiteral("expdp"),
+                {QStringLiteral("DUMPFILE=QS_CUT_DIR:gone_dp.dmp"),
+                 QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                Logon("QSADMIN"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "DROP TABLESPACE QS_GONE INCLUDING CONTENTS AND DATAFILES");
+    }
+    for (const auto& [tool, dump, target] :
+         {std::tuple{QStringLiteral("imp"), QStringLiteral("gone.dmp"), QStringLiteral("COPY1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("gone_dp.dmp"), QStringLiteral("COPY2")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        const ToolRun run = ImportInto(tool, dump, target);
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        for (const char* statement :
+             {"CREATE TABLE \"GONE_T\"", "CREATE CLUSTER \"GONE_CLU\"",
+              "CREATE INDEX \"GONE_CLU_IX\" ON CLUSTER", "CREATE TABLE \"GONE_MEMBER\""})
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(statement))) << statement << "\n"
+                                                                        << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("ORA-00959"))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT OBJECT_NAME FROM DBA_OBJECTS WHERE OWNER = '%1' AND "
+                                              "OBJECT_NAME LIKE 'GONE%'")
+                                   .arg(target)),
+                  QStringList());
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT TABLESPACE_NAME, CLUSTER_NAME FROM ALL_TABLES WHERE OWNER = "
+                                        "'%1' AND TABLE_NAME IN ('ODD_VALUES', 'TEA_SHOP_NOTE') ORDER BY "
+                                        "TABLE_NAME")
+                             .arg(target)),
+            QStringList({"TEA_DATA|<null>", "TEA_DATA|TEA_SHOP_CLU"}));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)),
+                  QStringList{"3"});
+    }
+}
+
 TEST_F(StandInExport, AUserWhoseNameNeedsQuotesExportsItself)
 {
     {
