@@ -103,6 +103,7 @@ QStringList DumpKinds(const QString& objectType)
         {"FUNCTION", {"SOURCE"}},
         {"PACKAGE", {"SOURCE"}},
         {"TRIGGER", {"SOURCE"}},
+        {"TABLESPACE", {"TABLESPACE"}},
         {"CLUSTER", {"CLUSTER"}},
         {"LIBRARY", {"LIBRARY"}},
         {"JAVA_SOURCE", {"JAVA_SOURCE"}},

@@ -1109,6 +1109,36 @@ private:
     int m_dbaPrivs = -1; // whether DBA_TAB_PRIVS is read; -1 until asked
 };
 
+// The database's own permanent tablespaces left out: each other one with its data files.
+QStringList TablespaceStatements(TqzConnection& connection)
+{
+    QStringList statements;
+    for (const Row& t :
+         Query(connection,
+               QStringLiteral("SELECT TABLESPACE_NAME, BIGFILE FROM DBA_TABLESPACES WHERE CONTENTS = "
+                              "'PERMANENT' AND TABLESPACE_NAME NOT IN ('SYSTEM', 'SYSAUX') "
+                              "ORDER BY TABLESPACE_NAME"))) {
+        QStringList files;
+        for (const Row& f :
+             Query(connection,
+                   QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, TO_CHAR(MAXBYTES) "
+                                  "FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = :P1 ORDER BY FILE_ID"),
+                   {Text(t[0])})) {
+            QString file = QStringLiteral("'%1' SIZE %2")
+                               .arg(Text(f[0]).replace(QLatin1Char('\''), QStringLiteral("''")), Text(f[1]));
+            if (Text(f[2]) == QLatin1String("YES"))
+                file += QStringLiteral(" AUTOEXTEND ON MAXSIZE ") + Text(f[3]);
+            files << file;
+        }
+        if (files.isEmpty())
+            continue;
+        statements << QStringLiteral("CREATE %1TABLESPACE %2 DATAFILE %3")
+                          .arg(Text(t[1]) == QLatin1String("YES") ? QStringLiteral("BIGFILE ") : QString(),
+                               StandInQuoted(Text(t[0])), files.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
 // ---- writing ----------------------------------------------------------------------------------
 
 class DumpWriter
@@ -1267,6 +1297,11 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
     QSet<QString> users;
     for (const Row& r : known)
         users << Text(r[0]);
+
+    // A whole database: its tablespaces first, so that what is stored in them finds them.
+    if (options.Mode == QLatin1String("ENTIRE") && !Excluded(options, QStringLiteral("TABLESPACE")))
+        for (const QString& sql : TablespaceStatements(connection))
+            writer.Ddl(QStringLiteral("TABLESPACE"), sql);
 
     QList<QPair<QString, QList<DdlItem>>> deferred; // per owner: keys, views and code after all tables
     for (const QString& owner : owners) {
@@ -1793,6 +1828,20 @@ private:
         if (!w.Single())
             return false;
         const auto tablespace = [&] { return !w.Word("TABLESPACE") || w.Name(other); };
+        if (kind == QLatin1String("TABLESPACE")) {
+            if (!w.Word("CREATE"))
+                return false;
+            w.Word("BIGFILE");
+            if (!w.Word("TABLESPACE") || !w.Name(name) || !w.Word("DATAFILE"))
+                return false;
+            do {
+                if (!w.String() || !w.Word("SIZE") || !w.Number())
+                    return false;
+                if (w.Word("AUTOEXTEND") && (!w.Word("ON") || !w.Word("MAXSIZE") || !w.Number()))
+                    return false;
+            } while (w.Op(","));
+            return w.End();
+        }
         if (kind == QLatin1String("CLUSTER")) {
             if (!w.Word("CREATE"))
                 return false;
@@ -1925,7 +1974,13 @@ private:
 
     void Ddl(const QString& kind, const QString& sql)
     {
-        if (!m_ownerWanted)
+        // Tablespaces come before the owners; a whole-database import creates them.
+        const bool tablespace = kind == QLatin1String("TABLESPACE");
+        if (tablespace && !m_owner.isEmpty()) {
+            Damaged(QStringLiteral("line %1: a tablespace among an owner's objects").arg(m_line));
+            return;
+        }
+        if (tablespace ? !m_o.FromUsers.isEmpty() || !m_o.Tables.isEmpty() : !m_ownerWanted)
             return;
         if (!AsExported(kind, sql)) {
             Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, sql.left(300)));
@@ -1974,9 +2029,11 @@ private:
         } catch (const EDatabaseError& e) {
             // What exists already is kept as it is when the import was told to go on (IGNORE=Y)
             // or when its table was there before.
-            if (e.errorCode() == 955 && (!m_o.ReportCreateErrors || m_tableExisted))
+            // ORA-01543: the tablespace exists.
+            const bool exists = e.errorCode() == 955 || e.errorCode() == 1543;
+            if (exists && (!m_o.ReportCreateErrors || m_tableExisted))
                 return;
-            if (e.errorCode() == 955 && m_o.DataPump) {
+            if (exists && m_o.DataPump) {
                 ++m_counts.Errors;
                 m_log.Line(QStringLiteral("ORA-31684: Object type %1:%2 already exists")
                                .arg(kind, sql.section(QLatin1Char('"'), 1, 1)));

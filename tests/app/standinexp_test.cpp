@@ -801,6 +801,68 @@ TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
     }
 }
 
+// A whole database goes into another with its own tablespaces made first, so that the tables
+// stored in them land there; a tablespace the other database has already is named and counted.
+TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLESPACE \"qs new\" DATAFILE '/u01/oradata/QSDEMO/qs_new01.dbf' SIZE 10M "
+                     "AUTOEXTEND ON MAXSIZE 100M");
+        exec(*admin, "ALTER USER TEASHOP QUOTA UNLIMITED ON \"qs new\"");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE IN_NEW (ID NUMBER(4) PRIMARY KEY) TABLESPACE \"qs new\"");
+        exec(*owner, "INSERT INTO IN_NEW VALUES (7)");
+        exec(*owner, "COMMIT");
+    }
+    const ToolRun exported = RunTool(
+        QStringLiteral("exp"),
+        {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/full.dmp"), QStringLiteral("FULL=Y")},
+        Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
+                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:full_dp.dmp"),
+                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("FULL=Y")},
+                                   Logon("QSADMIN"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    for (const auto& [tool, arguments] :
+         {std::pair{QStringLiteral("imp"),
+                    QStringList{QStringLiteral("FILE=") + folders.root() + QStringLiteral("/full.dmp"),
+                                QStringLiteral("FULL=Y")}},
+          std::pair{QStringLiteral("impdp"),
+                    QStringList{QStringLiteral("DUMPFILE=QS_CUT_DIR:full_dp.dmp"),
+                                QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"), QStringLiteral("FULL=Y")}}}) {
+        SCOPED_TRACE(tool.toStdString());
+        // Another database, made from the seed.
+        const QString other =
+            QStringLiteral("sample:") + folders.root() + QLatin1Char('/') + tool + QStringLiteral(".db");
+        const QString saved = identifier;
+        identifier = other;
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_CUT_DIR AS '%1'").arg(folders.root()));
+        // Users and their quotas are not part of the dumps: the owner may fill any tablespace.
+        exec(*admin, "GRANT UNLIMITED TABLESPACE TO TEASHOP");
+        identifier = saved;
+        const ToolRun run = RunTool(tool, arguments, QStringLiteral("QSADMIN/qsadmin@") + other);
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            tool == QLatin1String("imp")
+                ? QStringLiteral("CREATE TABLESPACE \"TEA_DATA\"")
+                : QStringLiteral("ORA-31684: Object type TABLESPACE:TEA_DATA already exists")))
+            << run.err.toStdString();
+        EXPECT_EQ(rows(*admin, "SELECT T.CONTENTS, F.FILE_NAME, F.BYTES, F.AUTOEXTENSIBLE, F.MAXBYTES FROM "
+                               "DBA_TABLESPACES T, DBA_DATA_FILES F WHERE T.TABLESPACE_NAME = 'qs new' AND "
+                               "F.TABLESPACE_NAME = T.TABLESPACE_NAME"),
+                  QStringList{"PERMANENT|/u01/oradata/QSDEMO/qs_new01.dbf|10485760|YES|104857600"});
+        EXPECT_EQ(rows(*admin,
+                       "SELECT TABLESPACE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME "
+                       "= 'IN_NEW'"),
+                  QStringList{"qs new"});
+        EXPECT_EQ(rows(*admin, "SELECT ID FROM TEASHOP.IN_NEW"), QStringList{"7"}) << run.err.toStdString();
+    }
+}
+
 TEST_F(StandInExport, AUserWhoseNameNeedsQuotesExportsItself)
 {
     {
