@@ -797,15 +797,7 @@ public:
             if (Text(m[5]) == QLatin1String("Y"))
                 sql += QStringLiteral(" ENABLE QUERY REWRITE");
             items << DdlItem{QStringLiteral("MATERIALIZED_VIEW"), sql + QStringLiteral(" AS ") + Text(m[1])};
-            for (const Row& r :
-                 Query(m_c,
-                       QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :P1 "
-                                      "AND TABLE_NAME = :P2"),
-                       {m_owner, name}))
-                if (!Text(r[0]).isEmpty())
-                    items << DdlItem{QStringLiteral("COMMENT"),
-                                     QStringLiteral("COMMENT ON MATERIALIZED VIEW %1 IS '%2'")
-                                         .arg(StandInQuoted(name), Literal(Text(r[0])))};
+            items += Comments(name, QStringLiteral("MATERIALIZED VIEW"));
             if (grants)
                 items += Grants(name);
         }
@@ -1048,7 +1040,8 @@ private:
         return items;
     }
 
-    QList<DdlItem> Comments(const QString& table)
+    // The comments of a table (or of what `kind` names) and of its columns.
+    QList<DdlItem> Comments(const QString& table, const QString& kind = QStringLiteral("TABLE"))
     {
         QList<DdlItem> items;
         for (const Row& r :
@@ -1058,8 +1051,8 @@ private:
                    {m_owner, table}))
             if (!Text(r[0]).isEmpty())
                 items << DdlItem{QStringLiteral("COMMENT"),
-                                 QStringLiteral("COMMENT ON TABLE %1 IS '%2'")
-                                     .arg(StandInQuoted(table), Literal(Text(r[0])))};
+                                 QStringLiteral("COMMENT ON %1 %2 IS '%3'")
+                                     .arg(kind, StandInQuoted(table), Literal(Text(r[0])))};
         for (const Row& r :
              Query(m_c,
                    QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :P1 "
