@@ -80,7 +80,71 @@ void SplitUnit(const QString& frame, QString& schema, QString& unit)
     unit = dot < 0 ? frame : frame.mid(dot + 1);
 }
 
+QString NumberWithMeaning(int number, const char16_t* meaning)
+{
+    QString text = QString::number(number);
+    if (meaning)
+        text += QStringLiteral(" (") + QString::fromUtf16(meaning) + QLatin1Char(')');
+    return text;
+}
+
 } // namespace
+
+QString DebugNamespaceText(int nameSpace)
+{
+    switch (nameSpace) {
+    case 0:
+        return NumberWithMeaning(nameSpace, u"カーソル");
+    case 1:
+        return NumberWithMeaning(nameSpace, u"パッケージ仕様部またはトップレベルのプログラム");
+    case 2:
+        return NumberWithMeaning(nameSpace, u"パッケージ本体");
+    case 3:
+        return NumberWithMeaning(nameSpace, u"トリガー");
+    case 255:
+        return NumberWithMeaning(nameSpace, u"なし");
+    default:
+        return NumberWithMeaning(nameSpace, nullptr);
+    }
+}
+
+QString DebugReasonText(int reason)
+{
+    switch (reason) {
+    case 0:
+        return NumberWithMeaning(reason, u"なし");
+    case 2:
+        return NumberWithMeaning(reason, u"インタプリタの開始");
+    case 3:
+        return NumberWithMeaning(reason, u"ブレークポイント");
+    case 6:
+        return NumberWithMeaning(reason, u"プログラムの呼び出し");
+    case 7:
+        return NumberWithMeaning(reason, u"プログラムから戻る直前");
+    case 8:
+        return NumberWithMeaning(reason, u"プログラムの終了");
+    case 9:
+        return NumberWithMeaning(reason, u"次の行");
+    case 10:
+        return NumberWithMeaning(reason, u"割り込み");
+    case 11:
+        return NumberWithMeaning(reason, u"例外の発生");
+    case 15:
+        return NumberWithMeaning(reason, u"インタプリタの終了");
+    case 16:
+        return NumberWithMeaning(reason, u"例外ハンドラの開始");
+    case 17:
+        return NumberWithMeaning(reason, u"タイムアウト");
+    case 20:
+        return NumberWithMeaning(reason, u"インスタンス化ブロック");
+    case 21:
+        return NumberWithMeaning(reason, u"実行の中止");
+    case 25:
+        return NumberWithMeaning(reason, u"カーネルの終了");
+    default:
+        return NumberWithMeaning(reason, nullptr);
+    }
+}
 
 QString DebugValueName(const QString& name)
 {
