@@ -653,7 +653,8 @@ TEST_F(SqlWindow, AFileReadInStartsAtItsFirstLineWhereverThePreviousTextWasScrol
     for (int i = 1; i <= 300; ++i)
         longText += QStringLiteral("SELECT %1, '%2' FROM DUAL\r\n").arg(i).arg(QString(120, u'x'));
     TestEnv::writeFile(work + QStringLiteral("long.sql"), longText.toUtf8());
-    TestEnv::writeFile(work + QStringLiteral("next.sql"), "SELECT 'next' FROM DUAL\r\n");
+    // The next file is as long: no shorter text pulls the view back by itself.
+    TestEnv::writeFile(work + QStringLiteral("next.sql"), "SELECT 'next' FROM DUAL\r\n" + longText.toUtf8());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TqzMemo* memo = window->txtSQL();
