@@ -3,6 +3,7 @@
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
 
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -80,11 +81,42 @@ void SplitUnit(const QString& frame, QString& schema, QString& unit)
     unit = dot < 0 ? frame : frame.mid(dot + 1);
 }
 
-QString NumberWithMeaning(int number, const char16_t* meaning)
+// DBMS_DEBUG's numbers of RUNTIME_INFO and what they mean.
+struct TNumberMeaning
+{
+    int Number;
+    const char16_t* Text;
+};
+constexpr TNumberMeaning kNamespaces[] = {
+    {0, u"カーソル"},       {1, u"パッケージ仕様部またはトップレベルのプログラム"},
+    {2, u"パッケージ本体"}, {3, u"トリガー"},
+    {255, u"なし"},
+};
+constexpr TNumberMeaning kReasons[] = {
+    {0, u"なし"},
+    {2, u"インタプリタの開始"},
+    {3, u"ブレークポイント"},
+    {6, u"プログラムの呼び出し"},
+    {7, u"プログラムから戻る直前"},
+    {8, u"プログラムの終了"},
+    {9, u"次の行"},
+    {10, u"割り込み"},
+    {11, u"例外の発生"},
+    {15, u"インタプリタの終了"},
+    {16, u"例外ハンドラの開始"},
+    {17, u"タイムアウト"},
+    {20, u"インスタンス化ブロック"},
+    {21, u"実行の中止"},
+    {25, u"カーネルの終了"},
+};
+
+QString NumberWithMeaning(int number, std::span<const TNumberMeaning> meanings)
 {
     QString text = QString::number(number);
-    if (meaning)
-        text += QStringLiteral(" (") + QString::fromUtf16(meaning) + QLatin1Char(')');
+    for (const TNumberMeaning& meaning : meanings) {
+        if (meaning.Number == number)
+            return text + QStringLiteral(" (") + QString::fromUtf16(meaning.Text) + QLatin1Char(')');
+    }
     return text;
 }
 
@@ -92,58 +124,12 @@ QString NumberWithMeaning(int number, const char16_t* meaning)
 
 QString DebugNamespaceText(int nameSpace)
 {
-    switch (nameSpace) {
-    case 0:
-        return NumberWithMeaning(nameSpace, u"カーソル");
-    case 1:
-        return NumberWithMeaning(nameSpace, u"パッケージ仕様部またはトップレベルのプログラム");
-    case 2:
-        return NumberWithMeaning(nameSpace, u"パッケージ本体");
-    case 3:
-        return NumberWithMeaning(nameSpace, u"トリガー");
-    case 255:
-        return NumberWithMeaning(nameSpace, u"なし");
-    default:
-        return NumberWithMeaning(nameSpace, nullptr);
-    }
+    return NumberWithMeaning(nameSpace, kNamespaces);
 }
 
 QString DebugReasonText(int reason)
 {
-    switch (reason) {
-    case 0:
-        return NumberWithMeaning(reason, u"なし");
-    case 2:
-        return NumberWithMeaning(reason, u"インタプリタの開始");
-    case 3:
-        return NumberWithMeaning(reason, u"ブレークポイント");
-    case 6:
-        return NumberWithMeaning(reason, u"プログラムの呼び出し");
-    case 7:
-        return NumberWithMeaning(reason, u"プログラムから戻る直前");
-    case 8:
-        return NumberWithMeaning(reason, u"プログラムの終了");
-    case 9:
-        return NumberWithMeaning(reason, u"次の行");
-    case 10:
-        return NumberWithMeaning(reason, u"割り込み");
-    case 11:
-        return NumberWithMeaning(reason, u"例外の発生");
-    case 15:
-        return NumberWithMeaning(reason, u"インタプリタの終了");
-    case 16:
-        return NumberWithMeaning(reason, u"例外ハンドラの開始");
-    case 17:
-        return NumberWithMeaning(reason, u"タイムアウト");
-    case 20:
-        return NumberWithMeaning(reason, u"インスタンス化ブロック");
-    case 21:
-        return NumberWithMeaning(reason, u"実行の中止");
-    case 25:
-        return NumberWithMeaning(reason, u"カーネルの終了");
-    default:
-        return NumberWithMeaning(reason, nullptr);
-    }
+    return NumberWithMeaning(reason, kReasons);
 }
 
 QString DebugValueName(const QString& name)

@@ -196,7 +196,8 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     EXPECT_EQ(debug->RInfo().Line, 5);
     EXPECT_EQ(debug->RInfo().Reason, 3);
     // The log's numbers carry their meaning.
-    EXPECT_TRUE(Log(debug).contains("Reason     : 3 (ブレークポイント)")) << Log(debug).join('|').toStdString();
+    EXPECT_TRUE(Log(debug).contains("Reason     : 3 (ブレークポイント)"))
+        << Log(debug).join('|').toStdString();
     EXPECT_TRUE(Log(debug).contains("Namespace  : 1 (パッケージ仕様部またはトップレベルのプログラム)"))
         << Log(debug).join('|').toStdString();
     EXPECT_FALSE(Marked(debug, 3, rmLine));

@@ -128,8 +128,8 @@ TEST(SourceModel, TheHelpPagesNameTheStartsTheProgramWrites)
     {
         int Type;
         const char* Page;
-    } pages[] = {{otProcedure, "10800.html"}, {otFunction, "10900.html"}, {otPackage, "11000.html"},
-                 {otPackageBody, "11000.html"}, {otType, "51504.html"}, {otJavaSource, "10500.html"}};
+    } pages[] = {{otProcedure, "10800.html"},   {otFunction, "10900.html"}, {otPackage, "11000.html"},
+                 {otPackageBody, "11000.html"}, {otType, "51504.html"},     {otJavaSource, "10500.html"}};
     const QRegularExpression templateStart(QStringLiteral("新規作成のひな型は「([^」]+)」で始まります"));
     const QRegularExpression storedStart(QStringLiteral("既存のオブジェクトのソースは「([^」]+)」で始まり"));
     for (const auto& p : pages) {
@@ -139,12 +139,14 @@ TEST(SourceModel, TheHelpPagesNameTheStartsTheProgramWrites)
         const QRegularExpressionMatch fresh = templateStart.match(page);
         ASSERT_TRUE(fresh.hasMatch()) << p.Page;
         const QString first = SourceTemplate(p.Type, "S", "N").value(0);
-        EXPECT_TRUE(first.startsWith(fresh.captured(1) + QLatin1Char(' '))) << p.Page << ": " << first.toStdString();
+        EXPECT_TRUE(first.startsWith(fresh.captured(1) + QLatin1Char(' ')))
+            << p.Page << ": " << first.toStdString();
         EXPECT_FALSE(first.startsWith(QStringLiteral("CREATE OR REPLACE"))) << p.Page;
         const QRegularExpressionMatch stored = storedStart.match(page);
         ASSERT_TRUE(stored.hasMatch()) << p.Page;
-        const QStringList script = SourceScriptLines({QStringLiteral("PROCEDURE N IS BEGIN NULL; END;")},
-                                                     {p.Type, QStringLiteral("N"), QStringLiteral("S."), false});
+        const QStringList script =
+            SourceScriptLines({QStringLiteral("PROCEDURE N IS BEGIN NULL; END;")},
+                              {p.Type, QStringLiteral("N"), QStringLiteral("S."), false});
         EXPECT_TRUE(script.value(0).startsWith(stored.captured(1) + QLatin1Char(' '))) << p.Page;
     }
 }

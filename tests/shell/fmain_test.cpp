@@ -437,7 +437,8 @@ TEST_F(MainWindowTest, EachAdministrationEntryOpensByItsOwnLetter)
     for (const TqzActionDef& def : MainActionDefs()) {
         if (def.Window) {
             const QString name = QString::fromLatin1(def.Window);
-            TqzWindowRegistry::instance().RegisterCreator(name, [&opened, name](IObjectWindow*) { opened << name; });
+            TqzWindowRegistry::instance().RegisterCreator(
+                name, [&opened, name](IObjectWindow*) { opened << name; });
         }
     }
     TfrmMain main(QStringList{});
@@ -456,8 +457,8 @@ TEST_F(MainWindowTest, EachAdministrationEntryOpensByItsOwnLetter)
         const QKeySequence letter = QKeySequence::mnemonic(entry->text());
         ASSERT_FALSE(letter.isEmpty()) << entry->text().toStdString();
         const int key = letter[0].key();
-        EXPECT_FALSE(owners.contains(key)) << entry->text().toStdString() << " shares its letter with "
-                                           << owners.value(key).toStdString();
+        EXPECT_FALSE(owners.contains(key))
+            << entry->text().toStdString() << " shares its letter with " << owners.value(key).toStdString();
         owners.insert(key, entry->text());
     }
 
@@ -465,8 +466,11 @@ TEST_F(MainWindowTest, EachAdministrationEntryOpensByItsOwnLetter)
     {
         Qt::Key key;
         const char* window;
-    } letters[] = {{Qt::Key_J, "TfrmImpdp"}, {Qt::Key_B, "TfrmJobList"}, {Qt::Key_F, "TfrmExpdp"},
-                   {Qt::Key_I, "TfrmImp"},   {Qt::Key_U, "TfrmUserList"}};
+    } letters[] = {{Qt::Key_J, "TfrmImpdp"},
+                   {Qt::Key_B, "TfrmJobList"},
+                   {Qt::Key_F, "TfrmExpdp"},
+                   {Qt::Key_I, "TfrmImp"},
+                   {Qt::Key_U, "TfrmUserList"}};
     for (const auto& letter : letters) {
         opened.clear();
         main.UpdateActions();
