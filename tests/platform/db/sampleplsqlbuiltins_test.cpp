@@ -28,6 +28,20 @@ protected:
         }
         return dbtest::cellText(query.paramByName(QStringLiteral("R")).value());
     }
+    // A block's :R, as rows() shows a cell, or the first line of its error.
+    QString blockResult(const QString& block)
+    {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(block);
+        query.paramByName(QStringLiteral("R")).setParamType(TParamType::ptOutput);
+        try {
+            query.execSQL();
+        } catch (const EDatabaseError& e) {
+            return e.message().section(QLatin1Char('\n'), 0, 0);
+        }
+        return dbtest::cellText(query.paramByName(QStringLiteral("R")).value());
+    }
     // The same expression in a query on DUAL.
     QString inQuery(const QString& expression)
     {
@@ -110,6 +124,40 @@ TEST_F(SamplePlsqlBuiltins, ComparisonsAndDatesGiveWhatQueriesGive)
     for (const QByteArray& e : expressions)
         texts.push_back(e.constData());
     expectSame(texts);
+}
+
+// Whole-number arithmetic in assignments and conditions keeps the targets' rules (precision,
+// negative scale, text, constants), MOD's and ABS's edge cases, NULL, and leaves a result beyond
+// 64 bits to the general path instead of wrapping around.
+TEST_F(SamplePlsqlBuiltins, WholeNumberArithmeticKeepsTheRules)
+{
+    struct Case
+    {
+        const char* block;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DECLARE n NUMBER(3); BEGIN n := 999 + 1; :R := n; END;",
+         "ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+        {"DECLARE n NUMBER(3); BEGIN n := 998 + 1; :R := n; END;", "999"},
+        {"DECLARE n NUMBER(5,-2); BEGIN n := 1234 + 1; :R := n; END;", "1200"},
+        {"DECLARE s VARCHAR2(10); BEGIN s := 7 * 6; :R := s || 'x'; END;", "42x"},
+        {"DECLARE s VARCHAR2(1); BEGIN s := 7 * 6; :R := s; END;",
+         "ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+        {"DECLARE n NUMBER := 9223372036854775807; BEGIN IF n * 2 > 0 AND n + n > n THEN :R := 'positive'; "
+         "END IF; END;",
+         "positive"},
+        {"DECLARE n NUMBER := 0; BEGIN n := n + MOD(17, 0) + MOD(-17, 5) + MOD(17, -5) + ABS(-3) + "
+         "MOD(-9223372036854775807 - 1, -1); :R := n; END;",
+         "20"},
+        {"DECLARE n NUMBER; BEGIN n := n + 1; :R := NVL(TO_CHAR(n), 'null'); END;", "null"},
+        {"DECLARE n NUMBER := 2.5; BEGIN n := n * 2 + 1; :R := n; END;", "6"},
+        {"DECLARE i PLS_INTEGER := 5; BEGIN i := -i * 3; :R := i; END;", "-15"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blockResult(QString::fromUtf8(c.block)), QString::fromUtf8(c.expected)) << c.block;
+    EXPECT_TRUE(blockResult(QStringLiteral("DECLARE c CONSTANT NUMBER := 1; BEGIN c := 1 + 1; END;"))
+                    .startsWith(QLatin1String("ORA-06550")));
 }
 
 // A call site that runs many times gives each run's own arguments' value, natively and through

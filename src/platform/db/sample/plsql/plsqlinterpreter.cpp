@@ -1500,6 +1500,21 @@ private:
         case StmtKind::Null:
             return Flow::Normal;
         case StmtKind::Assign: {
+            // A whole number into a NUMBER or integer variable that takes it as it is.
+            const Expr& target = *s.target;
+            qint64 x = 0;
+            if (target.kind == ExprKind::Path && target.path.size() == 1 && !target.path[0].hasArgs &&
+                whole(*s.value, scope, x)) {
+                Variable* var = findHead(target, scope);
+                const Type* type = var ? var->type.get() : nullptr;
+                if (type && !var->constant && type->kind == Type::Kind::Scalar && type->isNumber() &&
+                    type->precision <= 0 && type->scale >= -1) {
+                    var->value.scalar = QVariant::fromValue<qlonglong>(x);
+                    return Flow::Normal;
+                }
+                assign(target, scalar(QVariant::fromValue<qlonglong>(x)), scope);
+                return Flow::Normal;
+            }
             Value v = eval(*s.value, scope);
             assign(*s.target, std::move(v), scope);
             return Flow::Normal;
@@ -2456,7 +2471,7 @@ private:
     int compare(const QVariant& a, const QVariant& b)
     {
         if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
-            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            const qint64 x = wholeOf(a), y = wholeOf(b);
             return x < y ? -1 : x > y ? 1 : 0;
         }
         if (isNumeric(a) || isNumeric(b)) {
@@ -2505,7 +2520,7 @@ private:
     {
         // Whole numbers, the loops' common case, without conversions.
         if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong && op.size() == 1) {
-            const qint64 i = a.toLongLong(), j = b.toLongLong();
+            const qint64 i = wholeOf(a), j = wholeOf(b);
             qint64 out = 0;
             switch (op[0].unicode()) {
             case u'+':
@@ -2595,6 +2610,90 @@ private:
         return v.scalar.toBool() ? 1 : 0;
     }
 
+    static bool compared(const QString& op, int c)
+    {
+        if (op == QLatin1String("="))
+            return c == 0;
+        if (op == QLatin1String("<>"))
+            return c != 0;
+        if (op == QLatin1String("<"))
+            return c < 0;
+        if (op == QLatin1String(">"))
+            return c > 0;
+        if (op == QLatin1String("<="))
+            return c <= 0;
+        return c >= 0;
+    }
+
+    static qint64 wholeOf(const QVariant& v) // v holds a qint64
+    {
+        return *static_cast<const qint64*>(v.constData());
+    }
+
+    // Whole-number arithmetic without values in between, for the loops' common case:
+    // literals and variables holding integers, + - *, unary minus, and MOD and ABS (built-ins
+    // the call site resolved to) of them. False when a node or a value is of another kind or a
+    // result would overflow; what it evaluated has no effects, so the general path starts over.
+    bool whole(const Expr& e, Scope* scope, qint64& out)
+    {
+        qint64 a = 0, b = 0;
+        switch (e.kind) {
+        case ExprKind::Literal:
+            if (e.literal.typeId() != QMetaType::LongLong)
+                return false;
+            out = wholeOf(e.literal);
+            return true;
+        case ExprKind::Path: {
+            if (e.path.size() != 1)
+                return false;
+            const Segment& head = e.path[0];
+            Variable* v = findHead(e, scope);
+            if (!head.hasArgs) {
+                if (!v || v->value.scalar.typeId() != QMetaType::LongLong)
+                    return false;
+                out = wholeOf(v->value.scalar);
+                return true;
+            }
+            const CallSite* site = v ? nullptr : knownSite(e);
+            if (!site)
+                return false;
+            if (site->builtin == Builtin::Mod) {
+                if (!whole(*head.args[0].value, scope, a) || !whole(*head.args[1].value, scope, b))
+                    return false;
+                out = b == 0 ? a : b == -1 ? 0 : a % b;
+                return true;
+            }
+            if (site->builtin == Builtin::Abs) {
+                if (!whole(*head.args[0].value, scope, a) || a == std::numeric_limits<qint64>::min())
+                    return false;
+                out = a < 0 ? -a : a;
+                return true;
+            }
+            return false;
+        }
+        case ExprKind::Unary:
+            if (!whole(*e.args[0], scope, a) || a == std::numeric_limits<qint64>::min())
+                return false;
+            out = e.op == QLatin1String("-") ? -a : a;
+            return true;
+        case ExprKind::Binary:
+            if (e.op.size() != 1 || !whole(*e.args[0], scope, a) || !whole(*e.args[1], scope, b))
+                return false;
+            switch (e.op[0].unicode()) {
+            case u'+':
+                return !__builtin_add_overflow(a, b, &out);
+            case u'-':
+                return !__builtin_sub_overflow(a, b, &out);
+            case u'*':
+                return !__builtin_mul_overflow(a, b, &out);
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
+    }
+
     Value eval(const Expr& e, Scope* scope)
     {
         switch (e.kind) {
@@ -2625,27 +2724,20 @@ private:
                 return scalar(-n.toLongLong());
             return scalar(normalNumber(-n.toDouble()));
         }
-        case ExprKind::Binary:
+        case ExprKind::Binary: {
+            qint64 x = 0;
+            if (whole(e, scope, x))
+                return scalar(QVariant::fromValue<qlonglong>(x));
             return arithmetic(e.op, eval(*e.args[0], scope).scalar, eval(*e.args[1], scope).scalar);
+        }
         case ExprKind::Compare: {
+            qint64 x = 0, y = 0;
+            if (whole(*e.args[0], scope, x) && whole(*e.args[1], scope, y))
+                return scalar(compared(e.op, x < y ? -1 : x > y ? 1 : 0));
             const Value a = eval(*e.args[0], scope), b = eval(*e.args[1], scope);
             if (!a.scalar.isValid() || !b.scalar.isValid())
                 return Value();
-            const int c = compare(a.scalar, b.scalar);
-            bool r = false;
-            if (e.op == QLatin1String("="))
-                r = c == 0;
-            else if (e.op == QLatin1String("<>"))
-                r = c != 0;
-            else if (e.op == QLatin1String("<"))
-                r = c < 0;
-            else if (e.op == QLatin1String(">"))
-                r = c > 0;
-            else if (e.op == QLatin1String("<="))
-                r = c <= 0;
-            else
-                r = c >= 0;
-            return scalar(r);
+            return scalar(compared(e.op, compare(a.scalar, b.scalar)));
         }
         case ExprKind::And: {
             const int a = tri(eval(*e.args[0], scope));
