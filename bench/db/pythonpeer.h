@@ -23,7 +23,8 @@ inline PeerRun RunPython(const QString& script)
         std::fprintf(stderr, "python3 failed: %s\n", peer.readAllStandardError().trimmed().constData());
         return run;
     }
-    const QStringList words = QString::fromUtf8(peer.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    const QStringList words =
+        QString::fromUtf8(peer.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     run.seconds = words.value(0).toDouble();
     run.rest = words.mid(1).join(QLatin1Char(' '));
     return run;

@@ -7,10 +7,10 @@
 // run: <dir>/bench/db/sampleplsqlcopybench [rows]
 
 #include "benchlogon.h"
-#include "pythonpeer.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledriver.h"
+#include "pythonpeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,7 +75,8 @@ int main(int argc, char* argv[])
                 static_cast<long long>(copied));
     if (peer.seconds < 0)
         return 1;
-    std::printf("python3 sqlite3, row by row: %.3f s (%s rows copied)\n", peer.seconds, qPrintable(peer.rest));
+    std::printf("python3 sqlite3, row by row: %.3f s (%s rows copied)\n", peer.seconds,
+                qPrintable(peer.rest));
     std::printf("PL/SQL / python3: %.2f (goal at most 1.2)\n", plsql / peer.seconds);
     return peer.rest == QString::number(copied) ? 0 : 1;
 }

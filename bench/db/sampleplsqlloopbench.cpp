@@ -7,10 +7,10 @@
 // run: <dir>/bench/db/sampleplsqlloopbench [iterations]
 
 #include "benchlogon.h"
-#include "pythonpeer.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledriver.h"
+#include "pythonpeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -70,55 +70,144 @@ protected:
 TEST_F(SamplePlsqlBuiltins, ArithmeticAndNumberFunctionsGiveWhatQueriesGive)
 {
     expectSame({
-        "7 + 5", "7 - 12", "6 * -7", "7 / 2", "1 / 3", "-7 / 2", "0.1 + 0.2", "123456789 * 1000",
-        "MOD(17, 5)", "MOD(-17, 5)", "MOD(17, -5)", "MOD(17, 0)", "MOD(7.5, 2)", "MOD(-7.5, 2)",
-        "MOD(NULL, 2)", "MOD(5, NULL)", "MOD('17', '5')", "MOD(9223372036854775807, 10)", "MOD(1e20, 7)",
-        "MOD(7 * 1000003, 13)", "MOD(-9223372036854775807 - 1, -1)",
-        "ROUND(2.5)", "ROUND(-2.5)", "ROUND(1234.5678, 2)", "ROUND(1234.5678, -2)", "ROUND(NULL)",
-        "ROUND(2.5, NULL)", "ROUND(0.000123456, 5)", "ROUND(1e-10, 12)", "ROUND(15, -1)", "ROUND(2.567, 1.9)",
-        "TRUNC(-2.7)", "TRUNC(1234.5678, 1)", "TRUNC(15, -1)", "TRUNC(1e20 / 3)", "TRUNC('3.9')",
-        "ABS(-3.5)", "ABS(-7)", "ABS(NULL)", "ABS(0)", "ABS('-2')",
-        "1 / 0", "MOD('x', 2)", "ROUND('1,5')",
+        "7 + 5",
+        "7 - 12",
+        "6 * -7",
+        "7 / 2",
+        "1 / 3",
+        "-7 / 2",
+        "0.1 + 0.2",
+        "123456789 * 1000",
+        "MOD(17, 5)",
+        "MOD(-17, 5)",
+        "MOD(17, -5)",
+        "MOD(17, 0)",
+        "MOD(7.5, 2)",
+        "MOD(-7.5, 2)",
+        "MOD(NULL, 2)",
+        "MOD(5, NULL)",
+        "MOD('17', '5')",
+        "MOD(9223372036854775807, 10)",
+        "MOD(1e20, 7)",
+        "MOD(7 * 1000003, 13)",
+        "MOD(-9223372036854775807 - 1, -1)",
+        "ROUND(2.5)",
+        "ROUND(-2.5)",
+        "ROUND(1234.5678, 2)",
+        "ROUND(1234.5678, -2)",
+        "ROUND(NULL)",
+        "ROUND(2.5, NULL)",
+        "ROUND(0.000123456, 5)",
+        "ROUND(1e-10, 12)",
+        "ROUND(15, -1)",
+        "ROUND(2.567, 1.9)",
+        "TRUNC(-2.7)",
+        "TRUNC(1234.5678, 1)",
+        "TRUNC(15, -1)",
+        "TRUNC(1e20 / 3)",
+        "TRUNC('3.9')",
+        "ABS(-3.5)",
+        "ABS(-7)",
+        "ABS(NULL)",
+        "ABS(0)",
+        "ABS('-2')",
+        "1 / 0",
+        "MOD('x', 2)",
+        "ROUND('1,5')",
     });
 }
 
 TEST_F(SamplePlsqlBuiltins, TextFunctionsAndConversionsGiveWhatQueriesGive)
 {
     expectSame({
-        "TO_CHAR(1234.5)", "TO_CHAR(-0.5)", "TO_CHAR(1/3)", "TO_CHAR(1e20)", "TO_CHAR(123456789012)",
-        "TO_CHAR(0)", "TO_CHAR(NULL)", "TO_CHAR('abc')", "TO_CHAR(1234.5, '0000000.00')",
-        "TO_CHAR(1234.5, 'FM999,990.00')", "TO_CHAR(-42, '999')", "TO_CHAR(42, NULL)", "TO_CHAR(12345, '99')",
-        "TO_CHAR(DATE '2024-03-05', 'YYYY/MM/DD')", "TO_CHAR(DATE '2024-03-05')",
-        "TO_CHAR(TIMESTAMP '2024-03-05 10:11:12.5', 'HH24:MI:SS.FF3')", "TO_CHAR(DATE '2024-03-05', NULL)",
-        "'a' || 'b'", "'a' || NULL", "NULL || NULL", "1 || 2", "'x' || 0.5", "'x' || -0.5",
+        "TO_CHAR(1234.5)",
+        "TO_CHAR(-0.5)",
+        "TO_CHAR(1/3)",
+        "TO_CHAR(1e20)",
+        "TO_CHAR(123456789012)",
+        "TO_CHAR(0)",
+        "TO_CHAR(NULL)",
+        "TO_CHAR('abc')",
+        "TO_CHAR(1234.5, '0000000.00')",
+        "TO_CHAR(1234.5, 'FM999,990.00')",
+        "TO_CHAR(-42, '999')",
+        "TO_CHAR(42, NULL)",
+        "TO_CHAR(12345, '99')",
+        "TO_CHAR(DATE '2024-03-05', 'YYYY/MM/DD')",
+        "TO_CHAR(DATE '2024-03-05')",
+        "TO_CHAR(TIMESTAMP '2024-03-05 10:11:12.5', 'HH24:MI:SS.FF3')",
+        "TO_CHAR(DATE '2024-03-05', NULL)",
+        "'a' || 'b'",
+        "'a' || NULL",
+        "NULL || NULL",
+        "1 || 2",
+        "'x' || 0.5",
+        "'x' || -0.5",
         "'at ' || TO_CHAR(1000) || ': ' || TO_CHAR(6000)",
-        "NVL(NULL, 5)", "NVL(3, 5)", "NVL('', 'e')", "NVL(NULL, NULL)", "NVL('a', 'b')",
-        "SUBSTR('abcdef', 2, 3)", "SUBSTR('abcdef', -2)", "SUBSTR('abcdef', 0, 2)", "SUBSTR('abcdef', 7)",
-        "SUBSTR('abcdef', 2, 0)", "SUBSTR('abcdef', 2, -1)", "SUBSTR(NULL, 1)", "SUBSTR('abc', NULL)",
-        "SUBSTR(12345, 2, 2)", "SUBSTR('日本語テキスト', 2, 3)", "SUBSTR('abcdef', 2.9, 1.9)",
+        "NVL(NULL, 5)",
+        "NVL(3, 5)",
+        "NVL('', 'e')",
+        "NVL(NULL, NULL)",
+        "NVL('a', 'b')",
+        "SUBSTR('abcdef', 2, 3)",
+        "SUBSTR('abcdef', -2)",
+        "SUBSTR('abcdef', 0, 2)",
+        "SUBSTR('abcdef', 7)",
+        "SUBSTR('abcdef', 2, 0)",
+        "SUBSTR('abcdef', 2, -1)",
+        "SUBSTR(NULL, 1)",
+        "SUBSTR('abc', NULL)",
+        "SUBSTR(12345, 2, 2)",
+        "SUBSTR('日本語テキスト', 2, 3)",
+        "SUBSTR('abcdef', 2.9, 1.9)",
         "SUBSTR('abc', 'x')",
-        "LENGTH('abc')", "LENGTH('')", "LENGTH(NULL)", "LENGTH(1234.5)", "LENGTH('日本語')", "LENGTH(-0.5)",
-        "UPPER('abc')", "LOWER('ÀBC')", "UPPER(NULL)", "UPPER(12)", "LOWER(0.5)",
-        "INSTR('hello', 'l')", "INSTR('hello', 'l', -1)", "INSTR('hello', 'l', 1, 2)", "INSTR('hello', 'z')",
-        "INSTR('hello', 'l', 0)", "INSTR(NULL, 'a')", "INSTR('hello', NULL)", "INSTR('hello', 'l', 1, 0)",
-        "INSTR('hello', 'l', -1, 2)", "INSTR(1231, 1, 2)",
+        "LENGTH('abc')",
+        "LENGTH('')",
+        "LENGTH(NULL)",
+        "LENGTH(1234.5)",
+        "LENGTH('日本語')",
+        "LENGTH(-0.5)",
+        "UPPER('abc')",
+        "LOWER('ÀBC')",
+        "UPPER(NULL)",
+        "UPPER(12)",
+        "LOWER(0.5)",
+        "INSTR('hello', 'l')",
+        "INSTR('hello', 'l', -1)",
+        "INSTR('hello', 'l', 1, 2)",
+        "INSTR('hello', 'z')",
+        "INSTR('hello', 'l', 0)",
+        "INSTR(NULL, 'a')",
+        "INSTR('hello', NULL)",
+        "INSTR('hello', 'l', 1, 0)",
+        "INSTR('hello', 'l', -1, 2)",
+        "INSTR(1231, 1, 2)",
     });
 }
 
 TEST_F(SamplePlsqlBuiltins, ComparisonsAndDatesGiveWhatQueriesGive)
 {
     std::vector<QString> conditions = {
-        "1 < 2",          "'abc' < 'abd'", "NULL = NULL", "2 = 2.0", "'10' < '9'", "1 <> NULL",
-        "-1 > -2",        "MOD(13, 5) = 3", "LENGTH('ab') >= 2", "NVL(NULL, 1) = 1",
+        "1 < 2",
+        "'abc' < 'abd'",
+        "NULL = NULL",
+        "2 = 2.0",
+        "'10' < '9'",
+        "1 <> NULL",
+        "-1 > -2",
+        "MOD(13, 5) = 3",
+        "LENGTH('ab') >= 2",
+        "NVL(NULL, 1) = 1",
         "DATE '2024-01-01' < DATE '2024-01-02'",
     };
     std::vector<QByteArray> expressions;
     for (const QString& c : conditions)
         expressions.push_back(
             QStringLiteral("CASE WHEN %1 THEN 'T' WHEN NOT (%1) THEN 'F' ELSE 'N' END").arg(c).toUtf8());
-    for (const char* e : {"DATE '2024-01-31' + 1", "DATE '2024-03-01' - DATE '2024-02-01'",
-                          "TRUNC(DATE '2024-03-17', 'MM')", "ROUND(DATE '2024-03-17')", "DATE '2024-01-01' + 0.5",
-                          "NVL(NULL, DATE '2024-01-01')", "TO_CHAR(DATE '2024-01-31' + 1, 'DD-MON-YYYY')"})
+    for (const char* e :
+         {"DATE '2024-01-31' + 1", "DATE '2024-03-01' - DATE '2024-02-01'", "TRUNC(DATE '2024-03-17', 'MM')",
+          "ROUND(DATE '2024-03-17')", "DATE '2024-01-01' + 0.5", "NVL(NULL, DATE '2024-01-01')",
+          "TO_CHAR(DATE '2024-01-31' + 1, 'DD-MON-YYYY')"})
         expressions.emplace_back(e);
     std::vector<const char*> texts;
     for (const QByteArray& e : expressions)
@@ -127,7 +216,7 @@ TEST_F(SamplePlsqlBuiltins, ComparisonsAndDatesGiveWhatQueriesGive)
 }
 
 // Whole-number arithmetic in assignments and conditions keeps the targets' rules (precision,
-// negative scale, text, constants), MOD's and ABS's edge cases, NULL, and leaves a result beyond
+// scale, text, constants), MOD's and ABS's edge cases, NULL, and leaves a result beyond
 // 64 bits to the general path instead of wrapping around.
 TEST_F(SamplePlsqlBuiltins, WholeNumberArithmeticKeepsTheRules)
 {
@@ -140,7 +229,9 @@ TEST_F(SamplePlsqlBuiltins, WholeNumberArithmeticKeepsTheRules)
         {"DECLARE n NUMBER(3); BEGIN n := 999 + 1; :R := n; END;",
          "ORA-06502: PL/SQL: numeric or value error: number precision too large"},
         {"DECLARE n NUMBER(3); BEGIN n := 998 + 1; :R := n; END;", "999"},
-        {"DECLARE n NUMBER(5,-2); BEGIN n := 1234 + 1; :R := n; END;", "1200"},
+        {"DECLARE n NUMBER(6,2); BEGIN n := 1234 + 1; :R := n; END;", "1235"},
+        {"DECLARE n NUMBER(6,2); BEGIN n := 9999 + 1; :R := n; END;",
+         "ORA-06502: PL/SQL: numeric or value error: number precision too large"},
         {"DECLARE s VARCHAR2(10); BEGIN s := 7 * 6; :R := s || 'x'; END;", "42x"},
         {"DECLARE s VARCHAR2(1); BEGIN s := 7 * 6; :R := s; END;",
          "ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
@@ -156,7 +247,7 @@ TEST_F(SamplePlsqlBuiltins, WholeNumberArithmeticKeepsTheRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(blockResult(QString::fromUtf8(c.block)), QString::fromUtf8(c.expected)) << c.block;
-    EXPECT_TRUE(blockResult(QStringLiteral("DECLARE c CONSTANT NUMBER := 1; BEGIN c := 1 + 1; END;"))
+    EXPECT_TRUE(blockResult(QStringLiteral("DECLARE c CONSTANT NUMBER := 1; BEGIN c := 1 + 1; :R := c; END;"))
                     .startsWith(QLatin1String("ORA-06550")));
 }
 

@@ -84,10 +84,12 @@ Builtin NativeBuiltin(const QString& name, size_t arguments)
         size_t least, most;
     };
     static const Entry entries[] = {
-        {"MOD", Builtin::Mod, 2, 2},       {"ROUND", Builtin::Round, 1, 2},   {"TRUNC", Builtin::Trunc, 1, 2},
-        {"ABS", Builtin::Abs, 1, 1},       {"TO_CHAR", Builtin::ToChar, 1, 2}, {"NVL", Builtin::Nvl, 2, 2},
-        {"SUBSTR", Builtin::Substr, 2, 3}, {"LENGTH", Builtin::Length, 1, 1}, {"UPPER", Builtin::Upper, 1, 1},
-        {"LOWER", Builtin::Lower, 1, 1},   {"INSTR", Builtin::Instr, 2, 4},
+        {"MOD", Builtin::Mod, 2, 2},        {"ROUND", Builtin::Round, 1, 2},
+        {"TRUNC", Builtin::Trunc, 1, 2},    {"ABS", Builtin::Abs, 1, 1},
+        {"TO_CHAR", Builtin::ToChar, 1, 2}, {"NVL", Builtin::Nvl, 2, 2},
+        {"SUBSTR", Builtin::Substr, 2, 3},  {"LENGTH", Builtin::Length, 1, 1},
+        {"UPPER", Builtin::Upper, 1, 1},    {"LOWER", Builtin::Lower, 1, 1},
+        {"INSTR", Builtin::Instr, 2, 4},
     };
     for (const Entry& e : entries)
         if (name == QLatin1String(e.name))
@@ -134,7 +136,7 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
         if (v.typeId() == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
             const bool fraction = dt.time().msec() != 0;
-            const QString format = count > 1 ? args[1].toString()
+            const QString format = count > 1  ? args[1].toString()
                                    : fraction ? context.nlsTimestampFormat
                                               : context.nlsDateFormat;
             return textValue(FormatDateTime(dt, format, fraction ? 6 : 0));
@@ -142,8 +144,9 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
         if (isNumberValue(v)) {
             if (count > 1)
                 return textValue(FormatNumber(v.toDouble(), args[1].toString()));
-            return textValue(v.typeId() == QMetaType::Double ? OraNumberText(v.toDouble())
-                                                             : OraNumberText(static_cast<qint64>(v.toLongLong())));
+            return textValue(v.typeId() == QMetaType::Double
+                                 ? OraNumberText(v.toDouble())
+                                 : OraNumberText(static_cast<qint64>(v.toLongLong())));
         }
         if (v.typeId() == QMetaType::QString && count == 1)
             return v;
@@ -184,9 +187,9 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
         for (size_t i = 2; i < count; ++i)
             if (!n[i].isValid())
                 return QVariant();
-        return QVariant::fromValue<qlonglong>(
-            OraInstr(t[0], t[1], count > 2 ? static_cast<qint64>(n[2].toDouble()) : 1,
-                     count > 3 ? static_cast<qint64>(n[3].toDouble()) : 1));
+        return QVariant::fromValue<qlonglong>(OraInstr(t[0], t[1],
+                                                       count > 2 ? static_cast<qint64>(n[2].toDouble()) : 1,
+                                                       count > 3 ? static_cast<qint64>(n[3].toDouble()) : 1));
     }
     return std::nullopt;
 }

@@ -11,7 +11,20 @@
 
 namespace sample::plsql {
 
-enum class Builtin : quint8 { None, Mod, Round, Trunc, Abs, ToChar, Nvl, Substr, Length, Upper, Lower, Instr };
+enum class Builtin : quint8 {
+    None,
+    Mod,
+    Round,
+    Trunc,
+    Abs,
+    ToChar,
+    Nvl,
+    Substr,
+    Length,
+    Upper,
+    Lower,
+    Instr
+};
 
 // The function of that name taking that many arguments, or None (the SQL path takes it).
 Builtin NativeBuiltin(const QString& name, size_t arguments);

@@ -3261,8 +3261,8 @@ private:
             QStringLiteral("DBTIMEZONE")};
         if (e.path.size() == 2 && !head.hasArgs &&
             (e.path[1].name == QLatin1String("NEXTVAL") || e.path[1].name == QLatin1String("CURRVAL")))
-            return sqlValue(e, QStringLiteral("SELECT %1.%2 FROM DUAL").arg(SqliteQuote(head.name), e.path[1].name),
-                            {});
+            return sqlValue(
+                e, QStringLiteral("SELECT %1.%2 FROM DUAL").arg(SqliteQuote(head.name), e.path[1].name), {});
         if (e.path.size() == 1 && !head.hasArgs && pseudo.contains(head.name))
             return sqlValue(e, QStringLiteral("SELECT %1 FROM DUAL").arg(head.name), {});
         if (e.path.size() != 1 || !head.hasArgs)
@@ -3311,8 +3311,8 @@ private:
                 const QDateTime dt = v.toDateTime();
                 const bool fraction = dt.time().msec() != 0;
                 kinds += fraction ? QLatin1Char('t') : QLatin1Char('d');
-                binds.push_back(
-                    bindOf(QStringLiteral("A%1").arg(i + 1), fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
+                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1),
+                                       fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
                 continue;
             }
             kinds += QLatin1Char('v');
@@ -3339,7 +3339,8 @@ private:
                              "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
                              "FROM DUAL")
                              .arg(args.join(QStringLiteral(", ")))
-                       : QStringLiteral("SELECT %1(%2) FROM DUAL").arg(head.name, args.join(QStringLiteral(", ")));
+                       : QStringLiteral("SELECT %1(%2) FROM DUAL")
+                             .arg(head.name, args.join(QStringLiteral(", ")));
             if (site) {
                 site->kinds = kinds;
                 site->sql = made;
@@ -3350,7 +3351,8 @@ private:
     }
 
     // The one value of a query on DUAL; the call site's entry of the text serves when it has one.
-    std::optional<Value> sqlValue(const Expr& e, const QString& sql, const std::vector<qzdb::BindVariable>& binds)
+    std::optional<Value> sqlValue(const Expr& e, const QString& sql,
+                                  const std::vector<qzdb::BindVariable>& binds)
     {
         SampleSession::Result r;
         CallSite* site = e.site.get();
