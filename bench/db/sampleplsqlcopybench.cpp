@@ -17,21 +17,6 @@
 
 #include <cstdio>
 
-namespace {
-
-double run(TqzConnection& connection, const QString& sql)
-{
-    TqzQuery query;
-    query.setConnection(&connection);
-    query.setSQL(sql);
-    QElapsedTimer timer;
-    timer.start();
-    query.execSQL();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -39,17 +24,18 @@ int main(int argc, char* argv[])
     qzdb::registerSampleDriver();
     TqzConnection connection;
     const auto database = OpenBenchConnection(connection, QStringLiteral("sample:memory:plsqlcopybench"));
-    run(connection, QStringLiteral("CREATE TABLE SRC (ID NUMBER, NAME VARCHAR2(30))"));
-    run(connection, QStringLiteral("CREATE TABLE DST (ID NUMBER, NAME VARCHAR2(30))"));
-    run(connection,
+    RunTimed(connection, QStringLiteral("CREATE TABLE SRC (ID NUMBER, NAME VARCHAR2(30))"));
+    RunTimed(connection, QStringLiteral("CREATE TABLE DST (ID NUMBER, NAME VARCHAR2(30))"));
+    RunTimed(
+        connection,
         QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO SRC VALUES (i, 'row ' || i); END LOOP; END;")
             .arg(rows));
-    run(connection, QStringLiteral("COMMIT"));
+    RunTimed(connection, QStringLiteral("COMMIT"));
 
     const double plsql =
-        run(connection, QStringLiteral("BEGIN FOR r IN (SELECT ID, NAME FROM SRC) LOOP "
-                                       "INSERT INTO DST VALUES (r.ID, r.NAME); END LOOP; END;"));
-    run(connection, QStringLiteral("COMMIT"));
+        RunTimed(connection, QStringLiteral("BEGIN FOR r IN (SELECT ID, NAME FROM SRC) LOOP "
+                                            "INSERT INTO DST VALUES (r.ID, r.NAME); END LOOP; END;"));
+    RunTimed(connection, QStringLiteral("COMMIT"));
     TqzQuery count;
     count.setConnection(&connection);
     count.setSQL(QStringLiteral("SELECT COUNT(*) FROM DST"));

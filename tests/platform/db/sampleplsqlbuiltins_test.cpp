@@ -17,16 +17,7 @@ protected:
     // or the first line of its error.
     QString inBlock(const QString& expression)
     {
-        TqzQuery query;
-        query.setConnection(main.get());
-        query.setSQL(QStringLiteral("BEGIN :R := %1; END;").arg(expression));
-        query.paramByName(QStringLiteral("R")).setParamType(TParamType::ptOutput);
-        try {
-            query.execSQL();
-        } catch (const EDatabaseError& e) {
-            return e.message().section(QLatin1Char('\n'), 0, 0);
-        }
-        return dbtest::cellText(query.paramByName(QStringLiteral("R")).value());
+        return blockResult(QStringLiteral("BEGIN :R := %1; END;").arg(expression));
     }
     // A block's :R, as rows() shows a cell, or the first line of its error.
     QString blockResult(const QString& block)
