@@ -529,7 +529,7 @@ bool TfrmStatsPack::RunSqlPlus(const QString& script, const QStringList& answers
     KeptOutput output(m_toolLines);
     const TqzToolRunResult result =
         RunCommandLineTool(program, {QStringLiteral("/nolog")}, output, QString(),
-                           StatsPackSqlPlusInput(SqlPlusConnectCommand(logon), script, answers));
+                           StatsPackSqlPlusInput(SqlPlusConnectLines(logon), script, answers));
     if (!result.Started)
         m_toolEnding = QStringLiteral("%1 を起動できませんでした。").arg(program);
     else if (result.Crashed)

@@ -176,9 +176,12 @@ QStringList StatsPackTruncateAnswers()
     return {QString(), QStringLiteral("EXIT")};
 }
 
-QString StatsPackSqlPlusInput(const QString& connectLine, const QString& script, const QStringList& answers)
+QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script, const QStringList& answers)
 {
-    QString text = connectLine + kLineEnd + u'@' + QuoteIdentifier(script) + kLineEnd;
+    QString text;
+    for (const QString& line : connectLines)
+        text += line + kLineEnd;
+    text += u'@' + QuoteIdentifier(script) + kLineEnd;
     for (const QString& line : answers)
         text += line + kLineEnd;
     return text;

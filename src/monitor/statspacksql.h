@@ -33,9 +33,9 @@ std::optional<QStringList> StatsPackReportAnswers(const QString& firstId, const 
 QStringList StatsPackPurgeAnswers(const QString& id);
 QStringList StatsPackTruncateAnswers();
 
-// What SQL*Plus started without a logon reads: the CONNECT line, "@" and the quoted script,
+// What SQL*Plus started without a logon reads: the logon lines, "@" and the quoted script,
 // then the answers; one line each, ended by the platform's line end.
-QString StatsPackSqlPlusInput(const QString& connectLine, const QString& script, const QStringList& answers);
+QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script, const QStringList& answers);
 
 // Where one of Oracle's scripts is looked for: the home's rdbms/admin; empty without a home.
 QString StatsPackScriptPath(const QString& home, const QString& script);

@@ -143,9 +143,17 @@ QString SqlPlusConnectCommand(const TSqlPlusLogon& logon)
     return QStringLiteral("CONNECT ") + text;
 }
 
+QStringList SqlPlusConnectLines(const TSqlPlusLogon& logon)
+{
+    const QString command = SqlPlusConnectCommand(logon);
+    if (!command.contains(u'&'))
+        return {command};
+    return {QStringLiteral("SET DEFINE OFF"), command, QStringLiteral("SET DEFINE ON")};
+}
+
 QStringList SqlPlusWrapperLines(const TSqlPlusLogon& logon, const QString& scriptPath)
 {
-    QStringList lines{SqlPlusConnectCommand(logon)};
+    QStringList lines = SqlPlusConnectLines(logon);
     if (!scriptPath.isEmpty())
         lines << u'@' + QuoteIdentifier(scriptPath);
     return lines;

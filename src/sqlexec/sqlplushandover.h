@@ -31,11 +31,15 @@ struct TSqlPlusLogon
 // the database unless the database names the local one ("<LOCAL>");
 // " AS SYSDBA" or " AS SYSOPER" for those modes.
 QString SqlPlusConnectCommand(const TSqlPlusLogon& logon);
+
+// The lines that log on: the CONNECT command, between SET DEFINE OFF and SET DEFINE ON when a
+// part holds "&", which SQL*Plus would otherwise read as a substitution variable and ask for.
+QStringList SqlPlusConnectLines(const TSqlPlusLogon& logon);
 // Raises ETextFileError when a logon part holds a line break or a double quote, which would
 // let the rest of the part run as SQL*Plus commands.
 void RequireSqlPlusConnectable(const TSqlPlusLogon& logon);
 
-// The wrapper's lines: the CONNECT command, then "@" and the script's path (quoted when it
+// The wrapper's lines: the logon lines, then "@" and the script's path (quoted when it
 // needs it) when a script was written.
 QStringList SqlPlusWrapperLines(const TSqlPlusLogon& logon, const QString& scriptPath);
 

@@ -118,7 +118,7 @@ TEST(StatsPackSqlPlusInput, ConnectScriptThenAnswers)
         "\n"
 #endif
     );
-    EXPECT_EQ(StatsPackSqlPlusInput(QStringLiteral("CONNECT PERFSTAT/perfstat@DB"),
+    EXPECT_EQ(StatsPackSqlPlusInput({QStringLiteral("CONNECT PERFSTAT/perfstat@DB")},
                                     QStringLiteral("/opt/oracle/rdbms/admin/sppurge.sql"),
                                     StatsPackPurgeAnswers(QStringLiteral("4"))),
               QStringLiteral("CONNECT PERFSTAT/perfstat@DB") + end +

@@ -44,6 +44,12 @@ TEST(SqlPlusLogon, ConnectCommands)
     EXPECT_EQ(SqlPlusWrapperLines(logon, "/home/u/my work/SQLPLUS.SQL"),
               (QStringList{"CONNECT SCOTT/tiger@ORCL", "@\"/home/u/my work/SQLPLUS.SQL\""}));
     EXPECT_EQ(SqlPlusWrapperLines(logon, QString()), QStringList{"CONNECT SCOTT/tiger@ORCL"});
+    // "&" in any part would be taken for a substitution variable and asked for.
+    for (const TSqlPlusLogon& amp : {TSqlPlusLogon{"SCOTT", "a&b", "ORCL", "Normal", "No"},
+                                     TSqlPlusLogon{"R&D", "pw", "ORCL", "Normal", "No"},
+                                     TSqlPlusLogon{"SCOTT", "pw", "db&&x", "Normal", "No"}})
+        EXPECT_EQ(SqlPlusWrapperLines(amp, "/w/s.sql"),
+                  (QStringList{"SET DEFINE OFF", SqlPlusConnectCommand(amp), "SET DEFINE ON", "@/w/s.sql"}));
     EXPECT_EQ(SqlPlusArguments("/w/a b.SQL"), (QStringList{"/nolog", "@/w/a b.SQL"}));
 }
 

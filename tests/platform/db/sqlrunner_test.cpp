@@ -1123,6 +1123,30 @@ TEST_F(SqlRunner, AcceptTakesTheNextInputLineAndChecksIt)
 
 // WHENEVER SQLERROR EXIT ends the run at the first failing statement, with the code asked
 // for and the session's work committed or rolled back; CONTINUE goes on.
+// The program's hand-over logs on with SET DEFINE OFF around a CONNECT whose parts hold "&":
+// the line then logs on as written, and "&" is a substitution variable again after it.
+TEST(SqlTool, AConnectBetweenDefineOffAndOnTakesAmpersandsAsWritten)
+{
+    TestEnv::TempFolders folders;
+    const QString database = QStringLiteral("sample:") + folders.root() + QStringLiteral("/amp.db");
+    int code = -1;
+    RunTool(QStringLiteral("QSADMIN/qsadmin@") + database,
+            "CREATE USER \"R&D\" IDENTIFIED BY \"p&w\";\nGRANT CREATE SESSION TO \"R&D\";\n", &code);
+    ASSERT_EQ(code, 0);
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("/nolog")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(QStringLiteral("SET DEFINE OFF\nCONNECT \"R&D\"/\"p&w\"@%1\nSET DEFINE ON\nSET HEADING OFF\n"
+                              "DEFINE who = 'R'\nSELECT USER || '|' || '&who' FROM DUAL;\nEXIT\n")
+                   .arg(database)
+                   .toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    const QString said = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("R&D|R"))) << said.toStdString();
+}
+
 TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
 {
     TestEnv::TempFolders folders;
