@@ -258,6 +258,10 @@ EDatabaseError SqliteError(sqlite3* db, const QString& where)
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     if (text.startsWith(QLatin1String("ORA-")))
         return OraErrorOfText(text);
+    // SQLite's parser holds only so many nested levels of the translated text.
+    if (text == QLatin1String("parser stack overflow") ||
+        text.startsWith(QLatin1String("Expression tree is too large")))
+        return OraError(3095, QStringLiteral("expression level is too deep"));
     const int primary = sqlite3_extended_errcode(db) & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return OraError(54,
