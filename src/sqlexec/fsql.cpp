@@ -434,7 +434,7 @@ void TfrmSQL::ShowLoadedText(const QStringList& lines)
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->SetModified(false);
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
     UpdateActions();
     m_pnlBuild->TextReplaced();
 }
@@ -511,7 +511,7 @@ void TfrmSQL::AppendFile(const QString& path)
     lines << LoadLinesFromFile(path, GetFileEncoding());
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
 }
 
 void TfrmSQL::ReplaceTextByFiles(QStringList paths)
@@ -574,7 +574,7 @@ void TfrmSQL::DropFiles(const QStringList& paths)
         lines << LoadLinesFromFile(path, GetFileEncoding());
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
     UpdateActions();
     m_pnlBuild->TextReplaced();
 }
