@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -140,6 +141,15 @@ QSize TqzToolForm::FittedFrameSize() const
                             list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
         const int beside = std::max(0, width() - list->viewport()->width() - 2 * list->frameWidth());
         need.setWidth(std::max(need.width(), columns + beside));
+    }
+    // Every scrolled page whole, without its scroll bars.
+    for (const QScrollArea* area : findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(this) || !area->widget())
+            continue;
+        const QSize content = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint());
+        const QSize beside(std::max(0, width() - area->viewport()->width()),
+                           std::max(0, height() - area->viewport()->height()));
+        need = need.expandedTo(content + beside);
     }
     return frame->size().expandedTo(need + (frame->size() - size()));
 }

@@ -40,8 +40,8 @@ public:
     // of its lists until the user has sized one of its kind.
     template <class T> static T* ShowFitted(const QString& title, IObjectWindow* owner, int icon);
 
-    // The frame size that shows the whole command tool bar and every column of the lists, and
-    // never less than the frame has now.
+    // The frame size that shows the whole command tool bar, every column of the lists and the
+    // whole of each shown scrolled page, and never less than the frame has now.
     QSize FittedFrameSize() const;
 
     // "title - user @ database" of the connection.

@@ -67,6 +67,7 @@ struct SessionContext
     QString containerName;
     int containerId = 0;
     std::vector<KeyCheck> keyChecks; // of the running statement
+    qint64 changedBytes = 0;         // written by row changes not yet counted as redo
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
     qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
