@@ -6,6 +6,7 @@
 #include "../admin/adminfixture.h"
 
 #include "common/qzsub.h"
+#include "common/qzsubwidgets.h"
 #include "multitenant/containersql.h"
 #include "multitenant/fcontainer.h"
 #include "multitenant/multitenantwindows.h"
@@ -92,6 +93,8 @@ protected:
     {
         return [=](QDialog& d) {
             if (auto* box = d.findChild<QComboBox*>("cmbOpenMode")) {
+                // The caption with the PDB's name shows whole.
+                EXPECT_GE(d.width(), CaptionWidth(d)) << d.windowTitle().toStdString();
                 if (modes)
                     for (int i = 0; i < box->count(); ++i)
                         *modes << box->itemText(i);
