@@ -111,7 +111,7 @@ private:
     QAction* m_actSample = nullptr;
     QAction* m_sampleSeparator = nullptr;
     QMenu* m_popOutput = nullptr;
-    QStringList m_script; // the script the last load read
-    int m_saveHeight = 0; // where the user last left the open error list
+    QStringList m_script;         // the script the last load read
+    int m_saveHeight = 0;         // where the user last left the open error list
     bool m_errorListHalf = false; // the open list follows half the page's height
 };

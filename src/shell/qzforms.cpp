@@ -314,8 +314,9 @@ bool TqzForm::CloseQuery()
         // Named by its caption: the question may come for several windows in turn at the end.
         const QString question = QStringLiteral("情報が変更されています。コンパイルしますか？");
         const QString caption = windowTitle();
-        const int answer = ShowMessageBox(caption.isEmpty() ? question : caption + QLatin1Char('\n') + question,
-                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer =
+            ShowMessageBox(caption.isEmpty() ? question : caption + QLatin1Char('\n') + question,
+                           MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             result = false;
         } else if (answer == IDYES) {

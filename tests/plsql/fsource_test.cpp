@@ -141,7 +141,8 @@ TEST_F(SourceEditorTest, ExitAsksOncePerModifiedEditorNamingIt)
     ASSERT_FALSE(ActiveEditor()->Modified());
 
     const QString question = QStringLiteral("情報が変更されています。コンパイルしますか？");
-    const QStringList expected{heading->windowTitle() + "\n" + question, fresh->windowTitle() + "\n" + question};
+    const QStringList expected{heading->windowTitle() + "\n" + question,
+                               fresh->windowTitle() + "\n" + question};
     const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
     main->close();
     QCoreApplication::processEvents();
