@@ -983,6 +983,13 @@ void TEditor::SetRowCol(int ARow, int ACol)
     SetCol(ACol);
 }
 
+void TEditor::ShowStart()
+{
+    SetRowCol(0, 0);
+    SetTopRow(0);
+    SetTopCol(0);
+}
+
 void TEditor::MoveCaretToIndex(int StartRow, int Index)
 {
     const TRowPosition p = AdvancePosition(*FList, {StartRow, 0}, Index);

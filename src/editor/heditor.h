@@ -195,6 +195,9 @@ public:
     int RulerHeight() const { return FRulerHeight; }
     void PosToRowCol(int XPos, int YPos, int& ARow, int& ACol, bool Split) const;
     void SetRowCol(int ARow, int ACol);
+    // The caret on the first row and column and the view at the text's top left corner,
+    // focused or not: where a text just read in starts.
+    void ShowStart();
     // The row's column code string under the current settings.
     QByteArray ColumnCodes(int Row) const;
     TEditorMeasure Measure() const { return FList->Measure(); }

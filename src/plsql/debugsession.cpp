@@ -3,6 +3,7 @@
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
 
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -80,7 +81,56 @@ void SplitUnit(const QString& frame, QString& schema, QString& unit)
     unit = dot < 0 ? frame : frame.mid(dot + 1);
 }
 
+// DBMS_DEBUG's numbers of RUNTIME_INFO and what they mean.
+struct TNumberMeaning
+{
+    int Number;
+    const char16_t* Text;
+};
+constexpr TNumberMeaning kNamespaces[] = {
+    {0, u"カーソル"},       {1, u"パッケージ仕様部またはトップレベルのプログラム"},
+    {2, u"パッケージ本体"}, {3, u"トリガー"},
+    {255, u"なし"},
+};
+constexpr TNumberMeaning kReasons[] = {
+    {0, u"なし"},
+    {2, u"インタプリタの開始"},
+    {3, u"ブレークポイント"},
+    {6, u"プログラムの呼び出し"},
+    {7, u"プログラムから戻る直前"},
+    {8, u"プログラムの終了"},
+    {9, u"次の行"},
+    {10, u"割り込み"},
+    {11, u"例外の発生"},
+    {15, u"インタプリタの終了"},
+    {16, u"例外ハンドラの開始"},
+    {17, u"タイムアウト"},
+    {20, u"インスタンス化ブロック"},
+    {21, u"実行の中止"},
+    {25, u"カーネルの終了"},
+};
+
+QString NumberWithMeaning(int number, std::span<const TNumberMeaning> meanings)
+{
+    QString text = QString::number(number);
+    for (const TNumberMeaning& meaning : meanings) {
+        if (meaning.Number == number)
+            return text + QStringLiteral(" (") + QString::fromUtf16(meaning.Text) + QLatin1Char(')');
+    }
+    return text;
+}
+
 } // namespace
+
+QString DebugNamespaceText(int nameSpace)
+{
+    return NumberWithMeaning(nameSpace, kNamespaces);
+}
+
+QString DebugReasonText(int reason)
+{
+    return NumberWithMeaning(reason, kReasons);
+}
 
 QString DebugValueName(const QString& name)
 {

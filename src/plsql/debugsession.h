@@ -47,6 +47,11 @@ struct TRInfo
     QString PRG_Name, PRG_Owner, PRG_DBLink;
 };
 
+// A RUNTIME_INFO number with its meaning beside it, "3 (ブレークポイント)"; a number
+// DBMS_DEBUG gives no meaning stands alone.
+QString DebugNamespaceText(int nameSpace);
+QString DebugReasonText(int reason);
+
 // One line of SHOW_BREAKPOINTS; -1 where the text is not a number.
 struct TBreakpoint
 {

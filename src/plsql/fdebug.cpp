@@ -347,7 +347,7 @@ void TfrmDebug::WriteLog()
 {
     QStringList lines{
         QStringLiteral("<プログラム実行情報>"),
-        QStringLiteral("Namespace  : ") + QString::number(FRInfo.PRG_Namespace),
+        QStringLiteral("Namespace  : ") + DebugNamespaceText(FRInfo.PRG_Namespace),
         QStringLiteral("Program    : ") + FRInfo.PRG_Name,
         QStringLiteral("Owner      : ") + FRInfo.PRG_Owner,
         QStringLiteral("DBLink     : ") + FRInfo.PRG_DBLink,
@@ -355,7 +355,7 @@ void TfrmDebug::WriteLog()
         QStringLiteral("Terminated : ") + QString::number(FRInfo.Terminated),
         QStringLiteral("Breakpoint : ") + QString::number(FRInfo.Breakpoint),
         QStringLiteral("StackDepth : ") + QString::number(FRInfo.StackDepth),
-        QStringLiteral("Reason     : ") + QString::number(FRInfo.Reason),
+        QStringLiteral("Reason     : ") + DebugReasonText(FRInfo.Reason),
         QStringLiteral("<コールスタック情報>"),
     };
     for (int i = 1; i < FDepth.Count(); ++i)

@@ -65,7 +65,7 @@ const TqzActionDef kActions[] = {
      5, R::Current, "TfrmSession"},
     {"actAdminLock", kAdmin, "ロック情報(&L)", "ロック情報|ロック情報を表示します。", nullptr, 6, R::Current,
      "TfrmLock"},
-    {"actAdminJob", kAdmin, "ジョブ情報(&J)", "ジョブ情報|ジョブ情報を表示します。", nullptr, 160, R::Current,
+    {"actAdminJob", kAdmin, "ジョブ情報(&B)", "ジョブ情報|ジョブ情報を表示します。", nullptr, 160, R::Current,
      "TfrmJobList"},
     {"actAdminDatabase", kAdmin, "データベース情報(&D)",
      "データベース情報|データベースの設定情報を表示します。", nullptr, 1, R::Current, "TfrmDB"},

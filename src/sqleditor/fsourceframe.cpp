@@ -482,7 +482,7 @@ void TfraMemo::actOpenFileExecute()
             text += line + QStringLiteral("\r\n");
         lines->SetText(text);
         m_txtSQL->EmptyUndoBuffer();
-        m_txtSQL->SetRowCol(0, 0);
+        m_txtSQL->ShowStart();
     }
     // Several files opened together have no one file that a later save could write.
     L_sOpenFilePath = paths.size() == 1 ? paths.first() : QString();

@@ -1,5 +1,6 @@
 #include "sqleditor/qzmemo.h"
 
+#include "common/qzconst.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "shell/editcommands.h"
@@ -71,7 +72,32 @@ QAction* ShortcutAction(const QWidget& editor, const QKeySequence& sequence)
     return nullptr;
 }
 
-const QString kMacroFilter = QStringLiteral("キーマクロファイル (*.qzmcr)");
+// The macro file filters: macro files first, then every file.
+QStringList MacroFilters()
+{
+    return DialogFilters(QStringLiteral("QZマクロファイル(*.qzmcr)|*.qzmcr|") + SFilterAllFiles);
+}
+
+// The macro file chosen in a dialog that is not the platform's own (that one may never show);
+// empty when cancelled.
+QString AskMacroFile(QWidget* parent, bool save)
+{
+    QFileDialog dialog(parent, save ? QStringLiteral("名前を付けて保存") : QStringLiteral("マクロを開く"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog.setNameFilters(MacroFilters());
+    dialog.setSizeGripEnabled(true);
+    if (save)
+        dialog.selectFile(QStringLiteral("QZマクロ.qzmcr"));
+    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    QString path = dialog.selectedFiles().first();
+    if (save && !HasKnownFileExt(path))
+        path += dialog.selectedNameFilter() == MacroFilters().value(1) ? QStringLiteral(".txt")
+                                                                       : QStringLiteral(".qzmcr");
+    return path;
+}
 
 } // namespace
 
@@ -676,12 +702,9 @@ bool TqzMemo::ExecuteEditorCommand(const QString& actionName)
             ShowMessageBox(QStringLiteral("マクロを記録中ですがマクロファイルを保存してよろしいですか？"),
                            MB_YESNO | MB_ICONWARNING) != IDYES)
             return true;
-        QString path =
-            QFileDialog::getSaveFileName(this, QString(), QStringLiteral("QZマクロ.qzmcr"), kMacroFilter);
+        const QString path = AskMacroFile(this, true);
         if (path.isEmpty())
             return true;
-        if (!HasKnownFileExt(path))
-            path += QStringLiteral(".qzmcr");
         SaveMacroFile(path);
         ShowMessageBox(QStringLiteral("ファイルを出力しました。"), MB_OK | MB_ICONINFORMATION);
     } else if (actionName == QLatin1String("actEditMacroLoad")) {
@@ -689,7 +712,7 @@ bool TqzMemo::ExecuteEditorCommand(const QString& actionName)
             ShowMessageBox(QStringLiteral("マクロを記録中ですがマクロファイルを開いてよろしいですか？"),
                            MB_YESNO | MB_ICONWARNING) != IDYES)
             return true;
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kMacroFilter);
+        const QString path = AskMacroFile(this, false);
         if (path.isEmpty())
             return true;
         int line = 0;

@@ -438,7 +438,7 @@ void TfrmSQL::ShowLoadedText(const QStringList& lines)
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->SetModified(false);
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
     UpdateActions();
     m_pnlBuild->TextReplaced();
 }
@@ -515,7 +515,7 @@ void TfrmSQL::AppendFile(const QString& path)
     lines << LoadLinesFromFile(path, GetFileEncoding());
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
 }
 
 void TfrmSQL::ReplaceTextByFiles(QStringList paths)
@@ -578,7 +578,7 @@ void TfrmSQL::DropFiles(const QStringList& paths)
         lines << LoadLinesFromFile(path, GetFileEncoding());
     m_txtSQL->Lines()->SetText(lines.join(QStringLiteral("\r\n")));
     m_txtSQL->EmptyUndoBuffer();
-    m_txtSQL->SetRowCol(0, 0);
+    m_txtSQL->ShowStart();
     UpdateActions();
     m_pnlBuild->TextReplaced();
 }

@@ -95,6 +95,31 @@ TEST(DebugSetValueMessages, ByCode)
     EXPECT_TRUE(SetValueMessage(dcNullValue, false).isEmpty());
 }
 
+TEST(DebugRuntimeInfoWords, NumbersCarryTheirMeaning)
+{
+    const struct
+    {
+        int Number;
+        const char* Namespace;
+        const char* Reason;
+    } cases[] = {
+        {0, "0 (カーソル)", "0 (なし)"},
+        {1, "1 (パッケージ仕様部またはトップレベルのプログラム)", "1"},
+        {2, "2 (パッケージ本体)", "2 (インタプリタの開始)"},
+        {3, "3 (トリガー)", "3 (ブレークポイント)"},
+        {6, "6", "6 (プログラムの呼び出し)"},
+        {9, "9", "9 (次の行)"},
+        {11, "11", "11 (例外の発生)"},
+        {25, "25", "25 (カーネルの終了)"},
+        {255, "255 (なし)", "255"},
+        {-1, "-1", "-1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DebugNamespaceText(c.Number), QString::fromUtf8(c.Namespace)) << c.Number;
+        EXPECT_EQ(DebugReasonText(c.Number), QString::fromUtf8(c.Reason)) << c.Number;
+    }
+}
+
 const char* const kRunBlock = "BEGIN\n  DBG_CALC(:A, :B);\n  DBMS_DEBUG.DEBUG_OFF;\n"
                               "  EXCEPTION\n    WHEN OTHERS THEN\n      :QZ_DEBUG_ERROR := SQLERRM;\n"
                               "      DBMS_DEBUG.DEBUG_OFF;\nEND;";

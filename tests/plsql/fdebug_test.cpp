@@ -195,6 +195,11 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     Trigger(debug, "actExec");
     EXPECT_EQ(debug->RInfo().Line, 5);
     EXPECT_EQ(debug->RInfo().Reason, 3);
+    // The log's numbers carry their meaning.
+    EXPECT_TRUE(Log(debug).contains("Reason     : 3 (ブレークポイント)"))
+        << Log(debug).join('|').toStdString();
+    EXPECT_TRUE(Log(debug).contains("Namespace  : 1 (パッケージ仕様部またはトップレベルのプログラム)"))
+        << Log(debug).join('|').toStdString();
     EXPECT_FALSE(Marked(debug, 3, rmLine));
     EXPECT_TRUE(Marked(debug, 4, rmLine));
     EXPECT_EQ(Value(debug, "2", "T"), "5");
@@ -387,6 +392,7 @@ TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAnd
     EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_WORK");
     EXPECT_EQ(debug->RInfo().Line, 11);
     EXPECT_EQ(debug->RInfo().Reason, 11);
+    EXPECT_TRUE(Log(debug).contains("Reason     : 11 (例外の発生)")) << Log(debug).join('|').toStdString();
     EXPECT_TRUE(Marked(debug, 10, rmLine));
     Trigger(debug, "actExec");
     QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);

@@ -4,6 +4,9 @@
 #include "common/qzobjtype.h"
 #include "plsql/sourcemodel.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +117,37 @@ TEST(SourceModel, TemplatesPerType)
         const QStringList lines = SourceTemplate(s.Type, "S", "N");
         EXPECT_EQ(lines.size(), s.Lines) << s.Type;
         EXPECT_EQ(lines.value(0), QString::fromUtf8(s.First));
+    }
+}
+
+// Each program unit's help page names the word the new unit's template starts with, and the
+// stored source's "CREATE OR REPLACE": both as the program writes them.
+TEST(SourceModel, TheHelpPagesNameTheStartsTheProgramWrites)
+{
+    const struct
+    {
+        int Type;
+        const char* Page;
+    } pages[] = {{otProcedure, "10800.html"},   {otFunction, "10900.html"}, {otPackage, "11000.html"},
+                 {otPackageBody, "11000.html"}, {otType, "51504.html"},     {otJavaSource, "10500.html"}};
+    const QRegularExpression templateStart(QStringLiteral("新規作成のひな型は「([^」]+)」で始まります"));
+    const QRegularExpression storedStart(QStringLiteral("既存のオブジェクトのソースは「([^」]+)」で始まり"));
+    for (const auto& p : pages) {
+        QFile file(QStringLiteral(QS_HELP_SOURCE_DIR "/") + QString::fromLatin1(p.Page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.Page;
+        const QString page = QString::fromUtf8(file.readAll());
+        const QRegularExpressionMatch fresh = templateStart.match(page);
+        ASSERT_TRUE(fresh.hasMatch()) << p.Page;
+        const QString first = SourceTemplate(p.Type, "S", "N").value(0);
+        EXPECT_TRUE(first.startsWith(fresh.captured(1) + QLatin1Char(' ')))
+            << p.Page << ": " << first.toStdString();
+        EXPECT_FALSE(first.startsWith(QStringLiteral("CREATE OR REPLACE"))) << p.Page;
+        const QRegularExpressionMatch stored = storedStart.match(page);
+        ASSERT_TRUE(stored.hasMatch()) << p.Page;
+        const QStringList script =
+            SourceScriptLines({QStringLiteral("PROCEDURE N IS BEGIN NULL; END;")},
+                              {p.Type, QStringLiteral("N"), QStringLiteral("S."), false});
+        EXPECT_TRUE(script.value(0).startsWith(stored.captured(1) + QLatin1Char(' '))) << p.Page;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -426,6 +427,60 @@ TEST_F(MainWindowTest, CommandsFollowTheCurrentConnection)
 
     main.Action("btnNewTable")->trigger();
     EXPECT_EQ(modern->newTypes, QList<int>{45});
+}
+
+// Every entry of the 管理 menu has a letter of its own, and pressing it in the open menu opens
+// that entry's window.
+TEST_F(MainWindowTest, EachAdministrationEntryOpensByItsOwnLetter)
+{
+    QStringList opened;
+    for (const TqzActionDef& def : MainActionDefs()) {
+        if (def.Window) {
+            const QString name = QString::fromLatin1(def.Window);
+            TqzWindowRegistry::instance().RegisterCreator(
+                name, [&opened, name](IObjectWindow*) { opened << name; });
+        }
+    }
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    Connect(main, new FakeObjectWindow("A", "DB"));
+    QMenu* admin = main.Menu("mnuAdmin");
+    ASSERT_NE(admin, nullptr);
+
+    QMap<int, QString> owners;
+    for (QAction* entry : admin->actions()) {
+        if (entry->isSeparator())
+            continue;
+        const QKeySequence letter = QKeySequence::mnemonic(entry->text());
+        ASSERT_FALSE(letter.isEmpty()) << entry->text().toStdString();
+        const int key = letter[0].key();
+        EXPECT_FALSE(owners.contains(key))
+            << entry->text().toStdString() << " shares its letter with " << owners.value(key).toStdString();
+        owners.insert(key, entry->text());
+    }
+
+    const struct
+    {
+        Qt::Key key;
+        const char* window;
+    } letters[] = {{Qt::Key_J, "TfrmImpdp"},
+                   {Qt::Key_B, "TfrmJobList"},
+                   {Qt::Key_F, "TfrmExpdp"},
+                   {Qt::Key_I, "TfrmImp"},
+                   {Qt::Key_U, "TfrmUserList"}};
+    for (const auto& letter : letters) {
+        opened.clear();
+        main.UpdateActions();
+        admin->popup(main.mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(admin));
+        QTest::keyClick(admin, letter.key);
+        QApplication::processEvents();
+        EXPECT_EQ(opened, QStringList{letter.window}) << letter.window;
+        admin->hide();
+    }
 }
 
 TEST_F(MainWindowTest, CommitReportsOnTheMessageLine)

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -874,6 +875,75 @@ TEST_F(SourceFrameFileTest, ASaveThatCannotWriteSaysTheFileIsInUseAndKeepsTheMod
     EXPECT_EQ(prompter.texts(), QStringList{"ファイルが使用中です。"});
     EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Warning);
     EXPECT_TRUE(memo->Modified());
+}
+
+// The header's key macro buttons ask for their files in the program's own dialogs (the
+// platform's dialog may never show): a save takes the extension of the chosen filter, an open
+// makes the file's macro the one to play.
+TEST_F(SourceFrameFileTest, TheMacroButtonsSaveAndOpenMacroFilesInTheirDialogs)
+{
+    Open("TEASHOP");
+    TqzMemo* memo = frame->txtSQL();
+    ASSERT_NE(memo->MacroList(), nullptr);
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    // A dialog the prompter does not see is closed so that the test fails instead of waiting.
+    QTimer unseen;
+    QObject::connect(&unseen, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    unseen.start(2000);
+    const auto click = [&](const char* name) {
+        auto* button = frame->tlbHeader()->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        main->UpdateActions();
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    memo->BeginMacroRec();
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    memo->EndMacroRec();
+
+    const struct
+    {
+        const char* typed;
+        int filter;
+        const char* written;
+    } saves[] = {{"keys", 0, "keys.qzmcr"}, {"plain", 1, "plain.txt"}, {"named.txt", 0, "named.txt"}};
+    for (const auto& save : saves) {
+        QString proposed;
+        {
+            ScriptedPrompter prompter([&](QDialog& dialog) {
+                if (qobject_cast<QFileDialog*>(&dialog))
+                    return Choose({Path(save.typed)}, save.filter, &proposed)(dialog);
+                return Press(dialog, IDOK);
+            });
+            click("btnMacroSave");
+            EXPECT_EQ(prompter.captions().value(0), "名前を付けて保存") << save.typed;
+            EXPECT_EQ(prompter.texts(), QStringList{"ファイルを出力しました。"}) << save.typed;
+        }
+        EXPECT_EQ(QFileInfo(proposed).fileName(), "QZマクロ.qzmcr");
+        EXPECT_TRUE(QFile::exists(Path(save.written))) << save.written;
+    }
+
+    memo->Lines()->SetText(QString());
+    memo->MacroList()->Clear();
+    main->UpdateActions();
+    ASSERT_FALSE(main->Action("actEditMacroExec")->isEnabled());
+    {
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
+                EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
+                EXPECT_EQ(chooser->nameFilters().value(0), "QZマクロファイル(*.qzmcr)");
+            }
+            return Choose({Path("keys.qzmcr")}, 0)(dialog);
+        });
+        click("btnMacroLoad");
+        EXPECT_EQ(prompter.captions(), QStringList{"マクロを開く"});
+    }
+    click("btnMacroExec");
+    EXPECT_EQ(memo->Text(), "ab");
 }
 
 // --- row marks, code assist, rebinding ---

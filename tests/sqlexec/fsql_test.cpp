@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class SqlWindow : public SqlWindowTest
@@ -663,6 +665,65 @@ TEST_F(SqlWindow, DroppedFilesAreReadInTheOrderOfTheirPaths)
               window->txtSQL()->Lines()->Text().indexOf(QStringLiteral("'b'")));
     EXPECT_EQ(window->txtSQL()->Row(), 0);
     EXPECT_TRUE(window->actExec()->isEnabled());
+}
+
+// A file read in starts at its first line and column, whatever the text before it showed:
+// opened or dropped, with the caret still at the start of a text scrolled by the wheel or
+// moved down with the view, the editor focused or not.
+TEST_F(SqlWindow, AFileReadInStartsAtItsFirstLineWhereverThePreviousTextWasScrolled)
+{
+    QString longText;
+    for (int i = 1; i <= 300; ++i)
+        longText += QStringLiteral("SELECT %1, '%2' FROM DUAL\r\n").arg(i).arg(QString(120, u'x'));
+    TestEnv::writeFile(work + QStringLiteral("long.sql"), longText.toUtf8());
+    // The next file is as long: no shorter text pulls the view back by itself.
+    TestEnv::writeFile(work + QStringLiteral("next.sql"), "SELECT 'next' FROM DUAL\r\n" + longText.toUtf8());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TqzMemo* memo = window->txtSQL();
+    const auto open = [&](const QString& name) {
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return ScriptedPrompter::press(dialog, IDOK);
+            files->selectFile(work + name);
+            return int(QDialog::Accepted);
+        });
+        window->actOpen()->trigger();
+    };
+    const auto drop = [&](const QString& name) { window->DropFiles({work + name}); };
+    const struct
+    {
+        const char* road;
+        std::function<void(const QString&)> read;
+        bool focused;
+        int caretRow;
+    } cases[] = {
+        {"open, caret at the start", open, false, 0},
+        {"open, caret moved down", open, false, 200},
+        {"open, focused", open, true, 0},
+        {"drop, caret at the start", drop, false, 0},
+        {"drop, focused, caret moved down", drop, true, 200},
+    };
+    for (const auto& c : cases) {
+        c.read(QStringLiteral("long.sql"));
+        if (c.focused) {
+            memo->setFocus();
+            QTRY_VERIFY(memo->hasFocus());
+        } else {
+            memo->clearFocus();
+        }
+        memo->SetRowCol(c.caretRow, 0);
+        memo->SetTopRow(31);
+        memo->SetTopCol(20);
+        ASSERT_EQ(memo->TopRow(), 31) << c.road;
+        c.read(QStringLiteral("next.sql"));
+        EXPECT_EQ(memo->Lines()->Get(0), "SELECT 'next' FROM DUAL") << c.road;
+        EXPECT_EQ(memo->Row(), 0) << c.road;
+        EXPECT_EQ(memo->Col(), 0) << c.road;
+        EXPECT_EQ(memo->TopRow(), 0) << c.road;
+        EXPECT_EQ(memo->TopCol(), 0) << c.road;
+    }
 }
 
 TEST_F(SqlWindow, AnOpenedScriptRunUnchangedIsWrittenToTheHistoryOnce)
