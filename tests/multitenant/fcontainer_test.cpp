@@ -307,6 +307,21 @@ TEST_F(ContainerWindowTest, UnplugWritesTheNamedFileAndDropsThePdbWhenAsked)
     EXPECT_EQ(Pdb("QSPDB1"), "READ WRITE|NO");
 }
 
+// The open dialog is wide enough for its whole caption with a PDB name of 30 characters.
+TEST_F(ContainerWindowTest, TheOpenDialogShowsTheWholeCaptionOfALongName)
+{
+    SetKnobs("root");
+    const QString name = QStringLiteral("QS_PLUGGABLE_WITH_A_LONG_NAME1");
+    Execute("QSADMIN", {"CREATE PLUGGABLE DATABASE " + name + " ADMIN USER A IDENTIFIED BY \"b\""});
+    TfrmContainer* w = OpenContainer();
+    ASSERT_NE(w, nullptr);
+    ClickNode(w, name);
+    ScriptedPrompter prompter(OpenWith("READ ONLY", false));
+    w->Action("actOpenPdb")->trigger();
+    EXPECT_EQ(prompter.captions().value(0), QStringLiteral("PDBのオープン - ") + name);
+    EXPECT_EQ(Pdb(name), "READ ONLY|NO");
+}
+
 TEST_F(ContainerWindowTest, APdbWithAHostileNameGoesThroughEveryAction)
 {
     SetKnobs("root");
