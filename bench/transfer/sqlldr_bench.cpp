@@ -132,6 +132,8 @@ int main(int argc, char* argv[])
         {"sqlldr DIRECT=TRUE:     ", {QStringLiteral("DIRECT=TRUE")}},
         {"sqlldr ROWS=5000:       ", {QStringLiteral("ROWS=5000")}},
         {"sqlldr conventional(64):", {}},
+        // The load window's defaults: a save every 64 rows, direct path too.
+        {"sqlldr DIRECT ROWS=64:  ", {QStringLiteral("DIRECT=TRUE"), QStringLiteral("ROWS=64")}},
     };
     for (const auto& mode : modes) {
         // Each load into an empty table; the emptying is not timed.

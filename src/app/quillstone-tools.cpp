@@ -10,6 +10,8 @@
 #include "standinsqlldr.h"
 #include "standintkprof.h"
 
+#include "platform/db/sample/sampledriver.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
@@ -42,6 +44,9 @@ Tool ToolNamed(const QString& name)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The tools go through whole tables once: pages past the catalog's come through the page
+    // cache, so that their memory does not grow with the tables.
+    sample::SetFileMapLimit(qint64(16) << 20);
     QTextStream err(stderr);
     QStringList args = app.arguments();
     const QString self = QFileInfo(args.takeFirst()).completeBaseName();

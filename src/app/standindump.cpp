@@ -520,7 +520,8 @@ public:
         const std::vector<Row> tables = Query(
             m_c,
             QStringLiteral(
-                "SELECT T.TABLE_NAME, T.TEMPORARY, T.DURATION, T.IOT_TYPE FROM ALL_TABLES T, ALL_OBJECTS O "
+                "SELECT T.TABLE_NAME, T.TEMPORARY, T.DURATION, T.IOT_TYPE, T.TABLESPACE_NAME, T.CLUSTER_NAME "
+                "FROM ALL_TABLES T, ALL_OBJECTS O "
                 "WHERE T.OWNER = :P1 AND O.OWNER = T.OWNER AND O.OBJECT_NAME = T.TABLE_NAME "
                 "AND O.OBJECT_TYPE = 'TABLE' AND T.IOT_NAME IS NULL ORDER BY O.OBJECT_ID"),
             {m_owner});
@@ -539,6 +540,12 @@ public:
             table.create = CreateTable(name, table.temporary, Text(t[2]), o.Constraints);
             if (Text(t[3]) == QLatin1String("IOT"))
                 table.create += QStringLiteral(" ORGANIZATION INDEX");
+            else if (!Text(t[5]).isEmpty())
+                table.create += ClusterClause(name, Text(t[5]));
+            else if (!Text(t[4]).isEmpty())
+                table.create += TablespaceClause(Text(t[4]));
+            else
+                table.create += PartitionClause(name);
             if (o.Indexes)
                 table.after += Indexes(name);
             table.after += Comments(name);
@@ -620,7 +627,7 @@ public:
                   QStringLiteral(
                       "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = :P1 AND OBJECT_TYPE "
                       "IN ('VIEW', 'TYPE', 'TYPE BODY', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', "
-                      "'FUNCTION', 'TRIGGER') ORDER BY OBJECT_ID"),
+                      "'FUNCTION', 'TRIGGER', 'JAVA SOURCE') ORDER BY OBJECT_ID"),
                   {m_owner});
         for (const Row& o : objects) {
             const QString name = Text(o[0]);
@@ -659,6 +666,14 @@ public:
                 source += Text(l[0]);
             if (source.trimmed().isEmpty())
                 continue;
+            if (type == QLatin1String("JAVA SOURCE")) {
+                items << DdlItem{QStringLiteral("JAVA_SOURCE"),
+                                 QStringLiteral("CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED %1 AS\n%2")
+                                     .arg(StandInQuoted(name), source)};
+                if (grants)
+                    items += Grants(name);
+                continue;
+            }
             items << DdlItem{typesOnly ? QStringLiteral("TYPE") : QStringLiteral("SOURCE"),
                              QStringLiteral("CREATE OR REPLACE ") + source};
             // A body's grants are those of its package or type.
@@ -668,7 +683,217 @@ public:
         return items;
     }
 
+    // The clusters with their key columns and, for an index cluster, its index: before the
+    // tables stored in them.
+    QList<DdlItem> Clusters()
+    {
+        QList<DdlItem> items;
+        const std::vector<Row> clusters = Query(
+            m_c,
+            QStringLiteral("SELECT C.CLUSTER_NAME, C.CLUSTER_TYPE, C.KEY_SIZE, C.HASHKEYS, "
+                           "C.TABLESPACE_NAME, H.HASH_EXPRESSION FROM ALL_CLUSTERS C LEFT JOIN "
+                           "ALL_CLUSTER_HASH_EXPRESSIONS H ON H.OWNER = C.OWNER AND "
+                           "H.CLUSTER_NAME = C.CLUSTER_NAME WHERE C.OWNER = :P1 ORDER BY C.CLUSTER_NAME"),
+            {m_owner});
+        for (const Row& k : clusters) {
+            const QString name = Text(k[0]);
+            QStringList columns;
+            for (const Row& c : ColumnRows(name))
+                columns << StandInQuoted(Text(c[0])) + QLatin1Char(' ') + ColumnType(c);
+            QString sql = QStringLiteral("CREATE CLUSTER %1 (%2)")
+                              .arg(StandInQuoted(name), columns.join(QStringLiteral(", ")));
+            if (!Text(k[2]).isEmpty())
+                sql += QStringLiteral(" SIZE ") + Text(k[2]);
+            if (Text(k[1]) == QLatin1String("HASH")) {
+                sql += QStringLiteral(" HASHKEYS ") + Text(k[3]);
+                if (!Text(k[5]).trimmed().isEmpty())
+                    sql += QStringLiteral(" HASH IS ") + Text(k[5]).trimmed();
+            }
+            if (!Text(k[4]).isEmpty())
+                sql += TablespaceClause(Text(k[4]));
+            items << DdlItem{QStringLiteral("CLUSTER"), sql};
+            for (const Row& i :
+                 Query(m_c,
+                       QStringLiteral("SELECT INDEX_NAME, TABLESPACE_NAME FROM ALL_INDEXES WHERE OWNER = :P1 "
+                                      "AND TABLE_OWNER = :P1 AND TABLE_NAME = :P2 AND INDEX_TYPE = 'CLUSTER' "
+                                      "ORDER BY INDEX_NAME"),
+                       {m_owner, name}))
+                items << DdlItem{QStringLiteral("CLUSTER"),
+                                 QStringLiteral("CREATE INDEX %1 ON CLUSTER %2")
+                                         .arg(StandInQuoted(Text(i[0])), StandInQuoted(name)) +
+                                     (Text(i[1]).isEmpty() ? QString() : TablespaceClause(Text(i[1])))};
+        }
+        return items;
+    }
+
+    // The libraries, with their grants when asked.
+    QList<DdlItem> Libraries(bool grants)
+    {
+        QList<DdlItem> items;
+        for (const Row& l : Query(m_c,
+                                  QStringLiteral("SELECT LIBRARY_NAME, FILE_SPEC FROM ALL_LIBRARIES WHERE "
+                                                 "OWNER = :P1 ORDER BY LIBRARY_NAME"),
+                                  {m_owner})) {
+            items << DdlItem{QStringLiteral("LIBRARY"),
+                             QStringLiteral("CREATE OR REPLACE LIBRARY %1 AS '%2'")
+                                 .arg(StandInQuoted(Text(l[0])), Literal(Text(l[1])))};
+            if (grants)
+                items += Grants(Text(l[0]));
+        }
+        return items;
+    }
+
+    // The private synonyms. A target in the owner's own schema is written without it, so that
+    // the copy's synonym names the copy's object.
+    QList<DdlItem> Synonyms()
+    {
+        QList<DdlItem> items;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral("SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
+                                  "WHERE OWNER = :P1 ORDER BY SYNONYM_NAME"),
+                   {m_owner})) {
+            const QString targetOwner = Text(r[1]);
+            const QString link = Text(r[3]);
+            QString target = StandInQuoted(Text(r[2]));
+            if (!targetOwner.isEmpty() && (targetOwner != m_owner || !link.isEmpty()))
+                target = StandInQuoted(targetOwner) + QLatin1Char('.') + target;
+            if (!link.isEmpty())
+                target += QLatin1Char('@') + StandInQuoted(link);
+            items << DdlItem{
+                QStringLiteral("SYNONYM"),
+                QStringLiteral("CREATE SYNONYM %1 FOR %2").arg(StandInQuoted(Text(r[0])), target)};
+        }
+        return items;
+    }
+
+    // The materialized views, built anew from their queries, with their comments and grants:
+    // after the tables and views they read.
+    QList<DdlItem> MaterializedViews(bool grants)
+    {
+        QList<DdlItem> items;
+        for (const Row& m :
+             Query(m_c,
+                   QStringLiteral(
+                       "SELECT M.MVIEW_NAME, M.QUERY, M.REFRESH_MODE, M.REFRESH_METHOD, M.UPDATABLE, "
+                       "M.REWRITE_ENABLED, T.TABLESPACE_NAME FROM ALL_MVIEWS M LEFT JOIN ALL_TABLES T "
+                       "ON T.OWNER = M.OWNER AND T.TABLE_NAME = M.CONTAINER_NAME WHERE M.OWNER = :P1 "
+                       "ORDER BY M.MVIEW_NAME"),
+                   {m_owner})) {
+            const QString name = Text(m[0]);
+            QString sql = QStringLiteral("CREATE MATERIALIZED VIEW ") + StandInQuoted(name);
+            if (!Text(m[6]).isEmpty())
+                sql += TablespaceClause(Text(m[6]));
+            sql += QStringLiteral(" BUILD IMMEDIATE");
+            const QString method = Text(m[3]);
+            if (method == QLatin1String("NEVER"))
+                sql += QStringLiteral(" NEVER REFRESH");
+            else if (!method.isEmpty())
+                sql += QStringLiteral(" REFRESH ") + method +
+                       (Text(m[2]) == QLatin1String("COMMIT") ? QStringLiteral(" ON COMMIT")
+                                                              : QStringLiteral(" ON DEMAND"));
+            if (Text(m[4]) == QLatin1String("Y"))
+                sql += QStringLiteral(" FOR UPDATE");
+            if (Text(m[5]) == QLatin1String("Y"))
+                sql += QStringLiteral(" ENABLE QUERY REWRITE");
+            items << DdlItem{QStringLiteral("MATERIALIZED_VIEW"), sql + QStringLiteral(" AS ") + Text(m[1])};
+            items += Comments(name, QStringLiteral("MATERIALIZED VIEW"));
+            if (grants)
+                items += Grants(name);
+        }
+        return items;
+    }
+
 private:
+    static QString TablespaceClause(const QString& tablespace)
+    {
+        return QStringLiteral(" TABLESPACE ") + StandInQuoted(tablespace);
+    }
+
+    // The partitioning of a partitioned table, after its columns: its default tablespace, the
+    // keys, the hash subpartitions of each partition, and each partition with its bound.
+    QString PartitionClause(const QString& table)
+    {
+        const std::vector<Row> kinds = Query(
+            m_c,
+            QStringLiteral("SELECT PARTITIONING_TYPE, SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, "
+                           "DEF_TABLESPACE_NAME FROM ALL_PART_TABLES WHERE OWNER = :P1 AND TABLE_NAME = :P2"),
+            {m_owner, table});
+        if (kinds.empty())
+            return {};
+        const Row& kind = kinds.front();
+        const auto keys = [&](const char* view) {
+            QStringList columns;
+            for (const Row& r :
+                 Query(m_c,
+                       QStringLiteral("SELECT COLUMN_NAME FROM %1 WHERE OWNER = :P1 AND NAME = :P2 "
+                                      "AND OBJECT_TYPE = 'TABLE' ORDER BY COLUMN_POSITION")
+                           .arg(QLatin1String(view)),
+                       {m_owner, table}))
+                columns << Text(r[0]);
+            return ColumnList(columns);
+        };
+        const QString type = Text(kind[0]);
+        QString sql = (Text(kind[3]).isEmpty() ? QString() : TablespaceClause(Text(kind[3]))) +
+                      QStringLiteral(" PARTITION BY %1 (%2)").arg(type, keys("ALL_PART_KEY_COLUMNS"));
+        const QString subType = Text(kind[1]);
+        if (!subType.isEmpty() && subType != QLatin1String("NONE")) {
+            sql += QStringLiteral(" SUBPARTITION BY %1 (%2)").arg(subType, keys("ALL_SUBPART_KEY_COLUMNS"));
+            if (kind[2].toLongLong() > 0)
+                sql += QStringLiteral(" SUBPARTITIONS ") + Text(kind[2]);
+        }
+        QStringList partitions;
+        for (const Row& p : Query(
+                 m_c,
+                 QStringLiteral("SELECT PARTITION_NAME, HIGH_VALUE, TABLESPACE_NAME FROM ALL_TAB_PARTITIONS "
+                                "WHERE TABLE_OWNER = :P1 AND TABLE_NAME = :P2 ORDER BY PARTITION_POSITION"),
+                 {m_owner, table})) {
+            QString partition = QStringLiteral("PARTITION ") + StandInQuoted(Text(p[0]));
+            if (type == QLatin1String("RANGE"))
+                partition += QStringLiteral(" VALUES LESS THAN (%1)").arg(Text(p[1]));
+            else if (type == QLatin1String("LIST"))
+                partition += QStringLiteral(" VALUES (%1)").arg(Text(p[1]));
+            if (!Text(p[2]).isEmpty())
+                partition += TablespaceClause(Text(p[2]));
+            partitions << partition;
+        }
+        return sql + QStringLiteral(" (\n  ") + partitions.join(QStringLiteral(",\n  ")) +
+               QStringLiteral("\n)");
+    }
+
+    // CLUSTER with the table's columns in the order of the cluster's key.
+    QString ClusterClause(const QString& table, const QString& cluster)
+    {
+        if (m_dbaPrivs < 0)
+            m_dbaPrivs = StandInIsDba(m_c) ? 1 : 0;
+        // No ALL_ view of cluster columns: a DBA reads DBA_CLU_COLUMNS, the owner USER_CLU_COLUMNS.
+        const QString columns =
+            m_dbaPrivs
+                ? QStringLiteral("(SELECT * FROM DBA_CLU_COLUMNS WHERE OWNER = :P1)")
+                : QStringLiteral("(SELECT USER AS OWNER, U.* FROM USER_CLU_COLUMNS U WHERE USER = :P1)");
+        QStringList names;
+        for (const Row& r :
+             Query(m_c,
+                   QStringLiteral("SELECT C.TAB_COLUMN_NAME FROM %1 C, ALL_TAB_COLUMNS K WHERE "
+                                  "C.TABLE_NAME = :P2 AND C.CLUSTER_NAME = :P3 AND K.OWNER = "
+                                  "C.OWNER AND K.TABLE_NAME = C.CLUSTER_NAME AND K.COLUMN_NAME = "
+                                  "C.CLU_COLUMN_NAME ORDER BY K.COLUMN_ID")
+                       .arg(columns),
+                   {m_owner, table, cluster}))
+            names << Text(r[0]);
+        return QStringLiteral(" CLUSTER %1 (%2)").arg(StandInQuoted(cluster), ColumnList(names));
+    }
+
+    std::vector<Row> ColumnRows(const QString& table)
+    {
+        return Query(m_c,
+                     QStringLiteral(
+                         "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                         "DATA_DEFAULT, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :P1 "
+                         "AND TABLE_NAME = :P2 ORDER BY COLUMN_ID"),
+                     {m_owner, table});
+    }
+
     static QString NameClause(const QString& name)
     {
         return name.startsWith(QLatin1String("SYS_C")) ? QString()
@@ -690,24 +915,19 @@ private:
 
     QString CreateTable(const QString& table, bool temporary, const QString& duration, bool constraints)
     {
-        const std::vector<Row> columns =
-            Query(m_c,
-                  QStringLiteral(
-                      "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
-                      "DATA_DEFAULT, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :P1 "
-                      "AND TABLE_NAME = :P2 ORDER BY COLUMN_ID"),
-                  {m_owner, table});
+        const std::vector<Row> columns = ColumnRows(table);
         // NOT NULL checks go with their columns; the others follow the columns.
         QHash<QString, QString> notNullNames;
         QStringList clauses;
         {
-            const std::vector<Row> rows =
-                Query(m_c,
-                      QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, STATUS "
-                                     "FROM ALL_CONSTRAINTS WHERE OWNER = :P1 AND TABLE_NAME = :P2 "
-                                     "AND CONSTRAINT_TYPE IN ('P', 'U', 'C') ORDER BY CONSTRAINT_TYPE DESC, "
-                                     "CONSTRAINT_NAME"),
-                      {m_owner, table});
+            const std::vector<Row> rows = Query(
+                m_c,
+                QStringLiteral("SELECT C.CONSTRAINT_NAME, C.CONSTRAINT_TYPE, C.SEARCH_CONDITION, C.STATUS, "
+                               "I.TABLESPACE_NAME FROM ALL_CONSTRAINTS C LEFT JOIN ALL_INDEXES I ON "
+                               "I.OWNER = C.OWNER AND I.INDEX_NAME = C.INDEX_NAME WHERE C.OWNER = :P1 AND "
+                               "C.TABLE_NAME = :P2 AND C.CONSTRAINT_TYPE IN ('P', 'U', 'C') "
+                               "ORDER BY C.CONSTRAINT_TYPE DESC, C.CONSTRAINT_NAME"),
+                {m_owner, table});
             for (const Row& k : rows) {
                 const QString name = Text(k[0]);
                 const QString type = Text(k[1]);
@@ -728,7 +948,11 @@ private:
                     clauses << NameClause(name).trimmed() +
                                    (type == QLatin1String("P") ? QStringLiteral(" PRIMARY KEY (")
                                                                : QStringLiteral(" UNIQUE (")) +
-                                   ColumnList(ConstraintColumns(m_owner, name)) + QLatin1Char(')') + disabled;
+                                   ColumnList(ConstraintColumns(m_owner, name)) + QLatin1Char(')') +
+                                   (Text(k[4]).isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(" USING INDEX") + TablespaceClause(Text(k[4]))) +
+                                   disabled;
                 }
             }
         }
@@ -766,11 +990,15 @@ private:
                    {m_owner, table}))
             keyIndexes << Text(r[0]);
         QList<DdlItem> items;
-        const std::vector<Row> indexes = Query(
-            m_c,
-            QStringLiteral("SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS FROM ALL_INDEXES WHERE OWNER = :P1 "
-                           "AND TABLE_OWNER = :P1 AND TABLE_NAME = :P2 ORDER BY INDEX_NAME"),
-            {m_owner, table});
+        const std::vector<Row> indexes =
+            Query(m_c,
+                  QStringLiteral(
+                      "SELECT I.INDEX_NAME, I.INDEX_TYPE, I.UNIQUENESS, "
+                      "COALESCE(I.TABLESPACE_NAME, P.DEF_TABLESPACE_NAME), P.LOCALITY FROM ALL_INDEXES I "
+                      "LEFT JOIN ALL_PART_INDEXES P ON P.OWNER = I.OWNER AND P.INDEX_NAME = I.INDEX_NAME "
+                      "WHERE I.OWNER = :P1 AND I.TABLE_OWNER = :P1 AND I.TABLE_NAME = :P2 "
+                      "ORDER BY I.INDEX_NAME"),
+                  {m_owner, table});
         for (const Row& i : indexes) {
             const QString name = Text(i[0]);
             const QString type = Text(i[1]);
@@ -803,12 +1031,17 @@ private:
                     .arg(kind, StandInQuoted(name), StandInQuoted(table), columns.join(QStringLiteral(", ")));
             if (type.endsWith(QLatin1String("/REV")))
                 sql += QStringLiteral(" REVERSE");
+            if (!Text(i[3]).isEmpty())
+                sql += TablespaceClause(Text(i[3]));
+            if (Text(i[4]) == QLatin1String("LOCAL"))
+                sql += QStringLiteral(" LOCAL");
             items << DdlItem{QStringLiteral("INDEX"), sql};
         }
         return items;
     }
 
-    QList<DdlItem> Comments(const QString& table)
+    // The comments of a table (or of what `kind` names) and of its columns.
+    QList<DdlItem> Comments(const QString& table, const QString& kind = QStringLiteral("TABLE"))
     {
         QList<DdlItem> items;
         for (const Row& r :
@@ -818,8 +1051,8 @@ private:
                    {m_owner, table}))
             if (!Text(r[0]).isEmpty())
                 items << DdlItem{QStringLiteral("COMMENT"),
-                                 QStringLiteral("COMMENT ON TABLE %1 IS '%2'")
-                                     .arg(StandInQuoted(table), Literal(Text(r[0])))};
+                                 QStringLiteral("COMMENT ON %1 %2 IS '%3'")
+                                     .arg(kind, StandInQuoted(table), Literal(Text(r[0])))};
         for (const Row& r :
              Query(m_c,
                    QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :P1 "
@@ -868,6 +1101,36 @@ private:
     QString m_owner;
     int m_dbaPrivs = -1; // whether DBA_TAB_PRIVS is read; -1 until asked
 };
+
+// The database's own permanent tablespaces left out: each other one with its data files.
+QStringList TablespaceStatements(TqzConnection& connection)
+{
+    QStringList statements;
+    for (const Row& t :
+         Query(connection,
+               QStringLiteral("SELECT TABLESPACE_NAME, BIGFILE FROM DBA_TABLESPACES WHERE CONTENTS = "
+                              "'PERMANENT' AND TABLESPACE_NAME NOT IN ('SYSTEM', 'SYSAUX') "
+                              "ORDER BY TABLESPACE_NAME"))) {
+        QStringList files;
+        for (const Row& f :
+             Query(connection,
+                   QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, TO_CHAR(MAXBYTES) "
+                                  "FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = :P1 ORDER BY FILE_ID"),
+                   {Text(t[0])})) {
+            QString file = QStringLiteral("'%1' SIZE %2")
+                               .arg(Text(f[0]).replace(QLatin1Char('\''), QStringLiteral("''")), Text(f[1]));
+            if (Text(f[2]) == QLatin1String("YES"))
+                file += QStringLiteral(" AUTOEXTEND ON MAXSIZE ") + Text(f[3]);
+            files << file;
+        }
+        if (files.isEmpty())
+            continue;
+        statements << QStringLiteral("CREATE %1TABLESPACE %2 DATAFILE %3")
+                          .arg(Text(t[1]) == QLatin1String("YES") ? QStringLiteral("BIGFILE ") : QString(),
+                               StandInQuoted(Text(t[0])), files.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
 
 // ---- writing ----------------------------------------------------------------------------------
 
@@ -1028,6 +1291,11 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
     for (const Row& r : known)
         users << Text(r[0]);
 
+    // A whole database: its tablespaces first, so that what is stored in them finds them.
+    if (options.Mode == QLatin1String("ENTIRE") && !Excluded(options, QStringLiteral("TABLESPACE")))
+        for (const QString& sql : TablespaceStatements(connection))
+            writer.Ddl(QStringLiteral("TABLESPACE"), sql);
+
     QList<QPair<QString, QList<DdlItem>>> deferred; // per owner: keys, views and code after all tables
     for (const QString& owner : owners) {
         if (!users.contains(owner)) {
@@ -1048,6 +1316,12 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
                 for (const DdlItem& item : ddl.Code(true, options.Grants))
                     if (!Excluded(options, item.kind))
                         writer.Ddl(item.kind, item.sql);
+            // What tables and code rest on: clusters, libraries.
+            for (const DdlItem& item : ddl.Clusters() + (Excluded(options, QStringLiteral("LIBRARY"))
+                                                             ? QList<DdlItem>()
+                                                             : ddl.Libraries(options.Grants)))
+                if (!Excluded(options, item.kind))
+                    writer.Ddl(item.kind, item.sql);
         }
         const QStringList only = onlyTables.value(owner);
         const QList<TableDdl> tables = ddl.Tables(only, options);
@@ -1083,7 +1357,10 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
             !Excluded(options, QStringLiteral("REF_CONSTRAINT")))
             later += ddl.ForeignKeys(names);
         if (!tableMode)
-            for (const DdlItem& item : ddl.Code(false, options.Grants))
+            for (const DdlItem& item : ddl.Synonyms() + ddl.Code(false, options.Grants) +
+                                           (Excluded(options, QStringLiteral("MATERIALIZED_VIEW"))
+                                                ? QList<DdlItem>()
+                                                : ddl.MaterializedViews(options.Grants)))
                 if (!Excluded(options, item.kind) &&
                     !(item.kind == QLatin1String("SOURCE") && Excluded(options, QStringLiteral("PROCEDURE"))))
                     later << item;
@@ -1243,6 +1520,13 @@ public:
     }
     // A name of one part: the object is the current schema's.
     bool Name(QString& name) { return Part(name) && !IsOp("."); }
+    bool Number()
+    {
+        if (End() || m_tokens[m_at].kind != SqlTokenKind::Number)
+            return false;
+        ++m_at;
+        return true;
+    }
     bool String()
     {
         if (End() || m_tokens[m_at].kind != SqlTokenKind::String)
@@ -1529,8 +1813,75 @@ private:
                 return false;
             return created();
         }
+        if (kind == QLatin1String("JAVA_SOURCE"))
+            // What follows AS is Java, not SQL.
+            return w.Word("CREATE") && w.Word("OR") && w.Word("REPLACE") && w.Word("AND") &&
+                   w.Word("COMPILE") && w.Word("JAVA") && w.Word("SOURCE") && w.Word("NAMED") &&
+                   w.Name(name) && w.Word("AS") && created();
         if (!w.Single())
             return false;
+        const auto tablespace = [&] { return !w.Word("TABLESPACE") || w.Name(other); };
+        if (kind == QLatin1String("TABLESPACE")) {
+            if (!w.Word("CREATE"))
+                return false;
+            w.Word("BIGFILE");
+            if (!w.Word("TABLESPACE") || !w.Name(name) || !w.Word("DATAFILE"))
+                return false;
+            do {
+                if (!w.String() || !w.Word("SIZE") || !w.Number())
+                    return false;
+                if (w.Word("AUTOEXTEND") && (!w.Word("ON") || !w.Word("MAXSIZE") || !w.Number()))
+                    return false;
+            } while (w.Op(","));
+            return w.End();
+        }
+        if (kind == QLatin1String("CLUSTER")) {
+            if (!w.Word("CREATE"))
+                return false;
+            if (w.Word("INDEX"))
+                return w.Name(name) && w.Word("ON") && w.Word("CLUSTER") && w.Name(other) && ours(other) &&
+                       tablespace() && w.End() && created();
+            if (!w.Word("CLUSTER") || !w.Name(name) || !w.Parens() || (w.Word("SIZE") && !w.Number()))
+                return false;
+            if (w.Word("HASHKEYS")) {
+                if (!w.Number())
+                    return false;
+                // HASH IS a key column or a function of the key columns.
+                if (w.Word("HASH") && (!w.Word("IS") || !w.Part(other) || (w.IsOp("(") && !w.Parens())))
+                    return false;
+            }
+            return tablespace() && w.End() && created();
+        }
+        if (kind == QLatin1String("LIBRARY"))
+            return w.Word("CREATE") && w.Word("OR") && w.Word("REPLACE") && w.Word("LIBRARY") &&
+                   w.Name(name) && w.Word("AS") && w.String() && w.End() && created();
+        if (kind == QLatin1String("SYNONYM")) {
+            if (!w.Word("CREATE") || !w.Word("SYNONYM") || !w.Name(name) || !w.Word("FOR") ||
+                !w.Part(other) || (w.Op(".") && !w.Part(other)))
+                return false;
+            if (w.Op("@"))
+                do {
+                    if (!w.Part(other))
+                        return false;
+                } while (w.Op("."));
+            return w.End() && created();
+        }
+        if (kind == QLatin1String("MATERIALIZED_VIEW")) {
+            if (!w.Word("CREATE") || !w.Word("MATERIALIZED") || !w.Word("VIEW") || !w.Name(name))
+                return false;
+            static const char* const clauses[] = {"BUILD", "IMMEDIATE", "REFRESH", "FAST",   "COMPLETE",
+                                                  "FORCE", "ON",        "DEMAND",  "COMMIT", "NEVER",
+                                                  "FOR",   "UPDATE",    "ENABLE",  "QUERY",  "REWRITE"};
+            while (!w.Word("AS")) {
+                if (w.Word("TABLESPACE")) {
+                    if (!w.Name(other))
+                        return false;
+                } else if (std::none_of(std::begin(clauses), std::end(clauses),
+                                        [&](const char* word) { return w.Word(word); }))
+                    return false;
+            }
+            return created();
+        }
         if (kind == QLatin1String("SEQUENCE"))
             return w.Word("CREATE") && w.Word("SEQUENCE") && w.Name(name) && created();
         if (kind == QLatin1String("VIEW"))
@@ -1543,6 +1894,18 @@ private:
             if (w.Word("ON"))
                 return w.Word("COMMIT") && (w.Word("PRESERVE") || w.Word("DELETE")) && w.Word("ROWS") &&
                        w.End();
+            if (w.Word("CLUSTER"))
+                return w.Name(other) && ours(other) && w.Parens() && w.End();
+            if (!tablespace())
+                return false;
+            if (w.Word("PARTITION")) {
+                if (!w.Word("BY") || !w.Part(other) || !w.Parens())
+                    return false;
+                if (w.Word("SUBPARTITION") && (!w.Word("BY") || !w.Part(other) || !w.Parens() ||
+                                               (w.Word("SUBPARTITIONS") && !w.Number())))
+                    return false;
+                return w.Parens() && w.End();
+            }
             return w.End() || (w.Word("ORGANIZATION") && w.Word("INDEX") && w.End());
         }
         if (kind == QLatin1String("INDEX")) {
@@ -1550,8 +1913,14 @@ private:
                 return false;
             if (!w.Word("UNIQUE"))
                 w.Word("BITMAP");
-            return w.Word("INDEX") && w.Name(name) && w.Word("ON") && w.Name(other) && other == m_table &&
-                   w.Parens() && (w.End() || (w.Word("REVERSE") && w.End()));
+            if (!w.Word("INDEX") || !w.Name(name) || !w.Word("ON") || !w.Name(other) || other != m_table ||
+                !w.Parens())
+                return false;
+            w.Word("REVERSE");
+            if (!tablespace())
+                return false;
+            w.Word("LOCAL");
+            return w.End();
         }
         if (kind == QLatin1String("CONSTRAINT") || kind == QLatin1String("REF_CONSTRAINT")) {
             if (!w.Word("ALTER") || !w.Word("TABLE") || !w.Name(name) || !ours(name) || !w.Word("ADD"))
@@ -1572,7 +1941,7 @@ private:
         if (kind == QLatin1String("COMMENT")) {
             if (!w.Word("COMMENT") || !w.Word("ON"))
                 return false;
-            if (w.Word("TABLE")) {
+            if (w.Word("TABLE") || (w.Word("MATERIALIZED") && w.Word("VIEW"))) {
                 if (!w.Name(name))
                     return false;
             } else if (!w.Word("COLUMN") || !w.Part(name) || !w.Op(".") || !w.Name(other))
@@ -1598,7 +1967,13 @@ private:
 
     void Ddl(const QString& kind, const QString& sql)
     {
-        if (!m_ownerWanted)
+        // Tablespaces come before the owners; a whole-database import creates them.
+        const bool tablespace = kind == QLatin1String("TABLESPACE");
+        if (tablespace && !m_owner.isEmpty()) {
+            Damaged(QStringLiteral("line %1: a tablespace among an owner's objects").arg(m_line));
+            return;
+        }
+        if (tablespace ? !m_o.FromUsers.isEmpty() || !m_o.Tables.isEmpty() : !m_ownerWanted)
             return;
         if (!AsExported(kind, sql)) {
             Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, sql.left(300)));
@@ -1647,9 +2022,11 @@ private:
         } catch (const EDatabaseError& e) {
             // What exists already is kept as it is when the import was told to go on (IGNORE=Y)
             // or when its table was there before.
-            if (e.errorCode() == 955 && (!m_o.ReportCreateErrors || m_tableExisted))
+            // ORA-01543: the tablespace exists.
+            const bool exists = e.errorCode() == 955 || e.errorCode() == 1543;
+            if (exists && (!m_o.ReportCreateErrors || m_tableExisted))
                 return;
-            if (e.errorCode() == 955 && m_o.DataPump) {
+            if (exists && m_o.DataPump) {
                 ++m_counts.Errors;
                 m_log.Line(QStringLiteral("ORA-31684: Object type %1:%2 already exists")
                                .arg(kind, sql.section(QLatin1Char('"'), 1, 1)));
@@ -1690,7 +2067,8 @@ private:
                        StandInQuoted(m_table) + body.mid(head.size());
         }
         text += body;
-        const bool code = kind == QLatin1String("SOURCE") || kind == QLatin1String("TYPE");
+        const bool code = kind == QLatin1String("SOURCE") || kind == QLatin1String("TYPE") ||
+                          kind == QLatin1String("JAVA_SOURCE");
         text += code ? QStringLiteral("\n/\n") : QStringLiteral(";\n");
         m_o.SqlFile->write(text.toUtf8());
     }

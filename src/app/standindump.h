@@ -7,8 +7,10 @@
 //   D<user>                           the user who exported
 //   R<USERS|TABLES|ENTIRE>            what was chosen
 //   CONNECT <owner>                   the objects that follow are the owner's
-//   DDL <kind>\t<statement>           kind: SEQUENCE TYPE TABLE INDEX CONSTRAINT REF_CONSTRAINT
-//                                     VIEW SOURCE COMMENT GRANT
+//   DDL <kind>\t<statement>           kind: SEQUENCE TYPE CLUSTER LIBRARY TABLE INDEX CONSTRAINT
+//                                     REF_CONSTRAINT SYNONYM VIEW SOURCE JAVA_SOURCE
+//                                     MATERIALIZED_VIEW COMMENT GRANT, in the order they are
+//                                     created: each before what rests on it
 //   TABLE "<name>"                    a table: its DDL TABLE line, COLUMNS, ROW lines, ENDTABLE
 //   COLUMNS\t<code><name>...          a code letter of the value's kind and the column's name
 //   ROW\t<value>\t<value>...          a row; \N is NULL

@@ -412,6 +412,13 @@ public:
             PrepareTables();
             Load();
         } catch (const LoaderStop& stop) {
+            // The rows of the saves before the stop go to the disk.
+            if (m_connection.connected()) {
+                try {
+                    SetCommitWait(true);
+                } catch (const EDatabaseError&) {
+                }
+            }
             m_out << stop.Text << "\n";
             if (m_log.isOpen()) {
                 QTextStream log(&m_log);
@@ -557,10 +564,23 @@ private:
         m_connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
         try {
             m_connection.open();
+            // A save (ROWS) is a commit that does not wait for the disk: its rows outlive the
+            // loader, and the last commit brings them all to the disk (see Commit).
+            SetCommitWait(false);
         } catch (const EDatabaseError& e) {
             throw LoaderStop{kExitFailure,
                              QStringLiteral("SQL*Loader-128: unable to begin a session\n") + e.message()};
         }
+    }
+
+    void SetCommitWait(bool wait)
+    {
+        TqzQuery query;
+        query.setConnection(&m_connection);
+        query.setParamCreate(false);
+        query.setSQL(wait ? QStringLiteral("ALTER SESSION SET COMMIT_WAIT = WAIT")
+                          : QStringLiteral("ALTER SESSION SET COMMIT_WAIT = NOWAIT"));
+        query.execSQL();
     }
 
     // The statement of each table, checked against the dictionary before anything is removed.
@@ -944,9 +964,12 @@ private:
             Flush(*load);
     }
 
-    void Commit(qint64 records)
+    // A save; the last one of the load waits for the disk.
+    void Commit(qint64 records, bool last = false)
     {
         try {
+            if (last)
+                SetCommitWait(true);
             m_connection.commit();
         } catch (const EDatabaseError& e) {
             throw LoaderStop{kExitFatal,
@@ -954,8 +977,10 @@ private:
                                             "continue.\n") +
                                  e.message()};
         }
-        if (!m_silentFeedback)
+        if (!m_silentFeedback) {
             m_out << "Commit point reached - logical record count " << records << "\n";
+            m_out.flush();
+        }
     }
 
     void Load()
@@ -1045,7 +1070,7 @@ private:
         FlushAll();
         if (ErrorsExceeded() && stopped.isEmpty())
             stopped = QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
-        Commit(number);
+        Commit(number, true);
         m_recordsRead = read;
         m_recordsSkipped = std::min(number, m_skip);
         Finish(stopped);

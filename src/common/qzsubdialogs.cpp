@@ -37,6 +37,19 @@ int mulDiv(int number, int numerator, int denominator)
     return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
 }
 
+// The window a box shows in front of: the active window, unless a modal window is up that the
+// active window does not belong to (a window just shown is made active by the window manager
+// later): then the modal window, so that the box never opens behind it.
+QWidget* boxOwner()
+{
+    QWidget* active = QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w = active; modal && w; w = w->parentWidget())
+        if (w == modal)
+            return active;
+    return modal ? modal : active;
+}
+
 void centreOnScreen(QWidget& w)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -414,8 +427,7 @@ int ShowMessageBox(const QString& text, int flags)
     const ButtonSet set = windowsButtons(flags);
     const std::size_t defaultIndex = (flags >> 8) & 0x3;
     const int defaultId = set.ids.at(defaultIndex < set.ids.size() ? defaultIndex : 0);
-    TqzMessageDialog dialog(text, windowsIcon(flags), set.ids, defaultId, set.escapeId, {},
-                            QApplication::activeWindow());
+    TqzMessageDialog dialog(text, windowsIcon(flags), set.ids, defaultId, set.escapeId, {}, boxOwner());
     centreOnScreen(dialog);
     return RunModalDialog(dialog);
 }
@@ -447,7 +459,7 @@ int ShowCheckMessageBox(const QString& text, int flags, const TqzCheckList& chec
                                                  : IDCANCEL;
 
     TqzMessageDialog dialog(text, dialogIcon(flags), ids, defaultId, escapeId, captionsOf(checks),
-                            QApplication::activeWindow());
+                            boxOwner());
     for (std::size_t i = 0; i < checks.size(); ++i)
         if (checks[i].Value)
             dialog.checkBoxes().at(static_cast<qsizetype>(i))->setChecked(*checks[i].Value);

@@ -597,6 +597,44 @@ void TqzMemo::ExecMacro()
     }
 }
 
+namespace {
+
+// Cuts text into tokens without colouring any of them.
+class TPlainFountain : public TFountain
+{
+protected:
+    std::unique_ptr<TFountainParser> NewParser() override { return std::make_unique<TTokenParser>(this); }
+};
+
+} // namespace
+
+TqzTextPane::TqzTextPane(QWidget* Parent)
+    : TqzMemo(Parent)
+    , FPlain(std::make_unique<TPlainFountain>())
+{
+    SetFountain(FPlain.get());
+    SetReadOnly(true);
+    ViewChanged(Marks());
+}
+
+TqzTextPane::~TqzTextPane()
+{
+    SetFountain(nullptr); // the fountain goes before the editor does
+}
+
+void TqzTextPane::ViewChanged(TEditorObject* Sender)
+{
+    // Each mark turned off reports its change again: the turn ends once all are off.
+    if (Sender == Marks()) {
+        const TEditorMarks& marks = *Marks();
+        for (TEditorMark* mark :
+             {marks.EofMark(), marks.RetMark(), marks.WrapMark(), marks.HideMark(), marks.Underline(),
+              marks.TabMark(), marks.SemiSpaceMark(), marks.SpaceMark()})
+            mark->SetVisible(false);
+    }
+    TqzMemo::ViewChanged(Sender);
+}
+
 void PlayMacroEvent(TEditor& Editor, const TKeyMacroData& Data)
 {
     const Qt::KeyboardModifiers modifiers = ModifiersOf(Data);

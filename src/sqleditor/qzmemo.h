@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -152,6 +153,22 @@ private:
     // The last key recorded from its shortcut check, whose key press is not recorded again.
     using TRecordedKey = std::tuple<int, Qt::KeyboardModifiers, QString>;
     std::optional<TRecordedKey> FRecordedOverride;
+};
+
+// A read-only pane of plain text (a tool's output, a log file): the editor's font and
+// colours, but no words, strings or comments coloured and no marks, whatever editor settings
+// are applied to it later.
+class TqzTextPane : public TqzMemo
+{
+public:
+    explicit TqzTextPane(QWidget* Parent = nullptr);
+    ~TqzTextPane() override;
+
+protected:
+    void ViewChanged(TEditorObject* Sender) override;
+
+private:
+    std::unique_ptr<TFountain> FPlain;
 };
 
 // Plays one recorded event into an editor: a key that is a shortcut of an action of the

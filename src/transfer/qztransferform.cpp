@@ -130,11 +130,9 @@ QWidget* TqzTransferForm::NewLogPage(QTabWidget* pages, QLineEdit* logFile)
     m_pages = pages;
     m_logPage = new QWidget(pages);
     m_logPage->setObjectName(QStringLiteral("tabLog"));
-    m_txtLog = new TqzMemo(m_logPage);
+    m_txtLog = new TqzTextPane(m_logPage);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     ApplyDisplayOptions(m_txtLog);
-    m_txtLog->SetFountain(nullptr);
-    m_txtLog->SetReadOnly(true);
     auto* layout = new QVBoxLayout(m_logPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_txtLog);

@@ -87,7 +87,10 @@ protected:
             std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
             exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
             exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
-            exec(*admin, "ALTER USER COPY1 QUOTA UNLIMITED ON USERS");
+            // The copy keeps its tables and indexes where the original keeps them.
+            exec(*admin,
+                 "ALTER USER COPY1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED "
+                 "ON TEA_INDEX");
             std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
             // Values that a line-based dump must carry through.
             exec(*owner, "CREATE TABLE ODD_VALUES (ID NUMBER(4) PRIMARY KEY, TXT VARCHAR2(200 CHAR), D DATE, "
@@ -127,6 +130,22 @@ protected:
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
         EXPECT_GT(original.size(), 100);
+        // The kinds beyond tables and code that the copy must hold too: storage, partitions,
+        // clusters and their tables, a synonym over a link, a materialized view, a library
+        // and a Java source.
+        for (const char* line :
+             {"TEA_SHOP_NOTE|TEA_DATA|TEA_SHOP_CLU|NO|<null>|N",
+              "TEA_CUSTOMER|TEA_CUSTOMER_EMAIL_RIX|NORMAL/REV|TEA_INDEX|NO",
+              "TEA_SALES|RANGE|HASH|4|2|TEA_DATA", "TEA_PRICE_HISTORY|P_OTHER|4|DEFAULT|TEA_DATA|0",
+              "TEA_SALES_SHOP_IX|TEA_SALES|RANGE|HASH|4|LOCAL|NON_PREFIXED|TEA_INDEX",
+              "TEA_SHOP_CLU|HASH|512|53|DEFAULT2|TEA_DATA", "TEA_SHOP_CLU|TEA_SHOP_NOTE|SHOP_CODE|SHOP_CODE",
+              "TEA_ORDER_CLU|TEA_ORDER_MEMO|ORDER_ID|ORDER_ID", "TEA_HQ_ORDERS|HQ|ORDERS|TEA_HQ_LINK",
+              "MATERIALIZED VIEW|TEA_SALES_MONTHLY_MV|VALID", "LIBRARY|TEA_CALC_LIB|VALID",
+              "TEA_CALC_LIB|/u01/app/oracle/product/19.0.0/dbhome_1/lib/libteacalc.so|Y|VALID",
+              "JAVA SOURCE|TeaPriceRounder|VALID",
+              "TeaPriceRounder|JAVA SOURCE|2|public class "
+              "TeaPriceRounder {\n"})
+            EXPECT_TRUE(original.contains(QString::fromUtf8(line))) << line;
         const QStringList copied = Objects(*admin, copy);
         for (qsizetype i = 0; i < qMin(copied.size(), original.size()); ++i)
             ASSERT_EQ(copied[i], original[i]) << "at line " << i;
@@ -165,7 +184,10 @@ protected:
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY x DEFAULT TABLESPACE USERS").arg(user));
         exec(*admin, QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
-        exec(*admin, QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS").arg(user));
+        exec(*admin,
+             QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA "
+                            "UNLIMITED ON TEA_INDEX")
+                 .arg(user));
     }
     // TEASHOP's objects of the dump imported by QSADMIN into `target`, by imp or impdp.
     ToolRun ImportInto(const QString& tool, const QString& name, const QString& target)
@@ -644,6 +666,20 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
         "DDL COMMENT\tCOMMENT ON TABLE TEASHOP.TEA_STOCK IS 'x'",
         "DDL SEQUENCE\tCREATE SEQUENCE \"EVIL_SEQ\"; DROP TABLE TEASHOP.TEA_STOCK PURGE",
         "DDL NOSUCH\tDROP USER TEAREAD CASCADE",
+        "DDL SYNONYM\tCREATE SYNONYM TEASHOP.EVIL_S FOR TEASHOP.TEA_SHOP",
+        "DDL SYNONYM\tCREATE PUBLIC SYNONYM EVIL_PS FOR TEASHOP.TEA_SHOP",
+        "DDL SYNONYM\tCREATE SYNONYM \"EVIL_S2\" FOR \"TEA_SHOP\"; DROP TABLE TEASHOP.TEA_STOCK PURGE",
+        "DDL LIBRARY\tCREATE OR REPLACE LIBRARY TEASHOP.EVIL_LIB AS '/evil.so'",
+        "DDL CLUSTER\tCREATE CLUSTER TEASHOP.EVIL_CLU (ID NUMBER)",
+        "DDL CLUSTER\tCREATE INDEX EVIL_CI ON CLUSTER TEASHOP.TEA_ORDER_CLU",
+        "DDL MATERIALIZED_VIEW\tCREATE MATERIALIZED VIEW TEASHOP.EVIL_MV AS SELECT 1 X FROM DUAL",
+        "DDL MATERIALIZED_VIEW\tCREATE MATERIALIZED VIEW \"EVIL_MV2\" REFRESH COMPLETE START WITH SYSDATE AS "
+        "SELECT 1 X FROM DUAL",
+        "DDL JAVA_SOURCE\tCREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED TEASHOP.\"EVILJ\" AS class EVILJ "
+        "{}",
+        "DDL COMMENT\tCOMMENT ON MATERIALIZED VIEW TEASHOP.TEA_SALES_MONTHLY_MV IS 'x'",
+        "DDL TABLE\tCREATE TABLE \"TEA_STOCK\" (\"ID\" NUMBER) TABLESPACE USERS AS SELECT * FROM "
+        "TEASHOP.TEA_STOCK",
         "DROP TABLE TEASHOP.TEA_STOCK PURGE",
     };
     const QList<QByteArray> rest = {
@@ -702,6 +738,131 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
 
 // A user whose name needs quotes logs on as the windows write the logon and exports its own
 // objects.
+// Tables and clusters are created where the original keeps them; one whose tablespace the
+// database lacks is named with its error and counted, with what rests on it, and the rest
+// of the schema is imported.
+TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLESPACE QS_GONE DATAFILE 'qs_gone.dbf' SIZE 10M");
+        exec(*admin, "ALTER USER TEASHOP QUOTA UNLIMITED ON QS_GONE");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE GONE_T (ID NUMBER(4)) TABLESPACE QS_GONE");
+        exec(*owner, "INSERT INTO GONE_T VALUES (1)");
+        exec(*owner, "CREATE CLUSTER GONE_CLU (K NUMBER(4)) TABLESPACE QS_GONE");
+        exec(*owner, "CREATE INDEX GONE_CLU_IX ON CLUSTER GONE_CLU TABLESPACE QS_GONE");
+        exec(*owner, "CREATE TABLE GONE_MEMBER (K NUMBER(4), NOTE VARCHAR2(10)) CLUSTER GONE_CLU (K)");
+        exec(*owner, "COMMIT");
+    }
+    const ToolRun exported = RunTool(QStringLiteral("exp"),
+                                     {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/gone.dmp"),
+                                      QStringLiteral("OWNER=TEASHOP")},
+                                     Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun pumped =
+        RunTool(QStringLiteral("expdp"),
+                {QStringLiteral("DUMPFILE=QS_CUT_DIR:gone_dp.dmp"),
+                 QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                Logon("QSADMIN"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "DROP TABLESPACE QS_GONE INCLUDING CONTENTS AND DATAFILES");
+    }
+    for (const auto& [tool, dump, target] :
+         {std::tuple{QStringLiteral("imp"), QStringLiteral("gone.dmp"), QStringLiteral("COPY1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("gone_dp.dmp"), QStringLiteral("COPY2")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        const ToolRun run = ImportInto(tool, dump, target);
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        for (const char* statement :
+             {"CREATE TABLE \"GONE_T\"", "CREATE CLUSTER \"GONE_CLU\"",
+              "CREATE INDEX \"GONE_CLU_IX\" ON CLUSTER", "CREATE TABLE \"GONE_MEMBER\""})
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(statement))) << statement << "\n"
+                                                                        << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("ORA-00959"))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT OBJECT_NAME FROM DBA_OBJECTS WHERE OWNER = '%1' AND "
+                                              "OBJECT_NAME LIKE 'GONE%'")
+                                   .arg(target)),
+                  QStringList());
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT TABLESPACE_NAME, CLUSTER_NAME FROM ALL_TABLES WHERE OWNER = "
+                                        "'%1' AND TABLE_NAME IN ('ODD_VALUES', 'TEA_SHOP_NOTE') ORDER BY "
+                                        "TABLE_NAME")
+                             .arg(target)),
+            QStringList({"TEA_DATA|<null>", "TEA_DATA|TEA_SHOP_CLU"}));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)),
+                  QStringList{"3"});
+    }
+}
+
+// A whole database goes into another with its own tablespaces made first, so that the tables
+// stored in them land there; a tablespace the other database has already is named and counted.
+TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLESPACE \"qs new\" DATAFILE '/u01/oradata/QSDEMO/qs_new01.dbf' SIZE 10M "
+                     "AUTOEXTEND ON MAXSIZE 100M");
+        exec(*admin, "ALTER USER TEASHOP QUOTA UNLIMITED ON \"qs new\"");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE IN_NEW (ID NUMBER(4) PRIMARY KEY) TABLESPACE \"qs new\"");
+        exec(*owner, "INSERT INTO IN_NEW VALUES (7)");
+        exec(*owner, "COMMIT");
+    }
+    const ToolRun exported = RunTool(
+        QStringLiteral("exp"),
+        {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/full.dmp"), QStringLiteral("FULL=Y")},
+        Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
+                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:full_dp.dmp"),
+                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("FULL=Y")},
+                                   Logon("QSADMIN"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    for (const auto& [tool, arguments] :
+         {std::pair{QStringLiteral("imp"),
+                    QStringList{QStringLiteral("FILE=") + folders.root() + QStringLiteral("/full.dmp"),
+                                QStringLiteral("FULL=Y")}},
+          std::pair{QStringLiteral("impdp"),
+                    QStringList{QStringLiteral("DUMPFILE=QS_CUT_DIR:full_dp.dmp"),
+                                QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"), QStringLiteral("FULL=Y")}}}) {
+        SCOPED_TRACE(tool.toStdString());
+        // Another database, made from the seed.
+        const QString other =
+            QStringLiteral("sample:") + folders.root() + QLatin1Char('/') + tool + QStringLiteral(".db");
+        const QString saved = identifier;
+        identifier = other;
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, QStringLiteral("CREATE DIRECTORY QS_CUT_DIR AS '%1'").arg(folders.root()));
+        // Users and their quotas are not part of the dumps: the owner may fill any tablespace.
+        exec(*admin, "GRANT UNLIMITED TABLESPACE TO TEASHOP");
+        identifier = saved;
+        const ToolRun run = RunTool(tool, arguments, QStringLiteral("QSADMIN/qsadmin@") + other);
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            tool == QLatin1String("imp")
+                ? QStringLiteral("CREATE TABLESPACE \"TEA_DATA\"")
+                : QStringLiteral("ORA-31684: Object type TABLESPACE:TEA_DATA already exists")))
+            << run.err.toStdString();
+        EXPECT_EQ(rows(*admin, "SELECT T.CONTENTS, F.FILE_NAME, F.BYTES, F.AUTOEXTENSIBLE, F.MAXBYTES FROM "
+                               "DBA_TABLESPACES T, DBA_DATA_FILES F WHERE T.TABLESPACE_NAME = 'qs new' AND "
+                               "F.TABLESPACE_NAME = T.TABLESPACE_NAME"),
+                  QStringList{"PERMANENT|/u01/oradata/QSDEMO/qs_new01.dbf|10485760|YES|104857600"});
+        EXPECT_EQ(rows(*admin,
+                       "SELECT TABLESPACE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME "
+                       "= 'IN_NEW'"),
+                  QStringList{"qs new"});
+        EXPECT_EQ(rows(*admin, "SELECT ID FROM TEASHOP.IN_NEW"), QStringList{"7"}) << run.err.toStdString();
+    }
+}
+
 TEST_F(StandInExport, AUserWhoseNameNeedsQuotesExportsItself)
 {
     {

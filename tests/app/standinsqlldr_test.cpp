@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <signal.h>
 
 using namespace dbtest;
 
@@ -337,6 +342,52 @@ TEST_F(Sqlldr, MaximumErrorCountStopsTheLoadAndKeepsTheRowsBeforeIt)
     EXPECT_EQ(rows("SELECT COUNT(*), MAX(ID) FROM EMP"), QStringList{"69|69"});
     EXPECT_TRUE(Read(QStringLiteral("many.log")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
     EXPECT_EQ(Read(QStringLiteral("many.bad")), QStringLiteral("bad,n\nbad,n\n"));
+}
+
+// A save keeps its rows however the loader ends afterwards: a loader killed in the middle of a
+// load leaves the rows of a save, at least those of the last one it reported, and no others.
+TEST_F(Sqlldr, ALoaderKilledAfterASaveKeepsTheSavedRows)
+{
+    constexpr int total = 200000;
+    QByteArray data;
+    for (int i = 1; i <= total; ++i)
+        data += QByteArray::number(i) + ",n\n";
+    Write(QStringLiteral("kill.dat"), data);
+    Write(QStringLiteral("kill.ctl"),
+          "LOAD DATA INFILE 'kill.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' (ID, NAME)");
+    static const QRegularExpression point(
+        QStringLiteral("Commit point reached - logical record count (\\d+)"));
+    for (const QString& path : {QStringLiteral("DIRECT=FALSE"), QStringLiteral("DIRECT=TRUE")}) {
+        exec("TRUNCATE TABLE EMP");
+        QProcess process;
+        process.setWorkingDirectory(temp.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(kSqlldr, {QStringLiteral("CONTROL=kill.ctl"), QStringLiteral("ROWS=64"), path});
+        ASSERT_TRUE(process.waitForStarted(-1));
+        process.write((QStringLiteral("SCOTT/scott@") + identifier).toUtf8() + "\n");
+        process.closeWriteChannel();
+        // Killed once the third save is reported.
+        QString out;
+        qint64 reported = 0;
+        while (reported < 192 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            out += QString::fromUtf8(process.readAll());
+            for (const QRegularExpressionMatch& m : point.globalMatch(out))
+                reported = std::max(reported, m.captured(1).toLongLong());
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << path.toStdString() << out.toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(-1);
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+
+        const qint64 kept = rows("SELECT COUNT(*) FROM EMP").value(0).toLongLong();
+        EXPECT_GE(kept, reported) << path.toStdString();
+        EXPECT_LT(kept, total) << path.toStdString();
+        EXPECT_EQ(kept % 64, 0) << path.toStdString() << " " << kept;
+        // The first rows of the file, each once.
+        EXPECT_EQ(rows("SELECT COUNT(DISTINCT ID), MAX(ID) FROM EMP"),
+                  QStringList{QStringLiteral("%1|%1").arg(kept)});
+    }
 }
 
 TEST_F(Sqlldr, HostileTableAndColumnNamesAreQuotedAndValuesStayValues)

@@ -56,8 +56,9 @@ protected:
     }
 
     // Clicks the table editor's data-generation button; `act` works on the window once it
-    // shows, which is closed afterwards. Every box is answered Yes and noted.
-    void Generate(const QString& table, const std::function<void(TfrmDataGenerate&)>& act)
+    // shows, which is closed afterwards. Every box is answered Yes (or by `answer`) and noted.
+    void Generate(const QString& table, const std::function<void(TfrmDataGenerate&)>& act,
+                  ScriptedPrompter::Answer answer = {})
     {
         if (!editor)
             editor = OpenTable(table);
@@ -65,10 +66,12 @@ protected:
         QWidget* button = editor->tolCmd()->widgetForAction(editor->findChild<QAction*>("actDataGenerate"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
-        ScriptedPrompter prompter([](QDialog& dialog) {
-            auto& box = static_cast<TqzMessageDialog&>(dialog);
-            return ScriptedPrompter::press(dialog, box.button(IDYES) ? IDYES : IDOK);
-        });
+        if (!answer)
+            answer = [](QDialog& dialog) {
+                auto& box = static_cast<TqzMessageDialog&>(dialog);
+                return ScriptedPrompter::press(dialog, box.button(IDYES) ? IDYES : IDOK);
+            };
+        ScriptedPrompter prompter(answer);
         bool ran = false;
         // Acts once the window is on the screen and has read its settings (a queued step).
         QTimer timer;
@@ -76,7 +79,9 @@ protected:
         int shownTicks = 0;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             TfrmDataGenerate* window = TfrmDataGenerate::Current();
-            if (!window || !window->isVisible() || ++shownTicks < 3)
+            // Not while a box of the window waits for its answer.
+            if (!window || !window->isVisible() ||
+                qobject_cast<TqzMessageDialog*>(QApplication::activeModalWidget()) || ++shownTicks < 3)
                 return;
             timer.stop();
             act(*window);
@@ -213,6 +218,52 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
     EXPECT_EQ(messages.value(0), QStringLiteral("前回の設定値を読み込みますか？"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
     EXPECT_EQ(TempTables(), tempTables);
+}
+
+// The question of a second opening belongs to the window that asks it: modal over it and shown,
+// never left behind it with the window waiting for an answer the user cannot see.
+TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
+{
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        Type(window.txtCount(), QStringLiteral("3"));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("3"));
+
+    struct Seen
+    {
+        bool shown = false;
+        bool modal = false;
+        QWidget* owner = nullptr;
+        TfrmDataGenerate* window = nullptr;
+    } seen;
+    // The box runs its own modal loop; once it shows it is looked at and answered Yes.
+    Generate(
+        QStringLiteral("GENW"),
+        [&seen](TfrmDataGenerate& window) {
+            seen.window = &window;
+            EXPECT_EQ(window.txtCount()->text(), QStringLiteral("3"));
+        },
+        [&seen](QDialog& dialog) {
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!dialog.isVisible())
+                    return;
+                poll.stop();
+                seen.shown = true;
+                seen.modal = QApplication::activeModalWidget() == &dialog;
+                seen.owner = dialog.parentWidget();
+                ScriptedPrompter::press(dialog, IDYES);
+            });
+            poll.start();
+            return dialog.exec();
+        });
+    EXPECT_EQ(messages, QStringList{"前回の設定値を読み込みますか？"});
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.modal);
+    ASSERT_NE(seen.window, nullptr);
+    EXPECT_EQ(seen.owner, static_cast<QWidget*>(seen.window));
 }
 
 // Escape stops a run between its rows: what it made is rolled back and the log says so.

@@ -7,7 +7,10 @@
 #include "admin/adminwindows.h"
 #include "admin/fusrlist.h"
 #include "common/qzoption.h"
+#include "common/qzsubwidgets.h"
 #include "common/testprompter.h"
+#include "editor/editorfountain.h"
+#include "editor/hedtprop.h"
 #include "shell/eabort.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -259,6 +263,79 @@ TEST_F(TransferWindowTest, ExportFromTheAdminMenuRunsTheToolWithTheLogonOnStanda
     ClickMenu("mnuAdmin", "actAdminExport");
     EXPECT_EQ(Windows<TfrmExp>().size(), 1);
     EXPECT_EQ(w->rdoMode()->ItemIndex(), emUser);
+}
+
+// Pixels of the widget that are neither grey nor near it: coloured text or marks.
+int ColouredPixels(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            coloured +=
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+        }
+    return coloured;
+}
+
+// The log page is plain text whatever the editor settings colour and mark: shown after the
+// window opens and after the settings are applied again.
+TEST_F(TransferWindowTest, TheLogPagesShowPlainTextWithoutColoursOrMarks)
+{
+    TEditorProp& prop = *main->prpEditor();
+    prop.SetColor(Qt::white);
+    prop.SetFontColor(Qt::black);
+    TEditorColors& colors = *prop.View()->Colors();
+    colors.Reserve()->SetColor(QColor(0, 0, 255));
+    colors.Str()->SetColor(QColor(255, 0, 0));
+    colors.Comment()->SetColor(QColor(0, 160, 0));
+    colors.Int()->SetColor(QColor(255, 0, 255));
+    TEditorMarks& marks = *prop.Marks();
+    for (TEditorMark* mark : {marks.EofMark(), marks.RetMark()}) {
+        mark->SetVisible(true);
+        mark->SetColor(QColor(0, 200, 0));
+    }
+    prop.SetReserveWordList({QStringLiteral("SELECT"), QStringLiteral("FROM")});
+    // The text alone: the ruler marks the caret's column in a colour of its own.
+    prop.Ruler()->SetVisible(false);
+    prop.Leftbar()->SetVisible(false);
+    const QByteArray text =
+        "SELECT 'it''s' FROM DUAL; -- 42\r\nEXP-00000: Export terminated 'unsuccessfully'\r\n";
+    TestEnv::writeFile(dumps + QStringLiteral("/EXP.LOG"), text);
+    TestEnv::writeFile(dumps + QStringLiteral("/IMP.LOG"), text);
+    ImpOption.LogFile = dumps + QStringLiteral("/IMP.LOG");
+
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* exp = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(exp, nullptr);
+    ASSERT_NE(imp, nullptr);
+    const QList<QPair<QTabWidget*, TqzMemo*>> panes{{exp->pagExp(), exp->txtLog()},
+                                                    {imp->pagImp(), imp->txtLog()}};
+    for (const auto& [pages, pane] : panes) {
+        pages->setCurrentIndex(pages->count() - 1);
+        ASSERT_TRUE(pane->Text().contains(QStringLiteral("EXP-00000"))) << pane->Text().toStdString();
+        EXPECT_TRUE(pane->ReadOnly());
+    }
+
+    // The same text in an editor with these settings is coloured and marked: what is looked for.
+    TqzMemo editor;
+    editor.resize(exp->txtLog()->size());
+    ApplyDisplayOptions(&editor);
+    editor.Lines()->SetText(QString::fromLatin1(text));
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_GT(ColouredPixels(editor), 0);
+
+    for (const bool again : {false, true}) {
+        if (again)
+            main->ApplyEditorOptions(nullptr);
+        for (const auto& [pages, pane] : panes) {
+            pages->setCurrentIndex(pages->count() - 1);
+            EXPECT_EQ(ColouredPixels(*pane), 0) << pane->window()->windowTitle().toStdString() << again;
+        }
+    }
 }
 
 TEST_F(TransferWindowTest, TheMoveButtonsCarryTablesWithTheirOwnersBetweenTheLists)

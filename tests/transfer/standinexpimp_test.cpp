@@ -79,7 +79,9 @@ protected:
         admin = Connect(QStringLiteral("QSADMIN"));
         Exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
         Exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
-        Exec(*admin, "ALTER USER COPY1 QUOTA UNLIMITED ON USERS");
+        Exec(*admin,
+             "ALTER USER COPY1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED ON "
+             "TEA_INDEX");
         // A table whose names and values a dump of lines must carry through.
         std::unique_ptr<TqzConnection> teashop = Connect(QStringLiteral("TEASHOP"));
         Exec(*teashop, QStringLiteral("CREATE TABLE \"%1\" (\"番号\" NUMBER(4) PRIMARY KEY, \"名前\" "

@@ -89,6 +89,48 @@ TEST_F(SharedFile, SchemaChangesOfAnotherProcessAreSeen)
     EXPECT_TRUE(error(*mine, "INSERT INTO T1 VALUES ('x')").startsWith(QLatin1String("ORA-00942")));
 }
 
+// Commits that do not wait for the disk are commits all the same: seen by other processes and
+// kept when the session goes back to waiting; only Oracle's three values are taken.
+TEST_F(SharedFile, CommitsThatDoNotWaitAreKeptAndSeenByOtherProcesses)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "CREATE TABLE T3 (A NUMBER)");
+    const struct
+    {
+        const char* value;
+        const char* error; // the start of the error, none when taken
+    } cases[] = {{"NOWAIT", nullptr},
+                 {"wait", nullptr},
+                 {"'FORCE_WAIT'", nullptr},
+                 {"'NOWAIT'", nullptr},
+                 {"SOMETIMES", "ORA-00096: invalid value SOMETIMES for parameter commit_wait"},
+                 {"''", "ORA-00096"}};
+    for (const auto& c : cases) {
+        const QString sql = QStringLiteral("ALTER SESSION SET COMMIT_WAIT = ") + QString::fromLatin1(c.value);
+        EXPECT_EQ(error(*mine, sql).left(c.error ? int(qstrlen(c.error)) : -1),
+                  c.error ? QString::fromLatin1(c.error) : QString())
+            << c.value;
+    }
+    // Still NOWAIT, with a format set beside it in one statement.
+    exec(*mine, "ALTER SESSION SET COMMIT_WAIT = NOWAIT NLS_DATE_FORMAT = 'YYYY/MM/DD'");
+    EXPECT_EQ(rows(*mine, "SELECT TO_CHAR(DATE '2024-01-02') FROM DUAL"), QStringList{"2024/01/02"});
+    exec(*mine, "INSERT INTO T3 VALUES (1)");
+    exec(*mine, "COMMIT");
+    EXPECT_EQ(otherProcess("SELECT 'N=' || COUNT(*) FROM T3;\n").count(QStringLiteral("N=1")), 1);
+    exec(*mine, "INSERT INTO T3 VALUES (2)");
+    exec(*mine, "COMMIT");
+    exec(*mine, "INSERT INTO T3 VALUES (3)");
+    exec(*mine, "ALTER SESSION SET COMMIT_WAIT = WAIT");
+    exec(*mine, "COMMIT");
+    exec(*mine, "ALTER SESSION SET COMMIT_WAIT = NOWAIT");
+    exec(*mine, "INSERT INTO T3 VALUES (4)");
+    exec(*mine, "COMMIT");
+    exec(*mine, "ALTER SESSION SET COMMIT_WAIT = WAIT");
+    EXPECT_EQ(
+        otherProcess("SELECT 'N=' || COUNT(*) || ',' || SUM(A) FROM T3;\n").count(QStringLiteral("N=4,10")),
+        1);
+}
+
 TEST_F(SharedFile, LogonDoesNotWaitForAnotherWritersPendingWork)
 {
     // Made from the seed, then closed again.

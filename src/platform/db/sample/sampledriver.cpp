@@ -9,6 +9,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 
 namespace sample {
 
@@ -388,6 +389,22 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+std::atomic<qint64> g_fileMapLimit{qint64(256) << 20};
+
+} // namespace
+
+void SetFileMapLimit(qint64 bytes)
+{
+    g_fileMapLimit.store(std::max<qint64>(bytes, 0), std::memory_order_relaxed);
+}
+
+qint64 FileMapLimit()
+{
+    return g_fileMapLimit.load(std::memory_order_relaxed);
+}
 
 qzdb::Driver* SampleDriver()
 {

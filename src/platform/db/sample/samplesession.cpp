@@ -14,6 +14,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 #include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
@@ -68,7 +69,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     // each copying them into a page cache with a read call per page. SQLite reads its whole
     // schema table after each DDL of the connection; past the page cache's size every such
     // read would go to the file page by page.
-    sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    const QByteArray mapLimit = "PRAGMA mmap_size=" + QByteArray::number(FileMapLimit());
+    sqlite3_exec(m_db, mapLimit.constData(), nullptr, nullptr, nullptr);
     m_context.userName = logon.userName;
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
@@ -348,7 +350,20 @@ void SampleSession::alterSession(const Statement& statement)
     // Validated as a whole first: an invalid setting changes nothing.
     SessionContext next = m_context;
     std::optional<bool> sqlTrace;
+    std::optional<bool> commitNoWait;
+    bool reshape = false; // a setting that translations carry
     for (const auto& [name, value] : statement.settings) {
+        if (name == QLatin1String("COMMIT_WAIT")) {
+            const QString wait = value.toUpper();
+            if (wait != QLatin1String("NOWAIT") && wait != QLatin1String("WAIT") &&
+                wait != QLatin1String("FORCE_WAIT"))
+                throw OraError(96, QStringLiteral("invalid value %1 for parameter commit_wait, must be from "
+                                                  "among FORCE_WAIT, NOWAIT, WAIT")
+                                       .arg(value));
+            commitNoWait = wait == QLatin1String("NOWAIT");
+            continue;
+        }
+        reshape = true;
         if (name == QLatin1String("NLS_DATE_FORMAT") || name == QLatin1String("NLS_TIMESTAMP_FORMAT")) {
             FormatDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), value,
                            name == QLatin1String("NLS_DATE_FORMAT") ? 0 : 6);
@@ -405,6 +420,10 @@ void SampleSession::alterSession(const Statement& statement)
             throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
         }
     }
+    if (commitNoWait)
+        setCommitNoWait(*commitNoWait);
+    if (!reshape)
+        return;
     m_context = next;
     if (sqlTrace)
         m_presence->setSqlTrace(*sqlTrace);
@@ -413,6 +432,40 @@ void SampleSession::alterSession(const Statement& statement)
     // rows of the NLS views): translate again.
     dropTranslations();
     dropShapes();
+}
+
+void SampleSession::setCommitNoWait(bool noWait)
+{
+    // A memory database never waits for the disk.
+    if (noWait == m_commitNoWait || m_database->isMemory())
+        return;
+    if (m_syncSetting < 0) {
+        sqlite3_stmt* current = nullptr;
+        m_syncSetting = 2; // FULL, SQLite's default
+        if (sqlite3_prepare_v2(m_db, "PRAGMA synchronous", -1, &current, nullptr) == SQLITE_OK &&
+            sqlite3_step(current) == SQLITE_ROW)
+            m_syncSetting = sqlite3_column_int(current, 0);
+        sqlite3_finalize(current);
+    }
+    m_commitNoWait = noWait;
+    // In WAL mode NORMAL syncs the log at checkpoints only: a commit survives the process.
+    const QByteArray pragma =
+        "PRAGMA synchronous=" + QByteArray::number(noWait ? std::min(m_syncSetting, 1) : m_syncSetting);
+    sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+    if (!noWait)
+        syncLog();
+}
+
+void SampleSession::syncLog()
+{
+    if (!m_unsyncedCommits)
+        return;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+        log->pMethods && log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample log sync], [%1]")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    m_unsyncedCommits = false;
 }
 
 void SampleSession::runCached(const QString& sql)
@@ -523,6 +576,8 @@ void SampleSession::commit()
     }
     m_inTransaction = false;
     m_presence->transactionEnded();
+    // A commit that waited brought every earlier one to the disk with it.
+    m_unsyncedCommits = m_commitNoWait;
 }
 
 void SampleSession::rollback()

@@ -187,6 +187,10 @@ private:
     void saveSequencesOutsideTransaction();
     void markViewsValid(const std::vector<qint64>& views);
     void alterSession(const Statement& statement);
+    // COMMIT_WAIT: NOWAIT commits without waiting for the log to reach the disk (the commits
+    // outlive the process, not the machine); back to WAIT, the log goes to the disk at once.
+    void setCommitNoWait(bool noWait);
+    void syncLog();
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
@@ -211,6 +215,9 @@ private:
     instance::SessionSlot* m_slot = nullptr;
     std::unique_ptr<instance::SessionPresence> m_presence;
     bool m_inTransaction = false;
+    bool m_commitNoWait = false;
+    bool m_unsyncedCommits = false; // commits since the log last reached the disk
+    int m_syncSetting = -1;         // the connection's own PRAGMA synchronous, once read
     bool m_compilationErrors = false;
     int m_ddlDepth = 0; // DDLs begun and not ended, the outer one first
     std::atomic<bool> m_killed{false};
