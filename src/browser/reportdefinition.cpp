@@ -130,6 +130,11 @@ void SaveReportDefinition(const QString& reportName, const TqzReportDefinition& 
 {
     const QString path = ReportDefinitionPath(reportName);
     QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteReportDefinitionFile(path, definition);
+}
+
+void WriteReportDefinitionFile(const QString& path, const TqzReportDefinition& definition)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ReportDefinitionBytes(definition)) < 0 ||
         !file.commit())

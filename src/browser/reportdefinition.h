@@ -53,6 +53,8 @@ QByteArray ReportDefinitionBytes(const TqzReportDefinition& definition);
 // Writes the definition under the name, creating the "xlsdef" folder when missing; the old
 // file is replaced only once the new one is complete. Raises std::runtime_error on failure.
 void SaveReportDefinition(const QString& reportName, const TqzReportDefinition& definition);
+// The same into the file at the path, whose folder must exist.
+void WriteReportDefinitionFile(const QString& path, const TqzReportDefinition& definition);
 
 // The template workbook to open for a definition's XLSFILE: a name without a folder lies in
 // the "xlsdef" folder, and an .xlsx file of the same name is taken before the name itself

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <type_traits>
+#include <utility>
 
 TqzRegistry AppRegistry;
 QString ProgramDir;
@@ -504,6 +505,13 @@ std::function<void(const QString&)>& noticeHandler()
     return handler;
 }
 
+// The shipped templates that could not be copied at start, said once.
+QString& shippedCopyNotice()
+{
+    static QString notice;
+    return notice;
+}
+
 bool& noticeGiven()
 {
     static bool given = false;
@@ -780,13 +788,27 @@ void InitializeCommonServices()
 
     const QString data = Folders::dataDir();
     DataDir = (!data.isEmpty() && Folders::ensurePrivateDir(data)) ? withSlash(data) : ProgramDir;
+    CopyShippedTemplates();
+}
+
+void CopyShippedTemplates()
+{
+    const QString shipped = withSlash(Folders::shippedDataDir()) + QStringLiteral("xlsdef");
+    const QString target = DataDir + QStringLiteral("xlsdef");
+    if (QDir(shipped) == QDir(target))
+        return;
+    const QStringList failed = Folders::copyMissingFiles(shipped, target);
+    if (!failed.isEmpty())
+        shippedCopyNotice() = QStringLiteral("同梱のテンプレート %1 をフォルダ %2 にコピーできませんでした。")
+                                  .arg(failed.join(QStringLiteral("、")), QDir::toNativeSeparators(target));
 }
 
 QStringList TakeStartNotices()
 {
     QStringList notices;
     for (const QString& notice :
-         {SettingsStore::currentUser().takeLoadWarning(), Folders::takeDataDirNotice()})
+         {SettingsStore::currentUser().takeLoadWarning(), Folders::takeDataDirNotice(),
+          std::exchange(shippedCopyNotice(), QString())})
         if (!notice.isEmpty())
             notices << notice;
     return notices;

@@ -398,10 +398,13 @@ extern QStringList AlertPath;
 
 // Sets the folders and empties the lists and records; once at start, before any window.
 void InitializeCommonServices();
+// Copies the templates shipped with the program that the data folder's "xlsdef" lacks into
+// it; a file already there stays as it is. Run by InitializeCommonServices.
+void CopyShippedTemplates();
 // Releases what InitializeCommonServices made and empties every record.
 void FinalizeCommonServices();
 // What the user should learn once the main window shows: a damaged settings file set aside,
-// permissions taken away from the data folder. Each is given once.
+// permissions taken away from the data folder, shipped templates not copied. Each is given once.
 QStringList TakeStartNotices();
 
 // Reads every option record from the settings, creating missing keys; the first start of

@@ -129,7 +129,11 @@ void TqzConnectionItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
     QColor back = option.palette.color(QPalette::Base);
     QColor fore = option.palette.color(QPalette::Text);
     auto* window = dynamic_cast<IObjectWindow*>(index.data(Qt::UserRole).value<QObject*>());
-    if (window && frmMain)
+    // A connection without an identification colour of its own is drawn as any list's entry:
+    // the colour rule would give it grey text on grey, which reads as a disabled entry.
+    const int connection =
+        window && ConectionMgr ? ConectionMgr->L_fncGetConnectionNo(window->WindowKey()) : 0;
+    if (connection != 0 && frmMain && ConectionMgr->L_fncGetBackgroundColor(connection) != clBtnFace)
         frmMain->TaskColours(window->WindowKey(), back, fore);
     painter->fillRect(option.rect, back);
     painter->setPen(fore);

@@ -11,7 +11,6 @@
 #include "grid/gridexport.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
-#include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
@@ -29,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -88,12 +86,9 @@ TfrmComp* TfrmComp::ShowWindow(IObjectWindow* owner)
     window->CreateTaskButton();
     window->SetTaskCaption(kCompTitle);
     window->SetIconIndex(kWindowIcon);
-    QMdiSubWindow* sub = window->ShowChild();
+    window->ShowChild();
     // Until the user has sized it, wide enough for the groups and the 21 type buttons.
-    if (sub && GuiSettings::ReadInt(QStringLiteral("COMP"), QStringLiteral("Width"), -1) < 0) {
-        sub->resize(kDefaultSize);
-        frmMain->PlaceChildWindow(sub);
-    }
+    window->SizeFirstOpening(kDefaultSize);
     for (int target : {1, 2}) {
         QComboBox& box = target == 1 ? *window->cmbDBName1() : *window->m_cmbDBName2;
         SelectEntry(box, owner->ConnectionText());

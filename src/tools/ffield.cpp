@@ -331,6 +331,13 @@ TfrmField* TfrmField::ShowWindow(TfrmObject* owner, const QString& tableSchema, 
             }
         }
     }
+    // Never sized by the user: at least as big as its filled controls need with the desktop's
+    // fonts.
+    if (window->m_firstOpening) {
+        window->m_firstOpening = false;
+        window->ensurePolished();
+        window->resize(window->size().expandedTo(window->sizeHint()));
+    }
     window->show();
     window->raise();
     window->activateWindow();
@@ -386,6 +393,10 @@ void TfrmField::ListTables()
                   "WHERE A.OBJECT_TYPE IN (") +
               types.join(QLatin1Char(',')) +
               QStringLiteral(") AND A.OWNER = :OWNER AND A.OWNER = B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME");
+    // Tables in the recycle bin (from 10g on) are not the owner's tables any more.
+    if (!sql.isEmpty() && m_btnTable->isChecked() && FOwner->DBVer() >= 100000)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ALL_TABLES T WHERE T.OWNER = A.OWNER AND "
+                              "T.TABLE_NAME = A.OBJECT_NAME AND T.DROPPED = 'YES')");
     if (m_btnSynonym->isChecked()) {
         if (!sql.isEmpty())
             sql += QStringLiteral("\r\n UNION \r\n");
@@ -630,6 +641,7 @@ void TfrmField::LoadWindowSize()
     } else {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         move(QCursor::pos() - QPoint(caption, caption));
+        m_firstOpening = GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("Width"), -1) < 0;
         resize(GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("Width"), width()),
                GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("Height"), height()));
     }

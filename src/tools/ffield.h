@@ -78,6 +78,7 @@ private:
     QString SchemaPrefix() const;
 
     TfrmObject* FOwner;
+    bool m_firstOpening = false; // no size kept in the settings yet
     QToolButton* m_btnCopy = nullptr;
     QToolButton* m_btnExit = nullptr;
     QToolButton* m_btnTable = nullptr;

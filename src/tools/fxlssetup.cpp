@@ -39,6 +39,16 @@ constexpr int kSetupButtonWidth = 78;
 constexpr int kItemCol = 2;
 
 const TqzReportPart kParts[3] = {TqzReportPart::Header, TqzReportPart::Body1, TqzReportPart::Body2};
+// The captions of the edits and of the three grids, which the input messages name.
+const char* const kBodyTopCaption = "明細開始位置";
+const char* const kBodyCountCaption = "明細行数";
+const char* const kPartCaptions[3] = {"見出部", "明細部1", "明細部2"};
+
+// An input message naming the field it is about.
+QString FieldMessage(const char* field, const char* message)
+{
+    return QStringLiteral("「%1」の%2").arg(QString::fromUtf8(field), QString::fromUtf8(message));
+}
 
 // A cell's or edit's integer; false for anything else than an integer.
 bool ToInt(const QString& text, int& value)
@@ -152,18 +162,21 @@ void TfrmXLSSetup::CreateControls()
     label("フォームファイル", m_txtXlsFile, 1, 0);
     input->addWidget(m_txtXlsFile, 1, 1, 1, 3);
     input->addWidget(m_btnXLSFile, 1, 4);
-    label("明細開始位置", m_txtBodyTop, 2, 0);
+    label(kBodyTopCaption, m_txtBodyTop, 2, 0);
     input->addWidget(m_txtBodyTop, 2, 1, Qt::AlignLeft);
-    label("明細行数", m_txtBodyCount, 2, 2);
+    label(kBodyCountCaption, m_txtBodyCount, 2, 2);
     input->addWidget(m_txtBodyCount, 2, 3, Qt::AlignLeft);
     input->addWidget(m_grpOutput, 3, 0, 1, 5);
     input->setColumnStretch(3, 1);
 
     auto* pnlBody = new QSplitter(Qt::Vertical, this);
-    pnlBody->addWidget(NewGridGroup(1, QStringLiteral(" 明細部1 ")));
-    pnlBody->addWidget(NewGridGroup(2, QStringLiteral(" 明細部2 ")));
+    pnlBody->addWidget(
+        NewGridGroup(1, QLatin1Char(' ') + QString::fromUtf8(kPartCaptions[1]) + QLatin1Char(' ')));
+    pnlBody->addWidget(
+        NewGridGroup(2, QLatin1Char(' ') + QString::fromUtf8(kPartCaptions[2]) + QLatin1Char(' ')));
     auto* grids = new QSplitter(Qt::Horizontal, this);
-    grids->addWidget(NewGridGroup(0, QStringLiteral(" 見出部 ")));
+    grids->addWidget(
+        NewGridGroup(0, QLatin1Char(' ') + QString::fromUtf8(kPartCaptions[0]) + QLatin1Char(' ')));
     grids->addWidget(pnlBody);
     grids->setChildrenCollapsible(false);
 
@@ -477,9 +490,9 @@ void TfrmXLSSetup::CheckInput()
             m_tabReport->tabText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             Warn(QStringLiteral("同じExcel定義名が既に存在しています。"), m_txtName);
     if (IntValue(m_txtBodyTop->text()) < 1)
-        Warn(QStringLiteral("行の指定が無効です。"), m_txtBodyTop);
+        Warn(FieldMessage(kBodyTopCaption, "行の指定が無効です。"), m_txtBodyTop);
     if (IntValue(m_txtBodyCount->text()) < 1)
-        Warn(QStringLiteral("行の指定が無効です。"), m_txtBodyCount);
+        Warn(FieldMessage(kBodyCountCaption, "行の指定が無効です。"), m_txtBodyCount);
     for (int part = 0; part < 3; ++part) {
         const TqzStringGrid* grid = m_grids[part];
         for (int row = 1; row < grid->RowCount(); ++row) {
@@ -487,9 +500,9 @@ void TfrmXLSSetup::CheckInput()
                 continue;
             int value = 0;
             if (!ToInt(grid->Cells(0, row), value) || value < 1)
-                WarnCell(QStringLiteral("行の指定が無効です。"), part, 0, row);
+                WarnCell(FieldMessage(kPartCaptions[part], "行の指定が無効です。"), part, 0, row);
             if (!ToInt(grid->Cells(1, row), value) || value < 1)
-                WarnCell(QStringLiteral("桁の指定が無効です。"), part, 1, row);
+                WarnCell(FieldMessage(kPartCaptions[part], "桁の指定が無効です。"), part, 1, row);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "shell/qzstdctl.h"
 #include "tools/fcomp.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -44,6 +45,9 @@ protected:
         Equrl = NotEqurl = Only1 = Only2 = true;
         for (int i = 0; i < 2; ++i) {
             TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+            // The second connection has an identification colour, the first the default.
+            if (i == 1)
+                logon.BackgroundColor = 0xA0E0FF;
             logon.Database =
                 QStringLiteral("sample:") + folders.root() + QStringLiteral("/comp%1.db").arg(i + 1);
             windows[i] = CreateObjectWindow(logon);
@@ -485,6 +489,44 @@ TEST_F(CompareWindowTest, WindowClosesWhenATargetConnectionGoes)
     main->SubWindowOf(windows[1])->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }));
     EXPECT_EQ(CompareWindows().size(), 1);
+}
+
+TEST_F(CompareWindowTest, ConnectionEntriesLookLikeEntriesOrWearTheirOwnColour)
+{
+    TfrmComp* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    for (QComboBox* box : {w->cmbDBName1(), w->cmbDBName2()}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        const QImage image = view->viewport()->grab().toImage();
+        const auto entry = [&](int window) {
+            return view->visualRect(
+                view->model()->index(box->findText(windows[window]->ConnectionText()), 0));
+        };
+        // Without a colour of its own: the list's own text colour, never grey like a disabled entry.
+        const QRect plain = entry(0);
+        ASSERT_TRUE(plain.isValid());
+        int darkest = 255;
+        for (int y = plain.top(); y <= plain.bottom(); ++y)
+            for (int x = plain.left(); x <= plain.right(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        EXPECT_LT(darkest, 0x50);
+        // With one: its background, and the text in the colour the rule gives it.
+        const QRect coloured = entry(1);
+        ASSERT_TRUE(coloured.isValid());
+        EXPECT_EQ(QColor(image.pixel(coloured.right() - 1, coloured.bottom() - 1)), QColor(0xFF, 0xE0, 0xA0));
+        QRgb ink = image.pixel(coloured.topLeft());
+        for (int y = coloured.top(); y <= coloured.bottom(); ++y)
+            for (int x = coloured.left(); x <= coloured.right(); ++x)
+                if (qGray(image.pixel(x, y)) < qGray(ink))
+                    ink = image.pixel(x, y);
+        EXPECT_NEAR(qRed(ink), 0x9F, 8);
+        EXPECT_NEAR(qGreen(ink), 0x80, 8);
+        EXPECT_NEAR(qBlue(ink), 0x40, 8);
+        box->hidePopup();
+    }
 }
 
 } // namespace

@@ -242,6 +242,36 @@ TEST_F(FieldBrowserTest, OneBrowserPerObjectWindowHiddenOnCloseWithItsSizeKept)
     EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("FIELD"), QStringLiteral("Height"), -1), 330);
 }
 
+TEST_F(FieldBrowserTest, TablesOfTheRecycleBinAreNotListed)
+{
+    w->ExecuteSQL(QStringLiteral("CREATE TABLE QS_GONE (A NUMBER(3))"));
+    w->ExecuteSQL(QStringLiteral("DROP TABLE QS_GONE"));
+    TfrmField* f = OpenOn(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(f, nullptr);
+    const QStringList tables = Tables(f);
+    EXPECT_TRUE(tables.contains(QStringLiteral("TEA_SHOP")));
+    for (const QString& table : tables)
+        EXPECT_FALSE(table.startsWith(QLatin1String("BIN$"))) << table.toStdString();
+    EXPECT_FALSE(tables.contains(QStringLiteral("QS_GONE")));
+}
+
+TEST_F(FieldBrowserTest, NeverSizedByTheUserItOpensBigEnoughForItsControlsWithLargeFonts)
+{
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSizeF(font.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    TfrmField* f = OpenOn(QStringLiteral("TEA_SHOP"));
+    QApplication::setFont(font);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(f->width(), f->sizeHint().width());
+    EXPECT_GE(f->height(), f->sizeHint().height());
+    // No tool button is pushed behind a tool bar's extension.
+    for (QToolButton* button : f->findChildren<QToolButton*>())
+        if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            EXPECT_FALSE(button->isVisible());
+}
+
 TEST_F(FieldBrowserTest, TypeButtonsAndSearchBoxesNarrowTheLists)
 {
     TfrmField* f = OpenOn(QStringLiteral("TEA_SHOP"));

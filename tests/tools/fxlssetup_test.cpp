@@ -219,15 +219,32 @@ TEST_F(XLSSetupTest, ValidationMessagesComeInOrder)
              d.txtName()},
             {[&] { Type(d.txtName(), QStringLiteral(" テーブル定義1 ")); },
              "同じExcel定義名が既に存在しています。", d.txtName()},
-            {[&] { Type(d.txtName(), QStringLiteral("new")); }, "行の指定が無効です。", d.txtBodyTop()},
-            {[&] { Type(d.txtBodyTop(), QStringLiteral("2")); }, "行の指定が無効です。", d.txtBodyCount()},
+            // Each number's message names its field.
+            {[&] { Type(d.txtName(), QStringLiteral("new")); }, "「明細開始位置」の行の指定が無効です。",
+             d.txtBodyTop()},
+            {[&] { Type(d.txtBodyTop(), QStringLiteral("2")); }, "「明細行数」の行の指定が無効です。",
+             d.txtBodyCount()},
             {[&] {
                  Type(d.txtBodyCount(), QStringLiteral("3"));
+                 TypeCell(d.grid(0), 2, 1, QStringLiteral("スキーマ"));
+                 TypeCell(d.grid(0), 0, 1, QStringLiteral("x"));
+             },
+             "「見出部」の行の指定が無効です。", d.grid(0)},
+            {[&] {
+                 TypeCell(d.grid(0), 0, 1, QStringLiteral("1"));
+                 TypeCell(d.grid(0), 1, 1, QStringLiteral("1"));
                  TypeCell(d.grid(1), 2, 1, QStringLiteral("カラム名"));
                  TypeCell(d.grid(1), 0, 1, QStringLiteral("0"));
              },
-             "行の指定が無効です。", d.grid(1)},
-            {[&] { TypeCell(d.grid(1), 0, 1, QStringLiteral("1")); }, "桁の指定が無効です。", d.grid(1)},
+             "「明細部1」の行の指定が無効です。", d.grid(1)},
+            {[&] { TypeCell(d.grid(1), 0, 1, QStringLiteral("1")); }, "「明細部1」の桁の指定が無効です。",
+             d.grid(1)},
+            {[&] {
+                 TypeCell(d.grid(1), 1, 1, QStringLiteral("1"));
+                 TypeCell(d.grid(2), 2, 1, QStringLiteral("制約・索引名"));
+                 TypeCell(d.grid(2), 0, 1, QStringLiteral("1"));
+             },
+             "「明細部2」の桁の指定が無効です。", d.grid(2)},
         };
         for (const Step& step : steps) {
             step.Edit();
@@ -239,7 +256,7 @@ TEST_F(XLSSetupTest, ValidationMessagesComeInOrder)
                 << step.Message;
             EXPECT_TRUE(d.Changed());
         }
-        TypeCell(d.grid(1), 1, 1, QStringLiteral("2"));
+        TypeCell(d.grid(2), 1, 1, QStringLiteral("2"));
         messages.clear();
         Trigger(d.actOk());
         EXPECT_TRUE(messages.isEmpty());

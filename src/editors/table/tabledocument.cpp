@@ -81,7 +81,7 @@ std::optional<ExcelValue> TableEntryValue(TqzRepData item, const TqzTableDocumen
     case rtConstName:
         return node.name;
     case rtConstValue:
-        return node.Sub(1);
+        return DocumentEntryText(node);
     case rtIndexStatus:
         return usage.value(0);
     case rtIndexMonStart:

@@ -324,26 +324,24 @@ TTableConstTree TTableLoader::LoadConstTree(const QString& schema, const QString
                              status};
             tree.constraints << node;
         } else if (type == QLatin1String("R")) {
-            QString text = QLatin1Char('(') + quotedList(KeyColumns(schema, name, constName)) +
-                           QStringLiteral(") REFERENCES ");
+            TForeignKeyRef ref;
+            ref.columns = KeyColumns(schema, name, constName).split(QLatin1Char('\x01'), Qt::SkipEmptyParts);
+            ref.deleteRule = r.Text(5);
             const QList<Row> target =
                 Rows(QStringLiteral("SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM ALL_CONS_COLUMNS "
                                     "WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME ORDER BY "
                                     "POSITION"),
                      {r.Text(3), r.Text(4)});
             if (!target.isEmpty()) {
-                text += refPrefix(target.first().Text(0), schema) + QuoteIdentifier(target.first().Text(1));
-                if (!target.first().Text(2).isEmpty()) {
-                    QStringList columns;
+                ref.refOwner = target.first().Text(0);
+                ref.refTable = target.first().Text(1);
+                if (!target.first().Text(2).isEmpty())
                     for (const Row& t : target)
-                        columns << QuoteIdentifier(t.Text(2));
-                    text += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-                }
+                        ref.refColumns << t.Text(2);
             }
-            if (r.Text(5) == QLatin1String("CASCADE"))
-                text += QStringLiteral(" ON DELETE CASCADE");
-            else if (r.Text(5) == QLatin1String("SET NULL"))
-                text += QStringLiteral(" ON DELETE SET NULL");
+            const QString text =
+                ForeignKeyText(ref, ref.refOwner.isEmpty() ? QString() : refPrefix(ref.refOwner, schema));
+            node.foreign = ref;
             node.subItems = {QStringLiteral("FOREIGN KEY"), text, status, schema};
             tree.constraints << node;
         }

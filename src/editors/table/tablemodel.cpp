@@ -34,3 +34,39 @@ bool IsOnNullDefault(const QString& text)
 {
     return HasOnNullWord(text, QStringLiteral("ON")) && HasOnNullWord(text, QStringLiteral("NULL"));
 }
+
+namespace {
+
+QString QuotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QuoteIdentifier(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString ForeignKeyText(const TForeignKeyRef& ref, const QString& refPrefix)
+{
+    QString text = QLatin1Char('(') + QuotedList(ref.columns) + QStringLiteral(") REFERENCES ");
+    if (!ref.refTable.isEmpty()) {
+        text += refPrefix + QuoteIdentifier(ref.refTable);
+        if (!ref.refColumns.isEmpty())
+            text += QStringLiteral(" (") + QuotedList(ref.refColumns) + QLatin1Char(')');
+    }
+    if (ref.deleteRule == QLatin1String("CASCADE"))
+        text += QStringLiteral(" ON DELETE CASCADE");
+    else if (ref.deleteRule == QLatin1String("SET NULL"))
+        text += QStringLiteral(" ON DELETE SET NULL");
+    return text;
+}
+
+QString DocumentEntryText(const TTableConstNode& node)
+{
+    if (!node.foreign)
+        return node.Sub(1);
+    const QString owner = node.foreign->refOwner;
+    return ForeignKeyText(*node.foreign,
+                          owner.isEmpty() ? QString() : QuoteIdentifier(owner) + QLatin1Char('.'));
+}

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The cells of one row of the column grid.
 namespace TableCol {
 enum : int {
@@ -39,6 +41,16 @@ namespace TableImage {
 enum : int { Constraint = 66, Index = 46, InvisibleIndex = 115, Trigger = 57 };
 }
 
+// What a foreign key refers to, as the dictionary holds the names.
+struct TForeignKeyRef
+{
+    QStringList columns; // the table's own, in key order
+    QString refOwner;    // empty when the referenced key could not be read
+    QString refTable;
+    QStringList refColumns; // the referenced key's, in key order
+    QString deleteRule;     // DELETE_RULE: CASCADE, SET NULL or NO ACTION
+};
+
 // A node under one of the panel's three roots: its text and the four sub-items (type,
 // definition, status, owner).
 struct TTableConstNode
@@ -49,9 +61,18 @@ struct TTableConstNode
     // An index that enforces a key of the table: shown with the indexes, but made by the key's
     // own statement, so never scripted or re-created on its own.
     bool keyIndex = false;
+    // A foreign key's parts, from which its definition text is built.
+    std::optional<TForeignKeyRef> foreign;
 
     QString Sub(int i) const { return subItems.value(i); }
 };
+
+// A foreign key's definition: "(A, B) REFERENCES " + refPrefix + "T (X, Y)" and its ON DELETE
+// rule, every name quoted where Oracle needs it.
+QString ForeignKeyText(const TForeignKeyRef& ref, const QString& refPrefix);
+// An entry's definition as documents write it, the same whichever way the table was loaded:
+// a foreign key always names the referenced table's schema.
+QString DocumentEntryText(const TTableConstNode& node);
 
 struct TTableConstTree
 {

@@ -103,6 +103,31 @@ QString takeDataDirNotice()
     return std::exchange(dataDirNotice(), QString());
 }
 
+QString shippedDataDir()
+{
+    const QString program = programDir();
+    const QString share = QDir::cleanPath(program + QStringLiteral("/../share/quillstone"));
+    return QFileInfo(share).isDir() ? share : program;
+}
+
+QStringList copyMissingFiles(const QString& from, const QString& to)
+{
+    QStringList failed;
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    if (files.isEmpty())
+        return failed;
+    const bool folder = ensurePrivateDir(to);
+    for (const QFileInfo& file : files) {
+        const QString target = QDir(to).filePath(file.fileName());
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (!folder || !QFile::copy(file.filePath(), target) ||
+            !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            failed << file.fileName();
+    }
+    return failed;
+}
+
 bool ensurePrivateDir(const QString& path)
 {
     if (path.isEmpty())

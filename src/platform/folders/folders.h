@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the program, the user's documents, settings and data live. Every folder can be
 // moved by an environment variable so that tests run in a temporary folder.
@@ -28,6 +29,15 @@ QString dataDir();
 // Non-empty once after dataDir() had to take permissions away from the data folder, or
 // could not; cleared by the call.
 QString takeDataDirNotice();
+
+// Folder of the files shipped with the program: <prefix>/share/quillstone of an install that
+// put the program into <prefix>/bin, else the program's own folder (the build's layout).
+QString shippedDataDir();
+
+// Copies every file of `from` that `to` lacks into `to` (made owner-only when missing), each
+// copy readable and writable by its owner only. A file already in `to` is never touched, and
+// a missing `from` copies nothing. Returns the names of the files that could not be copied.
+QStringList copyMissingFiles(const QString& from, const QString& to);
 
 // Creates a missing folder, with its parents, readable by its owner only; an existing
 // folder is left as it is. Returns whether the folder exists afterwards.

@@ -11,10 +11,12 @@
 #include "editors/table/tabledocument.h"
 #include "platform/excel/excelworkbook.h"
 #include "shell/qzdocfile.h"
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMenu>
@@ -193,6 +195,66 @@ TEST_F(TableReportTest, AFormulaLikeCommentIsWrittenAsItIs)
         EXPECT_EQ(comment[u"type"].toString(), QStringLiteral("text"));
     }
     EXPECT_EQ(found, 1);
+}
+
+// The texts of the detail records whose column B holds one of the names, by name.
+static QMap<QString, QString> EntryValues(const QJsonObject& book, const QStringList& names)
+{
+    QMap<QString, QString> values;
+    for (int row = 2; row < 40; ++row) {
+        const QString name = cellOf(book, 0, QStringLiteral("B%1").arg(row))[u"value"].toString();
+        if (names.contains(name))
+            values[name] = cellOf(book, 0, QStringLiteral("C%1").arg(row))[u"value"].toString();
+    }
+    return values;
+}
+
+TEST_F(TableReportTest, AForeignKeyReadsTheSameFromTheObjectListAndFromTheTableEditor)
+{
+    // Hostile names: a key into another schema's table and one into the table's own schema.
+    const QString other = kHostileNames[1].quoted(); // "a b"
+    const QString child = kHostileNames[2].name();   // it's
+    const QString own = kHostileNames[4].quoted();   // "A.B"
+    Execute(QStringLiteral("CREATE TABLE TEAREAD.%1 (ID NUMBER(5) CONSTRAINT \"a b pk\" PRIMARY KEY)")
+                .arg(other));
+    Execute(QStringLiteral("GRANT SELECT, REFERENCES ON TEAREAD.%1 TO TEASHOP").arg(other));
+    Execute(
+        QStringLiteral("CREATE TABLE TEASHOP.%1 (ID NUMBER(5) CONSTRAINT \"A.B pk\" PRIMARY KEY)").arg(own));
+    Execute(QStringLiteral("CREATE TABLE TEASHOP.%1 (社員 NUMBER(5) CONSTRAINT \"it's other\" REFERENCES "
+                           "TEAREAD.%2 (ID), \"X/Y\" NUMBER(5) CONSTRAINT \"SELECT\" REFERENCES TEASHOP.%3 "
+                           "(ID) ON DELETE CASCADE)")
+                .arg(kHostileNames[2].quoted(), other, own));
+    const QMap<QString, QString> expected{
+        {QStringLiteral("it's other"), QStringLiteral("(社員) REFERENCES TEAREAD.\"a b\" (ID)")},
+        {QStringLiteral("SELECT"),
+         QStringLiteral("(\"X/Y\") REFERENCES TEASHOP.\"A.B\" (ID) ON DELETE CASCADE")}};
+
+    TfrmTable* editor = OpenTable(child);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->ReportEntries().isEmpty());
+    // The script output's schema choice (all, none of the user's, none of the table's own)
+    // belongs to scripts, never to documents.
+    for (int owner : {0, 1, 2}) {
+        SCOPED_TRACE(owner);
+        ScriptOption.Owner = owner;
+        const QString out = folders.root() + QStringLiteral("/out%1/").arg(owner);
+        TfrmTable::GetExcelFile(*w, QStringLiteral("テーブル定義"), QStringLiteral("TEASHOP"), child, out);
+        const QStringList files = QDir(out).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(EntryValues(XlsxReader::read(out + files.first()), expected.keys()), expected);
+
+        const QString shown = out + QStringLiteral("shown.xlsx");
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(shown);
+                return int(QDialog::Accepted);
+            }
+            return int(IDOK);
+        });
+        editor->ReportEntries().first()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("ファイルが出力されました。")});
+        EXPECT_EQ(EntryValues(XlsxReader::read(shown), expected.keys()), expected);
+    }
 }
 
 TEST_F(TableReportTest, TheTableMenuListsTableDefinitionsInReverseOrder)
