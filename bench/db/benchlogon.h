@@ -2,7 +2,10 @@
 // A sample database with the benches' own user, and a connection logged on as it.
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -17,4 +20,16 @@ inline std::shared_ptr<sample::SampleDatabase> OpenBenchConnection(TqzConnection
     connection.setParam(QStringLiteral("Database"), identifier);
     connection.open();
     return database;
+}
+
+// Runs one statement on the connection; its seconds.
+inline double RunTimed(TqzConnection& connection, const QString& sql)
+{
+    TqzQuery query;
+    query.setConnection(&connection);
+    query.setSQL(sql);
+    QElapsedTimer timer;
+    timer.start();
+    query.execSQL();
+    return timer.nsecsElapsed() / 1e9;
 }

@@ -21,17 +21,6 @@ namespace {
 constexpr int LoopIterations = 1000000;
 constexpr int Inserts = 100000;
 
-double run(TqzConnection& connection, const QString& sql)
-{
-    TqzQuery query;
-    query.setConnection(&connection);
-    query.setSQL(sql);
-    QElapsedTimer timer;
-    timer.start();
-    query.execSQL();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -40,28 +29,29 @@ int main(int argc, char* argv[])
     qzdb::registerSampleDriver();
     TqzConnection connection;
     const auto database = OpenBenchConnection(connection, QStringLiteral("sample:memory:plsqlbench"));
-    run(connection, QStringLiteral("CREATE TABLE T1 (ID NUMBER, NAME VARCHAR2(30))"));
-    run(connection, QStringLiteral("CREATE TABLE T2 (ID NUMBER, NAME VARCHAR2(30))"));
+    RunTimed(connection, QStringLiteral("CREATE TABLE T1 (ID NUMBER, NAME VARCHAR2(30))"));
+    RunTimed(connection, QStringLiteral("CREATE TABLE T2 (ID NUMBER, NAME VARCHAR2(30))"));
 
-    const double loop = run(connection, QStringLiteral("DECLARE n NUMBER := 0; BEGIN FOR i IN 1 .. %1 LOOP "
-                                                       "n := n + i; IF n > 1000000 THEN n := 0; END IF; "
-                                                       "END LOOP; END;")
-                                            .arg(LoopIterations));
+    const double loop =
+        RunTimed(connection, QStringLiteral("DECLARE n NUMBER := 0; BEGIN FOR i IN 1 .. %1 LOOP "
+                                            "n := n + i; IF n > 1000000 THEN n := 0; END IF; "
+                                            "END LOOP; END;")
+                                 .arg(LoopIterations));
 
     const double plsql =
-        run(connection, QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP "
-                                       "INSERT INTO T1 VALUES (i, 'row ' || i); END LOOP; END;")
-                            .arg(Inserts));
-    run(connection, QStringLiteral("COMMIT"));
+        RunTimed(connection, QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP "
+                                            "INSERT INTO T1 VALUES (i, 'row ' || i); END LOOP; END;")
+                                 .arg(Inserts));
+    RunTimed(connection, QStringLiteral("COMMIT"));
 
-    run(connection, QStringLiteral("CREATE TABLE T3 (ID NUMBER, NAME VARCHAR2(30))"));
-    run(connection, QStringLiteral("CREATE TRIGGER T3_BI BEFORE INSERT ON T3 FOR EACH ROW "
-                                   "BEGIN :NEW.NAME := UPPER(:NEW.NAME); END;"));
+    RunTimed(connection, QStringLiteral("CREATE TABLE T3 (ID NUMBER, NAME VARCHAR2(30))"));
+    RunTimed(connection, QStringLiteral("CREATE TRIGGER T3_BI BEFORE INSERT ON T3 FOR EACH ROW "
+                                        "BEGIN :NEW.NAME := UPPER(:NEW.NAME); END;"));
     const double triggered =
-        run(connection, QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP "
-                                       "INSERT INTO T3 VALUES (i, 'row ' || i); END LOOP; END;")
-                            .arg(Inserts));
-    run(connection, QStringLiteral("COMMIT"));
+        RunTimed(connection, QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP "
+                                            "INSERT INTO T3 VALUES (i, 'row ' || i); END LOOP; END;")
+                                 .arg(Inserts));
+    RunTimed(connection, QStringLiteral("COMMIT"));
 
     QElapsedTimer timer;
     timer.start();
@@ -75,7 +65,7 @@ int main(int argc, char* argv[])
         insert.execSQL();
     }
     const double layer = timer.nsecsElapsed() / 1e9;
-    run(connection, QStringLiteral("COMMIT"));
+    RunTimed(connection, QStringLiteral("COMMIT"));
 
     std::printf("PL/SQL loop of %d iterations: %.3f s (goal under 1 s)\n", LoopIterations, loop);
     std::printf("%d INSERTs from a PL/SQL loop: %.3f s\n", Inserts, plsql);

@@ -204,10 +204,13 @@ private:
     static inline InterruptKey* s_key = nullptr;
 };
 
-// One line of standard input without its line break; empty at its end.
-QString readInputLine(QFile& in)
+// One line of standard input without its line break; none at its end.
+std::optional<QString> readInputLine(QFile& in)
 {
-    QString text = QString::fromUtf8(InputLine(in));
+    const QByteArray line = InputLine(in);
+    if (line.isEmpty())
+        return std::nullopt;
+    QString text = QString::fromUtf8(line);
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('\r')))
@@ -271,7 +274,7 @@ int main(int argc, char* argv[])
             out.flush();
             {
                 const EchoOff quiet;
-                password = readInputLine(in);
+                password = readInputLine(in).value_or(QString());
                 if (quiet.active())
                     out << "\n";
             }
@@ -298,6 +301,14 @@ int main(int argc, char* argv[])
     }
 
     TqzSqlRunner runner(connection);
+    // ACCEPT and substitution variables take their answers from the lines of the input that
+    // follow, as SQL*Plus does (a script run with @ reads them from the input, not itself).
+    runner.setInputReader([&in, &interruptKey] {
+        interruptKey.atPrompt(true);
+        std::optional<QString> line = readInputLine(in);
+        interruptKey.atPrompt(false);
+        return line;
+    });
     interruptKey.atPrompt(false);
     if (args.size() == 2) {
         // "@script" as SQL*Plus takes it, and a name without a suffix means .sql.

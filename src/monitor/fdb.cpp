@@ -102,6 +102,8 @@ TfrmDB* TfrmDB::ShowWindow(IObjectWindow* owner)
         window->CloseWindow();
         throw;
     }
+    // Until the user has sized one, it opens showing the whole first page.
+    window->SizeFirstOpening();
     return window;
 }
 

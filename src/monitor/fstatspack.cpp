@@ -249,35 +249,25 @@ void TfrmStatsPack::SaveWindowSize()
         GuiSettings::WriteInt(SizeKey(), QStringLiteral("COL%1").arg(i + 1), m_lstSnapshot->columnWidth(i));
 }
 
-namespace {
-
-// Where the window looks for one of Oracle's scripts: the Oracle home's rdbms/admin.
-QString DefaultScriptPath(const QString& script)
+bool TfrmStatsPack::IsSampleConnection() const
 {
-    if (OracleHomePath.isEmpty())
-        return {};
-    return QDir::toNativeSeparators(QDir(OracleHomePath).filePath(QStringLiteral("rdbms/admin/") + script));
+    const IObjectWindow* owner = OwnerForm();
+    return owner && owner->DatabaseName().trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
 }
 
-// The warning of an empty script field: what is missing and where it was looked for.
-QString NoScriptText(const QString& script)
+QString TfrmStatsPack::ScriptHome() const
 {
-    const QString path = DefaultScriptPath(script);
-    return QStringLiteral("使用するSQLファイルを指定してください。\r\n") +
-           (path.isEmpty() ? QStringLiteral("%1 は Oracle ホームの rdbms/admin で探しますが、Oracle "
-                                            "ホームが設定されていません。")
-                                 .arg(script)
-                           : QStringLiteral("%1 が見つかりません: %2").arg(script, path));
+    // A sample database has its own scripts, in the home that stands for its Oracle home.
+    return IsSampleConnection() ? SampleOracleHome() : OracleHomePath;
 }
-
-} // namespace
 
 void TfrmStatsPack::SetDefaultPaths()
 {
-    const auto fill = [](QLineEdit* edit, const char* script) {
+    const QString home = ScriptHome();
+    const auto fill = [&home](QLineEdit* edit, const char* script) {
         if (QFileInfo(edit->text()).isFile())
             return;
-        const QString path = DefaultScriptPath(QString::fromLatin1(script));
+        const QString path = StatsPackScriptPath(home, QString::fromLatin1(script));
         if (!path.isEmpty() && QFileInfo(path).isFile())
             edit->setText(path);
     };
@@ -294,8 +284,7 @@ QString TfrmStatsPack::SqlPlusProgram() const
     if (QFileInfo(AppOption.SQLPlus).isFile())
         return AppOption.SQLPlus;
     // A sample database is reached by its own command-line tool.
-    const IObjectWindow* owner = OwnerForm();
-    if (owner && owner->DatabaseName().trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive))
+    if (IsSampleConnection())
         return SampleStandInTool(QStringLiteral("quillstone-sql"));
     return FindSQLPlusProgram(OracleHomePath);
 }
@@ -452,7 +441,8 @@ bool TfrmStatsPack::CheckScript(QLineEdit* edit, const QString& expectedName, co
         return false;
     };
     if (path.isEmpty())
-        return warn(NoScriptText(expectedName.section(QLatin1Char('|'), 0, 0).toLower()));
+        return warn(
+            StatsPackNoScriptText(ScriptHome(), expectedName.section(QLatin1Char('|'), 0, 0).toLower()));
     if (!QFileInfo(path).isFile())
         return warn(QStringLiteral("指定したSQLファイルが存在していません。"));
     const QString name = QFileInfo(path).fileName().toUpper();
@@ -471,7 +461,8 @@ void TfrmStatsPack::actViewExecute()
         return;
     }
     if (m_txtStatsPack->text().trimmed().isEmpty()) {
-        ShowMessageBox(NoScriptText(QStringLiteral("spreport.sql")), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(StatsPackNoScriptText(ScriptHome(), QStringLiteral("spreport.sql")),
+                       MB_OK | MB_ICONWARNING);
         m_txtStatsPack->setFocus();
         return;
     }

@@ -63,6 +63,9 @@ private:
     void LoadSnapshots();
     void SetDefaultPaths();
     QString SqlPlusProgram() const;
+    bool IsSampleConnection() const;
+    // Where Oracle's scripts are looked for: the Oracle home, or the sample database's own.
+    QString ScriptHome() const;
     // Runs SQL*Plus on the script with the answers; with a report file, the run succeeds only
     // when the file is there afterwards, and its text goes to the report pane.
     bool RunSqlPlus(const QString& script, const QStringList& answers, const QString& reportFile = {});

@@ -184,6 +184,28 @@ QString StatsPackSqlPlusInput(const QString& connectLine, const QString& script,
     return text;
 }
 
+QString StatsPackScriptPath(const QString& home, const QString& script)
+{
+    if (home.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(home).filePath(QStringLiteral("rdbms/admin/") + script));
+}
+
+QString StatsPackNoScriptText(const QString& home, const QString& script)
+{
+    const QString path = StatsPackScriptPath(home, script);
+    QString where;
+    if (path.isEmpty())
+        where = QStringLiteral(
+                    "%1 は Oracle ホームの rdbms/admin で探しますが、Oracle ホームが設定されていません。")
+                    .arg(script);
+    else if (QFileInfo(path).isFile())
+        where = QStringLiteral("%1 は次の場所にあります: %2").arg(script, path);
+    else
+        where = QStringLiteral("%1 が見つかりません: %2").arg(script, path);
+    return QStringLiteral("使用するSQLファイルを指定してください。\r\n") + where;
+}
+
 QString StatsPackReportText(QString text)
 {
     return text.replace(QChar(0x0C), QChar(u' '));

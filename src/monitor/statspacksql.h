@@ -37,6 +37,12 @@ QStringList StatsPackTruncateAnswers();
 // then the answers; one line each, ended by the platform's line end.
 QString StatsPackSqlPlusInput(const QString& connectLine, const QString& script, const QStringList& answers);
 
+// Where one of Oracle's scripts is looked for: the home's rdbms/admin; empty without a home.
+QString StatsPackScriptPath(const QString& home, const QString& script);
+// The warning of an empty script field: that a script is wanted, and where the named one is
+// looked for and whether it is there.
+QString StatsPackNoScriptText(const QString& home, const QString& script);
+
 // A report as shown: every form feed a blank.
 QString StatsPackReportText(QString text);
 

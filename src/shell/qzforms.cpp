@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -458,6 +459,15 @@ QSize TqzForm::FittedNeed(bool columns) const
                             list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
         const int beside = std::max(0, width() - list->viewport()->width() - 2 * list->frameWidth());
         need.setWidth(std::max(need.width(), columns + beside));
+    }
+    // Every scrolled page whole, without its scroll bars.
+    for (const QScrollArea* area : findChildren<QScrollArea*>()) {
+        if (!columns || !area->isVisibleTo(this) || !area->widget())
+            continue;
+        const QSize content = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint());
+        const QSize beside(std::max(0, width() - area->viewport()->width()),
+                           std::max(0, height() - area->viewport()->height()));
+        need = need.expandedTo(content + beside);
     }
     return need;
 }

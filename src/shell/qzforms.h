@@ -130,8 +130,8 @@ public:
     // first opening sized for what the form shows), widened where a tool bar would be cut; an
     // invalid size gives FittedFrameSize. A maximised frame is left filling the area.
     void SizeFirstOpening(const QSize& size = QSize());
-    // The frame size that shows the whole tool bars and every column of the lists, and never
-    // less than the frame has now.
+    // The frame size that shows the whole tool bars, every column of the lists and the whole
+    // of each shown scrolled page, and never less than the frame has now.
     QSize FittedFrameSize() const;
     // Shows the form as an application-modal window over the main window and returns when it
     // has closed (for the forms that are dialogs of another window).
@@ -158,8 +158,8 @@ protected:
 
 private:
     void ShowFromTaskButton();
-    // The client width that shows the whole tool bars, with `columns` every column of the
-    // lists too (as a size); the frame width that holds the tool bars.
+    // The client size that shows the whole tool bars, with `columns` every column of the lists
+    // and each shown scrolled page too; the frame width that holds the tool bars.
     QSize FittedNeed(bool columns) const;
     int FittedWidth() const;
     // Once, when the form's controls exist (before it is first shown).

@@ -8,14 +8,19 @@
 #include "monitor/dbstatements.h"
 #include "monitor/fredolog.h"
 #include "monitor/pdbstatus.h"
+#include "shell/guisettings.h"
 #include "shell/qzstdctl.h"
 
 #include "sqleditor/qzmemo.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -24,6 +29,11 @@ namespace {
 class DbWindowTest : public DbWindowFixture
 {
 protected:
+    // A figure of a panel as a number ("   946,224").
+    static qint64 Count(QWidget* w, const char* name)
+    {
+        return Text(w, name).remove(QLatin1Char(',')).trimmed().toLongLong();
+    }
     // Opens the popup of the redo tree over the item and clicks the entry.
     void PopupCommand(TfrmDB* w, QTreeWidgetItem* over, const char* entry)
     {
@@ -108,7 +118,8 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
     EXPECT_EQ(Text(w, "pnlLCSize").trimmed(), QStringLiteral("50"));
     EXPECT_EQ(Text(w, "pnlFree").trimmed(), QStringLiteral("100"));
     EXPECT_EQ(Text(w, "pnlOther").trimmed(), QStringLiteral("214"));
-    EXPECT_EQ(Text(w, "pnlLCHit"), QStringLiteral("     946,224"));
+    // The instance's history before the sample counts, and what the sessions did since.
+    EXPECT_GE(Count(w, "pnlLCHit"), 946224);
     EXPECT_EQ(Text(w, "pnlLCRate"), QStringLiteral("99.93%"));
     EXPECT_EQ(Text(w, "pnlDCRate"), QStringLiteral("99.50%"));
     // A quarter of the shared pool is free: more than 15 %, at most 30 %.
@@ -128,6 +139,68 @@ TEST_F(DbWindowTest, OpensOnceFromTheMenuOnTheSgaPageWithItsFiguresAndColours)
     // Opening it again brings the same window forward.
     EXPECT_EQ(OpenFromMenu(), w);
     EXPECT_EQ(Windows().size(), 1);
+}
+
+// The first opening shows the whole SGA page, the tuning figures included, without scroll bars
+// where the main window has the room; in a small main window it stays inside the MDI area.
+TEST_F(DbWindowTest, TheFirstOpeningShowsTheWholeSgaPage)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    for (const QSize mainSize : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(mainSize.width());
+        ASSERT_EQ(GuiSettings::ReadInt(QStringLiteral("DB"), QStringLiteral("Width"), -1), -1);
+        main->resize(mainSize);
+        QApplication::processEvents();
+        TfrmDB* w = OpenFromMenu();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        QMdiSubWindow* sub = main->SubWindowOf(w);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(main->MdiArea()->viewport()->rect().contains(sub->geometry()));
+        auto* area = qobject_cast<QScrollArea*>(w->pagDB()->currentWidget());
+        ASSERT_NE(area, nullptr);
+        QGroupBox* tuning = nullptr;
+        for (QGroupBox* box : area->widget()->findChildren<QGroupBox*>())
+            if (box->title() == QStringLiteral("チューニング指標"))
+                tuning = box;
+        ASSERT_NE(tuning, nullptr);
+        if (mainSize.width() >= 1600) {
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+            EXPECT_TRUE(area->viewport()->rect().contains(
+                QRect(tuning->mapTo(area->viewport(), QPoint(0, 0)), tuning->size())))
+                << "tuning panel at " << tuning->mapTo(area->viewport(), QPoint(0, 0)).x() << " width "
+                << tuning->width() << " in " << area->viewport()->width();
+        }
+        // Closed without keeping its size, so that the next opening is a first one again.
+        sub->close();
+        QApplication::processEvents();
+        GuiSettings::WriteInt(QStringLiteral("DB"), QStringLiteral("Width"), -1);
+    }
+}
+
+// The library and dictionary cache figures move with the work of the sessions: texts parsed
+// for the first time pin the library cache and miss the dictionary cache.
+TEST_F(DbWindowTest, CacheFiguresMoveWithTheWorkDone)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDB* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    const qint64 pins = Count(w, "pnlLCHit");
+    const qint64 reloads = Count(w, "pnlLCMiss");
+    const qint64 gets = Count(w, "pnlDCHit");
+    const qint64 misses = Count(w, "pnlDCMiss");
+    constexpr int texts = 5;
+    for (int i = 0; i < texts; ++i)
+        Rows(QStringLiteral("TEASHOP"), QStringLiteral("SELECT %1 FROM TEA_SHOP WHERE 1 = 0").arg(i));
+    QTest::mouseClick(
+        w->findChild<QToolBar*>(QStringLiteral("tolCmd"))->widgetForAction(w->Action("actRefresh")),
+        Qt::LeftButton);
+    // Each text pins itself and its table; each is looked up in the dictionary, and misses.
+    EXPECT_GE(Count(w, "pnlLCHit") - pins, 2 * texts);
+    EXPECT_EQ(Count(w, "pnlLCMiss"), reloads);
+    EXPECT_GE(Count(w, "pnlDCHit") - gets, 2 * texts);
+    EXPECT_GE(Count(w, "pnlDCMiss") - misses, texts);
 }
 
 TEST_F(DbWindowTest, AUserWhoMayNotReadTheViewsIsWarnedOnce)

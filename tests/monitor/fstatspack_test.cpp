@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,6 +38,7 @@ protected:
     void TearDown() override
     {
         StatsOption = savedStats;
+        OracleHomePath = savedHome;
         MonitorWindowFixture::TearDown();
     }
 
@@ -107,6 +109,7 @@ protected:
     QTemporaryDir work;
     QString report;
     TStatsOption savedStats;
+    QString savedHome = OracleHomePath;
     TfrmObject* perfstat = nullptr;
 };
 
@@ -263,41 +266,36 @@ TEST_F(StatsPackWindow, ReportThatSqlPlusDidNotWriteFails)
     EXPECT_EQ(w->txtLog()->Text(), QStringLiteral("レポートファイルの生成中..."));
 }
 
-TEST_F(StatsPackWindow, WithoutOraclesReportScriptTheWindowSaysSo)
+// On the sample database the fields start with the sample's own scripts beside the program;
+// an emptied field says where the script is, a path to nothing says so.
+TEST_F(StatsPackWindow, TheSampleDatabasesOwnScriptsAreFilledIn)
 {
+    OracleHomePath = work.filePath(QStringLiteral("oracle home"));
     TfrmStatsPack* w = OpenPerfStat();
     ASSERT_NE(w, nullptr);
-    // The sample database has no Oracle home: no script is found for the field.
-    EXPECT_TRUE(w->txtStatsPack()->text().isEmpty());
+    const QString admin = QCoreApplication::applicationDirPath() + QStringLiteral("/rdbms/admin/");
+    EXPECT_EQ(w->txtStatsPack()->text(), admin + QStringLiteral("spreport.sql"));
+    EXPECT_EQ(w->txtPurge()->text(), admin + QStringLiteral("sppurge.sql"));
+    EXPECT_EQ(w->txtTruncate()->text(), admin + QStringLiteral("sptrunc.sql"));
     SelectIds(w, {QStringLiteral("1"), QStringLiteral("2")});
-    const QString home = work.filePath(QStringLiteral("oracle home"));
     const struct
     {
-        QString Home;
         QString Path;
         QString Message;
     } cases[] = {
-        // What is missing and where it is looked for.
-        {QString(), QString(),
-         QStringLiteral(
-             "使用するSQLファイルを指定してください。\r\nspreport.sql は Oracle ホームの rdbms/admin "
-             "で探しますが、Oracle ホームが設定されていません。")},
-        {home, QString(),
-         QStringLiteral("使用するSQLファイルを指定してください。\r\nspreport.sql が見つかりません: ") + home +
-             QStringLiteral("/rdbms/admin/spreport.sql")},
-        {QString(), work.filePath(QStringLiteral("rdbms/admin/spreport.sql")),
+        {QString(),
+         QStringLiteral("使用するSQLファイルを指定してください。\r\nspreport.sql は次の場所にあります: ") +
+             admin + QStringLiteral("spreport.sql")},
+        {work.filePath(QStringLiteral("rdbms/admin/spreport.sql")),
          QStringLiteral("指定したSQLファイルが存在していません。")},
     };
-    const QString savedHome = OracleHomePath;
     for (const auto& c : cases) {
-        OracleHomePath = c.Home;
         w->txtStatsPack()->setText(c.Path);
         ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
         ClickTool(w, w->Action(QStringLiteral("actView")));
         EXPECT_EQ(prompter.texts(), QStringList{c.Message});
         EXPECT_EQ(w->focusWidget(), w->txtStatsPack());
     }
-    OracleHomePath = savedHome;
     EXPECT_TRUE(Recorded("args.txt").isEmpty());
 }
 
@@ -351,6 +349,79 @@ TEST_F(StatsPackWindow, ATruncateThatFailsSaysWhatSqlPlusSaid)
               (QStringList{QStringLiteral("すべてのスナップショットを削除しますか？"),
                            QStringLiteral("スナップショットの削除に失敗しました。\r\nORA-01017: invalid "
                                           "username/password; logon denied\r\n終了コード: 1")}));
+}
+
+// The window on a sample database file runs the sample's own scripts with its own command-line
+// tool (beside the program), as it would run Oracle's with SQL*Plus.
+class StatsPackOnSampleFile : public StatsPackWindow
+{
+protected:
+    void SetUp() override
+    {
+        StatsPackWindow::SetUp();
+        // The tool is a process of its own: it reaches a sample database in a file only.
+        identifier = QStringLiteral("sample:") + work.filePath(QStringLiteral("perf db.db"));
+        database = sample::SampleDatabase::open(identifier);
+        AppOption.SQLPlus.clear();
+    }
+    QStringList ListedIds(TfrmStatsPack* w) { return Column(w->lstSnapshot(), 0); }
+};
+
+TEST_F(StatsPackOnSampleFile, ReportAndPurgeRunTheSampleScriptsEndToEnd)
+{
+    // Two snapshots around a load of another user.
+    perfstat = OpenWindow(QStringLiteral("PERFSTAT"));
+    perfstat->ExecuteSQL(StatsPackSnapStatement(190000, 5));
+    Rows(QStringLiteral("TEASHOP"), QStringLiteral("SELECT COUNT(*) FROM TEA_ORDER_LINE"));
+    perfstat->ExecuteSQL(StatsPackSnapStatement(190000, 5));
+    TfrmStatsPack* w = OpenFromMenu<TfrmStatsPack>("actAdminStatsPack");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(ListedIds(w), (QStringList{"1", "2", "3", "4", "5"}));
+    ASSERT_FALSE(w->txtStatsPack()->text().isEmpty());
+
+    SelectIds(w, {QStringLiteral("5"), QStringLiteral("4")});
+    {
+        ScriptedPrompter prompter(Agree);
+        ClickTool(w, w->Action(QStringLiteral("actView")));
+        EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("STATSPACKのレポート出力を実行しますか？"),
+                                                 QStringLiteral("STATSPACKの実行が完了しました。")}));
+    }
+    const QString shown = w->txtLog()->Text();
+    for (const char* section : {"DataBase", "Snapshot", "Load Profile", "Instance Activity Stats"})
+        EXPECT_TRUE(shown.contains(QStringLiteral("\n%1\r\n").arg(QLatin1String(section))) ||
+                    shown.contains(QStringLiteral("\n%1\n").arg(QLatin1String(section))))
+            << section;
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("execute count +[1-9]"))))
+        << shown.toStdString();
+    EXPECT_TRUE(QFile::exists(report));
+
+    // A purge of two snapshots, one of them gone meanwhile: that one fails and is counted.
+    SelectIds(w, {QStringLiteral("2"), QStringLiteral("4")});
+    perfstat->ExecuteSQL(QStringLiteral("DELETE FROM STATS$SNAPSHOT WHERE SNAP_ID = 4"));
+    perfstat->ExecuteSQL(QStringLiteral("COMMIT"));
+    {
+        ScriptedPrompter prompter(Agree);
+        ClickTool(w, w->Action(QStringLiteral("actDelete")));
+        EXPECT_EQ(
+            prompter.texts(),
+            (QStringList{QStringLiteral("選択したスナップショットを削除しますか？"),
+                         LoopOutcomeText(QStringLiteral("スナップショットを削除しました。"), 1, 1, 0)}));
+    }
+    EXPECT_EQ(ListedIds(w), (QStringList{"1", "3", "5"}));
+    EXPECT_EQ(DatabaseIds(), (QStringList{"1:5", "3:7", "5:5"}));
+
+    // A report of a snapshot gone meanwhile fails with what the tool said.
+    SelectIds(w, {QStringLiteral("3"), QStringLiteral("5")});
+    perfstat->ExecuteSQL(QStringLiteral("DELETE FROM STATS$SNAPSHOT WHERE SNAP_ID = 3"));
+    perfstat->ExecuteSQL(QStringLiteral("COMMIT"));
+    {
+        ScriptedPrompter prompter(Agree);
+        ClickTool(w, w->Action(QStringLiteral("actView")));
+        ASSERT_EQ(prompter.texts().size(), 2);
+        EXPECT_TRUE(prompter.texts().back().startsWith(QStringLiteral("STATSPACKの実行に失敗しました。")));
+        EXPECT_TRUE(prompter.texts().back().contains(QStringLiteral("ORA-20201")))
+            << prompter.texts().back().toStdString();
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -175,6 +177,41 @@ TEST(StatsPackItems, FiftyNamesTwentyFiveAlsoWithABlank)
         "バッファ・キャッシュ・ヒット率やライブラリ・キャッシュ・ヒット率などの計算結果を表示します。 ");
     EXPECT_EQ(desc("Instance Efficiency Indicators"), efficiency);
     EXPECT_EQ(desc("Instance Efficiency Percentages"), efficiency);
+}
+
+// The warning of an empty script field says where the script is looked for and whether it is
+// there.
+TEST(StatsPackNoScriptText, SaysWhereTheScriptIsLookedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("oracle home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/rdbms/admin")));
+    QFile script(home + QStringLiteral("/rdbms/admin/sppurge.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.close();
+    const QString first = QStringLiteral("使用するSQLファイルを指定してください。\r\n");
+    const struct
+    {
+        QString Home;
+        const char* Script;
+        QString Text;
+    } cases[] = {
+        {QString(), "spreport.sql",
+         first + QStringLiteral("spreport.sql は Oracle ホームの rdbms/admin で探しますが、Oracle "
+                                "ホームが設定されていません。")},
+        {home, "spreport.sql",
+         first + QStringLiteral("spreport.sql が見つかりません: ") + home +
+             QStringLiteral("/rdbms/admin/spreport.sql")},
+        {home, "sppurge.sql",
+         first + QStringLiteral("sppurge.sql は次の場所にあります: ") + home +
+             QStringLiteral("/rdbms/admin/sppurge.sql")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        EXPECT_EQ(StatsPackNoScriptText(c.Home, QString::fromLatin1(c.Script)), c.Text);
+        EXPECT_EQ(StatsPackScriptPath(c.Home, QString::fromLatin1(c.Script)).isEmpty(), c.Home.isEmpty());
+    }
 }
 
 } // namespace

@@ -259,7 +259,8 @@ TEST_F(ExplanTest, AnUpdateIsMeasuredAndRolledBack)
     const QStringList statements = MainStatements(from);
     const QStringList values = StatValues();
     EXPECT_EQ(values.at(1), "db block gets = 3");
-    EXPECT_EQ(values.at(4), "redo size = 550");
+    // A header for the statement, and per row one and the old and new value of POINTS.
+    EXPECT_EQ(values.at(4), QStringLiteral("redo size = %1").arg(100 + 3 * (60 + 9 + 9)));
     EXPECT_EQ(values.at(10), "Rows processed = 3");
     EXPECT_EQ(Value(points), before) << "the change is gone";
     EXPECT_EQ(statements.first(), "SAVEPOINT SV2");

@@ -46,14 +46,15 @@ struct CommandName
 const CommandName kCommands[] = {{"DESCRIBE", 4},   {"CONNECT", 4},  {"COLUMN", 3}, {"SHOW", 3},
                                  {"SPOOL", 3},      {"START", 3},    {"PROMPT", 3}, {"EXECUTE", 4},
                                  {"REMARK", 3},     {"EXIT", 4},     {"QUIT", 4},   {"SET", 3},
+                                 {"DEFINE", 3},     {"UNDEFINE", 5}, {"ACCEPT", 3}, {"WHENEVER", 8},
                                  {"DISCONNECT", 4}, {"VARIABLE", 3}, {"PRINT", 3}};
 
 // SQL*Plus commands that this runner does not carry out.
-const char* const kOtherCommands[] = {
-    "ACCEPT",   "APPEND", "ARCHIVE", "ATTRIBUTE", "BREAK",     "BTITLE", "CHANGE", "CLEAR",    "COMPUTE",
-    "COPY",     "DEFINE", "DEL",     "EDIT",      "GET",       "HELP",   "HOST",   "INPUT",    "LIST",
-    "PASSWORD", "PAUSE",  "RECOVER", "REPFOOTER", "REPHEADER", "RUN",    "SAVE",   "SHUTDOWN", "STARTUP",
-    "STORE",    "TIMING", "TTITLE",  "UNDEFINE",  "WHENEVER",  "XQUERY"};
+const char* const kOtherCommands[] = {"APPEND",  "ARCHIVE",   "ATTRIBUTE", "BREAK",  "BTITLE",   "CHANGE",
+                                      "CLEAR",   "COMPUTE",   "COPY",      "DEL",    "EDIT",     "GET",
+                                      "HELP",    "HOST",      "INPUT",     "LIST",   "PASSWORD", "PAUSE",
+                                      "RECOVER", "REPFOOTER", "REPHEADER", "RUN",    "SAVE",     "SHUTDOWN",
+                                      "STARTUP", "STORE",     "TIMING",    "TTITLE", "XQUERY"};
 
 // The full name of the SQL*Plus command a word names, or empty.
 QString commandName(const QString& word)
@@ -657,8 +658,16 @@ void TqzSqlRunner::finishInput(QTextStream& out)
     out.flush();
 }
 
-void TqzSqlRunner::runPiece(const Piece& piece, QTextStream& out)
+void TqzSqlRunner::runPiece(const Piece& given, QTextStream& out)
 {
+    // Substitution variables are replaced as text before the piece runs (not in REMARK).
+    Piece piece = given;
+    if (!piece.command || commandName(firstWord(piece.text)) != QLatin1String("REMARK")) {
+        piece.text = m_substitution.substitute(
+            given.text, [this, &out](const QString& prompt) { return ask(prompt, out); });
+        if (!piece.command && m_verify && piece.text != given.text)
+            write(out, SubstitutionVerifyText(given.text, piece.text));
+    }
     const bool ok = piece.command ? runCommand(piece.text, out) : runStatement(piece, out);
     if (!ok)
         ++m_failures;
@@ -843,6 +852,7 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         text += QStringLiteral("ERROR at line %1:\n%2\n\n").arg(errorLine).arg(e.message());
         write(out, text);
         printServerOutput(out);
+        sqlErrorOccurred(e.errorCode(), out);
         return false;
     }
 }
@@ -1031,6 +1041,14 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
     }
     if (name == QLatin1String("SET"))
         return set(rest, out);
+    if (name == QLatin1String("DEFINE"))
+        return define(rest, out);
+    if (name == QLatin1String("UNDEFINE"))
+        return undefine(rest, out);
+    if (name == QLatin1String("ACCEPT"))
+        return accept(rest, out);
+    if (name == QLatin1String("WHENEVER"))
+        return whenever(rest, out);
     if (name == QLatin1String("COLUMN"))
         return column(rest, out);
     if (name == QLatin1String("SHOW"))
@@ -1057,7 +1075,7 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
     return false;
 }
 
-void TqzSqlRunner::exit(const QString& arguments)
+void TqzSqlRunner::exit(const QString& arguments, int sqlCode)
 {
     m_exited = true;
     for (const QString& word : arguments.toUpper().split(blanks(), Qt::SkipEmptyParts)) {
@@ -1065,6 +1083,8 @@ void TqzSqlRunner::exit(const QString& arguments)
         const int code = word.toInt(&isNumber);
         if (isNumber)
             m_exitCode = code;
+        else if (word == QLatin1String("SQL.SQLCODE"))
+            m_exitCode = sqlCode;
         else if (word == QLatin1String("SUCCESS"))
             m_exitCode = 0;
         else if (word == QLatin1String("FAILURE"))
@@ -1075,6 +1095,184 @@ void TqzSqlRunner::exit(const QString& arguments)
             m_exitRollback = true;
         else if (word == QLatin1String("COMMIT"))
             m_exitRollback = false;
+    }
+}
+
+std::optional<QString> TqzSqlRunner::ask(const QString& prompt, QTextStream& out)
+{
+    out << prompt;
+    out.flush();
+    return m_readInput ? m_readInput() : std::nullopt;
+}
+
+bool TqzSqlRunner::validVariableName(const QString& name, QTextStream& out)
+{
+    if (TqzSubstitutionVariables::IsValidName(name))
+        return true;
+    write(out, QStringLiteral("SP2-0553: Illegal variable name \"%1\".\n").arg(name));
+    return false;
+}
+
+bool TqzSqlRunner::define(const QString& arguments, QTextStream& out)
+{
+    const auto shown = [](const QString& name, const TqzSubstitutionVariables::Value& value) {
+        return value.number
+                   ? QStringLiteral("DEFINE %1 = %2 (NUMBER)\n").arg(padRight(name, 15), value.text)
+                   : QStringLiteral("DEFINE %1 = \"%2\" (CHAR)\n").arg(padRight(name, 15), value.text);
+    };
+    const QString text = arguments.trimmed();
+    if (text.isEmpty()) {
+        for (const auto& [name, value] : m_substitution.all())
+            write(out, shown(name, value));
+        return true;
+    }
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const QString name = (equals < 0 ? text : text.left(equals)).trimmed();
+    if (!validVariableName(name, out))
+        return false;
+    if (equals < 0) {
+        const TqzSubstitutionVariables::Value* value = m_substitution.find(name);
+        if (!value) {
+            write(out, QStringLiteral("SP2-0135: symbol %1 is UNDEFINED\n").arg(name.toLower()));
+            return false;
+        }
+        write(out, shown(name.toUpper(), *value));
+        return true;
+    }
+    m_substitution.define(name, firstArgument(text.mid(equals + 1)));
+    return true;
+}
+
+bool TqzSqlRunner::undefine(const QString& arguments, QTextStream& out)
+{
+    const QStringList names = arguments.split(blanks(), Qt::SkipEmptyParts);
+    if (names.isEmpty()) {
+        write(out, QStringLiteral("SP2-0045: * no variable names given\n"));
+        return false;
+    }
+    for (const QString& name : names) {
+        if (!validVariableName(name, out))
+            return false;
+        m_substitution.undefine(name);
+    }
+    return true;
+}
+
+bool TqzSqlRunner::accept(const QString& arguments, QTextStream& out)
+{
+    // ACCEPT variable [NUMBER | CHAR | BINARY_FLOAT | BINARY_DOUBLE] [FORMAT f] [DEFAULT d]
+    //        [PROMPT text | NOPROMPT] [HIDE]
+    QString rest;
+    const QString name = firstArgument(arguments, &rest);
+    if (!validVariableName(name, out))
+        return false;
+    const auto abbreviates = [](const QString& word, const char* full, int shortest) {
+        return word.size() >= shortest && QString::fromLatin1(full).startsWith(word);
+    };
+    bool number = false;
+    QString format;
+    std::optional<QString> fallback;
+    QString prompt;
+    while (!rest.isEmpty()) {
+        const QString word = firstArgument(rest, &rest).toUpper();
+        if (abbreviates(word, "NUMBER", 3) || word == QLatin1String("BINARY_FLOAT") ||
+            word == QLatin1String("BINARY_DOUBLE")) {
+            number = true;
+        } else if (word == QLatin1String("CHAR")) {
+            number = false;
+        } else if (abbreviates(word, "FORMAT", 3)) {
+            format = firstArgument(rest, &rest);
+        } else if (abbreviates(word, "DEFAULT", 3)) {
+            fallback = firstArgument(rest, &rest);
+        } else if (word == QLatin1String("PROMPT")) {
+            prompt = firstArgument(rest, &rest);
+        } else if (abbreviates(word, "NOPROMPT", 4)) {
+            prompt = QStringLiteral("\n");
+        } else if (word != QLatin1String("HIDE")) {
+            write(out, QStringLiteral("SP2-0003: Ill-formed ACCEPT command starting as %1\n").arg(word));
+            return false;
+        }
+    }
+    static const QRegularExpression numberForm(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    static const QRegularExpression charForm(QStringLiteral("^[Aa](\\d+)$"));
+    const QRegularExpressionMatch width = charForm.match(format);
+    // An answer that does not fit is said, and asked for again until the input ends.
+    while (true) {
+        const std::optional<QString> answer = ask(prompt, out);
+        QString value = answer.value_or(QString());
+        if (value.isEmpty() && fallback)
+            value = *fallback;
+        QString refusal;
+        if (number) {
+            value = value.trimmed();
+            if (!numberForm.match(value).hasMatch())
+                refusal = QStringLiteral("SP2-0425: \"%1\" is not a valid NUMBER\n").arg(value);
+        } else if (width.hasMatch() && value.size() > width.captured(1).toInt()) {
+            refusal =
+                QStringLiteral("SP2-0598: \"%1\" does not match input format \"%2\"\n").arg(value, format);
+        }
+        if (refusal.isEmpty()) {
+            m_substitution.define(name, value, number);
+            return true;
+        }
+        write(out, refusal);
+        if (!answer)
+            return false;
+    }
+}
+
+bool TqzSqlRunner::whenever(const QString& arguments, QTextStream& out)
+{
+    QString rest;
+    const QString condition = firstArgument(arguments, &rest).toUpper();
+    const QString action = firstArgument(rest, &rest).toUpper();
+    const QStringList words = rest.toUpper().split(blanks(), Qt::SkipEmptyParts);
+    if (condition == QLatin1String("OSERROR")) {
+        write(out, QStringLiteral("SP2-0042: WHENEVER OSERROR is not supported by quillstone-sql - rest of "
+                                  "line ignored.\n"));
+        return false;
+    }
+    bool valid = condition == QLatin1String("SQLERROR");
+    if (valid && action == QLatin1String("EXIT")) {
+        static const QRegularExpression code(
+            QStringLiteral("^(SUCCESS|FAILURE|WARNING|SQL\\.SQLCODE|[+-]?\\d+|COMMIT|ROLLBACK)$"));
+        for (const QString& word : words)
+            valid = valid && code.match(word).hasMatch();
+        if (valid)
+            m_onSqlError = SqlErrorAction{true, rest, QString()};
+    } else if (valid && action == QLatin1String("CONTINUE") && words.size() <= 1) {
+        const QString then = words.value(0, QStringLiteral("NONE"));
+        valid = then == QLatin1String("NONE") || then == QLatin1String("COMMIT") ||
+                then == QLatin1String("ROLLBACK");
+        if (valid)
+            m_onSqlError = SqlErrorAction{false, QString(), then};
+    } else {
+        valid = false;
+    }
+    if (!valid) {
+        write(out, QStringLiteral("SP2-0591: Usage: WHENEVER SQLERROR {CONTINUE [COMMIT|ROLLBACK|NONE] | "
+                                  "EXIT [SUCCESS|FAILURE|WARNING|n|SQL.SQLCODE] [COMMIT|ROLLBACK]}\n"));
+        return false;
+    }
+    return true;
+}
+
+void TqzSqlRunner::sqlErrorOccurred(int code, QTextStream& out)
+{
+    if (m_onSqlError.exit) {
+        // The session then ends as EXIT ends it: committed unless ROLLBACK was asked for.
+        exit(m_onSqlError.exitArguments, code);
+        return;
+    }
+    if (m_onSqlError.continueWith == QLatin1String("NONE") || !m_connection.connected())
+        return;
+    try {
+        if (m_onSqlError.continueWith == QLatin1String("ROLLBACK"))
+            m_connection.rollback();
+        else
+            m_connection.commit();
+    } catch (const EDatabaseError& e) {
+        write(out, QStringLiteral("ERROR:\n%1\n\n").arg(e.message()));
     }
 }
 
@@ -1383,6 +1581,24 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
             ok = number(m_feedback, 0);
     } else if (QStringLiteral("HEADING").startsWith(option) && option.size() >= 3) {
         ok = onOff(m_heading);
+    } else if (QStringLiteral("VERIFY").startsWith(option) && option.size() >= 3) {
+        ok = onOff(m_verify);
+    } else if (QStringLiteral("DEFINE").startsWith(option) && option.size() >= 3) {
+        // ON, OFF or the character that starts a reference (not a letter, digit or blank).
+        // ON also brings back "&" as the character.
+        bool on = m_substitution.enabled();
+        if (onOff(on)) {
+            m_substitution.setEnabled(on);
+            if (on)
+                m_substitution.setPrefix(QLatin1Char('&'));
+        } else {
+            const QString c = unquoted(value);
+            ok = c.size() == 1 && !c.at(0).isLetterOrNumber() && !c.at(0).isSpace();
+            if (ok) {
+                m_substitution.setPrefix(c.at(0));
+                m_substitution.setEnabled(true);
+            }
+        }
     } else if (QStringLiteral("PAGESIZE").startsWith(option) && option.size() >= 5) {
         ok = number(m_pageSize, 0);
     } else if (QStringLiteral("LINESIZE").startsWith(option) && option.size() >= 3) {
@@ -1410,15 +1626,14 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
     } else {
         // Settings that change nothing in this runner's output.
         static const QStringList quiet = {
-            QStringLiteral("ECHO"),      QStringLiteral("TERMOUT"),  QStringLiteral("TERM"),
-            QStringLiteral("VERIFY"),    QStringLiteral("VER"),      QStringLiteral("TRIMSPOOL"),
-            QStringLiteral("TRIMS"),     QStringLiteral("TRIMOUT"),  QStringLiteral("TRIM"),
-            QStringLiteral("TIMING"),    QStringLiteral("TIMI"),     QStringLiteral("SQLPROMPT"),
-            QStringLiteral("SQLP"),      QStringLiteral("DEFINE"),   QStringLiteral("DEF"),
-            QStringLiteral("TAB"),       QStringLiteral("WRAP"),     QStringLiteral("WRA"),
-            QStringLiteral("NEWPAGE"),   QStringLiteral("NEWP"),     QStringLiteral("LONG"),
-            QStringLiteral("PAUSE"),     QStringLiteral("SHOWMODE"), QStringLiteral("EXITCOMMIT"),
-            QStringLiteral("AUTOTRACE"), QStringLiteral("AUTOT")};
+            QStringLiteral("ECHO"),      QStringLiteral("TERMOUT"),    QStringLiteral("TERM"),
+            QStringLiteral("TRIMSPOOL"), QStringLiteral("TRIMS"),      QStringLiteral("TRIMOUT"),
+            QStringLiteral("TRIM"),      QStringLiteral("TIMING"),     QStringLiteral("TIMI"),
+            QStringLiteral("SQLPROMPT"), QStringLiteral("SQLP"),       QStringLiteral("TAB"),
+            QStringLiteral("WRAP"),      QStringLiteral("WRA"),        QStringLiteral("NEWPAGE"),
+            QStringLiteral("NEWP"),      QStringLiteral("LONG"),       QStringLiteral("PAUSE"),
+            QStringLiteral("SHOWMODE"),  QStringLiteral("EXITCOMMIT"), QStringLiteral("AUTOTRACE"),
+            QStringLiteral("AUTOT")};
         if (!quiet.contains(option)) {
             write(out, QStringLiteral("SP2-0158: unknown SET option \"%1\"\n").arg(option));
             return false;
@@ -1453,7 +1668,7 @@ bool TqzSqlRunner::column(const QString& arguments, QTextStream& out)
             (trimmed.front() == QLatin1Char('\'') || trimmed.front() == QLatin1Char('"'))) {
             const qsizetype end = trimmed.indexOf(trimmed.front(), 1);
             value = trimmed.mid(1, end < 0 ? -1 : end - 1);
-            rest = end < 0 ? QString() : trimmed.mid(end + 1);
+            rest = end < 0 ? QString() : trimmed.mid(end + 1).trimmed();
         } else {
             value = trimmed.section(spaces, 0, 0);
             rest = trimmed.section(spaces, 1);
@@ -1509,6 +1724,17 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
     }
     if (word == QLatin1String("NULL")) {
         write(out, QStringLiteral("null \"%1\"\n").arg(m_nullText));
+        return true;
+    }
+    if (QStringLiteral("VERIFY").startsWith(word) && word.size() >= 3) {
+        write(out, m_verify ? QStringLiteral("verify ON\n") : QStringLiteral("verify OFF\n"));
+        return true;
+    }
+    if (QStringLiteral("DEFINE").startsWith(word) && word.size() >= 3) {
+        const QChar c = m_substitution.prefix();
+        write(out, m_substitution.enabled()
+                       ? QStringLiteral("define \"%1\" (hex %2)\n").arg(c).arg(c.unicode(), 0, 16)
+                       : QStringLiteral("define OFF\n"));
         return true;
     }
     if (QStringLiteral("SERVEROUTPUT").startsWith(word) && word.size() >= 9) {

@@ -4,11 +4,14 @@
 // SQL*Plus writes for them: query results with headings, row counts, completion messages and
 // errors with the line and a "*" under the error position.
 
+#include "platform/db/qzsubstitution.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +83,10 @@ public:
     // back after EXIT ROLLBACK, saying nothing unless that fails.
     void endSession(QTextStream& out);
 
+    // Where ACCEPT and a substitution variable without a value read their answer: the next
+    // line of the input, empty at its end. Without a reader every answer is empty.
+    void setInputReader(std::function<std::optional<QString>()> reader) { m_readInput = std::move(reader); }
+
     int failures() const { return m_failures; }
     // Output that could not be written (a spool file on a full disk): lost, not just refused.
     int outputFailures() const { return m_outputFailures; }
@@ -121,7 +128,18 @@ private:
     bool column(const QString& arguments, QTextStream& out);
     bool show(const QString& option, QTextStream& out);
     bool spool(const QString& arguments, QTextStream& out);
-    void exit(const QString& arguments);
+    // EXIT's arguments; SQL.SQLCODE stands for the code of the error that made it exit.
+    void exit(const QString& arguments, int sqlCode = 0);
+    // A name DEFINE, UNDEFINE and ACCEPT take; else said.
+    bool validVariableName(const QString& name, QTextStream& out);
+    bool define(const QString& arguments, QTextStream& out);
+    bool undefine(const QString& arguments, QTextStream& out);
+    bool accept(const QString& arguments, QTextStream& out);
+    bool whenever(const QString& arguments, QTextStream& out);
+    // A SQL statement or PL/SQL block failed with the error: what WHENEVER SQLERROR says.
+    void sqlErrorOccurred(int code, QTextStream& out);
+    // Writes the prompt and reads the answer from the input.
+    std::optional<QString> ask(const QString& prompt, QTextStream& out);
     // Writes to the output and, while spooling, to the spool file.
     void write(QTextStream& out, const QString& text);
     void feedback(QTextStream& out, const QString& message);
@@ -140,10 +158,21 @@ private:
     bool m_exitRollback = false;
     std::optional<int> m_exitCode;
     QStringList m_scriptDirs; // folders of the @ scripts being run, innermost last
+    std::function<std::optional<QString>()> m_readInput;
+    TqzSubstitutionVariables m_substitution;
+    // WHENEVER SQLERROR: CONTINUE (with COMMIT, ROLLBACK or nothing) or EXIT with its arguments.
+    struct SqlErrorAction
+    {
+        bool exit = false;
+        QString exitArguments;
+        QString continueWith = QStringLiteral("NONE");
+    };
+    SqlErrorAction m_onSqlError;
 
     // SET values
     int m_feedback = 6; // 0: off; rows selected are counted from this many on
     bool m_heading = true;
+    bool m_verify = true;
     int m_pageSize = 14;
     int m_lineSize = 80;
     QString m_nullText;

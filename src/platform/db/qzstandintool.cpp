@@ -14,6 +14,11 @@ QString SampleStandInTool(const QString& name)
     return tool.isFile() && tool.isExecutable() ? tool.absoluteFilePath() : QString();
 }
 
+QString SampleOracleHome()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
 bool IsSampleMemoryIdentifier(const QString& database)
 {
     const QString text = database.trimmed();

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <array>
 #include <csignal>
 #include <thread>
 
@@ -632,4 +633,71 @@ TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)
     }
     tool.closeWriteChannel();
     tool.waitForFinished();
+}
+
+// The library and dictionary caches and the redo size move with the work of another process:
+// a text parsed the first time misses, again it hits, each run pins it and the tables it uses;
+// DDL changes the dictionary; redo grows by the bytes the rows changed.
+TEST_F(SessionsOfTwoProcesses, CachesAndRedoMoveWithAnotherProcessWork)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "CREATE TABLE T_REDO (N NUMBER, S VARCHAR2(500));", "created");
+    enum { Gets, GetHits, Pins, PinHits, TablePins, DictGets, DictMisses, DictChanges, Redo, Count };
+    const QString read = QStringLiteral(
+        "SELECT L.GETS, L.GETHITS, L.PINS, L.PINHITS, T.PINS, R.GETS, R.GETMISSES, R.MODIFICATIONS, S.VALUE "
+        "FROM V$LIBRARYCACHE L, V$LIBRARYCACHE T, V$ROWCACHE R, V$SYSSTAT S WHERE L.NAMESPACE = 'SQL AREA' "
+        "AND T.NAMESPACE = 'TABLE/PROCEDURE' AND R.PARAMETER = 'dc_objects' AND S.NAME = 'redo size'");
+    const auto figures = [&] {
+        std::array<qint64, Count> out{};
+        const QStringList cells = rows(*admin, read).value(0).split(QLatin1Char('|'));
+        for (int i = 0; i < Count; ++i)
+            out[i] = cells.value(i).toLongLong();
+        return out;
+    };
+    figures(); // the reading's own text is loaded once
+    const struct
+    {
+        const char* statement;
+        const char* answer;
+        // What the statement adds (the reading itself adds one hit and one pin hit of its text);
+        // -1: grows.
+        std::array<qint64, Count> delta;
+    } cases[] = {
+        // A text new to the instance is a miss of the library cache and of the dictionary; the
+        // table it reads (DUAL) is looked up and pinned.
+        {"SELECT 'first' AS W FROM DUAL;", "first", {1, 0, 1, 0, 1, 2, 1, 0, 0}},
+        // Parsed again: hits.
+        {"SELECT 'first' AS W FROM DUAL;", "first", {1, 1, 1, 1, 1, 1, 0, 0, 0}},
+        // A row inserted (its table looked up and pinned): its values' bytes with a length byte each (a
+        // number as 8 bytes), a
+        // header for the row and one for the statement.
+        {"INSERT INTO T_REDO VALUES (1, RPAD('x', 100, 'x'));",
+         "created",
+         {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 9 + 101}},
+        {"INSERT INTO T_REDO VALUES (2, RPAD('x', 400, 'x'));",
+         "created",
+         {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 9 + 401}},
+        // Only the changed column: its old and new value, on each row.
+        {"UPDATE T_REDO SET N = N + 10;", "updated", {1, 0, 1, 0, 1, 2, 1, 0, 100 + 2 * (60 + 9 + 9)}},
+        {"UPDATE T_REDO SET S = 'y' WHERE N = 11;", "updated", {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 101 + 2}},
+        // A deleted row's image.
+        {"DELETE FROM T_REDO WHERE N = 12;", "deleted", {1, 0, 1, 0, 1, 2, 1, 0, 100 + 60 + 9 + 401}},
+        {"CREATE INDEX T_REDO_N ON T_REDO (N);", "created", {-1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto before = figures();
+        const QString said = run(tool, c.statement, QString::fromLatin1(c.answer));
+        ASSERT_TRUE(said.contains(QLatin1String(c.answer))) << said.toStdString();
+        const auto after = figures();
+        for (int i = 0; i < Count; ++i) {
+            SCOPED_TRACE(i);
+            const qint64 own = i == GetHits || i == PinHits || i == Gets || i == Pins ? 1 : 0;
+            if (c.delta[i] >= 0)
+                EXPECT_EQ(after[i] - before[i], c.delta[i] + own);
+        }
+        if (c.delta[DictChanges] < 0)
+            EXPECT_GE(after[DictChanges] - before[DictChanges], 1);
+    }
 }

@@ -53,7 +53,7 @@ TEST_F(Statistics, CountersOfOneSessionMoveAndAreReadFromAnother)
         {"parse count (total)", 3},     {"user commits", 1},
         {"user rollbacks", 0},          {"db block changes", 6},
         {"sorts (memory)", 1},          {"session logical reads", -1},
-        {"table scan rows gotten", -1}, {"redo size", 550},
+        {"table scan rows gotten", -1}, {"redo size", 100 + 3 * (60 + 9 + 9)},
         {"logons current", 0},
     };
     for (const Case& c : cases) {

@@ -341,6 +341,7 @@ TEST_F(SqlRunner, SettingsColumnsPromptAndShow)
                                      "INSERT INTO T VALUES ('abc', 1);\n"
                                      "INSERT INTO T VALUES (NULL, 2);\n"
                                      "SET FEEDBACK ON\n"
+                                     "COLUMN name HEADING 'My Item' FORMAT a5\n"
                                      "COLUMN name FORMAT a5 HEADING 'Item'\n"
                                      "SET NULL '?'\n"
                                      "SELECT NAME, QTY FROM T ORDER BY QTY;\n"
@@ -1009,4 +1010,247 @@ TEST(SqlTool, QuotedLogonsOnTheCommandLine)
             EXPECT_EQ(code, 0);
         }
     }
+}
+
+namespace {
+
+// Runs the script with the lines of `answers` as the input that prompts read from.
+QString RunWithAnswers(TqzSqlRunner& runner, const QString& script, QStringList answers)
+{
+    runner.setInputReader([&answers]() -> std::optional<QString> {
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    });
+    QString output;
+    QTextStream out(&output);
+    runner.run(script, out);
+    out.flush();
+    return output;
+}
+
+} // namespace
+
+// DEFINE, UNDEFINE and "&" references as SQL*Plus replaces them: before the piece runs, asked
+// for when not defined ("&&" keeps the answer), listed by VERIFY for statements only.
+TEST_F(SqlRunner, SubstitutionVariablesAreReplacedAsText)
+{
+    const struct
+    {
+        const char* script;
+        QStringList answers;
+        const char* output;
+    } cases[] = {
+        {"DEFINE n = 5\nSELECT &n AS V FROM DUAL;\n",
+         {},
+         "old   1: SELECT &n AS V FROM DUAL\nnew   1: SELECT 5 AS V FROM DUAL\n\n         V\n----------\n"
+         "         5\n\n"},
+        {"SET VERIFY OFF\nDEFINE t = 'a b'\nSELECT '&t' AS V\n  FROM DUAL;\nPROMPT [&t.]\n",
+         {},
+         "\nV\n---\na b\n\n[a b]\n"},
+        {"SET VERIFY OFF\nPROMPT &&who and &who\nPROMPT &who\nDEFINE who\n",
+         {"Kyoto"},
+         "Enter value for who: Kyoto and Kyoto\nKyoto\nDEFINE WHO             = \"Kyoto\" (CHAR)\n"},
+        {"PROMPT &x-&x\nDEFINE x\n",
+         {"1", "2"},
+         "Enter value for x: Enter value for x: 1-2\nSP2-0135: symbol x is UNDEFINED\n"},
+        {"DEFINE f = report\nPROMPT &f..lst &f.x &fx.\n",
+         {"?"},
+         "Enter value for fx: report.lst reportx ?\n"},
+        {"REM &r\nPROMPT a & b &\n", {}, "a & b &\n"},
+        {"SET DEFINE OFF\nPROMPT &n\nSET DEFINE ON\nSET DEFINE ^\nDEFINE n = 7\nPROMPT ^n &n\nSHOW DEFINE\n"
+         "SET DEFINE ON\nSHOW DEFINE\n",
+         {},
+         "&n\n7 &n\ndefine \"^\" (hex 5e)\ndefine \"&\" (hex 26)\n"},
+        {"DEFINE a = 1\nDEFINE b = \"two\"\nUNDEFINE a\nDEFINE\nDEFINE 1a-b = x\n",
+         {},
+         "DEFINE B               = \"two\" (CHAR)\nSP2-0553: Illegal variable name \"1a-b\".\n"},
+        // The end of the input answers with an empty text.
+        {"PROMPT <&gone>\n", {}, "Enter value for gone: <>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TqzSqlRunner runner(*main);
+        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers),
+                  QString::fromUtf8(c.output));
+    }
+}
+
+// ACCEPT reads the next line of the input; a NUMBER takes a number only and asks again until
+// one comes, so a value typed for it cannot change a statement beyond its number.
+TEST_F(SqlRunner, AcceptTakesTheNextInputLineAndChecksIt)
+{
+    const struct
+    {
+        const char* script;
+        QStringList answers;
+        const char* output;
+        int failures;
+    } cases[] = {
+        {"ACCEPT id NUMBER PROMPT 'Id? '\nDEFINE id\n",
+         {"1 OR 1=1", "2); DROP TABLE X; --", " -4.5e2 "},
+         "Id? SP2-0425: \"1 OR 1=1\" is not a valid NUMBER\nId? SP2-0425: \"2); DROP TABLE X; --\" is not a "
+         "valid NUMBER\nId? DEFINE ID              = -4.5e2 (NUMBER)\n",
+         0},
+        {"ACCEPT id NUM PROMPT 'Id? '\nPROMPT [&id]\n",
+         {"x"},
+         "Id? SP2-0425: \"x\" is not a valid NUMBER\nId? SP2-0425: \"\" is not a valid NUMBER\nEnter value "
+         "for "
+         "id: []\n",
+         1},
+        {"ACCEPT name CHAR FORMAT A3 DEFAULT 'abc' PROMPT \"Name: \"\nPROMPT &name\n",
+         {"abcd", ""},
+         "Name: SP2-0598: \"abcd\" does not match input format \"A3\"\nName: abc\n",
+         0},
+        {"ACCEPT quiet NOPROMPT HIDE\nACCEPT word\nPROMPT &quiet/&word\n",
+         {"it's", "o'k"},
+         "\nit's/o'k\n",
+         0},
+        {"ACCEPT 9x\nACCEPT y NUMBER SIZE 3\n",
+         {},
+         "SP2-0553: Illegal variable name \"9x\".\n"
+         "SP2-0003: Ill-formed ACCEPT command starting as SIZE\n",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TqzSqlRunner runner(*main);
+        EXPECT_EQ(RunWithAnswers(runner, QString::fromUtf8(c.script), c.answers),
+                  QString::fromUtf8(c.output));
+        EXPECT_EQ(runner.failures(), c.failures);
+    }
+}
+
+// WHENEVER SQLERROR EXIT ends the run at the first failing statement, with the code asked
+// for and the session's work committed or rolled back; CONTINUE goes on.
+TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
+{
+    TestEnv::TempFolders folders;
+    const QString logon =
+        QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/whenever.db");
+    int code = -1;
+    RunTool(logon, "CREATE TABLE T_W (N NUMBER);\n", &code);
+    ASSERT_EQ(code, 0);
+    const struct
+    {
+        const char* whenever;
+        int code;
+        const char* rows; // what the table holds afterwards
+    } cases[] = {
+        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", 1, "0"},
+        {"WHENEVER SQLERROR EXIT 7", 7, "1"},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE ROLLBACK", 942 % 256, "0"},
+        {"WHENEVER SQLERROR CONTINUE ROLLBACK", 0, "1"},
+        {"WHENEVER SQLERROR EXIT FAILURE\nWHENEVER SQLERROR CONTINUE", 0, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whenever);
+        RunTool(logon, "DELETE FROM T_W;\nCOMMIT;\n");
+        const QString said =
+            RunTool(logon,
+                    QByteArray(c.whenever) + "\nINSERT INTO T_W VALUES (1);\nSELECT * FROM NO_SUCH_TABLE;\n"
+                                             "INSERT INTO T_W VALUES (2);\n",
+                    &code);
+        EXPECT_EQ(code, c.code) << said.toStdString();
+        EXPECT_TRUE(said.contains("ORA-00942")) << said.toStdString();
+        const QString count = RunTool(logon, "SET HEADING OFF\nSELECT COUNT(*) FROM T_W;\n");
+        EXPECT_EQ(count.trimmed(), QString::fromLatin1(c.rows));
+    }
+    const QString refused = RunTool(logon, "WHENEVER OSERROR EXIT\nWHENEVER SQLERROR STOP\n", &code);
+    EXPECT_TRUE(refused.contains("SP2-0042: WHENEVER OSERROR is not supported")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("SP2-0591: Usage: WHENEVER SQLERROR")) << refused.toStdString();
+}
+
+namespace {
+
+// The sample database's own STATSPACK script run as the window runs it: CONNECT and "@script"
+// on the input of "/nolog", the answers after them.
+QString RunStatsPackScript(const QString& database, const char* script, const QStringList& answers, int* code)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("/nolog")});
+    if (!tool.waitForStarted())
+        return QStringLiteral("not started");
+    QString input = QStringLiteral("CONNECT PERFSTAT/perfstat@%1\n@\"%2/%3\"\n")
+                        .arg(database, QStringLiteral(QS_SAMPLE_ADMIN_DIR), QString::fromLatin1(script));
+    for (const QString& line : answers)
+        input += line + QLatin1Char('\n');
+    tool.write((input + QStringLiteral("EXIT\n")).toUtf8());
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(300000))
+        return QStringLiteral("not finished");
+    *code = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+// The report reads the statistics of two snapshots taken around a load; purge deletes a
+// range only for ids typed as numbers of existing snapshots, and truncate deletes them all.
+TEST(SqlTool, StatsPackScriptsReportAndPurgeTheSampleSnapshots)
+{
+    TestEnv::TempFolders folders;
+    const QString database = QStringLiteral("sample:") + folders.root() + QStringLiteral("/perf.db");
+    const QString perfstat = QStringLiteral("PERFSTAT/perfstat@") + database;
+    int code = -1;
+    RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
+    ASSERT_EQ(code, 0);
+    RunTool(QStringLiteral("TEASHOP/teashop@") + database,
+            "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1;\nCOMMIT;\nUPDATE TEA_CUSTOMER SET POINTS = POINTS "
+            "- 1;\n"
+            "COMMIT;\n",
+            &code);
+    ASSERT_EQ(code, 0);
+    RunTool(perfstat, "EXEC STATSPACK.SNAP(5)\n", &code);
+    const auto snapshots = [&] {
+        return RunTool(perfstat,
+                       "SET HEADING OFF\nSELECT LISTAGG(SNAP_ID, ',') WITHIN GROUP (ORDER BY SNAP_ID) "
+                       "FROM STATS$SNAPSHOT;\n")
+            .trimmed();
+    };
+    ASSERT_EQ(snapshots(), QStringLiteral("1,2,3,4,5"));
+
+    const QString report = folders.root() + QStringLiteral("/my reports/sp 4 5.lst");
+    QDir().mkpath(folders.root() + QStringLiteral("/my reports"));
+    const QString said =
+        RunStatsPackScript(database, "spreport.sql", {"4", "5", u'"' + report + u'"'}, &code);
+    EXPECT_EQ(code, 0) << said.toStdString();
+    const QString text = QString::fromUtf8(TestEnv::readFile(report));
+    for (const char* section : {"DataBase", "Snapshot", "Load Profile", "Instance Activity Stats"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(section)))) << section;
+    // Two commits of the load between the snapshots.
+    const QRegularExpression commits(QStringLiteral("\\nuser commits +(\\d+) "));
+    EXPECT_GE(commits.match(text).captured(1).toInt(), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SP2-"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ORA-"))) << text.toStdString();
+
+    // Each purge run after the one before it.
+    const struct
+    {
+        QStringList answers;
+        int code;
+        const char* left;
+    } purges[] = {
+        // Typed text that is not a number is asked for again, never put into a statement.
+        {{"1 OR 1=1", "2) OR (1=1"}, 1, "1,2,3,4,5"},
+        {{"3", "2"}, 1, "1,2,3,4,5"},
+        {{"77", "99"}, 1, "1,2,3,4,5"},
+        {{"2", "3"}, 0, "1,4,5"},
+        {{" 4 ", "4"}, 0, "1,5"},
+    };
+    for (const auto& p : purges) {
+        SCOPED_TRACE(p.answers.join(QLatin1Char('|')).toStdString());
+        const QString purged = RunStatsPackScript(database, "sppurge.sql", p.answers, &code);
+        EXPECT_EQ(code, p.code) << purged.toStdString();
+        EXPECT_EQ(snapshots(), QString::fromLatin1(p.left));
+    }
+    // A report of a purged snapshot writes no report and fails.
+    QFile::remove(report);
+    EXPECT_NE(RunStatsPackScript(database, "spreport.sql", {"4", "5", report}, &code), QString());
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(QFile::exists(report));
+
+    RunStatsPackScript(database, "sptrunc.sql", {QString()}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(snapshots(), QString());
 }

@@ -1047,6 +1047,47 @@ void resultText(sqlite3_context* ctx, const QString& text)
     sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
 }
 
+} // namespace
+
+QVariant OraNumberValue(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+        return QVariant::fromValue<qlonglong>(static_cast<qint64>(d));
+    return QVariant(d);
+}
+
+QVariant OraQuotient(double a, double b)
+{
+    return OraNumberValue(QString::number(a / b, 'g', 15).toDouble());
+}
+
+QVariant OraMod(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    if (b.toDouble() == 0)
+        return a.typeId() == QMetaType::LongLong ? a : OraNumberValue(a.toDouble());
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+        // LLONG_MIN % -1 overflows in C++; the remainder is 0.
+        if (b.toLongLong() == -1)
+            return QVariant::fromValue<qlonglong>(0);
+        return QVariant::fromValue<qlonglong>(a.toLongLong() % b.toLongLong());
+    }
+    const double x = a.toDouble(), y = b.toDouble();
+    return OraNumberValue(QString::number(x - y * std::trunc(x / y), 'g', 15).toDouble());
+}
+
+QVariant OraRound(const QVariant& number, int places, bool truncate)
+{
+    if (!number.isValid())
+        return QVariant();
+    if (number.typeId() == QMetaType::LongLong && places >= 0)
+        return number;
+    return OraNumberValue(decimalRound(number.toDouble(), places, truncate));
+}
+
+namespace {
+
 void resultNumber(sqlite3_context* ctx, double d)
 {
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
@@ -1168,6 +1209,57 @@ QString fromCodePoints(const std::vector<uint>& cps, size_t from, size_t count)
         out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cps[i]), 1);
     return out;
 }
+
+} // namespace
+
+QString OraSubstr(const QString& text, double position, std::optional<double> length)
+{
+    const std::vector<uint> cps = codePoints(text);
+    qint64 pos = static_cast<qint64>(std::trunc(position));
+    const qint64 len = static_cast<qint64>(cps.size());
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = len + pos + 1;
+    if (pos < 1 || pos > len)
+        return QString();
+    const qint64 count = length ? static_cast<qint64>(std::trunc(*length)) : len;
+    if (count < 1)
+        return QString();
+    return fromCodePoints(cps, static_cast<size_t>(pos - 1), static_cast<size_t>(std::min(count, len)));
+}
+
+qint64 OraInstr(const QString& text, const QString& part, qint64 pos, qint64 occurrence)
+{
+    if (pos == 0)
+        return 0;
+    if (occurrence < 1)
+        throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(occurrence));
+    const std::vector<uint> hay = codePoints(text);
+    const std::vector<uint> needle = codePoints(part);
+    const qint64 n = static_cast<qint64>(hay.size()), m = static_cast<qint64>(needle.size());
+    auto matchAt = [&](qint64 i) {
+        if (i < 0 || i + m > n)
+            return false;
+        for (qint64 k = 0; k < m; ++k)
+            if (hay[i + k] != needle[k])
+                return false;
+        return true;
+    };
+    qint64 found = 0;
+    if (pos > 0) {
+        for (qint64 i = pos - 1; i < n; ++i)
+            if (matchAt(i) && ++found == occurrence)
+                return i + 1;
+    } else {
+        for (qint64 i = n + pos; i >= 0; --i)
+            if (matchAt(i) && ++found == occurrence)
+                return i + 1;
+    }
+    return 0;
+}
+
+namespace {
 
 // Iterative, with one way back: on a mismatch after a "%", the "%" takes one more character
 // and the rest of the pattern starts over. Later "%"s only need the latest one, so neither
@@ -1908,7 +2000,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         const double b = doubleOf(argv[1]);
         if (b == 0)
             throw OraError(1476, QStringLiteral("divisor is equal to zero"));
-        resultNumber(ctx, QString::number(doubleOf(argv[0]) / b, 'g', 15).toDouble());
+        resultVariantNumber(ctx, OraQuotient(doubleOf(argv[0]), b));
     });
     add(db, s, "ora_num", 1, true,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultVariantNumber(ctx, numberOf(argv[0])); });
@@ -2072,20 +2164,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         for (int i = 0; i < argc; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const std::vector<uint> cps = codePoints(textOf(argv[0]));
-        qint64 pos = static_cast<qint64>(std::trunc(doubleOf(argv[1])));
-        const qint64 len = static_cast<qint64>(cps.size());
-        if (pos == 0)
-            pos = 1;
-        if (pos < 0)
-            pos = len + pos + 1;
-        if (pos < 1 || pos > len)
-            return sqlite3_result_null(ctx);
-        qint64 count = argc > 2 ? static_cast<qint64>(std::trunc(doubleOf(argv[2]))) : len;
-        if (count < 1)
-            return sqlite3_result_null(ctx);
-        resultText(ctx, fromCodePoints(cps, static_cast<size_t>(pos - 1),
-                                       static_cast<size_t>(std::min(count, len))));
+        resultText(ctx, OraSubstr(textOf(argv[0]), doubleOf(argv[1]),
+                                  argc > 2 ? std::optional<double>(doubleOf(argv[2])) : std::nullopt));
     });
     add(db, s, "ora_substrb", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         for (int i = 0; i < argc; ++i)
@@ -2124,34 +2204,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         for (int i = 0; i < argc; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const std::vector<uint> hay = codePoints(textOf(argv[0]));
-        const std::vector<uint> needle = codePoints(textOf(argv[1]));
-        qint64 pos = argc > 2 ? static_cast<qint64>(doubleOf(argv[2])) : 1;
-        const qint64 occurrence = argc > 3 ? static_cast<qint64>(doubleOf(argv[3])) : 1;
-        if (pos == 0)
-            return sqlite3_result_int(ctx, 0);
-        if (occurrence < 1)
-            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(occurrence));
-        const qint64 n = static_cast<qint64>(hay.size()), m = static_cast<qint64>(needle.size());
-        auto matchAt = [&](qint64 i) {
-            if (i < 0 || i + m > n)
-                return false;
-            for (qint64 k = 0; k < m; ++k)
-                if (hay[i + k] != needle[k])
-                    return false;
-            return true;
-        };
-        qint64 found = 0;
-        if (pos > 0) {
-            for (qint64 i = pos - 1; i < n; ++i)
-                if (matchAt(i) && ++found == occurrence)
-                    return sqlite3_result_int64(ctx, i + 1);
-        } else {
-            for (qint64 i = n + pos; i >= 0; --i)
-                if (matchAt(i) && ++found == occurrence)
-                    return sqlite3_result_int64(ctx, i + 1);
-        }
-        sqlite3_result_int(ctx, 0);
+        sqlite3_result_int64(ctx, OraInstr(textOf(argv[0]), textOf(argv[1]),
+                                           argc > 2 ? static_cast<qint64>(doubleOf(argv[2])) : 1,
+                                           argc > 3 ? static_cast<qint64>(doubleOf(argv[3])) : 1));
     });
     add(db, s, "ora_length", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
@@ -2346,10 +2401,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
                 return sqlite3_result_null(ctx);
             const int places = argc > 1 ? static_cast<int>(std::trunc(doubleOf(argv[1]))) : 0;
-            const QVariant n = numberOf(argv[0]);
-            if (n.typeId() == QMetaType::LongLong && places >= 0)
-                return sqlite3_result_int64(ctx, n.toLongLong());
-            resultNumber(ctx, decimalRound(n.toDouble(), places, truncate));
+            resultVariantNumber(ctx, OraRound(numberOf(argv[0]), places, truncate));
         };
     };
     add(db, s, "ora_round", -1, true, roundFn(false));
@@ -2378,13 +2430,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_mod", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
-        const QVariant a = numberOf(argv[0]), b = numberOf(argv[1]);
-        if (b.toDouble() == 0)
-            return resultVariantNumber(ctx, a);
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
-            return sqlite3_result_int64(ctx, a.toLongLong() % b.toLongLong());
-        const double x = a.toDouble(), y = b.toDouble();
-        resultNumber(ctx, QString::number(x - y * std::trunc(x / y), 'g', 15).toDouble());
+        resultVariantNumber(ctx, OraMod(numberOf(argv[0]), numberOf(argv[1])));
     });
     add(db, s, "ora_sign", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))

@@ -67,6 +67,7 @@ struct SessionContext
     QString containerName;
     int containerId = 0;
     std::vector<KeyCheck> keyChecks; // of the running statement
+    qint64 changedBytes = 0;         // written by row changes not yet counted as redo
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
     qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
@@ -128,6 +129,18 @@ struct PlainNumber
     double real = 0;
 };
 bool ReadPlainNumber(QStringView text, PlainNumber& out);
+
+// Values as the number functions give them (NULL an invalid QVariant, numbers qint64 or
+// double): a whole double within 64 bits becomes an integer; MOD; ROUND and TRUNC to places.
+QVariant OraNumberValue(double value);
+QVariant OraMod(const QVariant& a, const QVariant& b);
+// a / b of NUMBER values that are not both whole or do not divide: 15 significant digits.
+QVariant OraQuotient(double a, double b);
+QVariant OraRound(const QVariant& number, int places, bool truncate);
+// SUBSTR by characters (empty where Oracle gives NULL); INSTR's position of the occurrence
+// of `part`, 0 when there is none (ORA-01428 for an occurrence below 1).
+QString OraSubstr(const QString& text, double position, std::optional<double> length);
+qint64 OraInstr(const QString& text, const QString& part, qint64 position, qint64 occurrence);
 
 // TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);

@@ -1057,8 +1057,9 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
-    CountCall(*this, textBytes, !std::exchange(m_reexecute, false));
-    m_presence->call(sql);
+    const bool parse = !std::exchange(m_reexecute, false);
+    CountCall(*this, textBytes, parse);
+    m_presence->call(sql, parse);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,

@@ -56,6 +56,43 @@ bool sameValue(sqlite3_value* a, sqlite3_value* b)
 }
 
 // The id of a table's SQLite name "O<id>"; 0 for any other table.
+// The bytes a value takes in a row: a length byte and the data (numbers about as Oracle
+// stores them).
+qint64 storedBytes(sqlite3_value* value)
+{
+    if (!value)
+        return 0;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return 1;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return 1 + 8;
+    default:
+        return 1 + sqlite3_value_bytes(value);
+    }
+}
+
+// What a row change writes: the new row of an insert, the old row of a delete, the old and
+// new values of the columns an update changes.
+qint64 changedBytes(sqlite3* db, int op)
+{
+    qint64 bytes = 0;
+    const int count = sqlite3_preupdate_count(db);
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value* old = nullptr;
+        sqlite3_value* now = nullptr;
+        if (op != SQLITE_INSERT && sqlite3_preupdate_old(db, i, &old) != SQLITE_OK)
+            old = nullptr;
+        if (op != SQLITE_DELETE && sqlite3_preupdate_new(db, i, &now) != SQLITE_OK)
+            now = nullptr;
+        if (op == SQLITE_UPDATE && old && now && sameValue(old, now))
+            continue;
+        bytes += storedBytes(old) + storedBytes(now);
+    }
+    return bytes;
+}
+
 qint64 tableIdOf(const char* name)
 {
     if (name[0] != 'O' || name[1] == 0)
@@ -131,6 +168,7 @@ void RowWatch::changed(void* self, sqlite3*, int op, const char* schema, const c
     const bool temporary = std::strcmp(schema, "temp") == 0;
     if (!temporary && std::strcmp(schema, "main") != 0)
         return;
+    watch->m_context.changedBytes += changedBytes(watch->m_db, op);
     watch->rowChanged(op, temporary, tableId, newRowid);
 }
 

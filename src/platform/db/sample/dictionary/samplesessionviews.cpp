@@ -1,6 +1,6 @@
 // The views of the instance's sessions, locks, waits, shared statements and redo logs, whose
 // rows come from the instance tables when the statement runs (so they show every process on
-// the database as it stands), and of its memory, with fixed figures.
+// the database as it stands), and of its memory, with fixed figures save the caches' counts.
 
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
 #include "platform/db/sample/instance/sampleinstanceviews.h"
@@ -95,17 +95,33 @@ void addMemoryViews(DictionaryRegistry& registry)
             {text(s.name), n(s.value), s.unit ? text(s.unit) : QStringLiteral("NULL"), QStringLiteral("0")});
     rows("V$PGASTAT", "NAME V64, VALUE N, UNIT V12, CON_ID N 12.1", pgastat);
 
+    // The caches: what the instance had done before the sample counts, plus what the sessions
+    // of every process did since (ora_cache_stat, read when the statement runs).
+    const auto counted = [](int cache, int row, int column, qint64 before) {
+        return QStringLiteral("(%1 + ora_cache_stat(%2, %3, %4))")
+            .arg(before)
+            .arg(cache)
+            .arg(row)
+            .arg(column);
+    };
+    const auto ratio = [](const QString& part, const QString& whole) {
+        return QStringLiteral("(CASE WHEN %2 = 0 THEN 1 ELSE %1 * 1.0 / %2 END)").arg(part, whole);
+    };
     std::vector<QStringList> library;
     const std::pair<const char*, qint64> namespaces[] = {
         {"SQL AREA", 184320}, {"TABLE/PROCEDURE", 96256}, {"BODY", 20480}, {"TRIGGER", 4096},
         {"INDEX", 8192},      {"CLUSTER", 2048},          {"PIPE", 0},     {"JAVA SOURCE", 16}};
+    int space = 0;
     for (const auto& [name, gets] : namespaces) {
-        const qint64 hits = gets - gets / 50;
         const qint64 pins = gets * 3;
-        const qint64 pinHits = pins - pins / 40;
-        library.push_back({text(name), n(gets), n(hits), n(gets ? double(hits) / gets : 1), n(pins),
-                           n(pinHits), n(pins ? double(pinHits) / pins : 1), n(gets / 500), n(gets / 1000),
-                           QStringLiteral("0")});
+        const QString getCount = counted(0, space, 0, gets);
+        const QString getHits = counted(0, space, 1, gets - gets / 50);
+        const QString pinCount = counted(0, space, 2, pins);
+        const QString pinHits = counted(0, space, 3, pins - pins / 40);
+        library.push_back({text(name), getCount, getHits, ratio(getHits, getCount), pinCount, pinHits,
+                           ratio(pinHits, pinCount), counted(0, space, 4, gets / 500),
+                           counted(0, space, 5, gets / 1000), QStringLiteral("0")});
+        ++space;
     }
     rows("V$LIBRARYCACHE",
          "NAMESPACE V64, GETS N, GETHITS N, GETHITRATIO N, PINS N, PINHITS N, PINHITRATIO N, RELOADS N,"
@@ -117,9 +133,13 @@ void addMemoryViews(DictionaryRegistry& registry)
         {"dc_objects", 120000},         {"dc_users", 80000},    {"dc_tablespaces", 40000},
         {"dc_segments", 30000},         {"dc_sequences", 2000}, {"dc_histogram_defs", 60000},
         {"dc_rollback_segments", 15000}};
-    for (const auto& [name, gets] : caches)
-        rowcache.push_back(
-            {text(name), n(gets / 100), n(gets), n(gets / 200), n(gets / 5000), QStringLiteral("0")});
+    int entry = 0;
+    for (const auto& [name, gets] : caches) {
+        rowcache.push_back({text(name), n(gets / 100), counted(1, entry, 0, gets),
+                            counted(1, entry, 1, gets / 200), counted(1, entry, 2, gets / 5000),
+                            QStringLiteral("0")});
+        ++entry;
+    }
     rows("V$ROWCACHE", "PARAMETER V32, COUNT N, GETS N, GETMISSES N, MODIFICATIONS N, CON_ID N 12.1",
          rowcache);
 

@@ -115,6 +115,9 @@ struct InstanceRegistry::Area
     std::atomic<qint64> rowLockMicros;
     SegmentEntry segments[SegmentCount];
     std::atomic<qint32> systemSqlTrace; // 0 unknown, 1 off, 2 on
+    std::atomic<qint64> library[static_cast<int>(LibraryNamespace::Count)]
+                               [static_cast<int>(LibraryStat::Count)];
+    std::atomic<qint64> rowCache[static_cast<int>(RowCache::Count)][static_cast<int>(RowCacheStat::Count)];
 };
 
 QString SqlId(quint64 hash)
@@ -272,6 +275,7 @@ SessionSlot* InstanceRegistry::enter(const SessionContext& who)
         copyText(slot.terminal, sizeof slot.terminal, terminal);
         slot.containerId.store(who.containerId, std::memory_order_relaxed);
         slot.counters.add({{SessionStatistics::LogonsCumulative, 1}, {SessionStatistics::LogonsCurrent, 1}});
+        countRowCache(RowCache::Users, RowCacheStat::Gets);
         slot.used.store(1, std::memory_order_release);
         return &slot;
     }
@@ -453,8 +457,10 @@ SqlEntry* InstanceRegistry::findSql(quint64 hash) const
 }
 
 SqlEntry* InstanceRegistry::noteSql(const QString& text, quint64 hash, int commandType,
-                                    const SessionContext& who)
+                                    const SessionContext& who, bool* loaded)
 {
+    if (loaded)
+        *loaded = false;
     if (SqlEntry* found = findSql(hash))
         return found;
     QMutexLocker lock(&m_mutex);
@@ -485,6 +491,8 @@ SqlEntry* InstanceRegistry::noteSql(const QString& text, quint64 hash, int comma
         target->lastActiveMs.store(target->firstLoadMs, std::memory_order_relaxed);
         target->hash.store(hash, std::memory_order_release);
         target->ready.store(1, std::memory_order_release);
+        if (loaded)
+            *loaded = true;
     }
     if (m_fd >= 0)
         lockByte(m_fd, sqlLock, F_UNLCK, false);
@@ -531,6 +539,28 @@ SessionStatistics::Values InstanceRegistry::systemTotals() const
         for (int i = 0; i < SessionStatistics::Count; ++i)
             totals[i] += s.counters[i];
     return totals;
+}
+
+void InstanceRegistry::countLibrary(LibraryNamespace space, LibraryStat stat, qint64 delta)
+{
+    m_area->library[static_cast<int>(space)][static_cast<int>(stat)].fetch_add(delta,
+                                                                               std::memory_order_relaxed);
+}
+
+qint64 InstanceRegistry::libraryValue(LibraryNamespace space, LibraryStat stat) const
+{
+    return m_area->library[static_cast<int>(space)][static_cast<int>(stat)].load(std::memory_order_relaxed);
+}
+
+void InstanceRegistry::countRowCache(RowCache cache, RowCacheStat stat, qint64 delta)
+{
+    m_area->rowCache[static_cast<int>(cache)][static_cast<int>(stat)].fetch_add(delta,
+                                                                                std::memory_order_relaxed);
+}
+
+qint64 InstanceRegistry::rowCacheValue(RowCache cache, RowCacheStat stat) const
+{
+    return m_area->rowCache[static_cast<int>(cache)][static_cast<int>(stat)].load(std::memory_order_relaxed);
 }
 
 qint64 InstanceRegistry::nextTransaction()

@@ -56,6 +56,33 @@ enum class SegmentStat : int {
 };
 using SegmentValues = std::array<qint64, static_cast<int>(SegmentStat::Count)>;
 
+// The namespaces of the library cache (V$LIBRARYCACHE) and their counts: a get is a lookup at
+// a parse, a pin an execution; a miss loads the object.
+enum class LibraryNamespace : int {
+    SqlArea,
+    TableProcedure,
+    Body,
+    Trigger,
+    Index,
+    Cluster,
+    Pipe,
+    JavaSource,
+    Count
+};
+enum class LibraryStat : int { Gets, GetHits, Pins, PinHits, Reloads, Invalidations, Count };
+// The caches of the dictionary cache (V$ROWCACHE) and their counts.
+enum class RowCache : int {
+    Objects,
+    Users,
+    Tablespaces,
+    Segments,
+    Sequences,
+    HistogramDefs,
+    RollbackSegments,
+    Count
+};
+enum class RowCacheStat : int { Gets, GetMisses, Modifications, Count };
+
 enum class Wait : int { None = 0, RowLock = 1 };
 // A session killed: marked (its process rolls its work back and V$SESSION shows it KILLED),
 // then noticed by its next call (it leaves V$SESSION).
@@ -218,8 +245,9 @@ public:
     bool runLive(int sid, qint64 jobId) const;
 
     // The entry of a statement text, added when missing (the oldest of its probe run gives
-    // way when the area is full).
-    SqlEntry* noteSql(const QString& text, quint64 hash, int commandType, const SessionContext& who);
+    // way when the area is full); `loaded` tells whether it was added now.
+    SqlEntry* noteSql(const QString& text, quint64 hash, int commandType, const SessionContext& who,
+                      bool* loaded = nullptr);
     SqlEntry* findSql(quint64 hash) const;
     std::vector<SqlInfo> statements() const;
 
@@ -233,6 +261,11 @@ public:
     void countSegment(qint64 objectId, SegmentStat stat, qint64 delta);
     std::vector<std::pair<qint64, SegmentValues>> segmentStatistics() const;
     qint64 segmentValue(qint64 objectId, SegmentStat stat) const;
+    // The library and dictionary caches of every process (counted from the instance's start).
+    void countLibrary(LibraryNamespace space, LibraryStat stat, qint64 delta = 1);
+    qint64 libraryValue(LibraryNamespace space, LibraryStat stat) const;
+    void countRowCache(RowCache cache, RowCacheStat stat, qint64 delta = 1);
+    qint64 rowCacheValue(RowCache cache, RowCacheStat stat) const;
     // Waits for another session's transaction ("enq: TX - row lock contention"): how many,
     // and the microseconds spent in them.
     void countRowLockWait(qint64 micros);

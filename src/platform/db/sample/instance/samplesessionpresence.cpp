@@ -61,15 +61,17 @@ SessionPresence::SessionPresence(SampleSession& session, InstanceRegistry& regis
 
 SessionPresence::~SessionPresence() = default;
 
-void SessionPresence::call(const QString& sql)
+void SessionPresence::call(const QString& sql, bool parse)
 {
     SessionSlot& s = *m_slot;
     const qint64 now = NowMs();
+    bool loaded = false;
     if (sql != m_lastText || !m_entry || m_entry->hash.load(std::memory_order_relaxed) != m_lastHash) {
         m_lastText = sql;
         m_lastHash = HashSqlText(sql);
         m_lastCommand = CommandType(sql);
-        m_entry = m_registry.noteSql(MaskedSqlText(sql), m_lastHash, m_lastCommand, m_session.context());
+        m_entry =
+            m_registry.noteSql(MaskedSqlText(sql), m_lastHash, m_lastCommand, m_session.context(), &loaded);
         // The session's cursors: the texts it ran lately, one entry each.
         bool open = false;
         for (const auto& cursor : s.openCursors)
@@ -85,6 +87,7 @@ void SessionPresence::call(const QString& sql)
         m_entry->parseCalls.fetch_add(1, std::memory_order_relaxed);
         m_entry->lastActiveMs.store(now, std::memory_order_relaxed);
     }
+    countCaches(parse, loaded);
     const bool nested = s.active.load(std::memory_order_relaxed) != 0;
     if (!nested)
         m_callRows = 0;
@@ -99,6 +102,31 @@ void SessionPresence::call(const QString& sql)
     s.sqlHash.store(m_lastHash, std::memory_order_relaxed);
     s.lastCallMs.store(now, std::memory_order_relaxed);
     s.active.store(1, std::memory_order_relaxed);
+}
+
+void SessionPresence::countCaches(bool parse, bool loaded)
+{
+    // A parse looks the text up in the library cache and the user in the dictionary cache; a
+    // text not there is loaded (a miss), its objects looked up in the dictionary. Each run
+    // pins the text.
+    if (parse) {
+        m_registry.countLibrary(LibraryNamespace::SqlArea, LibraryStat::Gets);
+        if (!loaded)
+            m_registry.countLibrary(LibraryNamespace::SqlArea, LibraryStat::GetHits);
+        m_registry.countRowCache(RowCache::Users, RowCacheStat::Gets);
+        if (loaded) {
+            m_registry.countRowCache(RowCache::Objects, RowCacheStat::Gets);
+            m_registry.countRowCache(RowCache::Objects, RowCacheStat::GetMisses);
+        }
+    }
+    m_registry.countLibrary(LibraryNamespace::SqlArea, LibraryStat::Pins);
+    if (!loaded)
+        m_registry.countLibrary(LibraryNamespace::SqlArea, LibraryStat::PinHits);
+    // DDL changes the dictionary and invalidates what depends on the object.
+    if (m_lastCommand == 1 || m_lastCommand == 12 || m_lastCommand == 15) {
+        m_registry.countRowCache(RowCache::Objects, RowCacheStat::Modifications);
+        m_registry.countLibrary(LibraryNamespace::TableProcedure, LibraryStat::Invalidations);
+    }
 }
 
 bool SessionPresence::inCall() const

@@ -39,7 +39,8 @@ public:
 
     SessionSlot& slot() { return *m_slot; }
 
-    void call(const QString& sql);
+    // A statement begins: parsed unless its cursor is run again.
+    void call(const QString& sql, bool parse);
     // The call failed with ORA-code (before its statement was parsed, when call() was not
     // reached); callEnded() follows.
     void callFailed(const QString& sql, int code);
@@ -72,6 +73,7 @@ public:
     void setSqlTrace(bool on);
 
 private:
+    void countCaches(bool parse, bool loaded);
     SampleSession& m_session;
     InstanceRegistry& m_registry;
     SessionSlot* m_slot;

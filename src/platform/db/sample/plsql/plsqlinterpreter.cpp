@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
+#include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
@@ -17,6 +18,7 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -220,6 +222,36 @@ QVariant normalNumber(double d)
 
 } // namespace
 
+// How the runner is made fast (the loop of a block runs its tree, never its text again):
+// - a block or unit is parsed once per session (SessionState::blocks, units); the tree keeps
+//   what each node means, and SQL inside it is built into its statement text once (SqlText),
+//   whose session entry (translation and idle SQLite statement) is held between runs;
+// - a value is a QVariant as the drivers carry it: NULL, qint64 for whole numbers (exact,
+//   falling back to double beyond 64 bits), double, QString, QDateTime; arithmetic, ||,
+//   comparisons and the common built-ins (NativeBuiltin) are computed on those values with the
+//   same functions the SQL engine uses, so no statement runs for them;
+// - a call of a built-in remembers how its name resolved (CallSite, on the tree's node) while
+//   the catalog's epoch and the schema stay, so that the lookups of subprograms, types and
+//   stored units run once per call site; a function left to SQL keeps its statement text and
+//   the session's entry of it there, prepared once and run with new binds;
+// - the checks for a kill or a cancel between statements are two relaxed atomic loads.
+struct CallSite
+{
+    quint64 epoch = 0;
+    QString schema;
+    Builtin builtin = Builtin::None;
+    // The SQL path: its text for the arguments' kinds it was made for (dates go in by a
+    // conversion of their own), and the session's entry of that text.
+    QString kinds;
+    QString sql;
+    HeldText held;
+};
+
+void CallSiteFree::operator()(CallSite* site) const
+{
+    delete site;
+}
+
 // --- session state ------------------------------------------------------------------------------
 
 struct Scope;
@@ -259,8 +291,22 @@ struct Frame
     int lineOffset = 0;     // a trigger's: the stored source's lines above its block
 };
 
+// Each scope made has a serial of its own (never 0), by which a name's node remembers the
+// variable it found from there.
+namespace {
+quint64 nextScopeSerial()
+{
+    static std::atomic<quint64> serials{0};
+    return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
 struct Scope
 {
+    Scope() = default;
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    const quint64 serial = nextScopeSerial();
     Scope* parent = nullptr;
     std::unordered_map<QString, Variable> vars;
     QHash<QString, TypeP> types;
@@ -898,6 +944,21 @@ private:
 
     // --- scopes ---------------------------------------------------------------------------------
 
+    // The variable a name's first step names, looked up once per scope it is evaluated in: a
+    // scope's declarations are made before its statements run and a node is evaluated once
+    // in them, so what the lookup found stays true while the scope lives.
+    Variable* findHead(const Expr& e, Scope* scope)
+    {
+        if (!scope)
+            return findVar(scope, e.path[0].name);
+        if (e.lookupScope == scope->serial)
+            return e.lookupVariable;
+        Variable* v = findVar(scope, e.path[0].name);
+        e.lookupScope = scope->serial;
+        e.lookupVariable = v;
+        return v;
+    }
+
     Variable* findVar(Scope* scope, const QString& name)
     {
         for (Scope* s = scope; s; s = s->parent) {
@@ -1439,6 +1500,21 @@ private:
         case StmtKind::Null:
             return Flow::Normal;
         case StmtKind::Assign: {
+            // A whole number into a NUMBER or integer variable that takes it as it is.
+            const Expr& target = *s.target;
+            qint64 x = 0;
+            if (target.kind == ExprKind::Path && target.path.size() == 1 && !target.path[0].hasArgs &&
+                whole(*s.value, scope, x)) {
+                Variable* var = findHead(target, scope);
+                const Type* type = var ? var->type.get() : nullptr;
+                if (type && !var->constant && type->kind == Type::Kind::Scalar && type->isNumber() &&
+                    type->precision <= 0 && type->scale >= -1) {
+                    var->value.scalar = QVariant::fromValue<qlonglong>(x);
+                    return Flow::Normal;
+                }
+                assign(target, scalar(QVariant::fromValue<qlonglong>(x)), scope);
+                return Flow::Normal;
+            }
             Value v = eval(*s.value, scope);
             assign(*s.target, std::move(v), scope);
             return Flow::Normal;
@@ -1524,12 +1600,14 @@ private:
             var.type = recordOfColumns(cursor->columns);
             Flow result = Flow::Normal;
             while (cursor->open && cursor->next < cursor->rows.size()) {
-                var.value = DefaultValue(var.type);
+                // The row's record is filled in place unless the body kept a hold of it.
+                if (!var.value.record || var.value.record.use_count() != 1)
+                    var.value = DefaultValue(var.type);
                 const auto& row = cursor->rows[cursor->next++];
                 ++cursor->rowCount;
                 cursor->found = 1;
                 for (size_t i = 0; i < row.size() && i < var.value.record->values.size(); ++i)
-                    var.value.record->values[i].scalar = row[i];
+                    var.value.record->values[i] = scalar(row[i]);
                 const Flow flow = runList(s.body, &loop);
                 bool stop = false;
                 if (loopControl(flow, s.label, stop) && stop) {
@@ -1806,6 +1884,9 @@ private:
                 ++ci;
         }
         text.sql = sql.trimmed();
+        text.bindNames.clear();
+        for (size_t i = 0; i < binds.size(); ++i)
+            text.bindNames << QStringLiteral("B%1").arg(i + 1);
         text.binds = std::move(binds);
         text.built = true;
     }
@@ -1844,7 +1925,7 @@ private:
             QVariant scalar = v.scalar;
             if (scalar.typeId() == QMetaType::Bool)
                 compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
-            binds.push_back(bindOf(QStringLiteral("B%1").arg(i + 1), scalar));
+            binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)], scalar));
         }
         return binds;
     }
@@ -2189,7 +2270,7 @@ private:
         LRef r;
         size_t i = 1;
         const Segment& head = e.path[0];
-        Variable* var = findVar(scope, head.name);
+        Variable* var = findHead(e, scope);
         if (!var && e.path.size() >= 2) {
             PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false);
             if (p) {
@@ -2389,6 +2470,10 @@ private:
 
     int compare(const QVariant& a, const QVariant& b)
     {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            const qint64 x = wholeOf(a), y = wholeOf(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
         if (isNumeric(a) || isNumeric(b)) {
             const QVariant x = toNumber(a), y = toNumber(b);
             if (x.typeId() == QMetaType::LongLong && y.typeId() == QMetaType::LongLong)
@@ -2433,6 +2518,27 @@ private:
 
     Value arithmetic(const QString& op, const QVariant& a, const QVariant& b)
     {
+        // Whole numbers, the loops' common case, without conversions.
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong && op.size() == 1) {
+            const qint64 i = wholeOf(a), j = wholeOf(b);
+            qint64 out = 0;
+            switch (op[0].unicode()) {
+            case u'+':
+                if (!__builtin_add_overflow(i, j, &out))
+                    return scalar(out);
+                break;
+            case u'-':
+                if (!__builtin_sub_overflow(i, j, &out))
+                    return scalar(out);
+                break;
+            case u'*':
+                if (!__builtin_mul_overflow(i, j, &out))
+                    return scalar(out);
+                break;
+            default:
+                break;
+            }
+        }
         if (op == QLatin1String("||")) {
             const QString left = a.isValid() ? textOf(a) : QString();
             const QString right = b.isValid() ? textOf(b) : QString();
@@ -2481,7 +2587,7 @@ private:
         if (op == QLatin1String("/")) {
             if (j == 0)
                 throw oraRaised(1476, QStringLiteral("divisor is equal to zero"));
-            return scalar(normalNumber(i / j));
+            return scalar(OraQuotient(i, j));
         }
         if (op == QLatin1String("**"))
             return scalar(normalNumber(std::pow(i, j)));
@@ -2502,6 +2608,90 @@ private:
         if (v.scalar.typeId() != QMetaType::Bool)
             compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
         return v.scalar.toBool() ? 1 : 0;
+    }
+
+    static bool compared(const QString& op, int c)
+    {
+        if (op == QLatin1String("="))
+            return c == 0;
+        if (op == QLatin1String("<>"))
+            return c != 0;
+        if (op == QLatin1String("<"))
+            return c < 0;
+        if (op == QLatin1String(">"))
+            return c > 0;
+        if (op == QLatin1String("<="))
+            return c <= 0;
+        return c >= 0;
+    }
+
+    static qint64 wholeOf(const QVariant& v) // v holds a qint64
+    {
+        return *static_cast<const qint64*>(v.constData());
+    }
+
+    // Whole-number arithmetic without values in between, for the loops' common case:
+    // literals and variables holding integers, + - *, unary minus, and MOD and ABS (built-ins
+    // the call site resolved to) of them. False when a node or a value is of another kind or a
+    // result would overflow; what it evaluated has no effects, so the general path starts over.
+    bool whole(const Expr& e, Scope* scope, qint64& out)
+    {
+        qint64 a = 0, b = 0;
+        switch (e.kind) {
+        case ExprKind::Literal:
+            if (e.literal.typeId() != QMetaType::LongLong)
+                return false;
+            out = wholeOf(e.literal);
+            return true;
+        case ExprKind::Path: {
+            if (e.path.size() != 1)
+                return false;
+            const Segment& head = e.path[0];
+            Variable* v = findHead(e, scope);
+            if (!head.hasArgs) {
+                if (!v || v->value.scalar.typeId() != QMetaType::LongLong)
+                    return false;
+                out = wholeOf(v->value.scalar);
+                return true;
+            }
+            const CallSite* site = v ? nullptr : knownSite(e);
+            if (!site)
+                return false;
+            if (site->builtin == Builtin::Mod) {
+                if (!whole(*head.args[0].value, scope, a) || !whole(*head.args[1].value, scope, b))
+                    return false;
+                out = b == 0 ? a : b == -1 ? 0 : a % b;
+                return true;
+            }
+            if (site->builtin == Builtin::Abs) {
+                if (!whole(*head.args[0].value, scope, a) || a == std::numeric_limits<qint64>::min())
+                    return false;
+                out = a < 0 ? -a : a;
+                return true;
+            }
+            return false;
+        }
+        case ExprKind::Unary:
+            if (!whole(*e.args[0], scope, a) || a == std::numeric_limits<qint64>::min())
+                return false;
+            out = e.op == QLatin1String("-") ? -a : a;
+            return true;
+        case ExprKind::Binary:
+            if (e.op.size() != 1 || !whole(*e.args[0], scope, a) || !whole(*e.args[1], scope, b))
+                return false;
+            switch (e.op[0].unicode()) {
+            case u'+':
+                return !__builtin_add_overflow(a, b, &out);
+            case u'-':
+                return !__builtin_sub_overflow(a, b, &out);
+            case u'*':
+                return !__builtin_mul_overflow(a, b, &out);
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
     }
 
     Value eval(const Expr& e, Scope* scope)
@@ -2534,27 +2724,20 @@ private:
                 return scalar(-n.toLongLong());
             return scalar(normalNumber(-n.toDouble()));
         }
-        case ExprKind::Binary:
+        case ExprKind::Binary: {
+            qint64 x = 0;
+            if (whole(e, scope, x))
+                return scalar(QVariant::fromValue<qlonglong>(x));
             return arithmetic(e.op, eval(*e.args[0], scope).scalar, eval(*e.args[1], scope).scalar);
+        }
         case ExprKind::Compare: {
+            qint64 x = 0, y = 0;
+            if (whole(*e.args[0], scope, x) && whole(*e.args[1], scope, y))
+                return scalar(compared(e.op, x < y ? -1 : x > y ? 1 : 0));
             const Value a = eval(*e.args[0], scope), b = eval(*e.args[1], scope);
             if (!a.scalar.isValid() || !b.scalar.isValid())
                 return Value();
-            const int c = compare(a.scalar, b.scalar);
-            bool r = false;
-            if (e.op == QLatin1String("="))
-                r = c == 0;
-            else if (e.op == QLatin1String("<>"))
-                r = c != 0;
-            else if (e.op == QLatin1String("<"))
-                r = c < 0;
-            else if (e.op == QLatin1String(">"))
-                r = c > 0;
-            else if (e.op == QLatin1String("<="))
-                r = c <= 0;
-            else
-                r = c >= 0;
-            return scalar(r);
+            return scalar(compared(e.op, compare(a.scalar, b.scalar)));
         }
         case ExprKind::And: {
             const int a = tri(eval(*e.args[0], scope));
@@ -2862,7 +3045,7 @@ private:
             v.scalar = m_updatedColumns->contains(column) || m_updatedColumns->contains(column.toUpper());
             return v;
         }
-        if (Variable* v = findVar(scope, head.name)) {
+        if (Variable* v = findHead(e, scope)) {
             if (e.path.size() == 1 && !head.hasArgs)
                 return v->value; // the common case, without copies of the steps
             Value value = v->value;
@@ -2881,7 +3064,43 @@ private:
                 return collectionMethod(v->value, v->type, e.path[1], scope, false);
             return applySteps(std::move(value), type, e, 1, scope);
         }
+        if (const CallSite* site = knownSite(e)) {
+            if (site->builtin != Builtin::None)
+                return builtinCall(e, site->builtin, scope);
+            if (auto v = sqlFunction(e, scope))
+                return *v;
+        }
         return call(e, scope, true);
+    }
+
+    // The call site's resolution when it still holds.
+    const CallSite* knownSite(const Expr& e)
+    {
+        const CallSite* site = e.site.get();
+        if (!site || site->epoch != m_session.database().catalogEpoch() ||
+            site->schema != m_session.context().schema)
+            return nullptr;
+        return site;
+    }
+
+    // A built-in function's value, computed here when its arguments are of the kinds it takes,
+    // else through SQL. The arguments are evaluated once.
+    Value builtinCall(const Expr& e, Builtin builtin, Scope* scope)
+    {
+        const Segment& head = e.path[0];
+        const size_t count = head.args.size();
+        QVariant args[4];
+        for (size_t i = 0; i < count; ++i) {
+            Value v = eval(*head.args[i].value, scope);
+            if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
+                wrongArguments(head.pos, head.name);
+            args[i] = std::move(v.scalar);
+        }
+        std::optional<QVariant> value;
+        guard([&] { value = EvaluateBuiltin(builtin, args, count, m_session.context()); });
+        if (value)
+            return scalar(std::move(*value));
+        return sqlFunctionOf(e, std::vector<QVariant>(args, args + count));
     }
 
     void callStatement(const Expr& e, Scope* scope)
@@ -2889,7 +3108,7 @@ private:
         if (e.kind != ExprKind::Path)
             compileError(e.pos, QStringLiteral("PLS-00221: this is not a procedure or is undefined"));
         const Segment& head = e.path[0];
-        if (Variable* v = findVar(scope, head.name)) {
+        if (Variable* v = findHead(e, scope)) {
             // t.EXTEND, t.DELETE(i), t.TRIM
             if (e.path.size() == 2 && v->value.collection) {
                 collectionMethod(v->value, v->type, e.path[1], scope, false);
@@ -3000,7 +3219,7 @@ private:
         if (e.path.size() >= 2 && !head.hasArgs)
             if (auto unit = storedSubprogram(head.name, e.path[1].name, e.path[1].pos))
                 return invoke({*unit}, e.path[1], e, 2, scope, wantValue, e.path[1].name);
-        // SQL functions and pseudo-columns, through the SQL engine
+        // Built-in functions (the common ones computed here), SQL functions and pseudo-columns
         if (wantValue && e.path.size() <= 2)
             if (auto v = sqlFunction(e, scope))
                 return *v;
@@ -3040,58 +3259,111 @@ private:
             QStringLiteral("CURRENT_DATE"),   QStringLiteral("CURRENT_TIMESTAMP"),
             QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("SESSIONTIMEZONE"),
             QStringLiteral("DBTIMEZONE")};
-        QString sql;
-        std::vector<qzdb::BindVariable> binds;
         if (e.path.size() == 2 && !head.hasArgs &&
-            (e.path[1].name == QLatin1String("NEXTVAL") || e.path[1].name == QLatin1String("CURRVAL"))) {
-            sql = QStringLiteral("SELECT %1.%2 FROM DUAL").arg(SqliteQuote(head.name), e.path[1].name);
-        } else if (e.path.size() == 1 && !head.hasArgs && pseudo.contains(head.name)) {
-            sql = QStringLiteral("SELECT %1 FROM DUAL").arg(head.name);
-        } else if (e.path.size() == 1 && head.hasArgs) {
-            const OracleFunction* f = FindOracleFunction(head.name);
-            if (!f || f->kind != FunctionKind::Scalar)
+            (e.path[1].name == QLatin1String("NEXTVAL") || e.path[1].name == QLatin1String("CURRVAL")))
+            return sqlValue(
+                e, QStringLiteral("SELECT %1.%2 FROM DUAL").arg(SqliteQuote(head.name), e.path[1].name), {});
+        if (e.path.size() == 1 && !head.hasArgs && pseudo.contains(head.name))
+            return sqlValue(e, QStringLiteral("SELECT %1 FROM DUAL").arg(head.name), {});
+        if (e.path.size() != 1 || !head.hasArgs)
+            return std::nullopt;
+        const OracleFunction* f = FindOracleFunction(head.name);
+        if (!f || f->kind != FunctionKind::Scalar)
+            return std::nullopt;
+        for (const Arg& a : head.args)
+            if (!a.name.isEmpty())
                 return std::nullopt;
+        // The name resolves to the built-in here from now on (until the catalog changes).
+        if (!e.site)
+            e.site.reset(new CallSite);
+        CallSite& site = *e.site;
+        if (site.epoch != m_session.database().catalogEpoch() || site.schema != m_session.context().schema) {
+            site = CallSite();
+            site.epoch = m_session.database().catalogEpoch();
+            site.schema = m_session.context().schema;
+            site.builtin = NativeBuiltin(head.name, head.args.size());
+        }
+        if (site.builtin != Builtin::None)
+            return builtinCall(e, site.builtin, scope);
+        std::vector<QVariant> args;
+        args.reserve(head.args.size());
+        for (const Arg& a : head.args) {
+            Value v = eval(*a.value, scope);
+            if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
+                wrongArguments(head.pos, head.name);
+            args.push_back(std::move(v.scalar));
+        }
+        return sqlFunctionOf(e, args);
+    }
+
+    // A built-in function through SQL, on its evaluated arguments. The text is made once per
+    // call site (and kinds of arguments) and the session's entry of it held there.
+    Value sqlFunctionOf(const Expr& e, const std::vector<QVariant>& values)
+    {
+        const Segment& head = e.path[0];
+        QString kinds;
+        std::vector<qzdb::BindVariable> binds;
+        binds.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            // Binds carry no type into the translation: dates go as their canonical text.
+            if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = v.toDateTime();
+                const bool fraction = dt.time().msec() != 0;
+                kinds += fraction ? QLatin1Char('t') : QLatin1Char('d');
+                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1),
+                                       fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
+                continue;
+            }
+            kinds += QLatin1Char('v');
+            binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1), v));
+        }
+        CallSite* site = e.site.get();
+        QString made;
+        if (!site || site->sql.isEmpty() || site->kinds != kinds) {
             QStringList args;
-            for (size_t i = 0; i < head.args.size(); ++i) {
-                if (!head.args[i].name.isEmpty())
-                    return std::nullopt;
-                const Value v = eval(*head.args[i].value, scope);
-                if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
-                    wrongArguments(head.pos, head.name);
-                // Binds carry no type into the translation: dates go as their canonical text.
-                if (v.scalar.typeId() == QMetaType::QDateTime) {
-                    const QDateTime dt = v.scalar.toDateTime();
-                    const bool fraction = dt.time().msec() != 0;
-                    args << QStringLiteral("%1(:A%2, '%3')")
-                                .arg(fraction ? QStringLiteral("TO_TIMESTAMP") : QStringLiteral("TO_DATE"))
-                                .arg(i + 1)
-                                .arg(fraction ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6")
-                                              : QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
-                    binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1),
-                                           fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
+            for (qsizetype i = 0; i < kinds.size(); ++i) {
+                if (kinds[i] == QLatin1Char('v')) {
+                    args << QStringLiteral(":A%1").arg(i + 1);
                     continue;
                 }
-                args << QStringLiteral(":A%1").arg(i + 1);
-                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1), v.scalar));
+                const bool fraction = kinds[i] == QLatin1Char('t');
+                args << QStringLiteral("%1(:A%2, '%3')")
+                            .arg(fraction ? QStringLiteral("TO_TIMESTAMP") : QStringLiteral("TO_DATE"))
+                            .arg(i + 1)
+                            .arg(fraction ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6")
+                                          : QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
             }
-            sql = head.name == QLatin1String("REGEXP_LIKE")
-                      ? QStringLiteral(
-                            "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
-                            "FROM DUAL")
-                            .arg(args.join(QStringLiteral(", ")))
-                      : QStringLiteral("SELECT %1(%2) FROM DUAL")
-                            .arg(head.name, args.join(QStringLiteral(", ")));
-        } else {
-            return std::nullopt;
+            made = head.name == QLatin1String("REGEXP_LIKE")
+                       ? QStringLiteral(
+                             "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
+                             "FROM DUAL")
+                             .arg(args.join(QStringLiteral(", ")))
+                       : QStringLiteral("SELECT %1(%2) FROM DUAL")
+                             .arg(head.name, args.join(QStringLiteral(", ")));
+            if (site) {
+                site->kinds = kinds;
+                site->sql = made;
+                site->held = HeldText();
+            }
         }
+        return *sqlValue(e, site ? site->sql : made, binds);
+    }
+
+    // The one value of a query on DUAL; the call site's entry of the text serves when it has one.
+    std::optional<Value> sqlValue(const Expr& e, const QString& sql,
+                                  const std::vector<qzdb::BindVariable>& binds)
+    {
         SampleSession::Result r;
+        CallSite* site = e.site.get();
         guard([&] {
-            const auto t = m_session.translate(sql);
-            m_session.execute(sql, *t, binds, 0, r);
+            HeldText once;
+            const auto t = m_session.translate(sql, site && site->sql == sql ? site->held : once);
+            m_session.execute(sql, *t->translation, binds, 0, r);
         });
         QVariant value = r.rows.empty() || r.rows.front().empty() ? QVariant() : r.rows.front().front();
         // A condition in SQL, a BOOLEAN function in PL/SQL.
-        if (head.name == QLatin1String("REGEXP_LIKE") && value.isValid())
+        if (e.path[0].name == QLatin1String("REGEXP_LIKE") && value.isValid())
             value = QVariant(value.toLongLong() != 0);
         return scalar(value);
     }

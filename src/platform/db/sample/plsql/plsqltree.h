@@ -67,6 +67,14 @@ enum class ExprKind {
     SqlErrm,
 };
 
+// What the runner works out about a call the first time it runs it (plsqlinterpreter.cpp).
+struct CallSite;
+struct Variable;
+struct CallSiteFree
+{
+    void operator()(CallSite* site) const;
+};
+
 struct Expr
 {
     ExprKind kind = ExprKind::Literal;
@@ -79,6 +87,12 @@ struct Expr
     bool hasElse = false;
     int pos = 0;
     int end = 0;
+    // A call of a built-in function: how it resolved, kept between runs while the catalog and
+    // schema stay (the units of a session are its own).
+    mutable std::unique_ptr<CallSite, CallSiteFree> site;
+    // A name's first step: the variable it found (or none) from the scope of that serial.
+    mutable quint64 lookupScope = 0;
+    mutable Variable* lookupVariable = nullptr;
 };
 
 // SQL text from the unit with the places where PL/SQL names may stand for binds.
@@ -102,6 +116,7 @@ struct SqlText
     bool built = false;
     QString sql;
     std::vector<const Expr*> binds; // :B1, :B2 ... in order
+    QStringList bindNames;          // B1, B2 ...
     HeldText held;
 };
 

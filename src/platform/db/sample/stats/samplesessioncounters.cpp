@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace sample {
@@ -77,6 +78,42 @@ std::vector<qint64> tablesNamed(const char* sql)
     return ids;
 }
 
+// A statement uses a table: its definition is looked up in the dictionary cache and the
+// table pinned in the library cache.
+void countObjectUse(instance::InstanceRegistry& registry)
+{
+    registry.countRowCache(instance::RowCache::Objects, instance::RowCacheStat::Gets);
+    registry.countLibrary(instance::LibraryNamespace::TableProcedure, instance::LibraryStat::Gets);
+    registry.countLibrary(instance::LibraryNamespace::TableProcedure, instance::LibraryStat::GetHits);
+    registry.countLibrary(instance::LibraryNamespace::TableProcedure, instance::LibraryStat::Pins);
+    registry.countLibrary(instance::LibraryNamespace::TableProcedure, instance::LibraryStat::PinHits);
+}
+
+// ora_cache_stat(cache, row, column): a count of the library cache (cache 0: row = namespace,
+// column = LibraryStat) or of the dictionary cache (cache 1: row = cache, column = RowCacheStat).
+void cacheStat(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* database = static_cast<SampleDatabase*>(sqlite3_user_data(context));
+    const qint64 cache = sqlite3_value_int64(argv[0]);
+    const qint64 row = sqlite3_value_int64(argv[1]);
+    const qint64 column = sqlite3_value_int64(argv[2]);
+    const instance::InstanceRegistry& registry = database->registry();
+    using namespace instance;
+    if (cache == 0 && row >= 0 && row < static_cast<int>(LibraryNamespace::Count) && column >= 0 &&
+        column < static_cast<int>(LibraryStat::Count)) {
+        sqlite3_result_int64(context, registry.libraryValue(static_cast<LibraryNamespace>(row),
+                                                            static_cast<LibraryStat>(column)));
+        return;
+    }
+    if (cache == 1 && row >= 0 && row < static_cast<int>(RowCache::Count) && column >= 0 &&
+        column < static_cast<int>(RowCacheStat::Count)) {
+        sqlite3_result_int64(
+            context, registry.rowCacheValue(static_cast<RowCache>(row), static_cast<RowCacheStat>(column)));
+        return;
+    }
+    sqlite3_result_int64(context, 0);
+}
+
 } // namespace
 
 qint64 Utf8Size(QStringView text)
@@ -97,6 +134,8 @@ void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
                                nullptr);
     sqlite3_create_function_v2(db, "ora_segment_stat", 2, SQLITE_UTF8, &database, segmentStat, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ora_cache_stat", 3, SQLITE_UTF8, &database, cacheStat, nullptr, nullptr,
+                               nullptr);
 }
 
 void CountCall(SampleSession& session, qint64 textBytes, bool parse)
@@ -140,6 +179,7 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
     // The segments read: each gets the statement's reads, and a scan when it ran one.
     instance::InstanceRegistry& registry = session.presence().registry();
     for (const qint64 id : tablesNamed(sqlite3_sql(stmt))) {
+        countObjectUse(registry);
         registry.countSegment(id, instance::SegmentStat::LogicalReads, reads);
         if (scanned)
             registry.countSegment(id, instance::SegmentStat::SegmentScans, 1);
@@ -150,6 +190,7 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
 void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows)
 {
     instance::InstanceRegistry& registry = session.presence().registry();
+    countObjectUse(registry);
     registry.countSegment(objectId, instance::SegmentStat::LogicalReads, 1 + rows);
     registry.countSegment(objectId, instance::SegmentStat::DbBlockChanges, 2 * rows);
     session.presence().accessed(objectId);
@@ -158,11 +199,14 @@ void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows)
 void CountRowChanges(SampleSession& session, qint64 rows)
 {
     using S = SessionStatistics;
+    // Redo: the bytes the rows changed (row images and changed values) and a header per row
+    // and per statement.
+    const qint64 bytes = std::exchange(session.context().changedBytes, 0);
     session.counters().add({{S::DbBlockGets, rows},
                             {S::DbBlockChanges, 2 * rows},
                             {S::SessionLogicalReads, 1 + rows},
                             {S::ConsistentGets, 1},
-                            {S::RedoSize, rows ? 100 + 150 * rows : 0}});
+                            {S::RedoSize, rows ? 100 + 60 * rows + bytes : 0}});
     session.presence().work(1 + rows, 0);
     session.presence().rowsProcessed(rows);
 }
