@@ -24,9 +24,15 @@ protected:
     {
         SecretStore::setInstance(std::make_unique<MemorySecretStore>());
         InitializeCommonServices();
-        static std::atomic<int> counter{0};
-        identifier = QStringLiteral("sample:memory:browser%1").arg(++counter);
+        identifier = NewIdentifier();
         database = sample::SampleDatabase::open(identifier);
+    }
+
+    // The database of the test: a fresh one in memory unless a test names a file.
+    virtual QString NewIdentifier()
+    {
+        static std::atomic<int> counter{0};
+        return QStringLiteral("sample:memory:browser%1").arg(++counter);
     }
 
     void TearDown() override

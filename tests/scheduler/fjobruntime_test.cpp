@@ -17,6 +17,7 @@ namespace {
 class RunTimeDefaultsTest : public JobEditorTest
 {
 protected:
+    QString NewIdentifier() override { return QStringLiteral("sample:") + folders.root() + "/jobs.db"; }
     void SetUp() override
     {
         JobEditorTest::SetUp();

@@ -15,6 +15,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 
+#include <QDeadlineTimer>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTabBar>
@@ -189,9 +190,16 @@ protected:
     // end and for RUN_CHAIN's jobs to drop themselves: the windows do not wait for them.
     void AwaitRuns()
     {
+        const QDeadlineTimer limit(std::chrono::minutes(3));
         while (Rows(QStringLiteral("QSADMIN"),
-                    QStringLiteral("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS")) != QStringList({"0"}))
+                    QStringLiteral("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS")) !=
+               QStringList({"0"})) {
+            if (limit.hasExpired()) {
+                ADD_FAILURE() << "runs still going after three minutes";
+                return;
+            }
             QThread::msleep(10);
+        }
     }
 
     // Answers Yes to a question (ticking the check boxes whose captions are given) and OK to

@@ -98,16 +98,103 @@ TEST_F(Nesting, TheLimitItselfIsSafe)
         SCOPED_TRACE(shape.name);
         // The statement, its query block, the levels, and at most two more below them.
         const int levels = sample::kMaxNestingDepth - 4;
-        EXPECT_FALSE(error(shape.sql(levels)).startsWith(QStringLiteral("ORA-03095")));
+        EXPECT_FALSE(error(shape.sql(levels)).startsWith(kTooDeep));
         EXPECT_TRUE(error(shape.sql(levels + 4)).startsWith(kTooDeep));
     }
     for (const Shape& shape : {kSubqueries, kInlineViews, kInSubqueries}) {
         SCOPED_TRACE(shape.name);
         // Two levels of the tree per subquery.
         const int levels = sample::kMaxNestingDepth / 2 - 2;
-        EXPECT_FALSE(error(shape.sql(levels)).startsWith(QStringLiteral("ORA-03095")));
+        EXPECT_FALSE(error(shape.sql(levels)).startsWith(kTooDeep));
         EXPECT_TRUE(error(shape.sql(levels + 4)).startsWith(kTooDeep));
     }
+}
+
+// Inline views nested deeper than SQLite's own parser takes them run, in every place a query
+// stands; what SQLite still cannot take is refused with ORA-03095, never an internal error.
+TEST_F(Nesting, DeepInlineViewsRun)
+{
+    exec("CREATE TABLE T (N NUMBER)");
+    const Shape aliased{"aliased inline views", [](int n) {
+                            return times("SELECT V.X FROM (", n) + "SELECT 1 X FROM DUAL" + times(") V", n);
+                        }};
+    const Shape joined{"inline views joined at each level", [](int n) {
+                           return times("SELECT A.X + B.Y X FROM (", n) + "SELECT 0 X FROM DUAL" +
+                                  times(") A CROSS JOIN (SELECT 1 Y FROM DUAL) B", n);
+                       }};
+    const Shape named{"in a named query",
+                      [](int n) { return "WITH W AS (" + kInlineViews.sql(n) + ") SELECT X FROM W"; }};
+    const Shape scalar{"in a scalar subquery", [](int n) {
+                           return "SELECT D.DUMMY, (" + times("SELECT X FROM (", n) +
+                                  "SELECT D.DUMMY X FROM DUAL" + times(")", n) + ") FROM DUAL D";
+                       }};
+    const Shape ordered{"ordered and cut by ROWNUM", [](int n) {
+                            return times("SELECT X FROM (", n) +
+                                   "SELECT LEVEL X FROM DUAL CONNECT BY LEVEL <= 5 ORDER BY 1 DESC" +
+                                   times(")", n) + " WHERE ROWNUM <= 2";
+                        }};
+    const Shape unions{"in branches of a UNION ALL",
+                       [](int n) { return kInlineViews.sql(n) + " UNION ALL " + kInlineViews.sql(n / 2); }};
+    const Shape inView{"with a WITH clause halfway", [](int n) {
+                           return times("SELECT X FROM (", n / 2) + "WITH W AS (SELECT 1 X FROM DUAL) " +
+                                  times("SELECT X FROM (", n / 2) + "SELECT X FROM W" + times(")", n);
+                       }};
+    struct Case
+    {
+        const Shape& shape;
+        std::function<QStringList(int)> rows;
+    };
+    const Case cases[] = {
+        {kInlineViews, [](int) { return QStringList{"1"}; }},
+        {aliased, [](int) { return QStringList{"1"}; }},
+        {joined, [](int n) { return QStringList{QString::number(n)}; }},
+        {named, [](int) { return QStringList{"1"}; }},
+        {scalar, [](int) { return QStringList{"X|X"}; }},
+        {ordered,
+         [](int) {
+             return QStringList{"5", "4"};
+         }},
+        {unions,
+         [](int) {
+             return QStringList{"1", "1"};
+         }},
+        {inView, [](int) { return QStringList{"1"}; }},
+    };
+    // Two levels of the tree per inline view: past 60 the parser's own limit refuses them.
+    for (const int depth : {40, 100, 200}) {
+        const bool runs = 2 * depth < sample::kMaxNestingDepth;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2 deep").arg(QLatin1String(c.shape.name)).arg(depth).toStdString());
+            if (runs)
+                EXPECT_EQ(rows(c.shape.sql(depth)), c.rows(depth));
+            else
+                EXPECT_TRUE(error(c.shape.sql(depth)).startsWith(kTooDeep))
+                    << error(c.shape.sql(depth)).toStdString();
+        }
+        SCOPED_TRACE(depth);
+        if (!runs) {
+            EXPECT_TRUE(error("INSERT INTO T " + aliased.sql(depth)).startsWith(kTooDeep));
+            EXPECT_TRUE(error("CREATE OR REPLACE VIEW DEEP AS " + aliased.sql(depth)).startsWith(kTooDeep));
+            continue;
+        }
+        exec("INSERT INTO T " + aliased.sql(depth));
+        EXPECT_EQ(exec("UPDATE T SET N = (" + joined.sql(depth) + ")"), 1);
+        EXPECT_EQ(rows("SELECT N FROM T"), QStringList{QString::number(depth)});
+        exec("DELETE FROM T");
+        exec("CREATE OR REPLACE VIEW DEEP AS " + aliased.sql(depth));
+        EXPECT_EQ(rows("SELECT X FROM DEEP"), QStringList{"1"});
+    }
+    // Deep expressions SQLite's parser refuses: a clear error, and the session goes on.
+    for (const Shape& shape : {kFunctions, kSubqueries, kInSubqueries}) {
+        for (const int depth : {40, 100, 200}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2 deep").arg(QLatin1String(shape.name)).arg(depth).toStdString());
+            EXPECT_TRUE(error(shape.sql(depth)).startsWith("ORA-03095: expression level is too deep"))
+                << error(shape.sql(depth)).toStdString();
+        }
+    }
+    EXPECT_EQ(rows(kFunctions.sql(30)), QStringList{"1"});
 }
 
 TEST_F(Nesting, SensibleDepthsStillWork)
@@ -236,14 +323,16 @@ TEST_F(Nesting, LikePatternsWithManyWildcards)
 // add up: each alone is shallow, together they are not.
 TEST_F(Nesting, ViewsOverViewsAddUp)
 {
+    // Two levels per inline view: three eighths of the limit per view and a few more.
     auto over = [](const QString& view) {
-        return "SELECT " + times("(", 40) + "(SELECT X FROM " + view + ")" + times(")", 40) + " X FROM DUAL";
+        const int views = sample::kMaxNestingDepth * 3 / 16;
+        return times("SELECT X FROM (", views) + "SELECT X FROM " + view + times(")", views);
     };
     exec("CREATE VIEW V0 AS SELECT 1 X FROM DUAL");
     exec("CREATE VIEW V1 AS " + over("V0"));
     exec("CREATE VIEW V2 AS " + over("V1"));
     EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
-    EXPECT_FALSE(error("SELECT X FROM V2").startsWith("ORA-03095"));
+    EXPECT_EQ(rows("SELECT X FROM V2"), QStringList{"1"});
     EXPECT_TRUE(error(over("V2")).startsWith(kTooDeep));
     EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
 }

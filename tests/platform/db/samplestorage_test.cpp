@@ -420,6 +420,134 @@ TEST_F(Storage, InstanceFileViewsFollowAlterDatabase)
     EXPECT_EQ(error(*owner, "ALTER DATABASE DATAFILE 1 RESIZE 900M"), "ORA-01031: insufficient privileges");
 }
 
+// A table or index in an offline tablespace, or in an offline file, cannot be read or written
+// (ORA-00376 naming its file) until the tablespace is online again; what lies elsewhere works.
+TEST_F(Storage, AnOfflineTablespacesRowsCannotBeReadOrWritten)
+{
+    steps({
+        {"CREATE TABLESPACE TS_OFF DATAFILE '/u01/oradata/QSDEMO/ts_off01.dbf' SIZE 10M", {}},
+        {"CREATE TABLESPACE TS_OFFIX DATAFILE '/u01/oradata/QSDEMO/ts_offix01.dbf' SIZE 10M", {}},
+        {"ALTER USER TEASHOP QUOTA UNLIMITED ON TS_OFF QUOTA UNLIMITED ON TS_OFFIX", {}},
+    });
+    for (const char* sql :
+         {"CREATE TABLE T_OFF (ID NUMBER PRIMARY KEY, V VARCHAR2(10)) TABLESPACE TS_OFF",
+          "INSERT INTO T_OFF VALUES (1, 'a')", "INSERT INTO T_OFF VALUES (2, 'b')",
+          "CREATE VIEW V_OFF AS SELECT V FROM T_OFF",
+          "CREATE TABLE T_IX (ID NUMBER, V VARCHAR2(10), W NUMBER)", "INSERT INTO T_IX VALUES (1, 'a', 0)",
+          "CREATE INDEX T_IX_V ON T_IX (V) TABLESPACE TS_OFFIX", "COMMIT"}) {
+        SCOPED_TRACE(sql);
+        ASSERT_EQ(error(*owner, sql), QString());
+    }
+    const auto fileError = [&](const char* file) {
+        const QString id =
+            rows(*admin, QStringLiteral("SELECT FILE_ID FROM DBA_DATA_FILES WHERE FILE_NAME LIKE '%%1'")
+                             .arg(QLatin1String(file)))
+                .value(0);
+        EXPECT_FALSE(id.isEmpty()) << file;
+        return QStringLiteral("ORA-00376: file %1 cannot be read at this time\nORA-01110: data file %1: "
+                              "'/u01/oradata/QSDEMO/%2'")
+            .arg(id, QLatin1String(file));
+    };
+    const QString table = fileError("ts_off01.dbf");
+    const QString index = fileError("ts_offix01.dbf");
+    struct Case
+    {
+        const char* sql;
+        QString offline; // the error while the tablespaces are offline; empty: it works
+    };
+    const Case cases[] = {
+        {"SELECT ID, V FROM T_OFF ORDER BY ID", table},
+        {"SELECT V FROM T_OFF WHERE ID = 2", table},
+        {"SELECT COUNT(*) FROM T_OFF", table},
+        {"SELECT V FROM V_OFF", table},
+        {"SELECT I.V FROM T_IX I JOIN T_OFF O ON O.ID = I.ID", table},
+        {"SELECT ID FROM T_IX WHERE ID IN (SELECT ID FROM T_OFF)", table},
+        {"INSERT INTO T_OFF VALUES (3, 'c')", table},
+        {"UPDATE T_OFF SET V = 'x' WHERE ID = 1", table},
+        {"DELETE FROM T_OFF WHERE ID = 2", table},
+        // The table is online, its index is not: reading works, maintaining the index does not.
+        {"SELECT V FROM T_IX", {}},
+        {"UPDATE T_IX SET W = W + 1", {}},
+        {"UPDATE T_IX SET V = 'y'", index},
+        {"INSERT INTO T_IX VALUES (2, 'b', 0)", index},
+        {"DELETE FROM T_IX", index},
+    };
+    // Each statement ran once before, so a translation kept from then is not used.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString());
+    }
+    exec(*owner, "ROLLBACK");
+    const QStringList before = rows(*owner, "SELECT ID || V FROM T_OFF ORDER BY ID");
+    EXPECT_EQ(before, QStringList({"1a", "2b"}));
+
+    const auto offline = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), c.offline);
+        }
+        exec(*owner, "ROLLBACK");
+    };
+    exec(*admin, "ALTER TABLESPACE TS_OFF OFFLINE");
+    exec(*admin, "ALTER TABLESPACE TS_OFFIX OFFLINE NORMAL");
+    offline("tablespaces offline");
+    EXPECT_EQ(error(*reader, "SELECT * FROM TEASHOP.T_OFF"), "ORA-00942: table or view does not exist");
+
+    exec(*admin, "ALTER TABLESPACE TS_OFF ONLINE");
+    exec(*admin, "ALTER TABLESPACE TS_OFFIX ONLINE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString());
+    }
+    exec(*owner, "ROLLBACK");
+    EXPECT_EQ(rows(*owner, "SELECT ID || V FROM T_OFF ORDER BY ID"), before);
+
+    // The files alone offline: the same.
+    exec(*admin, "ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_off01.dbf' OFFLINE FOR DROP");
+    exec(*admin, "ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_offix01.dbf' OFFLINE FOR DROP");
+    offline("files offline");
+    exec(*admin, "ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_off01.dbf' ONLINE");
+    exec(*admin, "ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_offix01.dbf' ONLINE");
+    EXPECT_EQ(rows(*owner, "SELECT ID || V FROM T_OFF ORDER BY ID"), before);
+    EXPECT_EQ(error(*owner, "DELETE FROM T_IX"), QString());
+}
+
+// A file is resized only while it can be written: by its tablespace (bigfile) or by its name.
+TEST_F(Storage, AnOfflineFileIsNotResized)
+{
+    steps({{"CREATE BIGFILE TABLESPACE TS_BIGOFF DATAFILE '/u01/oradata/QSDEMO/ts_bigoff.dbf' SIZE 1G", {}},
+           {"CREATE TABLESPACE TS_SMALLOFF DATAFILE '/u01/oradata/QSDEMO/ts_smalloff.dbf' SIZE 10M", {}}});
+    const auto fileId = [&](const char* tablespace) {
+        return rows(*admin, QStringLiteral("SELECT FILE_ID FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = '%1'")
+                                .arg(QLatin1String(tablespace)))
+            .value(0);
+    };
+    const QString big = QStringLiteral("ORA-00376: file %1 cannot be read at this time\nORA-01110: data file "
+                                       "%1: '/u01/oradata/QSDEMO/ts_bigoff.dbf'")
+                            .arg(fileId("TS_BIGOFF"));
+    const QString small =
+        QStringLiteral("ORA-00376: file %1 cannot be read at this time\nORA-01110: data file "
+                       "%1: '/u01/oradata/QSDEMO/ts_smalloff.dbf'")
+            .arg(fileId("TS_SMALLOFF"));
+    exec(*admin, "ALTER TABLESPACE TS_BIGOFF OFFLINE");
+    exec(*admin, "ALTER TABLESPACE TS_SMALLOFF OFFLINE");
+    EXPECT_EQ(error(*admin, "ALTER TABLESPACE TS_BIGOFF RESIZE 2G"), big);
+    EXPECT_EQ(error(*admin, "ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_bigoff.dbf' RESIZE 2G"), big);
+    // By number, the error still names the file.
+    EXPECT_EQ(error(*admin, "ALTER DATABASE DATAFILE " + fileId("TS_SMALLOFF") + " RESIZE 20M"), small);
+    EXPECT_EQ(rows(*admin, "SELECT BYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME IN ('TS_BIGOFF', "
+                           "'TS_SMALLOFF') ORDER BY 1"),
+              QStringList({"10485760", "1073741824"}));
+    exec(*admin, "ALTER TABLESPACE TS_BIGOFF ONLINE");
+    exec(*admin, "ALTER TABLESPACE TS_SMALLOFF ONLINE");
+    EXPECT_EQ(error(*admin, "ALTER TABLESPACE TS_BIGOFF RESIZE 2G"), QString());
+    EXPECT_EQ(error(*admin, "ALTER DATABASE DATAFILE " + fileId("TS_SMALLOFF") + " RESIZE 20M"), QString());
+    EXPECT_EQ(rows(*admin, "SELECT BYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME IN ('TS_BIGOFF', "
+                           "'TS_SMALLOFF') ORDER BY 1"),
+              QStringList({"20971520", "2147483648"}));
+}
+
 TEST_F(Storage, QuotasShowInTheBaseTablesAndViews)
 {
     steps({

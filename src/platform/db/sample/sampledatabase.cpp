@@ -258,6 +258,10 @@ EDatabaseError SqliteError(sqlite3* db, const QString& where)
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     if (text.startsWith(QLatin1String("ORA-")))
         return OraErrorOfText(text);
+    // SQLite's parser holds only so many nested levels of the translated text.
+    if (text == QLatin1String("parser stack overflow") ||
+        text.startsWith(QLatin1String("Expression tree is too large")))
+        return OraError(3095, QStringLiteral("expression level is too deep"));
     const int primary = sqlite3_extended_errcode(db) & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return OraError(54,
@@ -1106,6 +1110,37 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
     while (unusable.step())
         def->unusableUniqueIndexes.emplace_back(unusable.text(0) + QLatin1Char('.') + unusable.text(1),
                                                 unusable.text(2).split(QLatin1Char(',')));
+    // Segments are kept in the first file of their tablespace; a temporary table's rows and a
+    // partitioned table's partitions lie elsewhere.
+    static const char* const offlineFiles =
+        "WITH OFFLINE_FILE(TS, ID, NAME) AS (SELECT F.TABLESPACE_NAME, F.FILE_ID, F.FILE_NAME FROM "
+        "\"SYS$DATAFILE\" F JOIN \"SYS$TS\" TS ON TS.NAME = F.TABLESPACE_NAME WHERE F.TEMPORARY = 0 AND "
+        "F.FILE_ID = (SELECT MIN(G.FILE_ID) FROM \"SYS$DATAFILE\" G WHERE G.TEMPORARY = 0 AND "
+        "G.TABLESPACE_NAME = F.TABLESPACE_NAME) AND (TS.STATUS = 'OFFLINE' OR EXISTS (SELECT 1 FROM "
+        "\"SYS$FILESTATUS\" S WHERE S.TEMPORARY = 0 AND S.FILE_ID = F.FILE_ID))) ";
+    if (!def->temporary) {
+        const QByteArray sql =
+            QByteArray(offlineFiles) +
+            "SELECT F.ID, F.NAME FROM OFFLINE_FILE F WHERE F.TS = coalesce((SELECT "
+            "TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?1), (SELECT DEFAULT_TABLESPACE "
+            "FROM \"SYS$USERX\" WHERE NAME = ?2), 'USERS') AND NOT EXISTS (SELECT 1 FROM "
+            "\"SYS$PARTTAB\" WHERE OBJ_ID = ?1)";
+        Stmt file(db, sql.constData());
+        file.bind(1, def->objectId).bind(2, owner);
+        if (file.step())
+            def->offlineFile = {file.integer(0), file.text(1)};
+    }
+    const QByteArray indexSql =
+        QByteArray(offlineFiles) +
+        "SELECT F.ID, F.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID JOIN "
+        "OFFLINE_FILE F ON F.TS = coalesce(I.TABLESPACE_NAME, (SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" "
+        "WHERE NAME = O.OWNER), 'USERS') WHERE I.TABLE_OBJ_ID = ?1";
+    Stmt offlineIndexes(db, indexSql.constData());
+    offlineIndexes.bind(1, def->objectId);
+    while (offlineIndexes.step())
+        def->offlineIndexes.emplace_back(
+            TableDef::DataFile{offlineIndexes.integer(0), offlineIndexes.text(1)},
+            offlineIndexes.text(2).split(QLatin1Char(',')));
     return def;
 }
 

@@ -78,6 +78,16 @@ struct TableDef
     // Unique indexes left UNUSABLE ("OWNER"."NAME" and columns): DML that must maintain one
     // fails with ORA-01502 (SKIP_UNUSABLE_INDEXES skips only non-unique indexes).
     std::vector<std::pair<QString, QStringList>> unusableUniqueIndexes;
+    // The data file of the rows when it cannot be read (it or its tablespace is offline): id 0
+    // when it can. Indexes whose file cannot be read, with their columns: DML that must
+    // maintain one fails with ORA-00376 too.
+    struct DataFile
+    {
+        qint64 id = 0;
+        QString name;
+    };
+    DataFile offlineFile;
+    std::vector<std::pair<DataFile, QStringList>> offlineIndexes;
     int columnIndex(const QString& name) const;
 };
 

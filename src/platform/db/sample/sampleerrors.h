@@ -26,6 +26,14 @@ inline EDatabaseError OutOfProcessMemory()
     return OraError(4030, QStringLiteral("out of process memory when trying to allocate memory"));
 }
 
+// A data file that cannot be read or written: offline, alone or with its tablespace.
+inline EDatabaseError FileCannotBeRead(qint64 fileId, const QString& fileName)
+{
+    return OraError(376, QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
+                             .arg(fileId)
+                             .arg(fileName));
+}
+
 // The one error of every construct the sample database does not take.
 inline EDatabaseError Unimplemented(const QString& what, int offset = 0)
 {

@@ -180,10 +180,7 @@ void failIfFileOffline(sqlite3* db, qint64 fileId, const QString& fileName, cons
                                "UNION ALL SELECT 1 FROM \"SYS$TS\" WHERE NAME = ?2 AND STATUS = 'OFFLINE'"));
     offline.bind(1, fileId).bind(2, tablespace);
     if (offline.step())
-        throw OraError(376,
-                       QStringLiteral("file %1 cannot be read at this time\nORA-01110: data file %1: '%2'")
-                           .arg(fileId)
-                           .arg(fileName));
+        throw FileCannotBeRead(fileId, fileName);
 }
 
 std::optional<TablespaceRow> findTablespace(sqlite3* db, const QString& name)
@@ -374,6 +371,14 @@ void AlterTablespace(SampleSession& session, Cursor& c)
             f.bytes = ParseSize(c);
         c.expectEnd();
         return InDdl(session, [&](sqlite3* db) {
+            if (f.bytes > 0) {
+                Sql file(db,
+                         QStringLiteral("SELECT FILE_ID, FILE_NAME FROM \"SYS$DATAFILE\" WHERE TEMPORARY = 0 "
+                                        "AND TABLESPACE_NAME = ?"));
+                file.bind(1, name);
+                if (file.step())
+                    failIfFileOffline(db, file.integer(0), file.text(1), name);
+            }
             Sql set(db,
                     f.bytes > 0
                         ? QStringLiteral("UPDATE \"SYS$DATAFILE\" SET BYTES = ?1 WHERE TABLESPACE_NAME = ?4")
@@ -585,8 +590,8 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
         for (const auto& [file, at] : files) {
             Sql find(db, QStringLiteral(
                              "SELECT FILE_ID, TABLESPACE_NAME, (SELECT MIN(FILE_ID) FROM \"SYS$DATAFILE\" G "
-                             "WHERE G.TEMPORARY = F.TEMPORARY AND G.TABLESPACE_NAME = F.TABLESPACE_NAME) "
-                             "FROM \"SYS$DATAFILE\" F WHERE TEMPORARY = ? AND %1 = ?")
+                             "WHERE G.TEMPORARY = F.TEMPORARY AND G.TABLESPACE_NAME = F.TABLESPACE_NAME), "
+                             "FILE_NAME FROM \"SYS$DATAFILE\" F WHERE TEMPORARY = ? AND %1 = ?")
                              .arg(file.kind == TokenKind::String ? QLatin1String("FILE_NAME")
                                                                  : QLatin1String("FILE_ID")));
             find.bind(1, temporary ? 1 : 0);
@@ -602,11 +607,12 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
             const qint64 id = find.integer(0);
             const QString tablespace = find.text(1);
             const bool first = find.integer(2) == id;
+            const QString fileName = find.text(3);
             find.reset();
             switch (action) {
             case Action::Resize: {
                 if (!temporary)
-                    failIfFileOffline(db, id, file.text, tablespace);
+                    failIfFileOffline(db, id, fileName, tablespace);
                 if (!temporary && first && sizing.bytes < usedInFirstFile(db, tablespace))
                     throw OraError(
                         3297, QStringLiteral("file contains used data beyond requested RESIZE value"), pos);

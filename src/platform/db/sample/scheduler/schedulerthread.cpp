@@ -33,6 +33,9 @@ sqlite3* openConnection(SampleDatabase& database)
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // As a session's connection: a file another connection is checkpointing or writing is
+    // waited for, not failed at once.
+    sqlite3_busy_timeout(db, 10000);
     return db;
 }
 

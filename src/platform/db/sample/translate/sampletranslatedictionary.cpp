@@ -58,7 +58,7 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         inner = Translate(view.text, m_db, owner);
     } catch (const EDatabaseError& e) {
         --depth;
-        if (e.errorCode() == 1731 || e.errorCode() == 3095)
+        if (e.errorCode() == 1731 || e.errorCode() == 3095 || e.errorCode() == 376)
             throw;
         throw broken();
     }
@@ -173,6 +173,8 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
             throw OraError(3001, QStringLiteral("unimplemented feature"), pos + 1);
         return userView(*view, pos, body);
     }
+    if (table->offlineFile.id != 0)
+        throw FileCannotBeRead(table->offlineFile.id, table->offlineFile.name);
     if (table->temporary)
         m_out->temporaryTables.push_back(table->objectId);
     return table;

@@ -62,20 +62,26 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
 
 namespace {
 
-// DML that must maintain a unique index left UNUSABLE fails as on Oracle. An UPDATE maintains
-// only the indexes on the columns it sets (null `sets`: every index).
+// DML that must maintain a unique index left UNUSABLE, or an index whose file cannot be read,
+// fails as on Oracle. An UPDATE maintains only the indexes on the columns it sets (null `sets`:
+// every index).
 void checkUsableIndexes(const TableDef& table, const std::vector<SetClause>* sets, int pos)
 {
-    for (const auto& [name, columns] : table.unusableUniqueIndexes) {
-        bool maintained = !sets;
-        for (size_t i = 0; sets && i < sets->size() && !maintained; ++i)
+    const auto maintained = [sets](const QStringList& columns) {
+        bool any = !sets;
+        for (size_t i = 0; sets && i < sets->size() && !any; ++i)
             for (const QString& column : sets->at(i).columns)
-                maintained = maintained || columns.contains(column, Qt::CaseInsensitive);
-        if (maintained)
+                any = any || columns.contains(column, Qt::CaseInsensitive);
+        return any;
+    };
+    for (const auto& [name, columns] : table.unusableUniqueIndexes)
+        if (maintained(columns))
             throw OraError(
                 1502, QStringLiteral("index '%1' or partition of such index is in unusable state").arg(name),
                 pos + 1);
-    }
+    for (const auto& [file, columns] : table.offlineIndexes)
+        if (maintained(columns))
+            throw FileCannotBeRead(file.id, file.name);
 }
 
 } // namespace

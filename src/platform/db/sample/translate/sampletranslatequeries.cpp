@@ -2,6 +2,9 @@
 
 #include "platform/db/sample/samplefunctioncatalog.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cmath>
 
 namespace sample::translator {
@@ -258,6 +261,11 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         const Source s = derivedSource(
             ref.alias.isEmpty() ? QStringLiteral("$SQ%1").arg(++m_subqueryCounter) : ref.alias, cols, types);
         scope.sources.push_back(s);
+        if (m_hoistedViews) {
+            const QString name = quoteName(QStringLiteral("$V%1").arg(++m_subqueryCounter));
+            m_hoistedViews->views << QStringLiteral("%1 AS (%2)").arg(name, sub);
+            return QStringLiteral("%1 AS %2").arg(name, s.emitAlias);
+        }
         return QStringLiteral("(%1) AS %2").arg(sub, s.emitAlias);
     }
     case TableRef::Kind::TableFunction:
@@ -391,6 +399,46 @@ std::vector<ColumnDef> namedColumns(const CommonTable& table, const std::vector<
 
 constexpr int kCompoundTermsPerLevel = 400;
 
+// Inline views nested deeper than this move into the WITH clause of the query heading their
+// chain: SQLite's parser takes a WITH list of any length but only about 15 nested subqueries.
+constexpr int kInlineViewsInPlace = 4;
+
+int inlineViewDepth(const Select& sel);
+
+int inlineViewDepth(const TableRef& r)
+{
+    switch (r.kind) {
+    case TableRef::Kind::Subquery:
+        return 1 + inlineViewDepth(*r.sub);
+    case TableRef::Kind::Join:
+        return std::max(inlineViewDepth(*r.left), inlineViewDepth(*r.right));
+    case TableRef::Kind::Table:
+    case TableRef::Kind::TableFunction:
+        return 0;
+    }
+    return 0;
+}
+
+// The longest chain of inline views in a query's FROM clauses, its branches' and its named
+// queries' (not in its conditions: a subquery there heads its own chains).
+int inlineViewDepth(const Select& sel)
+{
+    int depth = 0;
+    const Select* s = &sel;
+    for (;;) {
+        for (const CommonTable& t : s->with)
+            depth = std::max(depth, inlineViewDepth(*t.query));
+        if (s->right)
+            depth = std::max(depth, inlineViewDepth(*s->right));
+        if (!s->left)
+            break;
+        s = s->left.get();
+    }
+    for (const auto& r : s->from)
+        depth = std::max(depth, inlineViewDepth(*r));
+    return depth;
+}
+
 // A branch of a compound query that SQLite takes only as a subquery.
 QString branch(const Select& s, const QString& sql)
 {
@@ -429,12 +477,21 @@ QString outputName(bool positional, int index, const QString& label)
 QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
 {
-    if (sel.with.empty())
-        return queryBody(sel, parent, columns, types, positional);
+    // An inline view, a named query or a branch of a chain's query adds its inline views to
+    // the head's list; a query with a WITH clause of its own (its views may read its named
+    // queries) or in another scope (a subquery in a condition) heads its own chain.
+    HoistedViews own{parent, {}};
+    HoistedViews* const outer = m_hoistedViews;
+    if (!outer || outer->parent != parent || !sel.with.empty())
+        m_hoistedViews = inlineViewDepth(sel) > kInlineViewsInPlace ? &own : nullptr;
+    const auto restore = qScopeGuard([this, outer] { m_hoistedViews = outer; });
     const size_t reach = m_namedQueries.size();
-    const QString with = withClause(sel, parent);
+    QString with = sel.with.empty() ? QString() : withClause(sel, parent);
     const QString body = queryBody(sel, parent, columns, types, positional);
     m_namedQueries.resize(reach);
+    if (!own.views.isEmpty())
+        with = (with.isEmpty() ? QStringLiteral("WITH ") : with.chopped(1) + QStringLiteral(", ")) +
+               own.views.join(QStringLiteral(", ")) + QLatin1Char(' ');
     return with + body;
 }
 

@@ -227,13 +227,21 @@ private:
     bool m_inPrior = false;                       // translating the operand of PRIOR
     const HierarchyValues* m_hierarchy = nullptr; // of the hierarchical block being translated
     std::vector<NamedQuery> m_namedQueries;       // WITH clauses in reach, innermost last
-    bool m_recursiveStep = false;                 // the next query block is the recursive member of a WITH
-    int m_groupingSet = -1;                       // the grouping set the next query block is for
-    bool m_hiddenOrderKeys = false;               // the next query block gives its ORDER BY keys as "$O<n>"
-    GroupingState m_grouping;                     // of the query block being translated
-    int m_aggregateDepth = 0;                     // inside the arguments of a group function
-    bool m_outerAllowed = false;                  // translating the ON condition built from (+)
-    QSet<qint64> m_sequencesAdvanced;             // NEXTVAL already taken by this statement
+    // Inline views moved into the WITH clause of the query heading their chain ("$V<n>" AS
+    // (...)), and the scope that query reads from outside.
+    struct HoistedViews
+    {
+        Scope* parent = nullptr;
+        QStringList views;
+    };
+    HoistedViews* m_hoistedViews = nullptr; // of the chain being translated; null: views stay in place
+    bool m_recursiveStep = false;           // the next query block is the recursive member of a WITH
+    int m_groupingSet = -1;                 // the grouping set the next query block is for
+    bool m_hiddenOrderKeys = false;         // the next query block gives its ORDER BY keys as "$O<n>"
+    GroupingState m_grouping;               // of the query block being translated
+    int m_aggregateDepth = 0;               // inside the arguments of a group function
+    bool m_outerAllowed = false;            // translating the ON condition built from (+)
+    QSet<qint64> m_sequencesAdvanced;       // NEXTVAL already taken by this statement
 };
 
 // One call of a catalogued function, as its translation sees it.
