@@ -40,7 +40,7 @@ QString QuotedBinName(const QString& name)
 
 TfrmDustBox* TfrmDustBox::ShowWindow(IObjectWindow* owner)
 {
-    return ShowFitted<TfrmDustBox>(kDustBoxTitle, owner, kWindowIcon);
+    return ShowTool<TfrmDustBox>(kDustBoxTitle, owner, kWindowIcon, QSize());
 }
 
 TfrmDustBox::TfrmDustBox(IObjectWindow* owner)

@@ -250,7 +250,7 @@ QString TfrmStorage::FormatSize(double bytes, const QString& unit)
 
 TfrmStorage* TfrmStorage::ShowWindow(IObjectWindow* owner)
 {
-    return ShowFitted<TfrmStorage>(kStorageTitle, owner, otTablespace);
+    return ShowTool<TfrmStorage>(kStorageTitle, owner, otTablespace, QSize());
 }
 
 TfrmStorage::TfrmStorage(IObjectWindow* owner)

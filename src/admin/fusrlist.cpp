@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kUserListTitle = QStringLiteral("ユーザー情報");
@@ -81,7 +83,7 @@ std::function<void(IObjectWindow* owner, const QString& users)> TfrmUserList::Ex
 
 TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
-    return ShowFitted<TfrmUserList>(kUserListTitle, owner, otLoginUser);
+    return ShowTool<TfrmUserList>(kUserListTitle, owner, otLoginUser, QSize());
 }
 
 TfrmUserList::TfrmUserList(IObjectWindow* owner)
@@ -374,6 +376,12 @@ void TfrmUserList::Reload(QObject* /*sender*/)
                        MB_OK | MB_ICONWARNING);
     }
     m_lstObject->Sort();
+    // A status such as "EXPIRED & LOCKED" shows whole.
+    if (page == otLoginUser) {
+        const int status = static_cast<int>(columns.size()) - 1;
+        m_lstObject->resizeColumnToContents(status);
+        m_lstObject->setColumnWidth(status, std::max(columns.back().Width, m_lstObject->columnWidth(status)));
+    }
 
     const QString logon = MatchLogonUser(owner->UserName(), names);
     for (int i = 0; i < m_lstObject->topLevelItemCount() && !logon.isEmpty(); ++i) {

@@ -358,7 +358,9 @@ void TfrmObject::closeEvent(QCloseEvent* event)
         });
         return;
     }
-    if (!m_closed && (!FormCloseQuery() || !SettleOpenTransaction(*this))) {
+    // At the program's end the main window has asked the windows and settled the work already.
+    const bool asked = frmMain && frmMain->Closing();
+    if (!m_closed && !asked && (!FormCloseQuery() || !SettleOpenTransaction(*this))) {
         event->ignore();
         return;
     }

@@ -16,17 +16,11 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
-#include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
-
-#include <algorithm>
 
 QWidget* FindOpenWindow(const QMetaObject& meta, const QString& caption)
 {
@@ -110,48 +104,6 @@ void TqzToolForm::Open(int icon)
     FillConnectionBox(*m_cmbDBName, OwnerForm());
     ShowChild();
     cmbDBNameChange();
-}
-
-QSize TqzToolForm::FittedFrameSize() const
-{
-    QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(this) : nullptr;
-    if (!frame)
-        return size();
-    QSize need = sizeHint();
-    // A tool bar's hint may leave out the buttons behind its extension: each button counts.
-    for (const QToolBar* bar : findChildren<QToolBar*>()) {
-        if (!bar->isVisibleTo(this))
-            continue;
-        int whole = 0;
-        for (QAction* action : bar->actions())
-            if (QWidget* button = bar->widgetForAction(action))
-                whole += button->sizeHint().width() + bar->layout()->spacing();
-        const QMargins margins = bar->contentsMargins();
-        whole += margins.left() + margins.right() + 2 * bar->layout()->contentsMargins().left() +
-                 bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) +
-                 bar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, bar);
-        const int beside = std::max(0, width() - bar->width());
-        need.setWidth(std::max(need.width(), whole + beside));
-    }
-    // Every column of a list, with its frame and scroll bar.
-    for (const QTreeView* list : findChildren<QTreeView*>()) {
-        if (!list->isVisibleTo(this))
-            continue;
-        const int columns = list->header()->length() + 2 * list->frameWidth() +
-                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-        const int beside = std::max(0, width() - list->viewport()->width() - 2 * list->frameWidth());
-        need.setWidth(std::max(need.width(), columns + beside));
-    }
-    // Every scrolled page whole, without its scroll bars.
-    for (const QScrollArea* area : findChildren<QScrollArea*>()) {
-        if (!area->isVisibleTo(this) || !area->widget())
-            continue;
-        const QSize content = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint());
-        const QSize beside(std::max(0, width() - area->viewport()->width()),
-                           std::max(0, height() - area->viewport()->height()));
-        need = need.expandedTo(content + beside);
-    }
-    return frame->size().expandedTo(need + (frame->size() - size()));
 }
 
 void TqzToolForm::cmbDBNameChange()

@@ -32,17 +32,10 @@ public:
     // The open window of the class for the owner's connection, or a new one opened with the
     // icon; null without an owner. T makes TqzToolForm a friend when its constructor is private.
     template <class T> static T* ShowTool(const QString& title, IObjectWindow* owner, int icon);
-    // As above; a window made now opens at firstSize until the user has sized one of its kind.
+    // As above; a window made now opens at firstSize (an invalid size: large enough for its
+    // whole tool bar and the columns of its lists) until the user has sized one of its kind.
     template <class T>
     static T* ShowTool(const QString& title, IObjectWindow* owner, int icon, const QSize& firstSize);
-
-    // As above; a window made now opens large enough for its whole tool bar and the columns
-    // of its lists until the user has sized one of its kind.
-    template <class T> static T* ShowFitted(const QString& title, IObjectWindow* owner, int icon);
-
-    // The frame size that shows the whole command tool bar, every column of the lists and the
-    // whole of each shown scrolled page, and never less than the frame has now.
-    QSize FittedFrameSize() const;
 
     // "title - user @ database" of the connection.
     static QString ToolCaption(const QString& title, const IObjectWindow* owner);
@@ -124,15 +117,6 @@ T* TqzToolForm::ShowTool(const QString& title, IObjectWindow* owner, int icon, c
     T* window = ShowTool<T>(title, owner, icon);
     if (window && !open)
         window->SizeFirstOpening(firstSize);
-    return window;
-}
-
-template <class T> T* TqzToolForm::ShowFitted(const QString& title, IObjectWindow* owner, int icon)
-{
-    const bool open = FindOpen<T>(title, owner) != nullptr;
-    T* window = ShowTool<T>(title, owner, icon);
-    if (window && !open)
-        window->SizeFirstOpening(window->FittedFrameSize());
     return window;
 }
 

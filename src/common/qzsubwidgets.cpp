@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -258,6 +259,13 @@ void ApplyDisplayOptions(QWidget* control)
     QFont font(AppOption.DataFontName, AppOption.DataFontSize);
     font.setFixedPitch(true);
     grid->setFont(font);
+}
+
+int CaptionWidth(const QWidget& window)
+{
+    // The icon and the caption buttons take about four caption heights.
+    return window.fontMetrics().horizontalAdvance(window.windowTitle()) +
+           4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 bool IsEscapePressed()

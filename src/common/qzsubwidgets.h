@@ -51,6 +51,9 @@ void SetSizeEdit(const QString& sizeText, QLineEdit* edit, QComboBox* unitBox);
 // The size entered, converted to the unit code 0 B, 1 KB, 2 MB, 3 GB or 4 TB (truncated).
 qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit);
 
+// The width a window needs to show its whole caption beside its icon and caption buttons.
+int CaptionWidth(const QWidget& window);
+
 // True when Escape was pressed in the active window since the last answer. Long loops pump
 // events between steps and ask; the key still reaches its control. A latch left from before
 // the loop is forgotten whenever the application waits idle.

@@ -103,7 +103,7 @@ TfrmDB* TfrmDB::ShowWindow(IObjectWindow* owner)
         throw;
     }
     // Until the user has sized one, it opens showing the whole first page.
-    window->SizeFirstOpening(window->FittedFrameSize());
+    window->SizeFirstOpening();
     return window;
 }
 

@@ -5,6 +5,7 @@
 #include "common/qzcommondata.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "multitenant/containersql.h"
 #include "multitenant/fpdb.h"
@@ -118,7 +119,8 @@ void PrepareContainerDialog(QDialog& dialog, const QString& caption, int width, 
     font.setFamily(QStringLiteral("ＭＳ ゴシック"));
     font.setPointSize(10);
     dialog.setFont(font);
-    dialog.setFixedSize(width, height);
+    // Wide enough for the whole caption with the object's name.
+    dialog.setFixedSize(std::max(width, CaptionWidth(dialog)), height);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TfrmInMemoryMng* TfrmInMemoryMng::ShowWindow(IObjectWindow* owner)
         window->deleteLater();
         throw;
     }
-    window->SizeFirstOpening(window->FittedFrameSize());
+    window->SizeFirstOpening();
     return window;
 }
 

@@ -37,6 +37,7 @@
 namespace {
 
 const QString kSizeKey = QStringLiteral("SOURCE");
+constexpr int kMemoLeastHeight = 60;
 
 bool IsRunnable(int objType)
 {
@@ -151,7 +152,11 @@ void TfrmSource::BuildSourcePage()
     tabSource()->layout()->addWidget(m_spl1);
     m_spl1->addWidget(fraMemo());
     m_spl1->addWidget(m_lstError);
+    // The text gives way to the list (half the page) rather than keeping its side palette whole.
+    fraMemo()->setMinimumHeight(kMemoLeastHeight);
     m_spl1->setStretchFactor(0, 1);
+    m_spl1->installEventFilter(this);
+    connect(m_spl1, &QSplitter::splitterMoved, this, [this] { m_errorListHalf = false; });
     SetErrorListHeight(0);
 }
 
@@ -318,6 +323,12 @@ void TfrmSource::SetErrorListHeight(int height)
         m_spl1->setSizes({total - height, height});
 }
 
+void TfrmSource::ShowErrorListAtHalf()
+{
+    m_errorListHalf = true;
+    SetErrorListHeight(std::max(1, HalfPageHeight()));
+}
+
 bool TfrmSource::ShowErrors(const QList<TqzCreatedUnit>& created)
 {
     SetErrorListHeight(0);
@@ -357,7 +368,7 @@ bool TfrmSource::ShowErrors(const QList<TqzCreatedUnit>& created)
     }
     const bool any = m_lstError->count() > 0;
     if (any)
-        SetErrorListHeight(std::max(1, HalfPageHeight()));
+        ShowErrorListAtHalf();
     return any;
 }
 
@@ -407,6 +418,9 @@ void TfrmSource::txtNameExit(QWidget* control)
 
 bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
 {
+    // Laid out or resized: the list opened at half the page stays at half of it.
+    if (watched == m_spl1 && event->type() == QEvent::Resize && m_errorListHalf && !m_lstError->isHidden())
+        SetErrorListHeight(std::max(1, HalfPageHeight()));
     if (event->type() == QEvent::FocusOut && (watched == txtName() || watched == cmbSchema()) && IsNew()) {
         auto* control = static_cast<QWidget*>(watched);
         RunCommand(this, [this, control] { txtNameExit(control); });
@@ -459,7 +473,12 @@ void TfrmSource::DoCompile()
     }
     UpdateActions();
     if (ShowErrors(created)) {
-        SetErrorListHeight(m_saveHeight > 0 ? m_saveHeight : std::max(1, HalfPageHeight()));
+        if (m_saveHeight > 0) {
+            m_errorListHalf = false;
+            SetErrorListHeight(m_saveHeight);
+        } else {
+            ShowErrorListAtHalf();
+        }
         UpdateActions();
         ShowMessageBox(QStringLiteral("コンパイルエラーが発生しました。"), MB_OK | MB_ICONWARNING);
         return;

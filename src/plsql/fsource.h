@@ -93,6 +93,9 @@ private:
     std::optional<QStringList> LoadStoredSource();
     void SetSourceText(const QStringList& lines);
     void SetErrorListHeight(int height);
+    // Opens the list at half the page; it keeps that share as the page is laid out or
+    // resized, until the user moves the splitter.
+    void ShowErrorListAtHalf();
     int HalfPageHeight() const;
 
     QSplitter* m_spl1 = nullptr;
@@ -108,6 +111,7 @@ private:
     QAction* m_actSample = nullptr;
     QAction* m_sampleSeparator = nullptr;
     QMenu* m_popOutput = nullptr;
-    QStringList m_script; // the script the last load read
-    int m_saveHeight = 0; // where the user last left the open error list
+    QStringList m_script;         // the script the last load read
+    int m_saveHeight = 0;         // where the user last left the open error list
+    bool m_errorListHalf = false; // the open list follows half the page's height
 };

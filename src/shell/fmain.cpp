@@ -1299,6 +1299,13 @@ void TfrmMain::SetDefMessage()
     IObjectWindow* current = CurrentForm();
     if (!current)
         return;
+    // The count is the object list's: another window in front gets an empty line, not a
+    // text of a window behind it.
+    QWidget* front = FrontWindow();
+    if (front && !dynamic_cast<IObjectWindow*>(front)) {
+        ShowMessage(QString(), front);
+        return;
+    }
     const int count = current->ObjectCount();
     const int selected = current->SelectedObjectCount();
     if (selected <= 0)

@@ -67,6 +67,8 @@ public:
     QMenu* Menu(const QString& name) const;
     QString MessageText() const;
     const TqzCommandLine& CommandLine() const { return m_commandLine; }
+    // The program is ending: every child window agreed to close and open work is settled.
+    bool Closing() const { return m_closing; }
 
     // The object window selected in the database selector, or null.
     IObjectWindow* CurrentForm() const;
@@ -92,6 +94,8 @@ public:
     // The children neither hidden nor minimised, bottom to top.
     QList<QMdiSubWindow*> ShownChildWindows() const;
 
+    // The default text of the message line: the current connection's object count, or empty
+    // while another kind of window is in front. Without a connection the line is left as it is.
     void SetDefMessage();
     void SetLoopMessage(int nowCount, int maxCount);
     // The message line's text belongs to a window: the one in front when it is written, or

@@ -19,11 +19,19 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -308,8 +316,12 @@ bool TqzForm::CloseQuery()
 {
     bool result = true;
     if (m_modified) {
-        const int answer = ShowMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
-                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        // Named by its caption: the question may come for several windows in turn at the end.
+        const QString question = QStringLiteral("情報が変更されています。コンパイルしますか？");
+        const QString caption = windowTitle();
+        const int answer =
+            ShowMessageBox(caption.isEmpty() ? question : caption + QLatin1Char('\n') + question,
+                           MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             result = false;
         } else if (answer == IDYES) {
@@ -335,15 +347,52 @@ QMdiSubWindow* TqzForm::ShowChild()
 {
     if (!frmMain)
         return nullptr;
-    QMdiSubWindow* sub = frmMain->SubWindowOf(this);
-    if (!sub)
-        sub = frmMain->AddChildWindow(this);
+    QMdiArea* area = frmMain->MdiArea();
+    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
+        if (m_loadedSize.isValid() && !sub->isMaximized() && !sub->isMinimized())
+            sub->resize(m_loadedSize);
+        frmMain->ActivateChild(this);
+        frmMain->PlaceChildWindow(sub);
+        return sub;
+    }
+    // Every child's first showing: over a maximised child it opens maximised; otherwise, and
+    // as the size it is restored to, it takes its first size (stored, or given by the caller
+    // through SizeFirstOpening until the maximising below has run).
+    const QMdiSubWindow* front = area->currentSubWindow();
+    const bool overMaximised = front && front->isMaximized() && front->isVisible();
+    QMdiSubWindow* sub = frmMain->AddChildWindow(this);
     if (m_loadedSize.isValid())
         sub->resize(m_loadedSize);
+    const bool keep = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     sub->show();
     // A size kept from a larger main window must not leave the window partly out of reach.
     frmMain->PlaceChildWindow(sub);
-    frmMain->MdiArea()->setActiveSubWindow(sub);
+    area->setActiveSubWindow(sub);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
+    if (overMaximised) {
+        // The opening code sizes the normal frame (the size it is restored to); then it is
+        // maximised and laid out over the whole area.
+        if (sub->isMaximized()) {
+            sub->showNormal();
+            frmMain->PlaceChildWindow(sub);
+        }
+        const QPointer<QMdiSubWindow> guard(sub);
+        QMetaObject::invokeMethod(
+            sub,
+            [guard] {
+                if (!guard || guard->isMinimized())
+                    return;
+                const QWidget* viewport = guard->parentWidget();
+                if (guard->isMaximized() && viewport && guard->geometry() != viewport->rect())
+                    guard->showNormal();
+                if (!guard->isMaximized())
+                    guard->showMaximized();
+                if (QLayout* layout = guard->layout())
+                    layout->activate();
+            },
+            Qt::QueuedConnection);
+    }
     return sub;
 }
 
@@ -359,11 +408,68 @@ void TqzForm::SizeFirstOpening(const QSize& size)
 {
     if (GuiSettings::ReadInt(SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
         return;
-    if (QMdiSubWindow* frame = frmMain->SubWindowOf(this)) {
-        frame->resize(size);
-        // A designed size larger than the area of a small main window is moved and cut to fit.
-        frmMain->PlaceChildWindow(frame);
+    QMdiSubWindow* frame = frmMain->SubWindowOf(this);
+    // A maximised frame keeps filling the area: the size is the one it is restored to.
+    if (!frame || frame->isMaximized() || frame->isMinimized())
+        return;
+    // A given size is widened where a tool bar would be cut.
+    frame->resize(size.isValid() ? QSize(std::max(size.width(), FittedWidth()), size.height())
+                                 : FittedFrameSize());
+    // A designed size larger than the area of a small main window is moved and cut to fit.
+    frmMain->PlaceChildWindow(frame);
+}
+
+QSize TqzForm::FittedFrameSize() const
+{
+    const QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(this) : nullptr;
+    if (!frame)
+        return size();
+    return frame->size().expandedTo(sizeHint().expandedTo(FittedNeed(true)) + (frame->size() - size()));
+}
+
+int TqzForm::FittedWidth() const
+{
+    const QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(this) : nullptr;
+    return frame ? FittedNeed(false).width() + frame->width() - width() : width();
+}
+
+QSize TqzForm::FittedNeed(bool columns) const
+{
+    QSize need(0, 0);
+    // A tool bar's hint may leave out the buttons behind its extension: each button counts.
+    for (const QToolBar* bar : findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(this))
+            continue;
+        int whole = 0;
+        for (QAction* action : bar->actions())
+            if (QWidget* button = bar->widgetForAction(action); button && action->isVisible())
+                whole += button->sizeHint().width() + bar->layout()->spacing();
+        const QMargins margins = bar->contentsMargins();
+        whole += margins.left() + margins.right() + 2 * bar->layout()->contentsMargins().left() +
+                 bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) +
+                 bar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, bar);
+        const int beside = std::max(0, width() - bar->width());
+        need.setWidth(std::max(need.width(), whole + beside));
     }
+    // Every column of a list, with its frame and scroll bar.
+    for (const QTreeView* list : findChildren<QTreeView*>()) {
+        if (!columns || !list->isVisibleTo(this))
+            continue;
+        const int columns = list->header()->length() + 2 * list->frameWidth() +
+                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        const int beside = std::max(0, width() - list->viewport()->width() - 2 * list->frameWidth());
+        need.setWidth(std::max(need.width(), columns + beside));
+    }
+    // Every scrolled page whole, without its scroll bars.
+    for (const QScrollArea* area : findChildren<QScrollArea*>()) {
+        if (!columns || !area->isVisibleTo(this) || !area->widget())
+            continue;
+        const QSize content = area->widget()->sizeHint().expandedTo(area->widget()->minimumSizeHint());
+        const QSize beside(std::max(0, width() - area->viewport()->width()),
+                           std::max(0, height() - area->viewport()->height()));
+        need = need.expandedTo(content + beside);
+    }
+    return need;
 }
 
 void NotifyObjectChanged(IObjectWindow* connection, int objType)

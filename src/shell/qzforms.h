@@ -119,14 +119,20 @@ public:
     bool CloseQuery();
     // The form became the active child window.
     void Activate();
-    // Puts the form into the main window's MDI area and shows it.
+    // Puts the form into the main window's MDI area and shows it, or brings it to the front.
+    // The first showing of every child: over a maximised child it opens maximised, laid out
+    // over the whole area (once the opening code has run); otherwise with its stored size.
     QMdiSubWindow* ShowChild();
     // Closes the form and its frame in the main window's MDI area (closing the form alone
     // would leave the frame behind, empty).
     void CloseWindow();
     // The frame in the MDI area takes the size when no size of this form is stored yet (a
-    // first opening sized for what the form shows).
-    void SizeFirstOpening(const QSize& size);
+    // first opening sized for what the form shows), widened where a tool bar would be cut; an
+    // invalid size gives FittedFrameSize. A maximised frame is left filling the area.
+    void SizeFirstOpening(const QSize& size = QSize());
+    // The frame size that shows the whole tool bars, every column of the lists and the whole
+    // of each shown scrolled page, and never less than the frame has now.
+    QSize FittedFrameSize() const;
     // Shows the form as an application-modal window over the main window and returns when it
     // has closed (for the forms that are dialogs of another window).
     void ShowModalWindow();
@@ -152,6 +158,10 @@ protected:
 
 private:
     void ShowFromTaskButton();
+    // The client size that shows the whole tool bars, with `columns` every column of the lists
+    // and each shown scrolled page too; the frame width that holds the tool bars.
+    QSize FittedNeed(bool columns) const;
+    int FittedWidth() const;
     // Once, when the form's controls exist (before it is first shown).
     void PrepareControls();
     void BindQueries();

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -123,6 +124,9 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     connect(idleUpdate, &QTimer::timeout, this, &TfrmSQL::UpdateActions);
     idleUpdate->start(kActionUpdateInterval);
     ShowChild();
+    // Until the user has sized one: two thirds of the area, and the whole tool bar.
+    if (frmMain)
+        SizeFirstOpening(frmMain->MdiArea()->viewport()->size() * 2 / 3);
     SetIconIndex(10);
     m_txtSQL->setFocus();
     for (const QString& notice : historyNotices)
@@ -690,7 +694,8 @@ void TfrmSQL::ShowResultPane(bool visible)
             if (pane->isHidden())
                 continue;
             const int paneHeight = pane->height();
-            if (paneHeight > kResultPaneInitialHeight || paneHeight < client - 100)
+            // Only a height the user saw: before the window is shown the pane has none yet.
+            if (isVisible() && (paneHeight > kResultPaneInitialHeight || paneHeight < client - 100))
                 L_nResultTabHeight = paneHeight;
         }
         m_pagData->hide();

@@ -33,7 +33,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -375,8 +374,5 @@ QCheckBox* TqzTransferForm::NewCheck(QWidget* parent, const char* name, const ch
 
 int PickWindowMinimumWidth(const QWidget& window, const QWidget& commandBar)
 {
-    // The icon and the caption buttons take about four caption heights.
-    const int caption = window.fontMetrics().horizontalAdvance(window.windowTitle()) +
-                        4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return qMax(caption, commandBar.sizeHint().width());
+    return qMax(CaptionWidth(window), commandBar.sizeHint().width());
 }

@@ -84,6 +84,32 @@ TEST_F(UserListTest, OneWindowPerConnectionFilteredByTheFindBoxWithTheLogonUserM
     EXPECT_FALSE(w->Action(QStringLiteral("actExport"))->isEnabled());
 }
 
+// A status such as "EXPIRED & LOCKED" shows whole; the message line does not show the object
+// window's count while the users window is in front.
+TEST_F(UserListTest, TheStatusShowsWholeAndTheMessageLineIsNotTheObjectWindows)
+{
+    TfrmObject* objects = OpenWindow(QStringLiteral("QSADMIN"));
+    ObjectWindowFixture::Select(objects, {"QSADMIN", "TABLE"});
+    ASSERT_TRUE(main->MessageText().endsWith(QStringLiteral("個のオブジェクトがあります。")));
+    TfrmUserList* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const QTreeWidgetItem* clerk = Item(w->lstObject(), "OLD_CLERK");
+    ASSERT_NE(clerk, nullptr);
+    const int column = w->lstObject()->columnCount() - 1;
+    EXPECT_EQ(w->lstObject()->headerItem()->text(column), QStringLiteral("状態"));
+    const QString status = clerk->text(column);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("EXPIRED"))) << status.toStdString();
+    EXPECT_GT(w->lstObject()->columnWidth(column), w->lstObject()->fontMetrics().horizontalAdvance(status))
+        << status.toStdString();
+    EXPECT_EQ(main->MessageText(), QString());
+
+    // The object window in front again shows its count.
+    objects->TaskButton()->click();
+    EXPECT_TRUE(main->MessageText().endsWith(QStringLiteral("個のオブジェクトがあります。")))
+        << main->MessageText().toStdString();
+}
+
 TEST_F(UserListTest, TheDeleteLoopDropsTheOthersAndShowsTheErrorOfTheUserThatCannotBeDropped)
 {
     Execute(QStringLiteral("QSADMIN"),

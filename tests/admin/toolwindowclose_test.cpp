@@ -71,6 +71,29 @@ TEST_F(ToolWindowFirstSize, TheWholeToolBarAndTheColumnsShow)
     ShowsItAll<TfrmDustBox>("actAdminDustBox", &TfrmDustBox::lstDustBox);
 }
 
+// Over a maximised window a tool window opens maximised over the whole area; restored, it
+// has the first size that shows its whole tool bar.
+TEST_F(ToolWindowFirstSize, OverAMaximisedWindowItOpensMaximised)
+{
+    main->resize(1500, 1150);
+    TfrmObject* w = OpenWindow(QStringLiteral("QSADMIN"));
+    MaximiseByTitle(w);
+    auto* users = OpenFromMenu<TfrmUserList>("actAdminUser");
+    ASSERT_NE(users, nullptr);
+    ExpectFillsTheArea(users);
+    auto* storage = OpenFromMenu<TfrmStorage>("actAdminStorage");
+    ASSERT_NE(storage, nullptr);
+    ExpectFillsTheArea(storage);
+
+    main->SubWindowOf(storage)->showNormal();
+    QApplication::processEvents();
+    auto* bar = storage->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+    ASSERT_NE(bar, nullptr);
+    for (QAction* action : bar->actions())
+        EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->objectName().toStdString();
+    EXPECT_LT(main->SubWindowOf(storage)->width(), main->MdiArea()->viewport()->width());
+}
+
 TEST_F(ToolWindowClose, ExitClosesTheFrameToo)
 {
     OpenWindow(QStringLiteral("QSADMIN"));

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -68,6 +69,37 @@ protected:
         main->show();
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
+    // Maximises a child window by a double click on its title bar, as a user does.
+    void MaximiseByTitle(QWidget* child) const
+    {
+        QMdiSubWindow* sub = main->SubWindowOf(child);
+        ASSERT_NE(sub, nullptr);
+        // The pointer comes over the title bar first: the frame learns what is under it.
+        const QPoint title(sub->width() / 2, 4);
+        QMouseEvent move(QEvent::MouseMove, title, sub->mapToGlobal(title), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(sub, &move);
+        QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
+        QApplication::processEvents();
+        ASSERT_TRUE(sub->isMaximized());
+    }
+    // The child window opened maximised over the area, its contents laid out to fill it.
+    void ExpectFillsTheArea(QWidget* child) const
+    {
+        QApplication::processEvents();
+        QMdiSubWindow* sub = main->SubWindowOf(child);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_TRUE(child->isVisible());
+        EXPECT_EQ(main->MdiArea()->activeSubWindow(), sub);
+        const QRect area = main->MdiArea()->viewport()->rect();
+        EXPECT_EQ(sub->geometry(), area);
+        const QRect placed(child->mapTo(main->MdiArea()->viewport(), QPoint(0, 0)), child->size());
+        EXPECT_LE(placed.left(), area.left() + 8);
+        EXPECT_GE(placed.right(), area.right() - 8) << placed.width() << " of " << area.width();
+        EXPECT_GE(placed.bottom(), area.bottom() - 8) << placed.height() << " of " << area.height();
     }
 
     TfrmObject* OpenWindow(const QString& user, const QString& version = QStringLiteral("19.0.0.0.0"))

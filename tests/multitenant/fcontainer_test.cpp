@@ -6,6 +6,7 @@
 #include "../admin/adminfixture.h"
 
 #include "common/qzsub.h"
+#include "common/qzsubwidgets.h"
 #include "multitenant/containersql.h"
 #include "multitenant/fcontainer.h"
 #include "multitenant/multitenantwindows.h"
@@ -92,6 +93,8 @@ protected:
     {
         return [=](QDialog& d) {
             if (auto* box = d.findChild<QComboBox*>("cmbOpenMode")) {
+                // The caption with the PDB's name shows whole.
+                EXPECT_GE(d.width(), CaptionWidth(d)) << d.windowTitle().toStdString();
                 if (modes)
                     for (int i = 0; i < box->count(); ++i)
                         *modes << box->itemText(i);
@@ -302,6 +305,21 @@ TEST_F(ContainerWindowTest, UnplugWritesTheNamedFileAndDropsThePdbWhenAsked)
         EXPECT_EQ(prompter.count(), 1);
     }
     EXPECT_EQ(Pdb("QSPDB1"), "READ WRITE|NO");
+}
+
+// The open dialog is wide enough for its whole caption with a PDB name of 30 characters.
+TEST_F(ContainerWindowTest, TheOpenDialogShowsTheWholeCaptionOfALongName)
+{
+    SetKnobs("root");
+    const QString name = QStringLiteral("QS_PLUGGABLE_WITH_A_LONG_NAME1");
+    Execute("QSADMIN", {"CREATE PLUGGABLE DATABASE " + name + " ADMIN USER A IDENTIFIED BY \"b\""});
+    TfrmContainer* w = OpenContainer();
+    ASSERT_NE(w, nullptr);
+    ClickNode(w, name);
+    ScriptedPrompter prompter(OpenWith("READ ONLY", false));
+    w->Action("actOpenPdb")->trigger();
+    EXPECT_EQ(prompter.captions().value(0), QStringLiteral("PDBのオープン - ") + name);
+    EXPECT_EQ(Pdb(name), "READ ONLY|NO");
 }
 
 TEST_F(ContainerWindowTest, APdbWithAHostileNameGoesThroughEveryAction)

@@ -114,6 +114,16 @@ protected:
 
 } // namespace
 
+// Over the maximised container window the editor opens maximised, laid out over the area.
+TEST_F(PdbEditorTest, OpenedOverTheMaximisedContainerWindowItFillsTheArea)
+{
+    main->resize(1500, 1150);
+    MaximiseByTitle(container);
+    TfrmPdb* editor = OpenEditor("actCreatePdb");
+    ASSERT_NE(editor, nullptr);
+    ExpectFillsTheArea(editor);
+}
+
 TEST_F(PdbEditorTest, EachKindShowsItsPageAndTheSourcePageItsStatement)
 {
     TfrmPdb* editor = SeedEditor("QSNEW");

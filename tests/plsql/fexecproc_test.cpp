@@ -257,6 +257,8 @@ TEST_F(ExecProcTest, RaisedExceptionIsShownAndListedWithTheOutputBeforeIt)
     ASSERT_GT(errors, 0);
     EXPECT_TRUE(output.value(errors + 1).startsWith("ORA-20001: boom 7"));
     EXPECT_TRUE(output.mid(errors).join('\n').contains("ORA-06512")) << output.join('\n').toStdString();
+    // The running text goes with the run; the window in front has no count of objects.
+    EXPECT_EQ(main->MessageText(), QString());
 
     // The next run starts clean.
     window->cmbObj()->setCurrentIndex(window->cmbObj()->findText("CALC"));
@@ -265,6 +267,7 @@ TEST_F(ExecProcTest, RaisedExceptionIsShownAndListedWithTheOutputBeforeIt)
     EXPECT_EQ(Run(window), QStringList{"プログラムを実行しました。"});
     EXPECT_FALSE(window->txtOutput()->toPlainText().contains("デバッグ実行エラー"));
     EXPECT_TRUE(window->txtOutput()->toPlainText().contains("P_FLAG : FALSE"));
+    EXPECT_EQ(main->MessageText(), QString());
 }
 
 TEST_F(ExecProcTest, StandaloneFunctionWithABooleanArgumentAndAProcedureWithout)

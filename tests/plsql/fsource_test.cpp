@@ -96,6 +96,60 @@ TEST_F(SourceEditorTest, ADoubleClickOpensThePackageAndItsBodyAsScripts)
     EXPECT_TRUE(body->actSample()->isVisible());
 }
 
+// Over a maximised window an editor opens maximised and laid out over the whole area, also
+// over another maximised editor; restored, it has its first size.
+TEST_F(SourceEditorTest, AnEditorOpenedOverAMaximisedWindowFillsTheArea)
+{
+    main->resize(1500, 1150);
+    MaximiseByTitle(w);
+    DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
+    TfrmSource* heading = ActiveEditor();
+    ASSERT_NE(heading, nullptr);
+    ExpectFillsTheArea(heading);
+
+    Select(w, {"TEASHOP", "PACKAGE BODY"});
+    w->actNewExecute(otPackageBody);
+    TfrmSource* body = ActiveEditor();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body, heading);
+    ExpectFillsTheArea(body);
+
+    QMdiSubWindow* sub = main->SubWindowOf(body);
+    sub->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(body->height(), 520);
+    EXPECT_GE(body->width(), 700);
+}
+
+// At the program's end each modified editor is asked about once, by its caption; an editor
+// without changes is not asked.
+TEST_F(SourceEditorTest, ExitAsksOncePerModifiedEditorNamingIt)
+{
+    DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
+    TfrmSource* heading = ActiveEditor();
+    ASSERT_NE(heading, nullptr);
+    QStringList edited = Text(heading);
+    edited.insert(1, QStringLiteral("  -- edited"));
+    SetText(heading, edited);
+    TfrmSource* fresh = NewUnit(otProcedure, "TEA_NEW_PROC");
+    ASSERT_NE(fresh, nullptr);
+    SetText(fresh, {"CREATE OR REPLACE PROCEDURE TEASHOP.TEA_NEW_PROC IS", "BEGIN", "  NULL;", "END;", "/"});
+    Select(w, {"TEASHOP", "PACKAGE BODY"});
+    w->actNewExecute(otFunction);
+    ASSERT_NE(ActiveEditor(), nullptr);
+    ASSERT_FALSE(ActiveEditor()->Modified());
+
+    const QString question = QStringLiteral("情報が変更されています。コンパイルしますか？");
+    const QStringList expected{heading->windowTitle() + "\n" + question,
+                               fresh->windowTitle() + "\n" + question};
+    const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+    main->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(no.texts(), expected);
+    EXPECT_TRUE(Editors().isEmpty());
+}
+
 TEST_F(SourceEditorTest, ANewPackageAndBodyCompile)
 {
     TfrmSource* heading = NewUnit(otPackage, "TEA_NEW_PKG");
@@ -204,6 +258,35 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
     EXPECT_FALSE(body->lstError()->isVisible());
     EXPECT_EQ(body->lstError()->count(), 0);
     EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "VALID");
+}
+
+// The error list opens at half the source page, also when the unit is opened with its errors
+// before the window has its size, and keeps that share when the window is maximised.
+TEST_F(SourceEditorTest, TheErrorListOpensAtHalfThePage)
+{
+    const auto half = [](TfrmSource* editor) {
+        return (editor->tabSource()->height() - editor->spl1()->handleWidth()) / 2;
+    };
+    TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
+    ASSERT_NE(body, nullptr);
+    SetText(body, kBody);
+    EXPECT_EQ(CompileClick(body), QStringList{"コンパイルエラーが発生しました。"});
+    EXPECT_NEAR(body->ErrorListHeight(), half(body), 2);
+    body->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Editors().isEmpty());
+
+    DoubleClickObject({"TEASHOP", "PACKAGE BODY"}, "TEA_NEW_PKG");
+    TfrmSource* again = ActiveEditor();
+    ASSERT_NE(again, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(again->lstError()->isVisible());
+    EXPECT_GT(half(again), 150);
+    EXPECT_NEAR(again->ErrorListHeight(), half(again), 2);
+    main->resize(1500, 1150);
+    main->SubWindowOf(again)->showMaximized();
+    QApplication::processEvents();
+    EXPECT_NEAR(again->ErrorListHeight(), half(again), 2);
 }
 
 TEST_F(SourceEditorTest, TemplatesAndRenamingOfANewUnit)

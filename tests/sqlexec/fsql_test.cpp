@@ -81,6 +81,29 @@ TEST_F(SqlWindow, AQueryOnOneLineShowsInTheFirstTabWithTheElapsedTimeAndNoMessag
     EXPECT_EQ(window->SQLCount(), 1);
 }
 
+// A first opening shows the whole tool bar at two thirds of the area, and the first result
+// takes half the window rather than a row.
+TEST_F(SqlWindow, AFirstOpeningShowsTheWholeToolBarAndTheFirstResultHalfTheWindow)
+{
+    const QMdiSubWindow* sub = main->SubWindowOf(window);
+    ASSERT_NE(sub, nullptr);
+    const QSize area = main->MdiArea()->viewport()->size();
+    EXPECT_GE(sub->width(), area.width() * 2 / 3);
+    EXPECT_GE(sub->height(), area.height() * 2 / 3);
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+    ASSERT_NE(bar, nullptr);
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && !action->isSeparator())
+            EXPECT_TRUE(bar->widgetForAction(action)->isVisible())
+                << action->objectName().toStdString() << " behind the extension";
+
+    SetText(*window, QStringLiteral("SELECT A FROM T ORDER BY A"));
+    Run(*window);
+    ASSERT_FALSE(window->pagData()->isHidden());
+    EXPECT_GE(window->pagData()->height(), window->height() / 3)
+        << window->pagData()->height() << " of " << window->height();
+}
+
 // A few thousand random keys where the user's keys go while the code-assist popup lists the
 // columns of an alias: modifiers pressed and released on their own, letters with and without
 // Shift, keys that move, delete, accept or close. Nothing may loop or crash; a closed popup
