@@ -176,7 +176,8 @@ QStringList StatsPackTruncateAnswers()
     return {QString(), QStringLiteral("EXIT")};
 }
 
-QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script, const QStringList& answers)
+QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script,
+                              const QStringList& answers)
 {
     QString text;
     for (const QString& line : connectLines)

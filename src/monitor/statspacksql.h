@@ -35,7 +35,8 @@ QStringList StatsPackTruncateAnswers();
 
 // What SQL*Plus started without a logon reads: the logon lines, "@" and the quoted script,
 // then the answers; one line each, ended by the platform's line end.
-QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script, const QStringList& answers);
+QString StatsPackSqlPlusInput(const QStringList& connectLines, const QString& script,
+                              const QStringList& answers);
 
 // Where one of Oracle's scripts is looked for: the home's rdbms/admin; empty without a home.
 QString StatsPackScriptPath(const QString& home, const QString& script);

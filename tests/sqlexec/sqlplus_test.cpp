@@ -48,8 +48,9 @@ TEST(SqlPlusLogon, ConnectCommands)
     for (const TSqlPlusLogon& amp : {TSqlPlusLogon{"SCOTT", "a&b", "ORCL", "Normal", "No"},
                                      TSqlPlusLogon{"R&D", "pw", "ORCL", "Normal", "No"},
                                      TSqlPlusLogon{"SCOTT", "pw", "db&&x", "Normal", "No"}})
-        EXPECT_EQ(SqlPlusWrapperLines(amp, "/w/s.sql"),
-                  (QStringList{"SET DEFINE OFF", SqlPlusConnectCommand(amp), "SET DEFINE ON", "@\"/w/s.sql\""}));
+        EXPECT_EQ(
+            SqlPlusWrapperLines(amp, "/w/s.sql"),
+            (QStringList{"SET DEFINE OFF", SqlPlusConnectCommand(amp), "SET DEFINE ON", "@\"/w/s.sql\""}));
     EXPECT_EQ(SqlPlusArguments("/w/a b.SQL"), (QStringList{"/nolog", "@/w/a b.SQL"}));
 }
 

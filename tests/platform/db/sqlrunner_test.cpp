@@ -1131,7 +1131,8 @@ TEST(SqlTool, AConnectBetweenDefineOffAndOnTakesAmpersandsAsWritten)
     const QString database = QStringLiteral("sample:") + folders.root() + QStringLiteral("/amp.db");
     int code = -1;
     RunTool(QStringLiteral("QSADMIN/qsadmin@") + database,
-            "SET DEFINE OFF\nCREATE USER \"R&D\" IDENTIFIED BY \"p&w\";\nGRANT CREATE SESSION TO \"R&D\";\n", &code);
+            "SET DEFINE OFF\nCREATE USER \"R&D\" IDENTIFIED BY \"p&w\";\nGRANT CREATE SESSION TO \"R&D\";\n",
+            &code);
     ASSERT_EQ(code, 0);
     QProcess tool;
     tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("/nolog")});
