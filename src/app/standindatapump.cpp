@@ -108,6 +108,7 @@ QStringList DumpKinds(const QString& objectType)
         {"LIBRARY", {"LIBRARY"}},
         {"JAVA_SOURCE", {"JAVA_SOURCE"}},
         {"SYNONYM", {"SYNONYM"}},
+        {"DB_LINK", {"DATABASE_LINK"}},
         {"MATERIALIZED_VIEW", {"MATERIALIZED_VIEW"}},
         {"STATISTICS", {}},
         {"TABLE_STATISTICS", {}},
@@ -491,6 +492,11 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
                 return 1;
             }
             options.Remap.insert(from, to);
+        }
+        if (!options.Remap.isEmpty() && !StandInIsDba(run.Connection())) {
+            run.Invalid(QStringLiteral("ORA-31631: privileges are required\nORA-39122: Unprivileged users may "
+                                       "not perform REMAP_SCHEMA remappings."));
+            return 1;
         }
         if (params.Has(QStringLiteral("SCHEMAS"))) {
             mode = QStringLiteral("SCHEMA");

@@ -7,7 +7,10 @@
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"
+#include "platform/db/sample/ddl/sampleownerddl.h"
+#include "platform/db/sample/sampledriver.h"
 #include "sqltext/lexer/sqllexer.h"
+#include "sqltext/lexer/sqlsecrets.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -1132,6 +1135,47 @@ QStringList TablespaceStatements(TqzConnection& connection)
     return statements;
 }
 
+// The database links of an owner (PUBLIC: the public ones) as the statements that make them
+// again, each password in the stored form IDENTIFIED BY VALUES takes. A link whose password
+// the database does not hold cannot be made again: it is reported as a warning and left out.
+QStringList LinkStatements(TqzConnection& connection, const QString& owner, const QString& user,
+                           TStandInLog& log, const QString& prefix, TDumpCounts& counts)
+{
+    const bool isPublic = owner == QLatin1String("PUBLIC");
+    // Another user's private links are in DBA_DB_LINKS only.
+    const QString view = isPublic || owner == user ? QStringLiteral("ALL_DB_LINKS") : QStringLiteral("DBA_DB_LINKS");
+    QStringList statements;
+    for (const Row& l : Query(connection,
+                              QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM %1 WHERE OWNER = :P1 "
+                                             "ORDER BY DB_LINK")
+                                  .arg(view),
+                              {owner})) {
+        const QString name = Text(l[0]);
+        const QString remote = Text(l[1]);
+        QString sql = QStringLiteral("CREATE %1DATABASE LINK %2")
+                          .arg(isPublic ? QStringLiteral("PUBLIC ") : QString(), StandInQuoted(name));
+        if (remote == QLatin1String("CURRENT_USER")) {
+            sql += QStringLiteral(" CONNECT TO CURRENT_USER");
+        } else if (!remote.isEmpty()) {
+            sample::SampleSession* session = sample::SampleSessionOf(connection.session());
+            const QString password = session ? sample::StoredLinkPassword(*session, owner, name) : QString();
+            if (!sample::ddl::IsLinkPasswordValues(password)) {
+                ++counts.Warnings;
+                log.Line(QStringLiteral("%1-00000: database link %2.%3: the database holds no password of it; "
+                                        "the link is not exported")
+                             .arg(prefix, StandInQuoted(owner), StandInQuoted(name)));
+                continue;
+            }
+            sql += QStringLiteral(" CONNECT TO %1 IDENTIFIED BY VALUES '%2'").arg(StandInQuoted(remote), password);
+        }
+        const QString host = Text(l[2]);
+        if (!host.isEmpty())
+            sql += QStringLiteral(" USING '%1'").arg(QString(host).replace(QLatin1Char('\''), QStringLiteral("''")));
+        statements << sql;
+    }
+    return statements;
+}
+
 // ---- writing ----------------------------------------------------------------------------------
 
 class DumpWriter
@@ -1295,6 +1339,10 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
     if (options.Mode == QLatin1String("ENTIRE") && !Excluded(options, QStringLiteral("TABLESPACE")))
         for (const QString& sql : TablespaceStatements(connection))
             writer.Ddl(QStringLiteral("TABLESPACE"), sql);
+    // and its public database links, which belong to no owner.
+    if (options.Mode == QLatin1String("ENTIRE") && !Excluded(options, QStringLiteral("DATABASE_LINK")))
+        for (const QString& sql : LinkStatements(connection, QStringLiteral("PUBLIC"), user, log, prefix, counts))
+            writer.Ddl(QStringLiteral("DATABASE_LINK"), sql);
 
     QList<QPair<QString, QList<DdlItem>>> deferred; // per owner: keys, views and code after all tables
     for (const QString& owner : owners) {
@@ -1308,6 +1356,9 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
             log.Line(QStringLiteral(". about to export %1's tables via Conventional Path ...").arg(owner));
         OwnerDdl ddl(connection, owner);
         if (!tableMode) {
+            if (!Excluded(options, QStringLiteral("DATABASE_LINK")))
+                for (const QString& sql : LinkStatements(connection, owner, user, log, prefix, counts))
+                    writer.Ddl(QStringLiteral("DATABASE_LINK"), sql);
             if (!Excluded(options, QStringLiteral("SEQUENCE")))
                 for (const DdlItem& item : ddl.Sequences(options.Grants))
                     if (!Excluded(options, item.kind))
@@ -1852,6 +1903,17 @@ private:
             }
             return tablespace() && w.End() && created();
         }
+        if (kind == QLatin1String("DATABASE_LINK")) {
+            // A public link stands before the owners, a private one among its owner's objects.
+            if (!w.Word("CREATE") || w.Word("PUBLIC") != m_owner.isEmpty() || !w.Word("DATABASE") ||
+                !w.Word("LINK") || !w.Name(name))
+                return false;
+            if (w.Word("CONNECT") && (!w.Word("TO") || (!w.Word("CURRENT_USER") &&
+                                                        (!w.Name(other) || !w.Word("IDENTIFIED") ||
+                                                         !w.Word("BY") || !w.Word("VALUES") || !w.String()))))
+                return false;
+            return (!w.Word("USING") || w.String()) && w.End();
+        }
         if (kind == QLatin1String("LIBRARY"))
             return w.Word("CREATE") && w.Word("OR") && w.Word("REPLACE") && w.Word("LIBRARY") &&
                    w.Name(name) && w.Word("AS") && w.String() && w.End() && created();
@@ -1967,13 +2029,15 @@ private:
 
     void Ddl(const QString& kind, const QString& sql)
     {
-        // Tablespaces come before the owners; a whole-database import creates them.
+        // Tablespaces and public database links come before the owners; a whole-database
+        // import creates them.
         const bool tablespace = kind == QLatin1String("TABLESPACE");
         if (tablespace && !m_owner.isEmpty()) {
             Damaged(QStringLiteral("line %1: a tablespace among an owner's objects").arg(m_line));
             return;
         }
-        if (tablespace ? !m_o.FromUsers.isEmpty() || !m_o.Tables.isEmpty() : !m_ownerWanted)
+        const bool ownerless = tablespace || (kind == QLatin1String("DATABASE_LINK") && m_owner.isEmpty());
+        if (ownerless ? !m_o.FromUsers.isEmpty() || !m_o.Tables.isEmpty() : !m_ownerWanted)
             return;
         if (!AsExported(kind, sql)) {
             Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, sql.left(300)));
@@ -2018,12 +2082,15 @@ private:
             return;
         }
         try {
-            Execute(sql);
+            if (kind == QLatin1String("DATABASE_LINK") && !m_owner.isEmpty())
+                CreatePrivateLink(sql);
+            else
+                Execute(sql);
         } catch (const EDatabaseError& e) {
             // What exists already is kept as it is when the import was told to go on (IGNORE=Y)
             // or when its table was there before.
-            // ORA-01543: the tablespace exists.
-            const bool exists = e.errorCode() == 955 || e.errorCode() == 1543;
+            // ORA-01543: the tablespace exists; ORA-02011: the database link does.
+            const bool exists = e.errorCode() == 955 || e.errorCode() == 1543 || e.errorCode() == 2011;
             if (exists && (!m_o.ReportCreateErrors || m_tableExisted))
                 return;
             if (exists && m_o.DataPump) {
@@ -2058,7 +2125,7 @@ private:
     void WriteSql(const QString& kind, const QString& sql)
     {
         QString text = QStringLiteral("-- new object type path: %1\n").arg(kind);
-        QString body = sql;
+        QString body = MaskSqlSecrets(sql, SqlSecretMask::Stars);
         // Object names qualified by their owner, as impdp writes them.
         if (kind == QLatin1String("TABLE")) {
             const QString head = QStringLiteral("CREATE TABLE ") + StandInQuoted(m_table);
@@ -2301,8 +2368,25 @@ private:
         statement->execute(none);
     }
 
-    void Failed(const QString& sql, const EDatabaseError& e)
+    // A private link is made in the schema of whoever creates it: in another schema than the
+    // importer's, the owner creates it.
+    void CreatePrivateLink(const QString& sql)
     {
+        if (m_user.isEmpty())
+            m_user = StandInUser(m_c);
+        if (m_target == m_user) {
+            Execute(sql);
+            return;
+        }
+        sample::SampleSession* session = sample::SampleSessionOf(m_c.session());
+        if (!session)
+            throw EDatabaseError::ora(1031, QStringLiteral("insufficient privileges"));
+        sample::RunDdlAsOwner(*session, m_target, sql);
+    }
+
+    void Failed(const QString& unmasked, const EDatabaseError& e)
+    {
+        const QString sql = MaskSqlSecrets(unmasked, SqlSecretMask::Stars);
         ++m_counts.Errors;
         if (m_o.DataPump) {
             m_log.Line(QStringLiteral("ORA-39083: Object failed to create with error:"));
@@ -2330,6 +2414,7 @@ private:
     QString m_prefix;
     TDumpCounts& m_counts;
 
+    QString m_user; // the importing user, once asked
     QString m_owner;
     QString m_target;
     bool m_ownerWanted = false;

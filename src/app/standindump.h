@@ -7,10 +7,13 @@
 //   D<user>                           the user who exported
 //   R<USERS|TABLES|ENTIRE>            what was chosen
 //   CONNECT <owner>                   the objects that follow are the owner's
-//   DDL <kind>\t<statement>           kind: SEQUENCE TYPE CLUSTER LIBRARY TABLE INDEX CONSTRAINT
-//                                     REF_CONSTRAINT SYNONYM VIEW SOURCE JAVA_SOURCE
+//   DDL <kind>\t<statement>           kind: DATABASE_LINK SEQUENCE TYPE CLUSTER LIBRARY TABLE INDEX
+//                                     CONSTRAINT REF_CONSTRAINT SYNONYM VIEW SOURCE JAVA_SOURCE
 //                                     MATERIALIZED_VIEW COMMENT GRANT, in the order they are
-//                                     created: each before what rests on it
+//                                     created: each before what rests on it; a whole database's
+//                                     TABLESPACE lines and public DATABASE_LINK lines come before
+//                                     the first CONNECT. A link's password is in its stored form
+//                                     (IDENTIFIED BY VALUES), never in clear.
 //   TABLE "<name>"                    a table: its DDL TABLE line, COLUMNS, ROW lines, ENDTABLE
 //   COLUMNS\t<code><name>...          a code letter of the value's kind and the column's name
 //   ROW\t<value>\t<value>...          a row; \N is NULL

@@ -366,6 +366,27 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         return fail(e.lines());
     }
 
+    // Objects for a user the database lacks cannot be made: the run stops before it imports
+    // anything, naming each such user.
+    if (!options.SqlFile) {
+        QStringList missing;
+        for (const QString& source : options.FromUsers)
+            if (const QString target = options.Remap.value(source, source);
+                !missing.contains(target) &&
+                StandInTextRows(connection, QStringLiteral("SELECT 1 FROM ALL_USERS WHERE USERNAME = :P1"), {target})
+                    .isEmpty())
+                missing << target;
+        if (!missing.isEmpty()) {
+            for (const QString& target : missing) {
+                log.Line(QStringLiteral("IMP-00003: ORACLE error 1435 encountered"));
+                log.Line(QStringLiteral("ORA-01435: user does not exist"));
+                log.Line(QStringLiteral("  TOUSER %1").arg(StandInQuoted(target)));
+            }
+            log.Line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
+            return 1;
+        }
+    }
+
     const QString path = params.Text(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

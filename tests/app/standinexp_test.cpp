@@ -7,7 +7,10 @@
 #include "common/qzencoding.h"
 #include "common/qztoolrun.h"
 #include "platform/db/qznlslang.h"
+#include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/sample/ddl/sampleownerddl.h"
+#include "platform/db/sample/sampledriver.h"
 #include "support/hostilenames.h"
 #include "transfer/datapumpparams.h"
 #include "transfer/dumpcontents.h"
@@ -86,7 +89,8 @@ protected:
         {
             std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
             exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
-            exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
+            // A private database link of the copy is made by its owner.
+            exec(*admin, "GRANT CONNECT, RESOURCE, CREATE DATABASE LINK TO COPY1");
             // The copy keeps its tables and indexes where the original keeps them.
             exec(*admin,
                  "ALTER USER COPY1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED "
@@ -131,8 +135,8 @@ protected:
         const QStringList original = Objects(*admin, QStringLiteral("TEASHOP"));
         EXPECT_GT(original.size(), 100);
         // The kinds beyond tables and code that the copy must hold too: storage, partitions,
-        // clusters and their tables, a synonym over a link, a materialized view, a library
-        // and a Java source.
+        // clusters and their tables, a synonym over a link and the link, a materialized view,
+        // a library and a Java source.
         for (const char* line :
              {"TEA_SHOP_NOTE|TEA_DATA|TEA_SHOP_CLU|NO|<null>|N",
               "TEA_CUSTOMER|TEA_CUSTOMER_EMAIL_RIX|NORMAL/REV|TEA_INDEX|NO",
@@ -140,6 +144,7 @@ protected:
               "TEA_SALES_SHOP_IX|TEA_SALES|RANGE|HASH|4|LOCAL|NON_PREFIXED|TEA_INDEX",
               "TEA_SHOP_CLU|HASH|512|53|DEFAULT2|TEA_DATA", "TEA_SHOP_CLU|TEA_SHOP_NOTE|SHOP_CODE|SHOP_CODE",
               "TEA_ORDER_CLU|TEA_ORDER_MEMO|ORDER_ID|ORDER_ID", "TEA_HQ_ORDERS|HQ|ORDERS|TEA_HQ_LINK",
+              "TEA_HQ_LINK|HQ_READER|QSHQ",
               "MATERIALIZED VIEW|TEA_SALES_MONTHLY_MV|VALID", "LIBRARY|TEA_CALC_LIB|VALID",
               "TEA_CALC_LIB|/u01/app/oracle/product/19.0.0/dbhome_1/lib/libteacalc.so|Y|VALID",
               "JAVA SOURCE|TeaPriceRounder|VALID",
@@ -179,11 +184,12 @@ protected:
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         exec(*admin, QStringLiteral("CREATE DIRECTORY QS_CUT_DIR AS '%1'").arg(folders.root()));
     }
-    void CreateUser(const QString& user)
+    void CreateUser(const QString& user, bool makesLinks = true)
     {
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY x DEFAULT TABLESPACE USERS").arg(user));
-        exec(*admin, QStringLiteral("GRANT CONNECT, RESOURCE TO %1").arg(user));
+        exec(*admin, QStringLiteral("GRANT CONNECT, RESOURCE%2 TO %1")
+                         .arg(user, makesLinks ? QStringLiteral(", CREATE DATABASE LINK") : QString()));
         exec(*admin,
              QStringLiteral("ALTER USER %1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA "
                             "UNLIMITED ON TEA_INDEX")
@@ -202,6 +208,21 @@ protected:
                         QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
                         QStringLiteral("REMAP_SCHEMA=TEASHOP:") + target},
                        Logon("QSADMIN"));
+    }
+
+    // An owner's database links as DBA_DB_LINKS shows them, each with the stored form of its
+    // password as a DBA reads it.
+    QStringList Links(const QString& owner)
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        QStringList links =
+            rows(*admin, QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = '%1' "
+                                        "ORDER BY DB_LINK")
+                             .arg(QString(owner).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        sample::SampleSession* session = sample::SampleSessionOf(admin->session());
+        for (QString& link : links)
+            link += QLatin1Char('|') + sample::StoredLinkPassword(*session, owner, link.section(QLatin1Char('|'), 0, 0));
+        return links;
     }
 
     struct Folder
@@ -803,6 +824,7 @@ TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
 
 // A whole database goes into another with its own tablespaces made first, so that the tables
 // stored in them land there; a tablespace the other database has already is named and counted.
+// Its public database links go with it, their passwords in stored form.
 TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem)
 {
     CreateDumpDirectory();
@@ -815,7 +837,12 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
         exec(*owner, "CREATE TABLE IN_NEW (ID NUMBER(4) PRIMARY KEY) TABLESPACE \"qs new\"");
         exec(*owner, "INSERT INTO IN_NEW VALUES (7)");
         exec(*owner, "COMMIT");
+        exec(*admin, "CREATE PUBLIC DATABASE LINK \"pub it's\" CONNECT TO \"a b\" IDENTIFIED BY \"Clear Pw 7\" "
+                     "USING 'pub host'");
     }
+    const QStringList publicLinks = Links(QStringLiteral("PUBLIC"));
+    ASSERT_EQ(publicLinks.filter(QStringLiteral("pub it's|a b|pub host|06")).size(), 1)
+        << publicLinks.join(QLatin1Char('\n')).toStdString();
     const ToolRun exported = RunTool(
         QStringLiteral("exp"),
         {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/full.dmp"), QStringLiteral("FULL=Y")},
@@ -860,6 +887,19 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
                        "= 'IN_NEW'"),
                   QStringList{"qs new"});
         EXPECT_EQ(rows(*admin, "SELECT ID FROM TEASHOP.IN_NEW"), QStringList{"7"}) << run.err.toStdString();
+        // The public links with their passwords' stored forms; the one the other database has
+        // already is named.
+        EXPECT_TRUE(run.err.contains(
+            tool == QLatin1String("imp")
+                ? QStringLiteral("IMP-00017: following statement failed with ORACLE error 2011:\n \"CREATE PUBLIC "
+                                 "DATABASE LINK \"TEA_ARCHIVE_LINK\"")
+                : QStringLiteral("ORA-31684: Object type DATABASE_LINK:TEA_ARCHIVE_LINK already exists")))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Clear Pw 7")));
+        identifier = other;
+        const QStringList links = Links(QStringLiteral("PUBLIC"));
+        identifier = saved;
+        EXPECT_EQ(links, publicLinks);
     }
 }
 
@@ -1137,4 +1177,244 @@ TEST_F(StandInExport, ImpdpWritesItsSqlFileInTheCharacterSetTheWindowReadsItIn)
         qunsetenv("NLS_LANG");
     else
         qputenv("NLS_LANG", ownNlsLang);
+}
+
+// Private links of every hostile name (to remote users of those names, over a host with an
+// apostrophe), one of the current user and one without a user go from TEASHOP through exp and
+// Data Pump into the owner each import names, with their passwords in stored form: never in
+// clear in a dump or a log. An owner who may not create links gets none, and the import says
+// so with the error and counts it.
+TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
+{
+    const QString password = QStringLiteral("Clear Pw 7");
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    CreateUser(QStringLiteral("COPY3"), false);
+    CreateUser(QStringLiteral("COPY4"), false);
+    {
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        for (const HostileName& h : kHostileNames)
+            exec(*owner, QStringLiteral("CREATE DATABASE LINK %1 CONNECT TO %1 IDENTIFIED BY \"%2\" USING "
+                                        "'it''s host'")
+                             .arg(SqlName(h.name()), password));
+        exec(*owner, "CREATE DATABASE LINK \"cu link\" CONNECT TO CURRENT_USER USING 'qs cu'");
+        exec(*owner, "CREATE DATABASE LINK NO_USER_LINK USING 'qs plain'");
+    }
+    const QStringList original = Links(QStringLiteral("TEASHOP"));
+    ASSERT_EQ(original.size(), 13) << original.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(original.filter(QStringLiteral("a b|a b|it's host|06")).size() == 1)
+        << original.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(original.contains(QStringLiteral("cu link|CURRENT_USER|qs cu|")));
+    EXPECT_TRUE(original.contains(QStringLiteral("NO_USER_LINK|<null>|qs plain|")));
+
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/links.dmp"), QStringLiteral("OWNER=TEASHOP")},
+                Logon("TEASHOP"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
+                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:links_dp.dmp"),
+                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                                   Logon("QSADMIN"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    for (const char* name : {"links.dmp", "links_dp.dmp"}) {
+        const QByteArray bytes = ReadAll(folders.root() + QLatin1Char('/') + QString::fromLatin1(name));
+        EXPECT_TRUE(bytes.contains("CREATE DATABASE LINK \"a b\" CONNECT TO \"a b\" IDENTIFIED BY VALUES '06"))
+            << name;
+        EXPECT_FALSE(bytes.contains(password.toUtf8())) << name;
+    }
+
+    const struct
+    {
+        const char* tool;
+        const char* dump;
+        const char* target;
+        bool makesLinks;
+    } cases[] = {{"imp", "links.dmp", "COPY1", true},
+                 {"impdp", "links_dp.dmp", "COPY2", true},
+                 {"imp", "links.dmp", "COPY3", false},
+                 {"impdp", "links_dp.dmp", "COPY4", false}};
+    for (const auto& c : cases) {
+        const QString tool = QString::fromLatin1(c.tool);
+        const QString target = QString::fromLatin1(c.target);
+        SCOPED_TRACE(c.target);
+        const ToolRun run = ImportInto(tool, QString::fromLatin1(c.dump), target);
+        EXPECT_FALSE(run.err.contains(password)) << run.err.toStdString();
+        // Nothing lands in the schema of the DBA who imports.
+        EXPECT_EQ(Links(QStringLiteral("QSADMIN")), QStringList());
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)), QStringList{"3"});
+        if (c.makesLinks) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")
+                                             ? QStringLiteral("Import terminated successfully without warnings.")
+                                             : QStringLiteral("successfully completed")))
+                << run.err.toStdString();
+            EXPECT_EQ(Links(target), original);
+            continue;
+        }
+        // Each private link that needs the privilege is named with its error, its password hidden.
+        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("successfully completed"))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QStringLiteral("ORA-01031: insufficient privileges")), 13) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("CREATE DATABASE LINK \"it's\" CONNECT TO \"it's\" IDENTIFIED BY "
+                                                    "VALUES '********' USING 'it''s host'")))
+            << run.err.toStdString();
+        for (const QString& link : original)
+            if (!link.section(QLatin1Char('|'), 3).isEmpty())
+                EXPECT_FALSE(run.err.contains(link.section(QLatin1Char('|'), 3))) << link.toStdString();
+        EXPECT_EQ(Links(target), QStringList());
+    }
+}
+
+// An owner's link goes with its owner's schema alone: a table-mode export carries none, and a
+// DBA's export of one owner none of another's or the public ones.
+TEST_F(StandInExport, OnlyAWholeDatabaseCarriesThePublicLinks)
+{
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEAREAD")}, Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_FALSE(ReadAll(dump).contains("DATABASE LINK"));
+    const ToolRun tables =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=") + dump, QStringLiteral("TABLES=(TEASHOP.ODD_VALUES)")}, Logon("QSADMIN"));
+    ASSERT_EQ(tables.exitCode, 0) << tables.err.toStdString();
+    EXPECT_FALSE(ReadAll(dump).contains("DATABASE LINK"));
+}
+
+// Running DDL as another owner takes a privileged importer: DBA or IMP_FULL_DATABASE; the
+// statement is one DDL statement, the owner one that exists. A link's stored password is read
+// by its owner or a privileged exporter, and IDENTIFIED BY VALUES takes it back as it is.
+TEST_F(StandInExport, OnlyAPrivilegedSessionRunsDdlAsAnotherOwner)
+{
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE ROLE IMP_FULL_DATABASE");
+        exec(*admin, "CREATE USER IMPORTER IDENTIFIED BY importer");
+        exec(*admin, "GRANT CREATE SESSION, IMP_FULL_DATABASE TO IMPORTER");
+        exec(*admin, "GRANT CREATE DATABASE LINK TO COPY1");
+    }
+    const struct
+    {
+        const char* user;
+        const char* owner;
+        const char* sql;
+        int error; // 0: done, -1: any error
+    } cases[] = {
+        {"TEASHOP", "COPY1", "CREATE DATABASE LINK \"by teashop\" CONNECT TO R IDENTIFIED BY pw USING 'h'", 1031},
+        {"IMPORTER", "COPY1", "CREATE DATABASE LINK \"by importer\" CONNECT TO R IDENTIFIED BY pw USING 'h'", 0},
+        {"QSADMIN", "COPY1", "CREATE DATABASE LINK \"by dba\" CONNECT TO \"it's\" IDENTIFIED BY pw USING 'h'", 0},
+        {"QSADMIN", "NO_SUCH_USER", "CREATE DATABASE LINK \"nobody's\" USING 'h'", 1435},
+        {"QSADMIN", "COPY1", "SELECT * FROM DUAL", 900},
+        {"QSADMIN", "COPY1", "INSERT INTO TEASHOP.ODD_VALUES (ID) VALUES (77)", 900},
+        {"QSADMIN", "COPY1", "CREATE DATABASE LINK \"two\" USING 'h'; DROP USER TEASHOP CASCADE", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::unique_ptr<TqzConnection> connection = connect(QString::fromLatin1(c.user));
+        sample::SampleSession* session = sample::SampleSessionOf(connection->session());
+        ASSERT_NE(session, nullptr);
+        int error = 0;
+        try {
+            sample::RunDdlAsOwner(*session, QString::fromLatin1(c.owner), QString::fromUtf8(c.sql));
+        } catch (const EDatabaseError& e) {
+            error = e.errorCode();
+        }
+        if (c.error < 0)
+            EXPECT_NE(error, 0);
+        else
+            EXPECT_EQ(error, c.error);
+    }
+    // The links are the owner's; the importers have none.
+    const QStringList links = Links(QStringLiteral("COPY1"));
+    ASSERT_EQ(links.size(), 2) << links.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(links[0].startsWith(QStringLiteral("by dba|it's|h|06")));
+    EXPECT_TRUE(links[1].startsWith(QStringLiteral("by importer|R|h|06")));
+    // One password, two salts.
+    EXPECT_NE(links[0].section(QLatin1Char('|'), 3), links[1].section(QLatin1Char('|'), 3));
+    EXPECT_EQ(Links(QStringLiteral("IMPORTER")), QStringList());
+    EXPECT_EQ(Links(QStringLiteral("NO_SUCH_USER")), QStringList());
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.ODD_VALUES WHERE ID = 77"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'TEASHOP'"), QStringList{"1"});
+
+    // The stored password: its owner reads it, another user without the export roles does not.
+    const QString stored = links[0].section(QLatin1Char('|'), 3);
+    for (const auto& [user, error] : {std::pair{"COPY1", 0}, std::pair{"TEASHOP", 1031}}) {
+        std::unique_ptr<TqzConnection> connection = connect(QString::fromLatin1(user));
+        int got = 0;
+        QString value;
+        try {
+            value = sample::StoredLinkPassword(*sample::SampleSessionOf(connection->session()),
+                                               QStringLiteral("COPY1"), QStringLiteral("by dba"));
+        } catch (const EDatabaseError& e) {
+            got = e.errorCode();
+        }
+        EXPECT_EQ(got, error) << user;
+        EXPECT_EQ(value, error ? QString() : stored) << user;
+    }
+    // IDENTIFIED BY VALUES keeps the stored form; a text of another form is refused.
+    std::unique_ptr<TqzConnection> copy = connect(QStringLiteral("COPY1"));
+    exec(*copy, QStringLiteral("CREATE DATABASE LINK AGAIN CONNECT TO R IDENTIFIED BY VALUES '%1' USING 'h'").arg(stored));
+    EXPECT_EQ(sample::StoredLinkPassword(*sample::SampleSessionOf(copy->session()), QStringLiteral("COPY1"),
+                                         QStringLiteral("AGAIN")),
+              stored);
+    for (const char* values : {"pw", "06ABC", "06abcd", "0600' || 'X", ""}) {
+        SCOPED_TRACE(values);
+        EXPECT_TRUE(error(*copy, QStringLiteral("CREATE DATABASE LINK BAD CONNECT TO R IDENTIFIED BY VALUES '%1'")
+                                     .arg(QString::fromLatin1(values).replace(QLatin1Char('\''), QStringLiteral("''"))))
+                        .startsWith(QStringLiteral("ORA-02153")));
+    }
+}
+
+// An import whose TOUSER names a user the database lacks stops before it imports anything,
+// naming each such user; so does a Data Pump remap by a user who may not remap.
+TEST_F(StandInExport, AnImportIntoAUserThatDoesNotExistImportsNothingAndFails)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_CUT_DIR TO TEASHOP");
+    }
+    const ToolRun exported = RunTool(
+        QStringLiteral("exp"), {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=(TEASHOP,TEAREAD)")},
+        Logon("QSADMIN"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun run = RunTool(QStringLiteral("imp"),
+                                {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=(TEASHOP,TEAREAD)"),
+                                 QStringLiteral("TOUSER=(COPY1,\"no such's\")")},
+                                Logon("QSADMIN"));
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("IMP-00003: ORACLE error 1435 encountered\nORA-01435: user does not "
+                                                "exist\n  TOUSER \"no such's\"\n")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully")));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("terminated successfully"))) << run.err.toStdString();
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'COPY1'"), QStringList{"0"});
+
+    // SHOW=Y imports nothing: the missing user does not matter to it.
+    const ToolRun shown = RunTool(QStringLiteral("imp"),
+                                  {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEAREAD"),
+                                   QStringLiteral("TOUSER=\"no such's\""), QStringLiteral("SHOW=Y")},
+                                  Logon("QSADMIN"));
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+
+    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
+                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"),
+                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log")},
+                                   Logon("TEASHOP"));
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    const ToolRun remapped = RunTool(QStringLiteral("impdp"),
+                                     {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"),
+                                      QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
+                                      QStringLiteral("REMAP_SCHEMA=TEASHOP:COPY1")},
+                                     Logon("TEASHOP"));
+    EXPECT_EQ(remapped.exitCode, 1) << remapped.err.toStdString();
+    EXPECT_TRUE(remapped.err.contains(QStringLiteral("ORA-39122: Unprivileged users may not perform REMAP_SCHEMA "
+                                                     "remappings.")))
+        << remapped.err.toStdString();
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'COPY1'"), QStringList{"0"});
 }

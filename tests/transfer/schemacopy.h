@@ -2,8 +2,8 @@
 
 // A schema and its copy under another owner compared as text: the objects of the kinds the
 // export dumps carry (with their columns, keys, indexes, sequences, code, views, comments,
-// storage, partitions, clusters, synonyms, materialized views, libraries and Java sources)
-// and every row of every table, the owner's name put as OWNER.
+// storage, partitions, clusters, synonyms, database links, materialized views, libraries and
+// Java sources) and every row of every table, the owner's name put as OWNER.
 
 #include <QRegularExpression>
 #include <QString>
@@ -51,6 +51,7 @@ inline const char* const kObjectQueries[] = {
     "SELECT INDEX_NAME, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, LOCALITY, "
     "ALIGNMENT, DEF_TABLESPACE_NAME FROM ALL_PART_INDEXES WHERE OWNER = :O ORDER BY 1",
     "SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS WHERE OWNER = :O ORDER BY 1",
+    "SELECT DB_LINK, USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = :O ORDER BY 1",
     "SELECT MVIEW_NAME, QUERY, UPDATABLE, REFRESH_MODE, REFRESH_METHOD, REWRITE_ENABLED FROM ALL_MVIEWS "
     "WHERE OWNER = :O ORDER BY 1",
     "SELECT LIBRARY_NAME, FILE_SPEC, DYNAMIC, STATUS FROM ALL_LIBRARIES WHERE OWNER = :O ORDER BY 1",

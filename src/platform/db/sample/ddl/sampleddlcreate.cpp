@@ -2,6 +2,7 @@
 // links, users and roles: catalog rows as Oracle keeps them, and the SQLite objects.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/ddl/sampleownerddl.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesequenceplacement.h"
@@ -2254,6 +2255,7 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
     const QString name = linkName(c);
     QString user;
     QString host;
+    QString passwordValues; // the password as the catalog keeps it, never in clear
     if (c.accept("CONNECT")) {
         c.expect("TO");
         if (c.accept("CURRENT_USER")) {
@@ -2263,7 +2265,18 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
             user = c.name();
             c.expect("IDENTIFIED");
             c.expect("BY");
-            c.take(); // the password: not kept
+            if (c.at("VALUES") && c.peek(1).kind == TokenKind::String) {
+                c.take();
+                passwordValues = c.take().text;
+                if (!IsLinkPasswordValues(passwordValues))
+                    c.fail(2153, QStringLiteral("invalid VALUES password string"));
+            } else {
+                const Token password = c.take();
+                if (password.kind != TokenKind::Ident && password.kind != TokenKind::QuotedIdent)
+                    c.fail(988, QStringLiteral("missing or invalid password(s)"));
+                passwordValues = LinkPasswordValues(
+                    session.database(), password.kind == TokenKind::QuotedIdent ? password.text : password.raw());
+            }
         }
     }
     if (c.accept("USING")) {
@@ -2283,6 +2296,10 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
         const qint64 id = AddObject(session, owner, name, QStringLiteral("DATABASE LINK"), 10);
         Sql link(db, QStringLiteral("INSERT INTO \"SYS$LINK\"(OBJ_ID, USERNAME, HOST) VALUES(?, ?, ?)"));
         link.bind(1, id).bind(2, user).bind(3, host).run();
+        if (!passwordValues.isEmpty()) {
+            Sql password(db, QStringLiteral("INSERT INTO \"SYS$LINKPWD\"(OBJ_ID, PASSWORDX) VALUES(?, ?)"));
+            password.bind(1, id).bind(2, passwordValues).run();
+        }
     });
 }
 

@@ -291,6 +291,7 @@ void dropPlainObject(sqlite3* db, qint64 id)
           "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LINKPWD\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
