@@ -78,7 +78,8 @@ protected:
 
         admin = Connect(QStringLiteral("QSADMIN"));
         Exec(*admin, "CREATE USER COPY1 IDENTIFIED BY copy1 DEFAULT TABLESPACE USERS");
-        Exec(*admin, "GRANT CONNECT, RESOURCE TO COPY1");
+        // A private database link of the copy is made by its owner.
+        Exec(*admin, "GRANT CONNECT, RESOURCE, CREATE DATABASE LINK TO COPY1");
         Exec(*admin,
              "ALTER USER COPY1 QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED ON "
              "TEA_INDEX");
@@ -391,6 +392,36 @@ TEST_F(StandInExpImpWindowTest, TeashopGoesThroughTheExportAndImportWindowsIntoA
             {"1|玉露 \"極上\"|it's\nline two\r\nthree|2024-02-29 00:00:00|2024-02-29 23:59:58.125|1234.5",
              "2|<null>|<null>|<null>|<null>|<null>",
              "3|tab\tback\\slash \\N|  |1999-12-31 00:00:00|2000-01-01 00:00:00.000|-0.25"}));
+}
+
+// An import into a user the database no longer has (dropped after it was picked) imports
+// nothing: the window says the tool failed, and its log names the missing user's error.
+TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
+{
+    Exec(*admin, "CREATE USER GONE_USER IDENTIFIED BY gone");
+    ShowMainWindow();
+    OpenWindow(QStringLiteral("QSADMIN"));
+    const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
+    ASSERT_NE(Export(
+                  emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); }, dump,
+                  {}),
+              nullptr);
+    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(imp, nullptr);
+    QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
+    Retype(imp->txtImpFile(), dump);
+    List(imp, [](const QString& user) { return user == QLatin1String("TEASHOP"); });
+    MapUser(imp, QStringLiteral("TEASHOP"), QStringLiteral("GONE_USER"));
+    Exec(*admin, "DROP USER GONE_USER");
+    ScriptedPrompter prompter(Agree);
+    ClickExec(imp);
+    EXPECT_EQ(prompter.texts(), QStringList({"インポートを開始します。よろしいですか？",
+                                             Beside("imp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)")}));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    const QString log = imp->txtLog()->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral("ORA-01435: user does not exist"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("importing TEASHOP's objects"))) << log.toStdString();
 }
 
 TEST_F(StandInExpImpWindowTest, TheDumpsNamesListAndImportAlikeWhateverNlsLangTheWindowsRunUnder)
