@@ -494,8 +494,9 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
             options.Remap.insert(from, to);
         }
         if (!options.Remap.isEmpty() && !StandInIsDba(run.Connection())) {
-            run.Invalid(QStringLiteral("ORA-31631: privileges are required\nORA-39122: Unprivileged users may "
-                                       "not perform REMAP_SCHEMA remappings."));
+            run.Invalid(
+                QStringLiteral("ORA-31631: privileges are required\nORA-39122: Unprivileged users may "
+                               "not perform REMAP_SCHEMA remappings."));
             return 1;
         }
         if (params.Has(QStringLiteral("SCHEMAS"))) {

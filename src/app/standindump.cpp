@@ -1143,7 +1143,8 @@ QStringList LinkStatements(TqzConnection& connection, const QString& owner, cons
 {
     const bool isPublic = owner == QLatin1String("PUBLIC");
     // Another user's private links are in DBA_DB_LINKS only.
-    const QString view = isPublic || owner == user ? QStringLiteral("ALL_DB_LINKS") : QStringLiteral("DBA_DB_LINKS");
+    const QString view =
+        isPublic || owner == user ? QStringLiteral("ALL_DB_LINKS") : QStringLiteral("DBA_DB_LINKS");
     QStringList statements;
     for (const Row& l : Query(connection,
                               QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM %1 WHERE OWNER = :P1 "
@@ -1161,16 +1162,19 @@ QStringList LinkStatements(TqzConnection& connection, const QString& owner, cons
             const QString password = session ? sample::StoredLinkPassword(*session, owner, name) : QString();
             if (!sample::ddl::IsLinkPasswordValues(password)) {
                 ++counts.Warnings;
-                log.Line(QStringLiteral("%1-00000: database link %2.%3: the database holds no password of it; "
-                                        "the link is not exported")
-                             .arg(prefix, StandInQuoted(owner), StandInQuoted(name)));
+                log.Line(
+                    QStringLiteral("%1-00000: database link %2.%3: the database holds no password of it; "
+                                   "the link is not exported")
+                        .arg(prefix, StandInQuoted(owner), StandInQuoted(name)));
                 continue;
             }
-            sql += QStringLiteral(" CONNECT TO %1 IDENTIFIED BY VALUES '%2'").arg(StandInQuoted(remote), password);
+            sql += QStringLiteral(" CONNECT TO %1 IDENTIFIED BY VALUES '%2'")
+                       .arg(StandInQuoted(remote), password);
         }
         const QString host = Text(l[2]);
         if (!host.isEmpty())
-            sql += QStringLiteral(" USING '%1'").arg(QString(host).replace(QLatin1Char('\''), QStringLiteral("''")));
+            sql += QStringLiteral(" USING '%1'")
+                       .arg(QString(host).replace(QLatin1Char('\''), QStringLiteral("''")));
         statements << sql;
     }
     return statements;
@@ -1341,7 +1345,8 @@ bool WriteDump(TqzConnection& connection, const TDumpExportOptions& options, QIO
             writer.Ddl(QStringLiteral("TABLESPACE"), sql);
     // and its public database links, which belong to no owner.
     if (options.Mode == QLatin1String("ENTIRE") && !Excluded(options, QStringLiteral("DATABASE_LINK")))
-        for (const QString& sql : LinkStatements(connection, QStringLiteral("PUBLIC"), user, log, prefix, counts))
+        for (const QString& sql :
+             LinkStatements(connection, QStringLiteral("PUBLIC"), user, log, prefix, counts))
             writer.Ddl(QStringLiteral("DATABASE_LINK"), sql);
 
     QList<QPair<QString, QList<DdlItem>>> deferred; // per owner: keys, views and code after all tables

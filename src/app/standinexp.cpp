@@ -373,7 +373,8 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         for (const QString& source : options.FromUsers)
             if (const QString target = options.Remap.value(source, source);
                 !missing.contains(target) &&
-                StandInTextRows(connection, QStringLiteral("SELECT 1 FROM ALL_USERS WHERE USERNAME = :P1"), {target})
+                StandInTextRows(connection, QStringLiteral("SELECT 1 FROM ALL_USERS WHERE USERNAME = :P1"),
+                                {target})
                     .isEmpty())
                 missing << target;
         if (!missing.isEmpty()) {

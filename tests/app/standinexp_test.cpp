@@ -6,8 +6,8 @@
 
 #include "common/qzencoding.h"
 #include "common/qztoolrun.h"
-#include "platform/db/qznlslang.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qznlslang.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/ddl/sampleownerddl.h"
 #include "platform/db/sample/sampledriver.h"
@@ -144,8 +144,8 @@ protected:
               "TEA_SALES_SHOP_IX|TEA_SALES|RANGE|HASH|4|LOCAL|NON_PREFIXED|TEA_INDEX",
               "TEA_SHOP_CLU|HASH|512|53|DEFAULT2|TEA_DATA", "TEA_SHOP_CLU|TEA_SHOP_NOTE|SHOP_CODE|SHOP_CODE",
               "TEA_ORDER_CLU|TEA_ORDER_MEMO|ORDER_ID|ORDER_ID", "TEA_HQ_ORDERS|HQ|ORDERS|TEA_HQ_LINK",
-              "TEA_HQ_LINK|HQ_READER|QSHQ",
-              "MATERIALIZED VIEW|TEA_SALES_MONTHLY_MV|VALID", "LIBRARY|TEA_CALC_LIB|VALID",
+              "TEA_HQ_LINK|HQ_READER|QSHQ", "MATERIALIZED VIEW|TEA_SALES_MONTHLY_MV|VALID",
+              "LIBRARY|TEA_CALC_LIB|VALID",
               "TEA_CALC_LIB|/u01/app/oracle/product/19.0.0/dbhome_1/lib/libteacalc.so|Y|VALID",
               "JAVA SOURCE|TeaPriceRounder|VALID",
               "TeaPriceRounder|JAVA SOURCE|2|public class "
@@ -221,7 +221,8 @@ protected:
                              .arg(QString(owner).replace(QLatin1Char('\''), QStringLiteral("''"))));
         sample::SampleSession* session = sample::SampleSessionOf(admin->session());
         for (QString& link : links)
-            link += QLatin1Char('|') + sample::StoredLinkPassword(*session, owner, link.section(QLatin1Char('|'), 0, 0));
+            link += QLatin1Char('|') +
+                    sample::StoredLinkPassword(*session, owner, link.section(QLatin1Char('|'), 0, 0));
         return links;
     }
 
@@ -837,8 +838,9 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
         exec(*owner, "CREATE TABLE IN_NEW (ID NUMBER(4) PRIMARY KEY) TABLESPACE \"qs new\"");
         exec(*owner, "INSERT INTO IN_NEW VALUES (7)");
         exec(*owner, "COMMIT");
-        exec(*admin, "CREATE PUBLIC DATABASE LINK \"pub it's\" CONNECT TO \"a b\" IDENTIFIED BY \"Clear Pw 7\" "
-                     "USING 'pub host'");
+        exec(*admin,
+             "CREATE PUBLIC DATABASE LINK \"pub it's\" CONNECT TO \"a b\" IDENTIFIED BY \"Clear Pw 7\" "
+             "USING 'pub host'");
     }
     const QStringList publicLinks = Links(QStringLiteral("PUBLIC"));
     ASSERT_EQ(publicLinks.filter(QStringLiteral("pub it's|a b|pub host|06")).size(), 1)
@@ -891,8 +893,9 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
         // already is named.
         EXPECT_TRUE(run.err.contains(
             tool == QLatin1String("imp")
-                ? QStringLiteral("IMP-00017: following statement failed with ORACLE error 2011:\n \"CREATE PUBLIC "
-                                 "DATABASE LINK \"TEA_ARCHIVE_LINK\"")
+                ? QStringLiteral(
+                      "IMP-00017: following statement failed with ORACLE error 2011:\n \"CREATE PUBLIC "
+                      "DATABASE LINK \"TEA_ARCHIVE_LINK\"")
                 : QStringLiteral("ORA-31684: Object type DATABASE_LINK:TEA_ARCHIVE_LINK already exists")))
             << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("Clear Pw 7")));
@@ -1207,19 +1210,21 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
     EXPECT_TRUE(original.contains(QStringLiteral("cu link|CURRENT_USER|qs cu|")));
     EXPECT_TRUE(original.contains(QStringLiteral("NO_USER_LINK|<null>|qs plain|")));
 
-    const ToolRun exported =
-        RunTool(QStringLiteral("exp"),
-                {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/links.dmp"), QStringLiteral("OWNER=TEASHOP")},
-                Logon("TEASHOP"));
+    const ToolRun exported = RunTool(QStringLiteral("exp"),
+                                     {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/links.dmp"),
+                                      QStringLiteral("OWNER=TEASHOP")},
+                                     Logon("TEASHOP"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
-                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:links_dp.dmp"),
-                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
-                                   Logon("QSADMIN"));
+    const ToolRun pumped =
+        RunTool(QStringLiteral("expdp"),
+                {QStringLiteral("DUMPFILE=QS_CUT_DIR:links_dp.dmp"),
+                 QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                Logon("QSADMIN"));
     ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
     for (const char* name : {"links.dmp", "links_dp.dmp"}) {
         const QByteArray bytes = ReadAll(folders.root() + QLatin1Char('/') + QString::fromLatin1(name));
-        EXPECT_TRUE(bytes.contains("CREATE DATABASE LINK \"a b\" CONNECT TO \"a b\" IDENTIFIED BY VALUES '06"))
+        EXPECT_TRUE(
+            bytes.contains("CREATE DATABASE LINK \"a b\" CONNECT TO \"a b\" IDENTIFIED BY VALUES '06"))
             << name;
         EXPECT_FALSE(bytes.contains(password.toUtf8())) << name;
     }
@@ -1243,12 +1248,14 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
         // Nothing lands in the schema of the DBA who imports.
         EXPECT_EQ(Links(QStringLiteral("QSADMIN")), QStringList());
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
-        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)), QStringList{"3"});
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.ODD_VALUES").arg(target)),
+                  QStringList{"3"});
         if (c.makesLinks) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")
-                                             ? QStringLiteral("Import terminated successfully without warnings.")
-                                             : QStringLiteral("successfully completed")))
+            EXPECT_TRUE(
+                run.err.contains(tool == QLatin1String("imp")
+                                     ? QStringLiteral("Import terminated successfully without warnings.")
+                                     : QStringLiteral("successfully completed")))
                 << run.err.toStdString();
             EXPECT_EQ(Links(target), original);
             continue;
@@ -1257,9 +1264,11 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
         EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("successfully completed"))) << run.err.toStdString();
-        EXPECT_EQ(run.err.count(QStringLiteral("ORA-01031: insufficient privileges")), 13) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("CREATE DATABASE LINK \"it's\" CONNECT TO \"it's\" IDENTIFIED BY "
-                                                    "VALUES '********' USING 'it''s host'")))
+        EXPECT_EQ(run.err.count(QStringLiteral("ORA-01031: insufficient privileges")), 13)
+            << run.err.toStdString();
+        EXPECT_TRUE(
+            run.err.contains(QStringLiteral("CREATE DATABASE LINK \"it's\" CONNECT TO \"it's\" IDENTIFIED BY "
+                                            "VALUES '********' USING 'it''s host'")))
             << run.err.toStdString();
         for (const QString& link : original)
             if (!link.section(QLatin1Char('|'), 3).isEmpty())
@@ -1273,13 +1282,13 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
 TEST_F(StandInExport, OnlyAWholeDatabaseCarriesThePublicLinks)
 {
     const ToolRun exported =
-        RunTool(QStringLiteral("exp"),
-                {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEAREAD")}, Logon("QSADMIN"));
+        RunTool(QStringLiteral("exp"), {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEAREAD")},
+                Logon("QSADMIN"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_FALSE(ReadAll(dump).contains("DATABASE LINK"));
-    const ToolRun tables =
-        RunTool(QStringLiteral("exp"),
-                {QStringLiteral("FILE=") + dump, QStringLiteral("TABLES=(TEASHOP.ODD_VALUES)")}, Logon("QSADMIN"));
+    const ToolRun tables = RunTool(
+        QStringLiteral("exp"),
+        {QStringLiteral("FILE=") + dump, QStringLiteral("TABLES=(TEASHOP.ODD_VALUES)")}, Logon("QSADMIN"));
     ASSERT_EQ(tables.exitCode, 0) << tables.err.toStdString();
     EXPECT_FALSE(ReadAll(dump).contains("DATABASE LINK"));
 }
@@ -1303,9 +1312,12 @@ TEST_F(StandInExport, OnlyAPrivilegedSessionRunsDdlAsAnotherOwner)
         const char* sql;
         int error; // 0: done, -1: any error
     } cases[] = {
-        {"TEASHOP", "COPY1", "CREATE DATABASE LINK \"by teashop\" CONNECT TO R IDENTIFIED BY pw USING 'h'", 1031},
-        {"IMPORTER", "COPY1", "CREATE DATABASE LINK \"by importer\" CONNECT TO R IDENTIFIED BY pw USING 'h'", 0},
-        {"QSADMIN", "COPY1", "CREATE DATABASE LINK \"by dba\" CONNECT TO \"it's\" IDENTIFIED BY pw USING 'h'", 0},
+        {"TEASHOP", "COPY1", "CREATE DATABASE LINK \"by teashop\" CONNECT TO R IDENTIFIED BY pw USING 'h'",
+         1031},
+        {"IMPORTER", "COPY1", "CREATE DATABASE LINK \"by importer\" CONNECT TO R IDENTIFIED BY pw USING 'h'",
+         0},
+        {"QSADMIN", "COPY1", "CREATE DATABASE LINK \"by dba\" CONNECT TO \"it's\" IDENTIFIED BY pw USING 'h'",
+         0},
         {"QSADMIN", "NO_SUCH_USER", "CREATE DATABASE LINK \"nobody's\" USING 'h'", 1435},
         {"QSADMIN", "COPY1", "SELECT * FROM DUAL", 900},
         {"QSADMIN", "COPY1", "INSERT INTO TEASHOP.ODD_VALUES (ID) VALUES (77)", 900},
@@ -1357,15 +1369,18 @@ TEST_F(StandInExport, OnlyAPrivilegedSessionRunsDdlAsAnotherOwner)
     }
     // IDENTIFIED BY VALUES keeps the stored form; a text of another form is refused.
     std::unique_ptr<TqzConnection> copy = connect(QStringLiteral("COPY1"));
-    exec(*copy, QStringLiteral("CREATE DATABASE LINK AGAIN CONNECT TO R IDENTIFIED BY VALUES '%1' USING 'h'").arg(stored));
+    exec(*copy, QStringLiteral("CREATE DATABASE LINK AGAIN CONNECT TO R IDENTIFIED BY VALUES '%1' USING 'h'")
+                    .arg(stored));
     EXPECT_EQ(sample::StoredLinkPassword(*sample::SampleSessionOf(copy->session()), QStringLiteral("COPY1"),
                                          QStringLiteral("AGAIN")),
               stored);
     for (const char* values : {"pw", "06ABC", "06abcd", "0600' || 'X", ""}) {
         SCOPED_TRACE(values);
-        EXPECT_TRUE(error(*copy, QStringLiteral("CREATE DATABASE LINK BAD CONNECT TO R IDENTIFIED BY VALUES '%1'")
-                                     .arg(QString::fromLatin1(values).replace(QLatin1Char('\''), QStringLiteral("''"))))
-                        .startsWith(QStringLiteral("ORA-02153")));
+        EXPECT_TRUE(
+            error(*copy,
+                  QStringLiteral("CREATE DATABASE LINK BAD CONNECT TO R IDENTIFIED BY VALUES '%1'")
+                      .arg(QString::fromLatin1(values).replace(QLatin1Char('\''), QStringLiteral("''"))))
+                .startsWith(QStringLiteral("ORA-02153")));
     }
 }
 
@@ -1387,8 +1402,9 @@ TEST_F(StandInExport, AnImportIntoAUserThatDoesNotExistImportsNothingAndFails)
                                  QStringLiteral("TOUSER=(COPY1,\"no such's\")")},
                                 Logon("QSADMIN"));
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("IMP-00003: ORACLE error 1435 encountered\nORA-01435: user does not "
-                                                "exist\n  TOUSER \"no such's\"\n")))
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("IMP-00003: ORACLE error 1435 encountered\nORA-01435: user does not "
+                                        "exist\n  TOUSER \"no such's\"\n")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("terminated successfully"))) << run.err.toStdString();
@@ -1402,19 +1418,20 @@ TEST_F(StandInExport, AnImportIntoAUserThatDoesNotExistImportsNothingAndFails)
                                   Logon("QSADMIN"));
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
 
-    const ToolRun pumped = RunTool(QStringLiteral("expdp"),
-                                   {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"),
-                                    QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log")},
-                                   Logon("TEASHOP"));
+    const ToolRun pumped =
+        RunTool(QStringLiteral("expdp"),
+                {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log")},
+                Logon("TEASHOP"));
     ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
-    const ToolRun remapped = RunTool(QStringLiteral("impdp"),
-                                     {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"),
-                                      QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
-                                      QStringLiteral("REMAP_SCHEMA=TEASHOP:COPY1")},
-                                     Logon("TEASHOP"));
+    const ToolRun remapped =
+        RunTool(QStringLiteral("impdp"),
+                {QStringLiteral("DUMPFILE=QS_CUT_DIR:own.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:imp.log"),
+                 QStringLiteral("REMAP_SCHEMA=TEASHOP:COPY1")},
+                Logon("TEASHOP"));
     EXPECT_EQ(remapped.exitCode, 1) << remapped.err.toStdString();
-    EXPECT_TRUE(remapped.err.contains(QStringLiteral("ORA-39122: Unprivileged users may not perform REMAP_SCHEMA "
-                                                     "remappings.")))
+    EXPECT_TRUE(
+        remapped.err.contains(QStringLiteral("ORA-39122: Unprivileged users may not perform REMAP_SCHEMA "
+                                             "remappings.")))
         << remapped.err.toStdString();
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'COPY1'"), QStringList{"0"});
 }

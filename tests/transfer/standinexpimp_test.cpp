@@ -402,9 +402,8 @@ TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
     ShowMainWindow();
     OpenWindow(QStringLiteral("QSADMIN"));
     const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
-    ASSERT_NE(Export(
-                  emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); }, dump,
-                  {}),
+    ASSERT_NE(Export(emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); },
+                     dump, {}),
               nullptr);
     TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
     ASSERT_NE(imp, nullptr);
@@ -415,12 +414,14 @@ TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
     Exec(*admin, "DROP USER GONE_USER");
     ScriptedPrompter prompter(Agree);
     ClickExec(imp);
-    EXPECT_EQ(prompter.texts(), QStringList({"インポートを開始します。よろしいですか？",
-                                             Beside("imp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)")}));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"インポートを開始します。よろしいですか？",
+                           Beside("imp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)")}));
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     const QString log = imp->txtLog()->Text();
     EXPECT_TRUE(log.contains(QStringLiteral("ORA-01435: user does not exist"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully")))
+        << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("importing TEASHOP's objects"))) << log.toStdString();
 }
 

@@ -2274,8 +2274,9 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
                 const Token password = c.take();
                 if (password.kind != TokenKind::Ident && password.kind != TokenKind::QuotedIdent)
                     c.fail(988, QStringLiteral("missing or invalid password(s)"));
-                passwordValues = LinkPasswordValues(
-                    session.database(), password.kind == TokenKind::QuotedIdent ? password.text : password.raw());
+                passwordValues = LinkPasswordValues(session.database(),
+                                                    password.kind == TokenKind::QuotedIdent ? password.text
+                                                                                            : password.raw());
             }
         }
     }

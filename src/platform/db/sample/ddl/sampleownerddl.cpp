@@ -38,7 +38,8 @@ EDatabaseError Insufficient()
 
 void RunDdlAsOwner(SampleSession& importer, const QString& owner, const QString& statement)
 {
-    if (!HoldsRole(importer, QStringLiteral("IMP_FULL_DATABASE"), QStringLiteral("DATAPUMP_IMP_FULL_DATABASE")))
+    if (!HoldsRole(importer, QStringLiteral("IMP_FULL_DATABASE"),
+                   QStringLiteral("DATAPUMP_IMP_FULL_DATABASE")))
         throw Insufficient();
     {
         ddl::Cursor c(statement);
@@ -55,8 +56,8 @@ void RunDdlAsOwner(SampleSession& importer, const QString& owner, const QString&
 
 QString StoredLinkPassword(SampleSession& exporter, const QString& owner, const QString& link)
 {
-    if (owner != exporter.context().userName &&
-        !HoldsRole(exporter, QStringLiteral("EXP_FULL_DATABASE"), QStringLiteral("DATAPUMP_EXP_FULL_DATABASE")))
+    if (owner != exporter.context().userName && !HoldsRole(exporter, QStringLiteral("EXP_FULL_DATABASE"),
+                                                           QStringLiteral("DATAPUMP_EXP_FULL_DATABASE")))
         throw Insufficient();
     ddl::Sql find(exporter.connection(),
                   QStringLiteral("SELECT P.PASSWORDX FROM \"SYS$LINKPWD\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
@@ -78,7 +79,8 @@ bool IsLinkPasswordValues(const QString& text)
     if (!text.startsWith(kPrefix) || text.size() <= kPrefix.size() || text.size() % 2 != 0)
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar ch) {
-        return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+        return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+               (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
     });
 }
 
