@@ -195,6 +195,22 @@ protected:
                             "UNLIMITED ON TEA_INDEX")
                  .arg(user));
     }
+    // TEASHOP exported by itself with exp into NAME.dmp and by QSADMIN with expdp into
+    // NAME_dp.dmp, both in the folder of QS_CUT_DIR.
+    void ExportTeashop(const QString& name)
+    {
+        const ToolRun exported = RunTool(
+            QStringLiteral("exp"),
+            {QStringLiteral("FILE=%1/%2.dmp").arg(folders.root(), name), QStringLiteral("OWNER=TEASHOP")},
+            Logon("TEASHOP"));
+        ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        const ToolRun pumped =
+            RunTool(QStringLiteral("expdp"),
+                    {QStringLiteral("DUMPFILE=QS_CUT_DIR:%1_dp.dmp").arg(name),
+                     QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                    Logon("QSADMIN"));
+        ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    }
     // TEASHOP's objects of the dump imported by QSADMIN into `target`, by imp or impdp.
     ToolRun ImportInto(const QString& tool, const QString& name, const QString& target)
     {
@@ -779,17 +795,7 @@ TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
         exec(*owner, "CREATE TABLE GONE_MEMBER (K NUMBER(4), NOTE VARCHAR2(10)) CLUSTER GONE_CLU (K)");
         exec(*owner, "COMMIT");
     }
-    const ToolRun exported = RunTool(QStringLiteral("exp"),
-                                     {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/gone.dmp"),
-                                      QStringLiteral("OWNER=TEASHOP")},
-                                     Logon("TEASHOP"));
-    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    const ToolRun pumped =
-        RunTool(QStringLiteral("expdp"),
-                {QStringLiteral("DUMPFILE=QS_CUT_DIR:gone_dp.dmp"),
-                 QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
-                Logon("QSADMIN"));
-    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExportTeashop(QStringLiteral("gone")));
     {
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         exec(*admin, "DROP TABLESPACE QS_GONE INCLUDING CONTENTS AND DATAFILES");
@@ -1210,17 +1216,7 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
     EXPECT_TRUE(original.contains(QStringLiteral("cu link|CURRENT_USER|qs cu|")));
     EXPECT_TRUE(original.contains(QStringLiteral("NO_USER_LINK|<null>|qs plain|")));
 
-    const ToolRun exported = RunTool(QStringLiteral("exp"),
-                                     {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/links.dmp"),
-                                      QStringLiteral("OWNER=TEASHOP")},
-                                     Logon("TEASHOP"));
-    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    const ToolRun pumped =
-        RunTool(QStringLiteral("expdp"),
-                {QStringLiteral("DUMPFILE=QS_CUT_DIR:links_dp.dmp"),
-                 QStringLiteral("LOGFILE=QS_CUT_DIR:exp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
-                Logon("QSADMIN"));
-    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExportTeashop(QStringLiteral("links")));
     for (const char* name : {"links.dmp", "links_dp.dmp"}) {
         const QByteArray bytes = ReadAll(folders.root() + QLatin1Char('/') + QString::fromLatin1(name));
         EXPECT_TRUE(
