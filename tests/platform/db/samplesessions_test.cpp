@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -423,6 +424,31 @@ TEST_F(SessionsOfTwoProcesses, AnotherProcessMovesSegmentCountersAndWaits)
         QStringList{"TEA_CUSTOMER"});
     tool.closeWriteChannel();
     tool.waitForFinished();
+}
+
+// The counters of a session of another process move with its work: ten full scans of a
+// 200-row table read 2000 rows.
+TEST_F(SessionsOfTwoProcesses, AnotherProcessScansAreCountedRowByRow)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "CREATE TABLE SCAN_HEAP AS SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 200;", "created");
+    const QString sid = toolRow(tool, "SID");
+    const auto gotten = [&] {
+        return rows(*admin,
+                    QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N WHERE S.SID = %1 AND "
+                                   "N.STATISTIC# = S.STATISTIC# AND N.NAME = 'table scan rows gotten'")
+                        .arg(sid))
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 before = gotten();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(run(tool, "SELECT COUNT(*) FROM SCAN_HEAP;", "200").contains("200"));
+    run(tool, "SELECT 'scanned' FROM DUAL;", "scanned");
+    EXPECT_EQ(gotten() - before, 2000);
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
 }
 
 // Ctrl+C in the tool cancels the statement running (an endless block, one that catches every

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,84 @@ std::vector<qint64> tablesNamed(const char* sql)
             ids.push_back(id);
     }
     return ids;
+}
+
+// The rows of the table whose b-tree the statement counts without stepping through it
+// (COUNT(*) of a table without an index: Oracle reads it by a full scan), or 0. Its program
+// says which: a Count of a cursor opened on a table rather than an index.
+qint64 countedTableRows(sqlite3_stmt* stmt)
+{
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql || sqlite3_strlike("%COUNT(%", sql, 0) != 0 || sqlite3_strlike("% WHERE %", sql, 0) == 0)
+        return 0;
+    sqlite3* db = sqlite3_db_handle(stmt);
+    sqlite3_stmt* program = nullptr;
+    if (sqlite3_prepare_v2(db, (QByteArray("EXPLAIN ") + sql).constData(), -1, &program, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(program);
+        return 0;
+    }
+    struct Opened
+    {
+        qint64 cursor, root, schema;
+        bool table;
+    };
+    std::vector<Opened> opened;
+    std::optional<Opened> counted;
+    while (sqlite3_step(program) == SQLITE_ROW && !counted) {
+        const char* op = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
+        const qint64 cursor = sqlite3_column_int64(program, 2);
+        if (op && std::strcmp(op, "OpenRead") == 0) {
+            // P4 is the table's column count, or an index's key description.
+            const char* p4 = reinterpret_cast<const char*>(sqlite3_column_text(program, 5));
+            opened.push_back({cursor, sqlite3_column_int64(program, 3), sqlite3_column_int64(program, 4),
+                              !p4 || std::strncmp(p4, "k(", 2) != 0});
+        } else if (op && std::strcmp(op, "Count") == 0) {
+            for (const Opened& o : opened)
+                if (o.cursor == cursor && o.table)
+                    counted = o;
+            if (!counted)
+                break;
+        }
+    }
+    sqlite3_finalize(program);
+    if (!counted)
+        return 0;
+    const char* schema = sqlite3_db_name(db, static_cast<int>(counted->schema));
+    if (!schema)
+        return 0;
+    QByteArray quotedSchema = QByteArray(schema).replace('"', "\"\"");
+    qint64 rows = 0;
+    sqlite3_stmt* name = nullptr;
+    const QByteArray find =
+        "SELECT name FROM \"" + quotedSchema + "\".sqlite_schema WHERE type = 'table' AND rootpage = ?";
+    if (sqlite3_prepare_v2(db, find.constData(), -1, &name, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(name, 1, counted->root);
+        if (sqlite3_step(name) == SQLITE_ROW) {
+            const QByteArray table =
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(name, 0))).replace('"', "\"\"");
+            const QByteArray count = "SELECT COUNT(*) FROM \"" + quotedSchema + "\".\"" + table + '"';
+            sqlite3_stmt* counter = nullptr;
+            if (sqlite3_prepare_v2(db, count.constData(), -1, &counter, nullptr) == SQLITE_OK &&
+                sqlite3_step(counter) == SQLITE_ROW)
+                rows = sqlite3_column_int64(counter, 0);
+            sqlite3_finalize(counter);
+        }
+    }
+    sqlite3_finalize(name);
+    return rows;
+}
+
+// The rows the statement's full scans got. SQLite counts a scan's steps to a next row, not
+// the first row it starts on, and apart the steps of scans that fill an automatic index
+// (the full scan of a hash join on Oracle).
+qint64 scanRowsGotten(sqlite3_stmt* stmt)
+{
+    const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    const qint64 indexed = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_AUTOINDEX, 1);
+    if (steps == 0 && indexed == 0)
+        return countedTableRows(stmt);
+    return steps + (steps > 0 ? 1 : 0) + indexed + (indexed > 0 ? 1 : 0);
 }
 
 // A statement uses a table: its definition is looked up in the dictionary cache and the
@@ -168,7 +247,7 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
 {
     using S = SessionStatistics;
     // Rows read by full scans, plus one block for the statement's own access.
-    const qint64 scanned = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    const qint64 scanned = scanRowsGotten(stmt);
     const qint64 sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
     const qint64 reads = 1 + scanned;
     session.counters().add({{S::ConsistentGets, reads},
