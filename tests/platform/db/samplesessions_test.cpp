@@ -19,6 +19,7 @@
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace dbtest;
@@ -486,6 +487,41 @@ TEST_F(SessionsOfTwoProcesses, AnInterruptCancelsTheToolsRunningCallOnly)
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+}
+
+// A long sleep of the tool's session ends as soon as it is interrupted (ORA-01013, the tool
+// goes on) or killed from this process (ORA-00028), long before its time is up.
+TEST_F(SessionsOfTwoProcesses, ASleepOfAnotherProcessEndsOnInterruptOrKill)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "SELECT 'ready' FROM DUAL;", "ready");
+    const auto sleepUntil = [&](const QByteArray& call, const std::function<void()>& stop,
+                                const char* answer) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        tool.write(call + "\n");
+        EXPECT_TRUE(tool.waitForBytesWritten(60000));
+        while (toolRow(tool, "STATUS") != QLatin1String("ACTIVE"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop();
+        QString output;
+        while (!output.contains(QLatin1String(answer)) && tool.waitForReadyRead(60000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_TRUE(output.contains(QLatin1String(answer))) << output.toStdString();
+        EXPECT_LT(elapsed.elapsed(), 60000);
+    };
+    sleepUntil(
+        "EXEC DBMS_SESSION.SLEEP(60)", [&] { ::kill(static_cast<pid_t>(tool.processId()), SIGINT); },
+        "ORA-01013: user requested cancel of current operation");
+    EXPECT_TRUE(run(tool, "SELECT 'awake' FROM DUAL;", "awake").contains("awake"));
+    const QString id = toolRow(tool, "SID || ',' || SERIAL#");
+    sleepUntil(
+        "EXEC DBMS_LOCK.SLEEP(60)",
+        [&] { EXPECT_EQ(error(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1'").arg(id)), ""); },
+        "ORA-00028: your session has been killed");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
 }
 
 // An idle session of another process holding a row is killed: its process rolls its work back

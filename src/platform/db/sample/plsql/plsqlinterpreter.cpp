@@ -3,6 +3,7 @@
 
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlsleep.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplealtersystem.h"
@@ -3155,6 +3156,17 @@ private:
             return dbmsStats(e.path[2], scope);
         if (auto traced = dbmsSystem(e, scope))
             return *traced;
+        QString sleepPackage;
+        if (const Segment* sleep = SleepCall(e.path, sleepPackage); sleep && !wantValue) {
+            if (!HasSleep(m_session, sleepPackage))
+                compileError(sleep->pos, QStringLiteral("PLS-00302: component 'SLEEP' must be declared"));
+            if (sleep->args.size() != 1 ||
+                (!sleep->args[0].name.isEmpty() && sleep->args[0].name != QLatin1String("SECONDS")))
+                wrongArguments(sleep->pos, sleep->name);
+            const QVariant seconds = toNumber(eval(*sleep->args[0].value, scope).scalar);
+            guard([&] { Sleep(m_session, sleepPackage, seconds); });
+            return Value();
+        }
         if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
             e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
             e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
