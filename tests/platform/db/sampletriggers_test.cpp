@@ -258,6 +258,48 @@ TEST_F(SampleTriggers, MutatingTableCases)
     EXPECT_EQ(exec("UPDATE ITEM SET QTY = 0"), 2);
 }
 
+// A function that a DML statement calls may not see the statement's table either, with
+// triggers or without; a single-row INSERT ... VALUES and a query may call it.
+TEST_F(SampleTriggers, FunctionsADmlStatementCallsMayNotSeeItsTable)
+{
+    exec("CREATE FUNCTION ITEM_TOTAL RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(QTY) INTO n FROM ITEM;\n  RETURN n;\nEND;");
+    exec("CREATE FUNCTION LOG_COUNT RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT COUNT(*) INTO n FROM TLOG;\n  RETURN n;\nEND;");
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"UPDATE ITEM SET QTY = ITEM_TOTAL() WHERE ID = 1", true},
+        {"DELETE FROM ITEM WHERE QTY > ITEM_TOTAL()", true},
+        {"INSERT INTO ITEM SELECT 9, 'x', ITEM_TOTAL() FROM DUAL", true},
+        {"INSERT INTO ITEM VALUES (9, 'x', ITEM_TOTAL())", false},
+        {"UPDATE ITEM SET QTY = LOG_COUNT()", false},
+        {"INSERT INTO TLOG SELECT ITEM_TOTAL(), 'total' FROM DUAL", false},
+    };
+    const auto check = [&](const char* why) {
+        SCOPED_TRACE(why);
+        for (const auto& [sql, mutating] : cases) {
+            const QString failure = error(QString::fromUtf8(sql));
+            if (mutating) {
+                EXPECT_TRUE(failure.startsWith(
+                    "ORA-04091: table SCOTT.ITEM is mutating, trigger/function may not see it\n"
+                    "ORA-06512: at \"SCOTT.ITEM_TOTAL\", line 4"))
+                    << sql << ": " << failure.toStdString();
+            } else {
+                EXPECT_EQ(failure, "") << sql;
+            }
+            exec("ROLLBACK");
+        }
+        EXPECT_EQ(rows("SELECT ITEM_TOTAL() FROM ITEM WHERE ID = 2"), QStringList{"13"});
+    };
+    check("no triggers");
+    // Its statement triggers run outside the statement and may read it.
+    exec("CREATE TRIGGER ITEM_S BEFORE INSERT OR UPDATE OR DELETE ON ITEM\n"
+         "DECLARE\n  n NUMBER;\nBEGIN\n  n := ITEM_TOTAL();\nEND;");
+    check("statement trigger");
+    exec("CREATE TRIGGER ITEM_R AFTER INSERT OR UPDATE OR DELETE ON ITEM FOR EACH ROW\n"
+         "BEGIN\n  NULL;\nEND;");
+    check("row trigger");
+}
+
 TEST_F(SampleTriggers, FailingTriggerUndoesItsStatementNotTheTransaction)
 {
     logTrigger("BR", "BEFORE INSERT", true);

@@ -1232,6 +1232,8 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     for (const QString& name : translation.returningInto)
         result.outValues.emplace_back(name, QVariant());
     std::optional<EDatabaseError> failure;
+    // The functions it calls may not see its table (the row-by-row run says so itself).
+    std::optional<plsql::MutatingScope> mutating;
     if (!translation.triggerRows.isEmpty()) {
         // A table with triggers: row by row, its triggers around each row.
         try {
@@ -1240,10 +1242,12 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
             failure = e;
         }
     } else {
+        mutating.emplace(*this, translation);
         failure = runStep(rowSql ? *rowSql : translation.sql, true);
     }
     for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
         failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
+    mutating.reset();
     if (!failure)
         failure = checkKeys();
     if (!failure && quotaLimited && translation.type != StatementType::Delete && translation.target &&
