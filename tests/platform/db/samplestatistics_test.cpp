@@ -101,14 +101,23 @@ TEST_F(Statistics, TableScanRowsAreTheRowsFullScansRead)
         {"SELECT NOTE FROM SCAN_KEYED WHERE ID = 7", 0},
         {"SELECT COUNT(*) FROM SCAN_EMPTY", 0},
         {"SELECT * FROM SCAN_EMPTY", 0},
+        {"UPDATE SCAN_HEAP SET NOTE = NOTE WHERE N < 0", 200},
+        {"DELETE FROM SCAN_HEAP WHERE NOTE IS NULL", 200},
+        {"UPDATE SCAN_KEYED SET NOTE = NOTE WHERE ID = 3", 0},
+        {"INSERT INTO SCAN_EMPTY VALUES (1)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        rows(*owner, QString::fromUtf8(c.sql)); // translated and cached first
+        const QString sql = QString::fromUtf8(c.sql);
+        const auto run = [&] {
+            sql.startsWith(QLatin1String("SELECT")) ? void(rows(*owner, sql)) : void(exec(*owner, sql));
+        };
+        run(); // translated and cached first
         const qint64 before = gotten();
-        rows(*owner, QString::fromUtf8(c.sql));
+        run();
         EXPECT_EQ(gotten() - before, c.rows);
     }
+    exec(*owner, "ROLLBACK");
 
     // Ten full scans of a 200-row table, in the session's counters and the instance's.
     const auto system = [&] {

@@ -1224,6 +1224,7 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
             failure = mapError(sqlite3_extended_errcode(m_db), translation);
         else if (counted)
             result.rowsAffected += sqlite3_changes64(m_db);
+        CountDmlScans(*this, stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         return failure;

@@ -145,15 +145,13 @@ qint64 countedTableRows(sqlite3_stmt* stmt)
     return rows;
 }
 
-// The rows the statement's full scans got. SQLite counts a scan's steps to a next row, not
-// the first row it starts on, and apart the steps of scans that fill an automatic index
-// (the full scan of a hash join on Oracle).
-qint64 scanRowsGotten(sqlite3_stmt* stmt)
+// The rows the statement's full scans stepped through. SQLite counts a scan's steps to a
+// next row, not the first row it starts on, and apart the steps of scans that fill an
+// automatic index (the full scan of a hash join on Oracle).
+qint64 steppedScanRows(sqlite3_stmt* stmt)
 {
     const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     const qint64 indexed = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_AUTOINDEX, 1);
-    if (steps == 0 && indexed == 0)
-        return countedTableRows(stmt);
     return steps + (steps > 0 ? 1 : 0) + indexed + (indexed > 0 ? 1 : 0);
 }
 
@@ -247,7 +245,9 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
 {
     using S = SessionStatistics;
     // Rows read by full scans, plus one block for the statement's own access.
-    const qint64 scanned = scanRowsGotten(stmt);
+    qint64 scanned = steppedScanRows(stmt);
+    if (scanned == 0)
+        scanned = countedTableRows(stmt);
     const qint64 sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
     const qint64 reads = 1 + scanned;
     session.counters().add({{S::ConsistentGets, reads},
@@ -264,6 +264,12 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
             registry.countSegment(id, instance::SegmentStat::SegmentScans, 1);
         session.presence().accessed(id);
     }
+}
+
+void CountDmlScans(SampleSession& session, sqlite3_stmt* stmt)
+{
+    if (const qint64 rows = steppedScanRows(stmt))
+        session.counters().add({{SessionStatistics::TableScanRowsGotten, rows}});
 }
 
 void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows)
