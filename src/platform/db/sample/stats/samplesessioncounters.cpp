@@ -1,5 +1,6 @@
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
+#include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplesession.h"
@@ -88,61 +89,46 @@ qint64 countedTableRows(sqlite3_stmt* stmt)
     if (!sql || sqlite3_strlike("%COUNT(%", sql, 0) != 0 || sqlite3_strlike("% WHERE %", sql, 0) == 0)
         return 0;
     sqlite3* db = sqlite3_db_handle(stmt);
-    sqlite3_stmt* program = nullptr;
-    if (sqlite3_prepare_v2(db, (QByteArray("EXPLAIN ") + sql).constData(), -1, &program, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(program);
-        return 0;
-    }
     struct Opened
     {
         qint64 cursor, root, schema;
         bool table;
     };
-    std::vector<Opened> opened;
-    std::optional<Opened> counted;
-    while (sqlite3_step(program) == SQLITE_ROW && !counted) {
-        const char* op = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
-        const qint64 cursor = sqlite3_column_int64(program, 2);
-        if (op && std::strcmp(op, "OpenRead") == 0) {
-            // P4 is the table's column count, or an index's key description.
-            const char* p4 = reinterpret_cast<const char*>(sqlite3_column_text(program, 5));
-            opened.push_back({cursor, sqlite3_column_int64(program, 3), sqlite3_column_int64(program, 4),
-                              !p4 || std::strncmp(p4, "k(", 2) != 0});
-        } else if (op && std::strcmp(op, "Count") == 0) {
-            for (const Opened& o : opened)
-                if (o.cursor == cursor && o.table)
-                    counted = o;
-            if (!counted)
-                break;
+    try {
+        std::vector<Opened> opened;
+        std::optional<Opened> counted;
+        ddl::Sql program(db, QStringLiteral("EXPLAIN ") + QString::fromUtf8(sql));
+        while (!counted && program.step()) {
+            const QString op = program.text(1);
+            const qint64 cursor = program.integer(2);
+            if (op == QLatin1String("OpenRead")) {
+                // P4 is the table's column count, or an index's key description.
+                opened.push_back({cursor, program.integer(3), program.integer(4),
+                                  !program.text(5).startsWith(QLatin1String("k("))});
+            } else if (op == QLatin1String("Count")) {
+                for (const Opened& o : opened)
+                    if (o.cursor == cursor && o.table)
+                        counted = o;
+                if (!counted)
+                    return 0;
+            }
         }
+        const char* schema = counted ? sqlite3_db_name(db, static_cast<int>(counted->schema)) : nullptr;
+        if (!schema)
+            return 0;
+        const QString quotedSchema = SqliteQuote(QString::fromUtf8(schema));
+        ddl::Sql name(
+            db, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' AND rootpage = ?")
+                    .arg(quotedSchema));
+        name.bind(1, counted->root);
+        if (!name.step())
+            return 0;
+        ddl::Sql count(
+            db, QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(quotedSchema, SqliteQuote(name.text(0))));
+        return count.step() ? count.integer(0) : 0;
+    } catch (const EDatabaseError&) {
+        return 0; // counting never fails the query
     }
-    sqlite3_finalize(program);
-    if (!counted)
-        return 0;
-    const char* schema = sqlite3_db_name(db, static_cast<int>(counted->schema));
-    if (!schema)
-        return 0;
-    QByteArray quotedSchema = QByteArray(schema).replace('"', "\"\"");
-    qint64 rows = 0;
-    sqlite3_stmt* name = nullptr;
-    const QByteArray find =
-        "SELECT name FROM \"" + quotedSchema + "\".sqlite_schema WHERE type = 'table' AND rootpage = ?";
-    if (sqlite3_prepare_v2(db, find.constData(), -1, &name, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(name, 1, counted->root);
-        if (sqlite3_step(name) == SQLITE_ROW) {
-            const QByteArray table =
-                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(name, 0))).replace('"', "\"\"");
-            const QByteArray count = "SELECT COUNT(*) FROM \"" + quotedSchema + "\".\"" + table + '"';
-            sqlite3_stmt* counter = nullptr;
-            if (sqlite3_prepare_v2(db, count.constData(), -1, &counter, nullptr) == SQLITE_OK &&
-                sqlite3_step(counter) == SQLITE_ROW)
-                rows = sqlite3_column_int64(counter, 0);
-            sqlite3_finalize(counter);
-        }
-    }
-    sqlite3_finalize(name);
-    return rows;
 }
 
 // The rows the statement's full scans stepped through. SQLite counts a scan's steps to a
