@@ -2,6 +2,7 @@
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
+#include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
@@ -1650,6 +1651,9 @@ private:
         case StmtKind::Sql:
             runSql(s, scope);
             return Flow::Normal;
+        case StmtKind::Forall:
+            forall(s, scope);
+            return Flow::Normal;
         case StmtKind::Open: {
             const Expr& c = *s.value;
             Variable* v = c.path.size() == 1 ? findVar(scope, c.path[0].name) : nullptr;
@@ -1973,6 +1977,80 @@ private:
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
         }
+    }
+
+    // FORALL: the one DML statement run for each index, its text built and prepared once
+    // (the statement's own cache) and its binds taken again for each. An execution that
+    // fails undoes its own work alone; with SAVE EXCEPTIONS the rest still run and
+    // ORA-24381 follows them.
+    void forall(const Stmt& s, Scope* scope)
+    {
+        Scope loop;
+        loop.parent = scope;
+        Variable& var = loop.vars[s.name];
+        var.type = scalarType(QStringLiteral("PLS_INTEGER"));
+        var.constant = true;
+        BulkResults results;
+        qint64 total = 0, iteration = 0;
+        const Stmt& dml = *s.body.front();
+        auto finish = [&] {
+            m_bulk = std::move(results);
+            setSqlAttributes(total);
+        };
+        auto execute = [&](qint64 index) {
+            ++iteration;
+            var.value.scalar = QVariant::fromValue<qlonglong>(index);
+            try {
+                run(dml, &loop);
+                results.rowCounts[index] = m_sqlRowCount;
+                total += m_sqlRowCount;
+            } catch (const Raised& r) {
+                // A kill or a cancel stops the statement whatever it saves.
+                if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013) {
+                    finish();
+                    throw;
+                }
+                results.rowCounts[index] = 0;
+                results.failures.push_back({iteration, r.code});
+            }
+        };
+        auto bound = [&](const Expr& e) {
+            const QVariant v = toNumber(eval(e, scope).scalar);
+            if (!v.isValid())
+                throw valueError(QString());
+            return qRound64(v.toDouble());
+        };
+        if (s.bounds == Stmt::Bounds::Range) {
+            const qint64 low = bound(*s.low), high = bound(*s.high);
+            for (qint64 i = low; i <= high; ++i)
+                execute(i);
+        } else {
+            const Value c = eval(*s.value, scope);
+            if (!c.collection)
+                compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            if (c.collection->atomicNull)
+                throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+            std::vector<qint64> indices;
+            if (s.bounds == Stmt::Bounds::IndicesOf) {
+                const bool between = s.low != nullptr;
+                const qint64 low = between ? bound(*s.low) : 0, high = between ? bound(*s.high) : 0;
+                for (const auto& [key, value] : c.collection->items)
+                    if (!between || (key.number >= low && key.number <= high))
+                        indices.push_back(key.number);
+            } else {
+                for (const auto& [key, value] : c.collection->items) {
+                    const QVariant v = toNumber(value.scalar);
+                    if (!v.isValid())
+                        throw valueError(QString());
+                    indices.push_back(qRound64(v.toDouble()));
+                }
+            }
+            for (qint64 i : indices)
+                execute(i);
+        }
+        finish();
+        if (!m_bulk.failures.empty())
+            throw oraRaised(24381, QStringLiteral("error(s) in array DML"));
     }
 
     // SELECT … INTO: exactly one row, or every row with BULK COLLECT.
@@ -2875,6 +2953,15 @@ private:
                 return m_sqlFound < 0 ? Value() : scalar(m_sqlFound == 0);
             if (e.op == QLatin1String("ISOPEN"))
                 return scalar(false);
+            if (e.op == QLatin1String("BULK_ROWCOUNT") || e.op == QLatin1String("BULK_EXCEPTIONS")) {
+                const bool rows = e.op == QLatin1String("BULK_ROWCOUNT");
+                Value table = rows ? m_bulk.rowCountTable() : m_bulk.exceptionTable();
+                if (e.args.empty())
+                    return table;
+                return applySteps(std::move(table),
+                                  rows ? BulkResults::rowCountType() : BulkResults::exceptionType(),
+                                  *e.args[0], 0, scope);
+            }
             unsupported(QStringLiteral("SQL%") + e.op);
         }
         Expr path;
@@ -4031,6 +4118,7 @@ private:
     Raised m_current; // the exception a handler runs for
     bool m_haveCurrent = false;
     qint64 m_sqlRowCount = 0;
+    BulkResults m_bulk; // the last FORALL's
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets

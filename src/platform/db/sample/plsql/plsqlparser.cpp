@@ -700,7 +700,10 @@ private:
         } else if (isSqlStart(peek()) || (at("(") && atWord(1, "SELECT"))) {
             s->kind = StmtKind::Sql;
             s->sql = parseSqlText(s.get());
-        } else if (at("GOTO") || at("FORALL")) {
+        } else if (accept("FORALL")) {
+            parseForall(*s);
+            return s;
+        } else if (at("GOTO")) {
             s->kind = StmtKind::Unsupported;
             s->name = peek().text;
             skipToSemicolon();
@@ -778,6 +781,46 @@ private:
         expect("LOOP");
         if (peek().kind == TokenKind::Ident && !at(";"))
             ++m_i;
+    }
+
+    // FORALL i IN bounds [SAVE EXCEPTIONS] statement: one INSERT, UPDATE, DELETE or MERGE,
+    // static or dynamic.
+    void parseForall(Stmt& s)
+    {
+        s.kind = StmtKind::Forall;
+        s.name = identifier();
+        expect("IN");
+        if (accept("INDICES")) {
+            expect("OF");
+            s.bounds = Stmt::Bounds::IndicesOf;
+            s.value = parsePostfix();
+            if (accept("BETWEEN")) {
+                s.low = parseAdditive();
+                expect("AND");
+                s.high = parseAdditive();
+            }
+        } else if (accept("VALUES")) {
+            expect("OF");
+            s.bounds = Stmt::Bounds::ValuesOf;
+            s.value = parsePostfix();
+        } else {
+            s.low = parseRangeBound();
+            const bool glued = m_glued;
+            m_glued = false;
+            if (!glued)
+                expect(".");
+            expect(".");
+            s.high = parseRangeBound();
+        }
+        if (accept("SAVE")) {
+            expect("EXCEPTIONS");
+            s.saveExceptions = true;
+        }
+        const bool dml = at("INSERT") || at("UPDATE") || at("DELETE") || at("MERGE") ||
+                         (at("EXECUTE") && atWord(1, "IMMEDIATE"));
+        if (!dml)
+            unexpected();
+        s.body.push_back(parseStatement());
     }
 
     // A number "1." glued to the range's "..": the lexer reads "1." as the number, and the
@@ -1129,6 +1172,8 @@ private:
             auto e = make(ExprKind::Attribute, t.pos);
             m_i += 2;
             e->op = identifier();
+            if (e->op == QLatin1String("BULK_ROWCOUNT") || e->op == QLatin1String("BULK_EXCEPTIONS"))
+                parseBulkSteps(*e);
             return e;
         }
         if (t.is("INTERVAL") && peek(1).kind == TokenKind::String) {
@@ -1225,6 +1270,43 @@ private:
         }
         expect("END");
         return e;
+    }
+
+    // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS(j).ERROR_CODE, SQL%BULK_EXCEPTIONS.COUNT: the
+    // steps after the attribute go as a path in its one argument.
+    void parseBulkSteps(Expr& e)
+    {
+        auto steps = make(ExprKind::Path, peek().pos);
+        for (;;) {
+            if (at(".") && peek(1).kind == TokenKind::Ident) {
+                ++m_i;
+                Segment next;
+                next.pos = peek().pos;
+                next.name = identifier();
+                steps->path.push_back(std::move(next));
+            } else if (at("(")) {
+                Segment element;
+                element.pos = peek().pos;
+                Segment& target =
+                    steps->path.empty() || steps->path.back().hasArgs ? element : steps->path.back();
+                ++m_i;
+                target.hasArgs = true;
+                if (!at(")")) {
+                    do {
+                        Arg a;
+                        a.value = parseExpr();
+                        target.args.push_back(std::move(a));
+                    } while (accept(","));
+                }
+                expect(")");
+                if (&target == &element)
+                    steps->path.push_back(std::move(element));
+            } else {
+                break;
+            }
+        }
+        if (!steps->path.empty())
+            e.args.push_back(std::move(steps));
     }
 
     // name[.name | (args)]... [%attribute]
