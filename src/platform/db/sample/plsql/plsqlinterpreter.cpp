@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
+#include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
@@ -235,6 +236,8 @@ QVariant normalNumber(double d)
 //   the catalog's epoch and the schema stay, so that the lookups of subprograms, types and
 //   stored units run once per call site; a function left to SQL keeps its statement text and
 //   the session's entry of it there, prepared once and run with new binds;
+// - FORALL runs its one statement's text for every index: built and prepared once, only the
+//   binds are evaluated again;
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -345,8 +348,9 @@ public:
     int inTrigger = 0;
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
-    bool debugServing = false;  // a debug session's request runs: no line events
-    bool resetPackages = false; // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    bool debugServing = false;   // a debug session's request runs: no line events
+    bool resetPackages = false;  // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    TransactionChain autonomous; // the sessions of the autonomous transactions running
 };
 
 namespace {
@@ -1376,6 +1380,48 @@ private:
 
     Flow runBlockIn(const Block& block, Scope* parent)
     {
+        if (block.autonomousPos >= 0)
+            return autonomousBlock(block, parent);
+        return runBlockHere(block, parent);
+    }
+
+    // A block of PRAGMA AUTONOMOUS_TRANSACTION, run by a runner of its own on the
+    // transaction's session; the caller's scopes, frames and package state serve it as they
+    // are. Transaction control is its own, in a trigger or a query's function too.
+    Flow autonomousBlock(const Block& block, Scope* parent)
+    {
+        std::optional<AutonomousTransaction> transaction;
+        guard([&] { transaction.emplace(m_session, m_state.autonomous, m_session.commandState().plsql); });
+        struct Levels
+        {
+            SessionState& state;
+            int inTrigger = std::exchange(state.inTrigger, 0);
+            int inQuery = std::exchange(state.inQuery, 0);
+            ~Levels()
+            {
+                state.inTrigger = inTrigger;
+                state.inQuery = inQuery;
+            }
+        } levels{m_state};
+        Interpreter inner(transaction->session(), m_state, m_binds, m_row);
+        inner.m_frame = m_frame;
+        inner.m_pipe = m_pipe;
+        inner.m_updatedColumns = m_updatedColumns;
+        const Flow flow = inner.runBlockHere(block, parent);
+        m_returnValue = std::move(inner.m_returnValue);
+        m_hasReturnValue = inner.m_hasReturnValue;
+        m_flowLabel = inner.m_flowLabel;
+        for (auto& [name, value] : inner.m_outBinds)
+            m_outBinds[name] = std::move(value);
+        for (auto& [name, cursor] : inner.m_cursorBinds)
+            m_cursorBinds[name] = std::move(cursor);
+        m_frame->pos = block.endKeywordPos;
+        guard([&] { transaction->finish(); });
+        return flow;
+    }
+
+    Flow runBlockHere(const Block& block, Scope* parent)
+    {
         Scope scope;
         scope.parent = parent;
         scope.package = nullptr;
@@ -1491,9 +1537,11 @@ private:
     {
         m_frame->pos = s.pos;
         m_frame->scope = scope;
-        if (m_session.killed())
+        // An autonomous transaction's session: a kill or a cancel comes to the client's.
+        SampleSession& client = m_state.autonomous.empty() ? m_session : *m_state.autonomous.front();
+        if (m_session.killed() || client.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
-        if (m_session.callBroken())
+        if (m_session.callBroken() || (&client != &m_session && client.callBroken()))
             throw oraRaised(1013, QStringLiteral("user requested cancel of current operation"));
         if (m_debug && !m_state.debugServing)
             debugEvent(s.pos, false);
@@ -1627,6 +1675,10 @@ private:
             m_flowLabel = s.label;
             return s.kind == StmtKind::Exit ? Flow::Exit : Flow::Continue;
         case StmtKind::Block: {
+            if (s.block->autonomousPos >= 0)
+                compileError(
+                    s.block->autonomousPos,
+                    QStringLiteral("PLS-00710: Pragma AUTONOMOUS_TRANSACTION cannot be specified here"));
             const Flow flow = runBlockIn(*s.block, scope);
             if ((flow == Flow::Exit || flow == Flow::Continue) && !m_flowLabel.isEmpty() &&
                 m_flowLabel == s.block->label) {
@@ -1953,6 +2005,7 @@ private:
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
             if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             if (query && t->translation->type == StatementType::Select) {
                 std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
                 r.columns = cursor->columns();
@@ -2180,6 +2233,7 @@ private:
         const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
         guard([&] {
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
             cursor.columns = c->columns();
             while (c->fetch(cursor.rows, 1000) > 0) {
@@ -2262,6 +2316,7 @@ private:
             const auto t = m_session.translate(text);
             if (m_state.inQuery > 0 && t->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t);
             m_session.execute(text, *t, binds, 0, r);
         });
         if (!s.into.empty()) {

@@ -327,6 +327,7 @@ private:
         sub->block = std::make_unique<Block>();
         sub->block->pos = peek().pos;
         sub->block->declarations = parseDeclarations();
+        markAutonomous(*sub->block);
         expect("BEGIN");
         finishBlock(*sub->block);
         if (!unit)
@@ -371,8 +372,9 @@ private:
                     // SERIALLY_REUSABLE, AUTONOMOUS_TRANSACTION, RESTRICT_REFERENCES ...
                     d.kind = Declaration::Kind::Unsupported;
                     d.what = QStringLiteral("PRAGMA ") + pragma;
-                    if (pragma == QLatin1String("INLINE") || pragma == QLatin1String("RESTRICT_REFERENCES"))
-                        d.kind = Declaration::Kind::Pragma; // advice only
+                    if (pragma == QLatin1String("INLINE") || pragma == QLatin1String("RESTRICT_REFERENCES") ||
+                        pragma == QLatin1String("AUTONOMOUS_TRANSACTION"))
+                        d.kind = Declaration::Kind::Pragma; // advice, or the block's (autonomousPos)
                     skipToSemicolon();
                 }
             } else if (accept("CURSOR")) {
@@ -482,11 +484,21 @@ private:
         auto block = std::make_unique<Block>();
         block->label = label;
         block->pos = peek().pos;
-        if (accept("DECLARE"))
+        if (accept("DECLARE")) {
             block->declarations = parseDeclarations();
+            markAutonomous(*block);
+        }
         expect("BEGIN");
         finishBlock(*block);
         return block;
+    }
+
+    static void markAutonomous(Block& block)
+    {
+        for (const Declaration& d : block.declarations)
+            if (d.kind == Declaration::Kind::Pragma &&
+                d.what == QLatin1String("PRAGMA AUTONOMOUS_TRANSACTION"))
+                block.autonomousPos = d.pos;
     }
 
     // After BEGIN: statements, handlers, END [label].
@@ -495,6 +507,7 @@ private:
         block.body = parseStatements({"END", "EXCEPTION"});
         if (accept("EXCEPTION"))
             block.handlers = parseHandlers();
+        block.endKeywordPos = peek().pos;
         expect("END");
         if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";")) {
             block.endName = peek().text;

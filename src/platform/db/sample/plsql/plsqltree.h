@@ -183,6 +183,8 @@ struct Block
     int pos = 0;
     QString endName; // END name; (empty when END stands alone)
     int endPos = 0;
+    int endKeywordPos = 0;
+    int autonomousPos = -1; // PRAGMA AUTONOMOUS_TRANSACTION among the declarations
 };
 
 struct Subprogram
