@@ -163,4 +163,30 @@ TEST_F(SampleForall, FailingExecutions)
     });
 }
 
+TEST_F(SampleForall, StoredUnitsCompileAndRunIt)
+{
+    exec("CREATE OR REPLACE PROCEDURE LOAD_T(p_from NUMBER, p_to NUMBER) IS\n"
+         "  TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+         "  ids t_ids;\n"
+         "BEGIN\n"
+         "  FOR i IN p_from..p_to LOOP ids(i) := MOD(i, 3); END LOOP;\n"
+         "  FORALL i IN INDICES OF ids SAVE EXCEPTIONS INSERT INTO T VALUES (ids(i), 'p' || i);\n"
+         "EXCEPTION WHEN OTHERS THEN\n"
+         "  FOR j IN 1..SQL%BULK_EXCEPTIONS.COUNT LOOP\n"
+         "    NOTE(SQL%BULK_EXCEPTIONS(j).ERROR_INDEX || ':' || SQL%BULK_EXCEPTIONS(j).ERROR_CODE);\n"
+         "  END LOOP;\n"
+         "END;");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LOAD_T'"), QStringList{"VALID"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'LOAD_T'"), QStringList{"0"});
+    expectCases({
+        {"BEGIN LOAD_T(1, 5); END;", {"4:1", "5:1"}, {"0|p3", "1|p1", "2|p2"}},
+        {"BEGIN LOAD_T(3, 2); END;", {}, {}},
+    });
+    // The index lives in the statement alone.
+    EXPECT_EQ(error("CREATE OR REPLACE PROCEDURE BAD_T IS BEGIN FORALL i IN 1..2 "
+                    "INSERT INTO T VALUES (i, 'x'); i := 3; END;"),
+              "");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'BAD_T'"), QStringList{"INVALID"});
+}
+
 } // namespace
