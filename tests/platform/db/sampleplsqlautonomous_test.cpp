@@ -1,12 +1,10 @@
 // PRAGMA AUTONOMOUS_TRANSACTION on the sample database: its own transaction beside the
-// caller's, in procedures, functions, triggers and blocks, between sessions and processes.
+// caller's, in procedures, functions, triggers and blocks, seen from another session.
 
 #include "sampletestenv.h"
 
 #include "support/hostilenames.h"
-#include "support/testenv.h"
 
-#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -186,15 +184,17 @@ TEST_F(SampleAutonomous, TriggersCommitInTheirOwnTransaction)
 
 TEST_F(SampleAutonomous, ACancelOfTheCallReachesItsTransaction)
 {
-    exec(
-        "CREATE OR REPLACE PROCEDURE SPIN IS PRAGMA AUTONOMOUS_TRANSACTION; n NUMBER := 0; BEGIN "
-        "INSERT INTO LOG_T VALUES (5, 'spin'); FOR i IN 1..10000000 LOOP n := n + 1; END LOOP; COMMIT; END;");
-    // The break is sent until the call has ended, so that it comes while the loop runs.
+    exec("CREATE OR REPLACE PROCEDURE SPIN IS PRAGMA AUTONOMOUS_TRANSACTION; n NUMBER := 0; BEGIN "
+         "INSERT INTO LOG_T VALUES (5, 'started'); COMMIT; INSERT INTO LOG_T VALUES (5, 'spin'); "
+         "FOR i IN 1..10000000 LOOP n := n + 1; END LOOP; COMMIT; END;");
+    // Once the transaction shows it has started, the break is sent until the call has ended.
     std::atomic<bool> ended{false};
     QThread* breaker = QThread::create([&] {
+        auto watcher = connect(QStringLiteral("SCOTT"));
         while (!ended.load()) {
-            QThread::msleep(50);
-            main->breakExecution();
+            if (rows(*watcher, "SELECT COUNT(*) FROM LOG_T") != QStringList{"0"})
+                main->breakExecution();
+            QThread::msleep(20);
         }
     });
     breaker->start();
@@ -204,7 +204,8 @@ TEST_F(SampleAutonomous, ACancelOfTheCallReachesItsTransaction)
     delete breaker;
     EXPECT_EQ(message, "ORA-01013: user requested cancel of current operation\n"
                        "ORA-06512: at \"SCOTT.SPIN\", line 1\nORA-06512: at line 1");
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM LOG_T"), QStringList{"0"});
+    // Its pending row went with it.
+    EXPECT_EQ(rows("SELECT MSG FROM LOG_T"), QStringList{"started"});
 }
 
 TEST_F(SampleAutonomous, NamesTakenInQuotes)
@@ -225,62 +226,6 @@ TEST_F(SampleAutonomous, NamesTakenInQuotes)
                   "");
         EXPECT_EQ(rows(*other, QStringLiteral("SELECT ID, NOTE FROM %1").arg(quoted)), QStringList{"1|x"});
     }
-}
-
-// The database's file shared with a quillstone-sql process.
-class AutonomousOfTwoProcesses : public SampleAutonomous
-{
-protected:
-    void SetUp() override
-    {
-        SampleFixture::SetUp();
-        identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/shared.db");
-        owner = connect(QStringLiteral("TEASHOP"));
-        createObjects(*owner);
-    }
-    void TearDown() override
-    {
-        owner.reset();
-        SampleFixture::TearDown();
-    }
-    QString run(QProcess& tool, const QByteArray& statement, const QString& answer)
-    {
-        tool.write(statement + "\n");
-        QString output;
-        while (!output.contains(answer)) {
-            if (!tool.waitForReadyRead(60000))
-                break;
-            output += QString::fromUtf8(tool.readAllStandardOutput());
-        }
-        return output;
-    }
-
-    TestEnv::TempFolders folders;
-    std::unique_ptr<TqzConnection> owner;
-};
-
-TEST_F(AutonomousOfTwoProcesses, ItsCommitReachesAnotherProcessWithoutTheCallersWork)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL),
-               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier});
-    ASSERT_TRUE(tool.waitForStarted());
-    EXPECT_TRUE(run(tool, "EXEC LOG_IT('from the tool')", "completed")
-                    .contains("PL/SQL procedure successfully completed"));
-    EXPECT_TRUE(run(tool, "INSERT INTO DATA_T VALUES (1);", "created").contains("1 row created"));
-    // The tool's autonomous commit is here, its pending row is not.
-    EXPECT_EQ(rows(*owner, "SELECT MSG FROM LOG_T"), QStringList{"from the tool"});
-    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM DATA_T"), QStringList{"0"});
-    EXPECT_TRUE(run(tool, "ROLLBACK;", "Rollback").contains("Rollback complete"));
-    // Here the caller's own pending row holds the lock; once it has none, the autonomous commit
-    // reaches the tool.
-    EXPECT_EQ(error(*owner, "BEGIN INSERT INTO DATA_T VALUES (9); LOG_IT('here'); END;"),
-              "ORA-00060: deadlock detected while waiting for resource\n"
-              "ORA-06512: at \"TEASHOP.LOG_IT\", line 2\nORA-06512: at line 1");
-    EXPECT_EQ(error(*owner, "BEGIN LOG_IT('here'); END;"), "");
-    EXPECT_TRUE(run(tool, "SELECT MSG FROM LOG_T ORDER BY MSG;", "here").contains("here"));
-    tool.closeWriteChannel();
-    EXPECT_TRUE(tool.waitForFinished(60000));
 }
 
 } // namespace

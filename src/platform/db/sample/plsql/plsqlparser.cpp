@@ -1290,36 +1290,46 @@ private:
     void parseBulkSteps(Expr& e)
     {
         auto steps = make(ExprKind::Path, peek().pos);
-        for (;;) {
-            if (at(".") && peek(1).kind == TokenKind::Ident) {
-                ++m_i;
-                Segment next;
-                next.pos = peek().pos;
-                next.name = identifier();
-                steps->path.push_back(std::move(next));
-            } else if (at("(")) {
-                Segment element;
-                element.pos = peek().pos;
-                Segment& target =
-                    steps->path.empty() || steps->path.back().hasArgs ? element : steps->path.back();
-                ++m_i;
-                target.hasArgs = true;
-                if (!at(")")) {
-                    do {
-                        Arg a;
-                        a.value = parseExpr();
-                        target.args.push_back(std::move(a));
-                    } while (accept(","));
-                }
-                expect(")");
-                if (&target == &element)
-                    steps->path.push_back(std::move(element));
-            } else {
-                break;
-            }
+        while (parseStep(steps->path)) {
         }
         if (!steps->path.empty())
             e.args.push_back(std::move(steps));
+    }
+
+    // One step after a name: ".name", or "(args)" of the step before (or of an element of its
+    // own when that one has arguments already). False when none follows.
+    bool parseStep(std::vector<Segment>& path)
+    {
+        if (at(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
+            ++m_i;
+            Segment next;
+            next.pos = peek().pos;
+            next.name = identifier();
+            path.push_back(std::move(next));
+            return true;
+        }
+        if (!at("("))
+            return false;
+        ++m_i;
+        Segment extra;
+        Segment* target = path.empty() || path.back().hasArgs ? &extra : &path.back();
+        target->hasArgs = true;
+        if (!at(")")) {
+            do {
+                Arg a;
+                if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) &&
+                    peek(1).is("=>")) {
+                    a.name = take().text;
+                    ++m_i;
+                }
+                a.value = parseExpr();
+                target->args.push_back(std::move(a));
+            } while (accept(","));
+        }
+        expect(")");
+        if (target == &extra)
+            path.push_back(std::move(extra));
+        return true;
     }
 
     // name[.name | (args)]... [%attribute]
@@ -1339,49 +1349,14 @@ private:
         s.pos = first.pos;
         s.name = identifier();
         e->path.push_back(std::move(s));
-        for (;;) {
-            if (at(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
-                ++m_i;
-                Segment next;
-                next.pos = peek().pos;
-                next.name = identifier();
-                e->path.push_back(std::move(next));
-            } else if (at("(")) {
-                ++m_i;
-                Segment& last = e->path.back();
-                Segment* target = &last;
-                Segment extra;
-                if (last.hasArgs)
-                    target = &extra;
-                target->hasArgs = true;
-                if (!at(")")) {
-                    do {
-                        Arg a;
-                        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) &&
-                            peek(1).is("=>")) {
-                            a.name = take().text;
-                            ++m_i;
-                        }
-                        a.value = parseExpr();
-                        target->args.push_back(std::move(a));
-                    } while (accept(","));
-                }
-                expect(")");
-                if (target == &extra)
-                    e->path.push_back(std::move(extra));
-            } else if (at("%") && (peek(1).kind == TokenKind::Ident)) {
-                const QString attr = peek(1).text;
-                if (attr == QLatin1String("TYPE") || attr == QLatin1String("ROWTYPE"))
-                    break;
-                m_i += 2;
-                auto a = make(ExprKind::Attribute, e->pos);
-                a->op = attr;
-                a->path = std::move(e->path);
-                e = std::move(a);
-                break;
-            } else {
-                break;
-            }
+        while (parseStep(e->path)) {
+        }
+        if (at("%") && (peek(1).kind == TokenKind::Ident) && !peek(1).is("TYPE") && !peek(1).is("ROWTYPE")) {
+            auto a = make(ExprKind::Attribute, e->pos);
+            a->op = peek(1).text;
+            m_i += 2;
+            a->path = std::move(e->path);
+            e = std::move(a);
         }
         e->end = m_tokens[m_i > 0 ? m_i - 1 : 0].end;
         return e;
