@@ -160,6 +160,33 @@ TEST_F(SampleAutonomous, ItsOwnTransactionBesideTheCallers)
     });
 }
 
+TEST_F(SampleAutonomous, StatementsThatWaitForTheCallersLock)
+{
+    exec("CREATE OR REPLACE PROCEDURE RUN_AUTO(p VARCHAR2) IS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN "
+         "EXECUTE IMMEDIATE p; COMMIT; END;");
+    const char* const waiting[] = {
+        "CREATE TABLE X1 (N NUMBER)",
+        "LOCK TABLE LOG_T IN EXCLUSIVE MODE",
+        "SELECT N FROM LOG_T FOR UPDATE",
+        "DELETE FROM LOG_T",
+    };
+    for (const char* statement : waiting) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(result(QStringLiteral("BEGIN INSERT INTO DATA_T VALUES (1); RUN_AUTO('%1'); "
+                                        "EXCEPTION WHEN OTHERS THEN :R := SQLCODE; ROLLBACK; END;")
+                             .arg(QLatin1String(statement))),
+                  "-60");
+    }
+    // Reads do not wait; with the caller holding nothing, its DDL is its own.
+    EXPECT_EQ(result("BEGIN INSERT INTO DATA_T VALUES (1); RUN_AUTO('SELECT COUNT(*) FROM LOG_T'); "
+                     "ROLLBACK; RUN_AUTO('CREATE TABLE X2 (N NUMBER)'); INSERT INTO DATA_T VALUES (2); "
+                     "ROLLBACK; :R := 'ran'; END;"),
+              "ran");
+    EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME LIKE 'X_' ORDER BY 1"),
+              QStringList{"X2"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM DATA_T"), QStringList{"0"});
+}
+
 TEST_F(SampleAutonomous, TriggersCommitInTheirOwnTransaction)
 {
     // A trigger of its own transaction may commit (ORA-04092 otherwise) and reads what is

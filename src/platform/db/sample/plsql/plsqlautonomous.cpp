@@ -37,26 +37,11 @@ void takeIdentity(SessionContext& to, const SessionContext& from)
 bool takesWriteLock(const Translation& t)
 {
     using Kind = qzdb::StatementKind;
-    switch (t.type) {
-    case StatementType::Insert:
-    case StatementType::Update:
-    case StatementType::Delete:
-    case StatementType::Merge:
+    const bool dml = t.type == StatementType::Insert || t.type == StatementType::Update ||
+                     t.type == StatementType::Delete || t.type == StatementType::Merge;
+    const bool ddl = t.kind == Kind::Create || t.kind == Kind::Alter || t.kind == Kind::Drop;
+    if (dml || ddl || t.forUpdate || t.kind == Kind::SelectForLock)
         return true;
-    default:
-        break;
-    }
-    if (t.forUpdate)
-        return true;
-    switch (t.kind) {
-    case Kind::SelectForLock:
-    case Kind::Create:
-    case Kind::Alter:
-    case Kind::Drop:
-        return true;
-    default:
-        break;
-    }
     // LOCK TABLE waits for the lock (NOWAIT fails on its own with ORA-00054).
     if (t.statement) {
         const QString text = t.statement->text.simplified().toUpper();
