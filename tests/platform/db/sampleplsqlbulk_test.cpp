@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        exec("CREATE TABLE T (ID NUMBER(4) PRIMARY KEY, NAME VARCHAR2(5) NOT NULL)");
+        exec("CREATE TABLE T (ID NUMBER(4) CONSTRAINT T_PK PRIMARY KEY, NAME VARCHAR2(5) NOT NULL)");
         exec("CREATE TABLE SRC (ID NUMBER(4), NAME VARCHAR2(5))");
         exec("INSERT INTO SRC VALUES (1, 'a')");
         exec("INSERT INTO SRC VALUES (2, 'b')");
@@ -143,10 +143,15 @@ TEST_F(SampleForall, FailingExecutions)
          {"11|a", "12|b"}},
         // Unhandled, the block's work goes with it.
         {"DECLARE TYPE t_ids IS TABLE OF NUMBER; a t_ids := t_ids(1, 1); BEGIN\n"
-         "FORALL i IN 1..2 SAVE EXCEPTIONS INSERT INTO T VALUES (a(i), 'x');\nEND;",
+         "FORALL i IN 1..2 SAVE EXCEPTIONS\n  INSERT INTO T VALUES (a(i), 'x');\nEND;",
          {},
          {},
          "ORA-24381: error(s) in array DML\nORA-06512: at line 2"},
+        {"DECLARE TYPE t_ids IS TABLE OF NUMBER; a t_ids := t_ids(1, 1); BEGIN\n"
+         "FORALL i IN 1..2\n  INSERT INTO T VALUES (a(i), 'x');\nEND;",
+         {},
+         {},
+         "ORA-00001: unique constraint (SCOTT.T_PK) violated\nORA-06512: at line 2"},
         {"DECLARE TYPE t_ids IS TABLE OF NUMBER; a t_ids; BEGIN "
          "FORALL i IN INDICES OF a INSERT INTO T VALUES (a(i), 'x'); END;",
          {},

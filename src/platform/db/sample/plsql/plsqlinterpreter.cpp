@@ -2046,9 +2046,11 @@ private:
         BulkResults results;
         qint64 total = 0, iteration = 0;
         const Stmt& dml = *s.body.front();
+        // The statement's errors name the FORALL's line.
         auto finish = [&] {
             m_bulk = std::move(results);
             setSqlAttributes(total);
+            m_frame->pos = s.pos;
         };
         auto execute = [&](qint64 index) {
             ++iteration;
