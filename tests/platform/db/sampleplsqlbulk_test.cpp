@@ -152,6 +152,18 @@ TEST_F(SampleForall, FailingExecutions)
          {},
          {},
          "ORA-00001: unique constraint (SCOTT.T_PK) violated\nORA-06512: at line 2"},
+        // A range over a sparse collection stops at the first gap, saved or not.
+        {"DECLARE TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER; a t_ids; BEGIN "
+         "a(1) := 1; a(3) := 3; FORALL i IN 1..3 INSERT INTO T VALUES (a(i), 'x'); END;",
+         {},
+         {},
+         "ORA-22160: element at index [2] does not exist\nORA-06512: at line 1"},
+        {"DECLARE TYPE t_ids IS TABLE OF NUMBER; a t_ids := t_ids(1, 2, 3); BEGIN a.DELETE(2); "
+         "FORALL i IN a.FIRST..a.LAST SAVE EXCEPTIONS INSERT INTO T VALUES (a(i), 'x'); "
+         "EXCEPTION WHEN OTHERS THEN NOTE(SQLCODE || ' ' || SQL%BULK_ROWCOUNT.COUNT || ' ' || "
+         "SQL%BULK_EXCEPTIONS.COUNT); END;",
+         {"-22160 1 0"},
+         {"1|x"}},
         {"DECLARE TYPE t_ids IS TABLE OF NUMBER; a t_ids; BEGIN "
          "FORALL i IN INDICES OF a INSERT INTO T VALUES (a(i), 'x'); END;",
          {},

@@ -2056,12 +2056,19 @@ private:
             ++iteration;
             var.value.scalar = QVariant::fromValue<qlonglong>(index);
             try {
+                const bool binding = std::exchange(m_forallBinds, true);
+                struct Restore
+                {
+                    bool& flag;
+                    bool saved;
+                    ~Restore() { flag = saved; }
+                } restore{m_forallBinds, binding};
                 run(dml, &loop);
                 results.rowCounts[index] = m_sqlRowCount;
                 total += m_sqlRowCount;
             } catch (const Raised& r) {
-                // A kill or a cancel stops the statement whatever it saves.
-                if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013) {
+                // A kill, a cancel or a missing element stops the statement whatever it saves.
+                if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013 || r.code == 22160) {
                     finish();
                     throw;
                 }
@@ -3090,6 +3097,9 @@ private:
         auto it = v.collection->items.find(key);
         typeOut = type->element;
         if (it == v.collection->items.end()) {
+            if (m_forallBinds && key.text.isEmpty())
+                throw oraRaised(22160,
+                                QStringLiteral("element at index [%1] does not exist").arg(key.number));
             if (type->collection == Declaration::Collection::IndexBy)
                 throw oraRaised(1403, QStringLiteral("no data found"));
             if (key.number < 1 || (type->limit > 0 && key.number > type->limit))
@@ -4175,7 +4185,8 @@ private:
     Raised m_current; // the exception a handler runs for
     bool m_haveCurrent = false;
     qint64 m_sqlRowCount = 0;
-    BulkResults m_bulk; // the last FORALL's
+    BulkResults m_bulk;         // the last FORALL's
+    bool m_forallBinds = false; // a FORALL's statement takes its binds: a missing element is ORA-22160
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
