@@ -1,0 +1,149 @@
+// Object types in PL/SQL on the sample database: member and static methods of a type body,
+// SELF, the attribute constructor and the body's own constructors, atomically null objects.
+
+#include "sampletestenv.h"
+
+using dbtest::SampleFixture;
+
+namespace {
+
+class ObjectMethods : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE SAID (N NUMBER, TEXT VARCHAR2(400))");
+        exec("CREATE PROCEDURE SAY(P VARCHAR2) IS\nBEGIN\n  INSERT INTO SAID SELECT COUNT(*) + 1, P FROM "
+             "SAID;\nEND;");
+        exec("CREATE TYPE ACCOUNT_T AS OBJECT (\n"
+             "  OWNER_NAME VARCHAR2(20),\n"
+             "  BALANCE NUMBER,\n"
+             "  CONSTRUCTOR FUNCTION ACCOUNT_T(P_OWNER VARCHAR2) RETURN SELF AS RESULT,\n"
+             "  MEMBER FUNCTION SUMMARY RETURN VARCHAR2,\n"
+             "  MEMBER FUNCTION WITH_BONUS(P_RATE NUMBER DEFAULT 0.1) RETURN NUMBER,\n"
+             "  MEMBER PROCEDURE DEPOSIT(P_AMOUNT NUMBER),\n"
+             "  MEMBER PROCEDURE DEPOSIT_TWICE(P_AMOUNT NUMBER),\n"
+             "  STATIC FUNCTION OPENED(P_OWNER VARCHAR2, P_AMOUNT NUMBER) RETURN ACCOUNT_T\n"
+             ")");
+        exec("CREATE TYPE BODY ACCOUNT_T AS\n"
+             "  CONSTRUCTOR FUNCTION ACCOUNT_T(P_OWNER VARCHAR2) RETURN SELF AS RESULT IS\n"
+             "  BEGIN\n"
+             "    SELF.OWNER_NAME := P_OWNER;\n"
+             "    BALANCE := 0;\n"
+             "    RETURN;\n"
+             "  END;\n"
+             "  MEMBER FUNCTION SUMMARY RETURN VARCHAR2 IS\n"
+             "  BEGIN\n"
+             "    RETURN OWNER_NAME || ':' || SELF.BALANCE || '/' || WITH_BONUS();\n"
+             "  END;\n"
+             "  MEMBER FUNCTION WITH_BONUS(P_RATE NUMBER DEFAULT 0.1) RETURN NUMBER IS\n"
+             "  BEGIN\n"
+             "    RETURN BALANCE * (1 + P_RATE);\n"
+             "  END;\n"
+             "  MEMBER PROCEDURE DEPOSIT(P_AMOUNT NUMBER) IS\n"
+             "  BEGIN\n"
+             "    IF P_AMOUNT <= 0 THEN\n"
+             "      RAISE_APPLICATION_ERROR(-20001, 'amount must be positive');\n"
+             "    END IF;\n"
+             "    BALANCE := BALANCE + P_AMOUNT;\n"
+             "  END;\n"
+             "  MEMBER PROCEDURE DEPOSIT_TWICE(P_AMOUNT NUMBER) IS\n"
+             "  BEGIN\n"
+             "    DEPOSIT(P_AMOUNT);\n"
+             "    SELF.DEPOSIT(P_AMOUNT);\n"
+             "  END;\n"
+             "  STATIC FUNCTION OPENED(P_OWNER VARCHAR2, P_AMOUNT NUMBER) RETURN ACCOUNT_T IS\n"
+             "    A ACCOUNT_T := ACCOUNT_T(P_OWNER);\n"
+             "  BEGIN\n"
+             "    A.DEPOSIT(P_AMOUNT);\n"
+             "    RETURN A;\n"
+             "  END;\n"
+             "END;");
+    }
+
+    // Runs a block and gives what it said through SAY, one line each, or its error.
+    QString said(const char* block)
+    {
+        exec("DELETE FROM SAID");
+        const QString failure = error(QString::fromUtf8(block));
+        if (!failure.isEmpty())
+            return failure;
+        return rows("SELECT TEXT FROM SAID ORDER BY N").join(QLatin1Char('\n'));
+    }
+
+    struct BlockCase
+    {
+        const char* block;
+        const char* expected; // the lines said, or the error text
+    };
+    void expectBlocks(const std::vector<BlockCase>& cases)
+    {
+        for (const BlockCase& c : cases)
+            EXPECT_EQ(said(c.block), QString::fromUtf8(c.expected)) << c.block;
+    }
+};
+
+} // namespace
+
+TEST_F(ObjectMethods, MembersStaticsAndConstructorsRunWithSelf)
+{
+    EXPECT_EQ(rows("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'ACCOUNT_T' ORDER BY 1"),
+              (QStringList{"TYPE|VALID", "TYPE BODY|VALID"}));
+    expectBlocks({
+        // The attribute constructor and a member function.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('ann', 100);\nBEGIN\n  SAY(a.SUMMARY());\n  SAY(a.SUMMARY);\n"
+         "  SAY(a.WITH_BONUS(0.5));\n  SAY(a.WITH_BONUS(P_RATE => 0.2));\nEND;",
+         "ann:100/110\nann:100/110\n150\n120"},
+        // The body's constructor, chosen by its arguments.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('bob');\nBEGIN\n  SAY(a.OWNER_NAME || '=' || a.BALANCE);\nEND;",
+         "bob=0"},
+        // A member procedure changes its object (SELF is IN OUT), also through a call by name
+        // alone and through SELF inside the body.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('cy');\nBEGIN\n  a.DEPOSIT(30);\n  a.DEPOSIT_TWICE(5);\n"
+         "  SAY(a.BALANCE);\nEND;",
+         "40"},
+        // An object inside a record and inside a collection.
+        {"DECLARE\n  TYPE PAIR IS RECORD (ID NUMBER, ACC ACCOUNT_T);\n  p PAIR;\n"
+         "  TYPE LIST IS TABLE OF ACCOUNT_T INDEX BY PLS_INTEGER;\n  l LIST;\nBEGIN\n"
+         "  p.ACC := ACCOUNT_T('dee', 1);\n  p.ACC.DEPOSIT(2);\n  l(1) := ACCOUNT_T('eve', 7);\n"
+         "  l(1).DEPOSIT(3);\n  SAY(p.ACC.BALANCE || ' ' || l(1).SUMMARY());\nEND;",
+         "3 eve:10/11"},
+        // A static function; the object it returns takes a method call at once.
+        {"BEGIN\n  SAY(ACCOUNT_T.OPENED('fay', 12).SUMMARY());\nEND;", "fay:12/13.2"},
+        // A copy is a value of its own.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('gus', 1); b ACCOUNT_T;\nBEGIN\n  b := a;\n  b.DEPOSIT(9);\n"
+         "  SAY(a.BALANCE || ' ' || b.BALANCE);\nEND;",
+         "1 10"},
+        // A method's error leaves with its stack.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('hal');\nBEGIN\n  a.DEPOSIT(-1);\nEND;",
+         "ORA-20001: amount must be positive\nORA-06512: at \"SCOTT.ACCOUNT_T\", line 19\n"
+         "ORA-06512: at line 3"},
+    });
+}
+
+TEST_F(ObjectMethods, NullObjectsAndWrongCallsFailAsOracleDoes)
+{
+    expectBlocks({
+        // A declared object without a value is atomically null.
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  IF a IS NULL THEN SAY('null'); END IF;\n"
+         "  SAY(NVL(TO_CHAR(a.BALANCE), 'no balance'));\nEND;",
+         "null\nno balance"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  SAY(a.SUMMARY());\nEND;",
+         "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  a.DEPOSIT(1);\nEND;",
+         "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  a.BALANCE := 1;\nEND;",
+         "ORA-06530: Reference to uninitialized composite\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('ivy', 1);\nBEGIN\n  SAY(a.NO_SUCH());\nEND;",
+         "ORA-06550: line 3, column 9:\nPLS-00302: component 'NO_SUCH' must be declared\n"
+         "ORA-06550: line 3, column 3:\nPL/SQL: Statement ignored"},
+        {"BEGIN\n  SAY(ACCOUNT_T('jo', 1, 2).BALANCE);\nEND;",
+         "ORA-06550: line 2, column 7:\nPLS-00306: wrong number or types of arguments in call to "
+         "'ACCOUNT_T'\nORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        // A constant object takes no member procedure.
+        {"DECLARE a CONSTANT ACCOUNT_T := ACCOUNT_T('lu', 1);\nBEGIN\n  a.DEPOSIT(1);\nEND;",
+         "ORA-06550: line 3, column 3:\nPLS-00363: expression 'a.DEPOSIT(1)' cannot be used as an assignment "
+         "target\nORA-06550: line 3, column 3:\nPL/SQL: Statement ignored"},
+    });
+}
