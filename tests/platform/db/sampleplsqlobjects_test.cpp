@@ -1,5 +1,6 @@
-// Object types in PL/SQL on the sample database: member and static methods of a type body,
-// SELF, the attribute constructor and the body's own constructors, atomically null objects.
+// Object and collection types in PL/SQL and SQL on the sample database: member and static
+// methods of a type body, SELF, the attribute constructor and the body's own constructors,
+// atomically null objects; TABLE() over collection values.
 
 #include "sampletestenv.h"
 
@@ -7,7 +8,8 @@ using dbtest::SampleFixture;
 
 namespace {
 
-class ObjectMethods : public SampleFixture
+// Blocks that tell what they found through SAY.
+class SayingFixture : public SampleFixture
 {
 protected:
     void SetUp() override
@@ -16,6 +18,36 @@ protected:
         exec("CREATE TABLE SAID (N NUMBER, TEXT VARCHAR2(400))");
         exec("CREATE PROCEDURE SAY(P VARCHAR2) IS\nBEGIN\n  INSERT INTO SAID SELECT COUNT(*) + 1, P FROM "
              "SAID;\nEND;");
+    }
+
+    // Runs a block and gives what it said through SAY, one line each, or its error.
+    QString said(const char* block)
+    {
+        exec("DELETE FROM SAID");
+        const QString failure = error(QString::fromUtf8(block));
+        if (!failure.isEmpty())
+            return failure;
+        return rows("SELECT TEXT FROM SAID ORDER BY N").join(QLatin1Char('\n'));
+    }
+
+    struct BlockCase
+    {
+        const char* block;
+        const char* expected; // the lines said, or the error text
+    };
+    void expectBlocks(const std::vector<BlockCase>& cases)
+    {
+        for (const BlockCase& c : cases)
+            EXPECT_EQ(said(c.block), QString::fromUtf8(c.expected)) << c.block;
+    }
+};
+
+class ObjectMethods : public SayingFixture
+{
+protected:
+    void SetUp() override
+    {
+        SayingFixture::SetUp();
         exec("CREATE TYPE ACCOUNT_T AS OBJECT (\n"
              "  OWNER_NAME VARCHAR2(20),\n"
              "  BALANCE NUMBER,\n"
@@ -61,26 +93,22 @@ protected:
              "  END;\n"
              "END;");
     }
+};
 
-    // Runs a block and gives what it said through SAY, one line each, or its error.
-    QString said(const char* block)
+class CollectionRows : public SayingFixture
+{
+protected:
+    void SetUp() override
     {
-        exec("DELETE FROM SAID");
-        const QString failure = error(QString::fromUtf8(block));
-        if (!failure.isEmpty())
-            return failure;
-        return rows("SELECT TEXT FROM SAID ORDER BY N").join(QLatin1Char('\n'));
-    }
-
-    struct BlockCase
-    {
-        const char* block;
-        const char* expected; // the lines said, or the error text
-    };
-    void expectBlocks(const std::vector<BlockCase>& cases)
-    {
-        for (const BlockCase& c : cases)
-            EXPECT_EQ(said(c.block), QString::fromUtf8(c.expected)) << c.block;
+        SayingFixture::SetUp();
+        exec("CREATE TABLE ITEM (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20))");
+        exec("INSERT INTO ITEM VALUES (1, 'tea')");
+        exec("INSERT INTO ITEM VALUES (2, 'cup')");
+        exec("INSERT INTO ITEM VALUES (3, 'pot')");
+        exec("CREATE TYPE NUM_LIST AS TABLE OF NUMBER");
+        exec("CREATE TYPE CODE_VA AS VARRAY(3) OF VARCHAR2(10)");
+        exec("CREATE TYPE ITEM_ROW AS OBJECT (ID NUMBER, LABEL VARCHAR2(30), SEEN DATE)");
+        exec("CREATE TYPE ITEM_ROWS AS TABLE OF ITEM_ROW");
     }
 };
 
@@ -145,5 +173,42 @@ TEST_F(ObjectMethods, NullObjectsAndWrongCallsFailAsOracleDoes)
         {"DECLARE a CONSTANT ACCOUNT_T := ACCOUNT_T('lu', 1);\nBEGIN\n  a.DEPOSIT(1);\nEND;",
          "ORA-06550: line 3, column 3:\nPLS-00363: expression 'a.DEPOSIT(1)' cannot be used as an assignment "
          "target\nORA-06550: line 3, column 3:\nPL/SQL: Statement ignored"},
+    });
+}
+
+TEST_F(CollectionRows, TableReadsConstructedCollectionsInSql)
+{
+    expectCases({
+        {"SELECT COLUMN_VALUE FROM TABLE(NUM_LIST(3, 1, 2))", {"3", "1", "2"}},
+        {"SELECT SUM(COLUMN_VALUE), COUNT(*) FROM TABLE(NUM_LIST(1, 2, 3)) WHERE COLUMN_VALUE > 1", {"5|2"}},
+        {"SELECT COUNT(*) FROM TABLE(NUM_LIST())", {"0"}},
+        {"SELECT i.NAME FROM ITEM i JOIN TABLE(NUM_LIST(2, 3, 9)) n ON n.COLUMN_VALUE = i.ID ORDER BY 1",
+         {"cup", "pot"}},
+        {"SELECT c.COLUMN_VALUE FROM TABLE(CODE_VA('x', NULL, 'z')) c", {"x", "<null>", "z"}},
+        {"SELECT t.ID, t.LABEL, TO_CHAR(t.SEEN, 'YYYY-MM-DD') FROM TABLE(ITEM_ROWS(ITEM_ROW(1, 'a', "
+         "DATE '2026-01-02'), ITEM_ROW(2, 'b', NULL))) t ORDER BY t.ID DESC",
+         {"2|b|<null>", "1|a|2026-01-02"}},
+        {"SELECT * FROM TABLE(CAST(1 AS NUMBER))", {}, "ORA-22905: cannot access rows from a non-nested table item"},
+    });
+}
+
+TEST_F(CollectionRows, TableReadsPlsqlCollectionVariables)
+{
+    expectBlocks({
+        {"DECLARE\n  l NUM_LIST := NUM_LIST(10, 20, 30);\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  SAY(n);\n"
+         "  l.EXTEND;\n  l(4) := 5;\n  l.DELETE(2);\n  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  SAY(n);\n"
+         "  FOR r IN (SELECT i.NAME FROM ITEM i, TABLE(l) t WHERE t.COLUMN_VALUE = i.ID * 10 ORDER BY 1) LOOP\n"
+         "    SAY(r.NAME);\n  END LOOP;\nEND;",
+         "60\n45\npot\ntea"},
+        // Object elements give their attributes; a NULL element a row of NULLs.
+        {"DECLARE\n  r ITEM_ROWS := ITEM_ROWS(ITEM_ROW(2, 'two', DATE '2026-03-04'), NULL);\n  n NUMBER;\n"
+         "  s VARCHAR2(100);\nBEGIN\n  SELECT COUNT(*) || '/' || COUNT(ID) INTO s FROM TABLE(r);\n  SAY(s);\n"
+         "  SELECT i.NAME || ' ' || t.LABEL || ' ' || TO_CHAR(t.SEEN, 'MM/DD') INTO s\n"
+         "    FROM TABLE(r) t JOIN ITEM i ON i.ID = t.ID;\n  SAY(s);\nEND;",
+         "2/1\ncup two 03/04"},
+        // An atomically null collection has no rows.
+        {"DECLARE\n  l NUM_LIST;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM TABLE(l);\n  SAY(n);\nEND;",
+         "0"},
     });
 }

@@ -1,5 +1,6 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
+#include "platform/db/sample/plsql/plsqlcollectionrows.h"
 #include "platform/db/sample/plsql/plsqlobjecttypes.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
@@ -592,15 +593,7 @@ public:
                 // TABLE(f(...)): each element a row, an object's attributes its columns.
                 if (!v.collection)
                     throw oraRaised(902, QStringLiteral("invalid datatype"));
-                for (const auto& [key, item] : v.collection->items) {
-                    std::vector<QVariant> row;
-                    if (item.record)
-                        for (const Value& field : item.record->values)
-                            row.push_back(field.scalar);
-                    else
-                        row.push_back(item.scalar);
-                    rows->push_back(std::move(row));
-                }
+                *rows = CollectionRows(v);
                 return QVariant();
             }
             if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
@@ -1061,6 +1054,7 @@ private:
             return nullptr;
         auto t = std::make_shared<Type>();
         t->name = object->name;
+        t->owner = object->owner;
         ddl::Sql collection(db,
                             QStringLiteral("SELECT COLL_TYPE, UPPER_BOUND, ELEM_TYPE FROM \"SYS$COLLTYPE\" "
                                            "WHERE OBJ_ID = ?"));
@@ -1075,7 +1069,6 @@ private:
         }
         t->kind = Type::Kind::Record;
         t->object = true;
-        t->owner = object->owner;
         ddl::Sql attributes(
             db, QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE FROM \"SYS$TYPEATTR\" WHERE OBJ_ID = ? "
                                "ORDER BY ATTR_NO"));
@@ -1890,7 +1883,16 @@ private:
                 continue;
             }
             binds.push_back(c.expr.get());
-            sql += QStringLiteral(":B%1").arg(binds.size());
+            // A collection of a schema type goes as its rows, which TABLE() reads.
+            const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
+                                    ? findVar(scope, c.expr->path[0].name)
+                                    : nullptr;
+            if (v && v->type && v->type->kind == Type::Kind::Collection && !v->type->owner.isEmpty())
+                sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                           .arg(binds.size())
+                           .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else
+                sql += QStringLiteral(":B%1").arg(binds.size());
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
@@ -1932,6 +1934,11 @@ private:
         binds.reserve(text.binds.size());
         for (size_t i = 0; i < text.binds.size(); ++i) {
             const Value v = eval(*text.binds[i], scope);
+            if (v.collection && v.collection->type && !v.collection->type->owner.isEmpty()) {
+                binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
+                                       QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
+                continue;
+            }
             if (v.record || v.collection || v.cursor)
                 compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
             QVariant scalar = v.scalar;
