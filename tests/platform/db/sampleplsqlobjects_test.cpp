@@ -1,6 +1,7 @@
 // Object and collection types in PL/SQL and SQL on the sample database: member and static
 // methods of a type body, SELF, the attribute constructor and the body's own constructors,
-// atomically null objects; TABLE() over collection values.
+// atomically null objects; TABLE() over collection values; the seed's pipelined function and
+// its unit left with compile errors.
 
 #include "sampletestenv.h"
 
@@ -188,7 +189,9 @@ TEST_F(CollectionRows, TableReadsConstructedCollectionsInSql)
         {"SELECT t.ID, t.LABEL, TO_CHAR(t.SEEN, 'YYYY-MM-DD') FROM TABLE(ITEM_ROWS(ITEM_ROW(1, 'a', "
          "DATE '2026-01-02'), ITEM_ROW(2, 'b', NULL))) t ORDER BY t.ID DESC",
          {"2|b|<null>", "1|a|2026-01-02"}},
-        {"SELECT * FROM TABLE(CAST(1 AS NUMBER))", {}, "ORA-22905: cannot access rows from a non-nested table item"},
+        {"SELECT * FROM TABLE(CAST(1 AS NUMBER))",
+         {},
+         "ORA-22905: cannot access rows from a non-nested table item"},
     });
 }
 
@@ -197,8 +200,10 @@ TEST_F(CollectionRows, TableReadsPlsqlCollectionVariables)
     expectBlocks({
         {"DECLARE\n  l NUM_LIST := NUM_LIST(10, 20, 30);\n  n NUMBER;\nBEGIN\n"
          "  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  SAY(n);\n"
-         "  l.EXTEND;\n  l(4) := 5;\n  l.DELETE(2);\n  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  SAY(n);\n"
-         "  FOR r IN (SELECT i.NAME FROM ITEM i, TABLE(l) t WHERE t.COLUMN_VALUE = i.ID * 10 ORDER BY 1) LOOP\n"
+         "  l.EXTEND;\n  l(4) := 5;\n  l.DELETE(2);\n  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  "
+         "SAY(n);\n"
+         "  FOR r IN (SELECT i.NAME FROM ITEM i, TABLE(l) t WHERE t.COLUMN_VALUE = i.ID * 10 ORDER BY 1) "
+         "LOOP\n"
          "    SAY(r.NAME);\n  END LOOP;\nEND;",
          "60\n45\npot\ntea"},
         // Object elements give their attributes; a NULL element a row of NULLs.
@@ -208,7 +213,44 @@ TEST_F(CollectionRows, TableReadsPlsqlCollectionVariables)
          "    FROM TABLE(r) t JOIN ITEM i ON i.ID = t.ID;\n  SAY(s);\nEND;",
          "2/1\ncup two 03/04"},
         // An atomically null collection has no rows.
-        {"DECLARE\n  l NUM_LIST;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM TABLE(l);\n  SAY(n);\nEND;",
+        {"DECLARE\n  l NUM_LIST;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM TABLE(l);\n  "
+         "SAY(n);\nEND;",
          "0"},
     });
+}
+
+namespace {
+
+class SeedUnits : public dbtest::SeedUsersFixture
+{
+};
+
+} // namespace
+
+TEST_F(SeedUnits, PipelinedFunctionAndInvalidProcedureAreThere)
+{
+    expectCases(
+        *owner,
+        {
+            {"SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN "
+             "('TEA_TOP_PRODUCTS', 'TEA_BROKEN_PROC') ORDER BY 1",
+             {"TEA_BROKEN_PROC|PROCEDURE|INVALID", "TEA_TOP_PRODUCTS|FUNCTION|VALID"}},
+            {"SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'TEA_BROKEN_PROC' ORDER BY "
+             "SEQUENCE",
+             {"5|3|PLS-00201: identifier 'V_TOTAL' must be declared", "5|3|PL/SQL: Statement ignored"}},
+            {"SELECT PIPELINED FROM USER_PROCEDURES WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'", {"YES"}},
+            {"SELECT COUNT(*) FROM TABLE(TEA_TOP_PRODUCTS(3))", {"3"}},
+            {"BEGIN TEA_BROKEN_PROC(1); END;",
+             {},
+             "ORA-06550: line 1, column 7:\nPLS-00905: object TEASHOP.TEA_BROKEN_PROC is invalid"},
+        });
+    // The function's rows are the best sellers, in order.
+    const QStringList best =
+        rows(*owner, "SELECT PRODUCT_ID FROM (SELECT PRODUCT_ID, SUM(QUANTITY) AS SOLD FROM "
+                     "TEA_ORDER_LINE GROUP BY PRODUCT_ID ORDER BY SOLD DESC, PRODUCT_ID) "
+                     "WHERE ROWNUM <= 3");
+    ASSERT_EQ(best.size(), 3);
+    EXPECT_EQ(rows(*owner, "SELECT COLUMN_VALUE FROM TABLE(TEA_TOP_PRODUCTS(3))"), best);
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'"),
+              QStringList{"0"});
 }

@@ -340,7 +340,7 @@ struct PackageInstance
 class SessionState
 {
 public:
-    std::map<QString, std::unique_ptr<PackageInstance>> packages; // by "OWNER.NAME"
+    std::map<QString, std::unique_ptr<PackageInstance>> packages;   // by "OWNER.NAME"
     std::map<QString, std::unique_ptr<PackageInstance>> typeBodies; // by "OWNER.NAME"
     struct CachedUnit
     {
@@ -3901,7 +3901,8 @@ private:
             *selfTarget = std::move(selfScope.vars[QStringLiteral("SELF")].value);
         if (!wantValue)
             return Value();
-        TypeP rt = sub.method == Subprogram::Method::Constructor ? selfType : resolveType(sub.returns, ref.scope);
+        TypeP rt =
+            sub.method == Subprogram::Method::Constructor ? selfType : resolveType(sub.returns, ref.scope);
         return applySteps(std::move(result), rt, e, next, scope);
     }
 
@@ -3930,7 +3931,8 @@ private:
         const QString source = StoredSource(m_session.connection(), object.id);
         std::shared_ptr<Unit> unit;
         try {
-            unit = object.type == QLatin1String("TYPE BODY") ? ParseTypeBody(source) : ParseUnit(source, kind);
+            unit =
+                object.type == QLatin1String("TYPE BODY") ? ParseTypeBody(source) : ParseUnit(source, kind);
         } catch (const EDatabaseError&) {
             invalidUnit(object);
         }

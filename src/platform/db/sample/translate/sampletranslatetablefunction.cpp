@@ -60,7 +60,8 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
         const auto [owner, name] = typeName(e.args[1]->text, m_session.schema);
         const auto columns = m_db.collectionColumns(owner, name);
         if (columns.empty())
-            throw OraError(22905, QStringLiteral("cannot access rows from a non-nested table item"), e.pos + 1);
+            throw OraError(22905, QStringLiteral("cannot access rows from a non-nested table item"),
+                           e.pos + 1);
         return rowsSource(ref, scope, columns, expr(*e.args[0], scope).sql);
     }
     const QStringList parts = e.parts.isEmpty() ? QStringList{e.text} : e.parts;
@@ -76,7 +77,8 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
                 QStringList cells;
                 if (object) {
                     if (arg->kind != ExprKind::Func || arg->args.size() != columns.size())
-                        throw Unimplemented(QStringLiteral("TABLE() of this collection's elements"), arg->pos + 1);
+                        throw Unimplemented(QStringLiteral("TABLE() of this collection's elements"),
+                                            arg->pos + 1);
                     for (const auto& attribute : arg->args)
                         cells << expr(*attribute, scope).sql;
                 } else {
