@@ -119,6 +119,7 @@ TEST_F(ObjectMethods, MembersStaticsAndConstructorsRunWithSelf)
 {
     EXPECT_EQ(rows("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'ACCOUNT_T' ORDER BY 1"),
               (QStringList{"TYPE|VALID", "TYPE BODY|VALID"}));
+    exec("CREATE PACKAGE BANK AS\n  MAIN ACCOUNT_T := ACCOUNT_T('bank', 1);\nEND;");
     expectBlocks({
         // The attribute constructor and a member function.
         {"DECLARE a ACCOUNT_T := ACCOUNT_T('ann', 100);\nBEGIN\n  SAY(a.SUMMARY());\n  SAY(a.SUMMARY);\n"
@@ -140,6 +141,9 @@ TEST_F(ObjectMethods, MembersStaticsAndConstructorsRunWithSelf)
          "3 eve:10/11"},
         // A static function; the object it returns takes a method call at once.
         {"BEGIN\n  SAY(ACCOUNT_T.OPENED('fay', 12).SUMMARY());\nEND;", "fay:12/13.2"},
+        // An object a package holds.
+        {"BEGIN\n  BANK.MAIN.DEPOSIT(5);\n  BANK.MAIN.DEPOSIT(6);\n  SAY(BANK.MAIN.SUMMARY());\nEND;",
+         "bank:12/13.2"},
         // A copy is a value of its own.
         {"DECLARE a ACCOUNT_T := ACCOUNT_T('gus', 1); b ACCOUNT_T;\nBEGIN\n  b := a;\n  b.DEPOSIT(9);\n"
          "  SAY(a.BALANCE || ' ' || b.BALANCE);\nEND;",

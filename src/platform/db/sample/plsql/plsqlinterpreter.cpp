@@ -3500,6 +3500,10 @@ private:
         if (var != p.scope.vars.end() && isPublic(p, seg.name)) {
             Value v = var->second.value;
             TypeP type = var->second.type;
+            // PKG.obj.proc(...): the package's object is SELF, IN OUT.
+            if (!wantValue && !seg.hasArgs && i + 2 == e.path.size() && type && type->object &&
+                !var->second.constant)
+                return methodCall(var->second.value, type, e, i + 1, scope, false, true);
             if (seg.hasArgs)
                 v = elementOf(var->second.value, type, seg, scope, type);
             return applySteps(std::move(v), type, e, i + 1, scope);
