@@ -1917,17 +1917,6 @@ QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)
         .arg(quotedTable);
 }
 
-qint64 DeletedRowidMark(sqlite3* connection, qint64 object)
-{
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(connection, "SELECT HIGHEST FROM \"SYS$ROWIDMARK\" WHERE OBJ_ID = ?", -1, &stmt,
-                       nullptr);
-    sqlite3_bind_int64(stmt, 1, object);
-    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    return highest;
-}
-
 void RegisterFunctions(sqlite3* db, SessionContext* s)
 {
     // CAST to a character type: the value must fit (bytes, or characters with CHAR

@@ -104,8 +104,6 @@ QString HighestRowidSql(qint64 object, const QString& quotedTable);
 // Run before rows of a table are deleted: the highest rowid they may have stays taken (in
 // the file, for every process).
 QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable);
-// The highest rowid deleted from a table, as marked.
-qint64 DeletedRowidMark(sqlite3* connection, qint64 object);
 
 // Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
 QString CanonicalDate(const QDateTime& value);
