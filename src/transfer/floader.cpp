@@ -14,7 +14,6 @@
 #include "transfer/toolparams.h"
 #include "transfer/unload.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,23 +61,13 @@ TfrmLoader::TfrmLoader(IObjectWindow* owner)
 
 void TfrmLoader::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "実行します。", 9);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagLoader = Named(new QTabWidget(this), "pagLoader");
-    m_pagLoader->addTab(BuildUnloadPage(), QStringLiteral("DB→ファイル"));
-    m_pagLoader->addTab(Scrolled(BuildLoadPage()), QStringLiteral("ファイル→DB"));
-    m_pagLoader->addTab(NewLogPage(m_pagLoader, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagLoader, 1);
+    m_pagLoader = BuildFrame(
+        "pagLoader", "実行します。", 9, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("DB→ファイル"), [this] { return BuildUnloadPage(); }},
+            {QStringLiteral("ファイル→DB"), [this] { return Scrolled(BuildLoadPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmLoader::BuildUnloadPage()
