@@ -3,8 +3,6 @@
 #include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
-#include "common/qzwaitcursor.h"
-#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -39,7 +37,7 @@ TfrmExp* TfrmExp::ShowWindow(TfrmObject* owner, int mode, const QString& item)
         return open;
     TfrmExp* window = ShowTool<TfrmExp>(kExpTitle, owner, kExpIcon);
     window->m_rdoMode->SetItemIndex(mode);
-    window->PutItems(mode, item);
+    PickExportItems(*window->m_picker, mode, item);
     return window;
 }
 
@@ -245,61 +243,7 @@ void TfrmExp::Reload(QObject* /*sender*/)
 {
     UpdateCaption();
     m_picker->Clear();
-    TfrmObject* owner = Owner();
-    const int mode = m_rdoMode->ItemIndex();
-    if (!owner || mode == emFull || mode < 0)
-        return;
-    QString sql;
-    if (mode == emUser) {
-        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-    } else if (mode == emTable) {
-        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
-        if (owner->DBVer() > 99999)
-            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-    } else {
-        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-    }
-    const TqzSqlWaitCursor wait;
-    struct Restore
-    {
-        TfrmExp* w;
-        ~Restore()
-        {
-            w->m_picker->lstAll()->setUpdatesEnabled(true);
-            w->m_picker->SortAvailable();
-        }
-    } restore{this};
-    m_picker->lstAll()->setUpdatesEnabled(false);
-    TqzQuery* query = owner->OpenSQL(sql);
-    for (; !query->eof(); query->next())
-        m_picker->AddAvailable(query->fields(0).asString(),
-                               mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
-}
-
-void TfrmExp::PutItems(int mode, const QString& item)
-{
-    if (mode != emUser && mode != emTable)
-        return;
-    const QStringList lines = item.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (mode == emUser) {
-            m_picker->AddSelected(line);
-            m_picker->RemoveAvailable(line);
-            continue;
-        }
-        const qsizetype dot = line.indexOf(QLatin1Char('.'));
-        if (dot <= 0)
-            continue;
-        const QString owner = line.left(dot);
-        const QString name = line.mid(dot + 1);
-        m_picker->AddSelected(owner, name);
-        m_picker->RemoveAvailable(owner, name);
-    }
+    FillExportObjects(*m_picker, m_rdoMode->ItemIndex());
 }
 
 void TfrmExp::btnExecClick()

@@ -46,7 +46,6 @@ private:
     QWidget* BuildOptionPage();
     void OptionsToControls();
     void SetDefaultTool();
-    void PutItems(int mode, const QString& item);
     void chkLogClick();
     void ExecExport();
 

@@ -3,8 +3,6 @@
 #include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
-#include "common/qzwaitcursor.h"
-#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -43,7 +41,7 @@ TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject* owner, int mode, const QString& ite
         return open;
     TfrmExpdp* window = ShowTool<TfrmExpdp>(kExpdpTitle, owner, kExpdpIcon);
     window->m_rdoMode->SetItemIndex(mode);
-    window->PutItems(mode, item);
+    PickExportItems(*window->m_picker, mode, item);
     return window;
 }
 
@@ -221,59 +219,7 @@ void TfrmExpdp::Reload(QObject* /*sender*/)
         m_directoriesOf = owner;
         FillDirectoryBox(*m_cmbDirObj, DirectoryObjects(*owner), QString());
     }
-    const int mode = m_rdoMode->ItemIndex();
-    if (mode == emFull || mode < 0)
-        return;
-    QString sql;
-    if (mode == emUser) {
-        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-    } else if (mode == emTable) {
-        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
-        if (owner->DBVer() > 99999)
-            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-    } else {
-        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-    }
-    const TqzSqlWaitCursor wait;
-    struct Restore
-    {
-        TqzDualListPicker* picker;
-        ~Restore()
-        {
-            picker->lstAll()->setUpdatesEnabled(true);
-            picker->SortAvailable();
-        }
-    } restore{m_picker};
-    m_picker->lstAll()->setUpdatesEnabled(false);
-    TqzQuery* query = owner->OpenSQL(sql);
-    for (; !query->eof(); query->next())
-        m_picker->AddAvailable(query->fields(0).asString(),
-                               mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
-}
-
-void TfrmExpdp::PutItems(int mode, const QString& item)
-{
-    if (mode != emUser && mode != emTable)
-        return;
-    for (QString line : item.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (mode == emUser) {
-            m_picker->AddSelected(line);
-            m_picker->RemoveAvailable(line);
-            continue;
-        }
-        const qsizetype dot = line.indexOf(QLatin1Char('.'));
-        if (dot <= 0)
-            continue;
-        const QString owner = line.left(dot);
-        const QString name = line.mid(dot + 1);
-        m_picker->AddSelected(owner, name);
-        m_picker->RemoveAvailable(owner, name);
-    }
+    FillExportObjects(*m_picker, m_rdoMode->ItemIndex());
 }
 
 void TfrmExpdp::btnExecClick()

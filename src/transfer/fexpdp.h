@@ -46,7 +46,6 @@ private:
     QWidget* BuildSelectPage();
     QWidget* BuildOptionPage();
     void OptionsToControls();
-    void PutItems(int mode, const QString& item);
     void chkLogClick();
     void ExecuteExpdp();
 

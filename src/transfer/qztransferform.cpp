@@ -10,15 +10,19 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qztoolrun.h"
+#include "common/qzwaitcursor.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qznlslang.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
 #include "platform/folders/folders.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
+#include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
+#include "transfer/qzduallist.h"
 #include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
@@ -224,6 +228,63 @@ QString TqzTransferForm::WriteParameterFile(const QString& name, const QStringLi
     if (!SaveWholeFile(path, EncodeForTool(text, nlsLang), SavedFileAccess::OwnerOnly, &error))
         throw ETextFileError(error);
     return path;
+}
+
+void TqzTransferForm::FillExportObjects(TqzDualListPicker& picker, int mode) const
+{
+    TfrmObject* owner = Owner();
+    if (!owner || mode == emFull || mode < 0)
+        return;
+    QString sql;
+    if (mode == emUser) {
+        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
+    } else if (mode == emTable) {
+        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
+        if (owner->DBVer() > 99999)
+            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
+    } else {
+        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
+    }
+    const TqzSqlWaitCursor wait;
+    struct Restore
+    {
+        TqzDualListPicker& picker;
+        ~Restore()
+        {
+            picker.lstAll()->setUpdatesEnabled(true);
+            picker.SortAvailable();
+        }
+    } restore{picker};
+    picker.lstAll()->setUpdatesEnabled(false);
+    TqzQuery* query = owner->OpenSQL(sql);
+    for (; !query->eof(); query->next())
+        picker.AddAvailable(query->fields(0).asString(),
+                            mode == emTable ? query->fields(1).asString() : QString());
+    query->close();
+}
+
+void TqzTransferForm::PickExportItems(TqzDualListPicker& picker, int mode, const QString& item)
+{
+    if (mode != emUser && mode != emTable)
+        return;
+    for (QString line : item.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (mode == emUser) {
+            picker.AddSelected(line);
+            picker.RemoveAvailable(line);
+            continue;
+        }
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString owner = line.left(dot);
+        const QString name = line.mid(dot + 1);
+        picker.AddSelected(owner, name);
+        picker.RemoveAvailable(owner, name);
+    }
 }
 
 QString TqzTransferForm::OwnerDatabase() const

@@ -20,6 +20,7 @@ class QCheckBox;
 class QToolButton;
 class QLineEdit;
 class QTabWidget;
+class TqzDualListPicker;
 class TqzMemo;
 class TqzToolLogonBox;
 struct TqzToolRunResult;
@@ -114,6 +115,11 @@ protected:
     // The logon the box names: its user and password at the owner's database, or the current
     // user's.
     QString BoxLogon(const TqzToolLogonBox& box) const;
+    // The owner's objects the export method picks from (users, tables as owner and name,
+    // tablespaces; nothing for the whole database) into the picker's available list.
+    void FillExportObjects(TqzDualListPicker& picker, int mode) const;
+    // The lines of `item` (user names, or owner "." table) chosen in the picker for the method.
+    static void PickExportItems(TqzDualListPicker& picker, int mode, const QString& item);
     // The owner's "Database" parameter.
     QString OwnerDatabase() const;
     // The box's text when it names an existing file, else on a sample database connection the
