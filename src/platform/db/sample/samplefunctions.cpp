@@ -1410,6 +1410,83 @@ QByteArray hexToRaw(const QString& hex)
     return QByteArray::fromHex(h.toLatin1());
 }
 
+} // namespace
+
+QVariant OraLobSubstr(const QVariant& lob, double amountIn, double offsetIn, qsizetype textBytes,
+                      qsizetype rawBytes)
+{
+    const double amount = std::trunc(amountIn), offset = std::trunc(offsetIn);
+    if (!lob.isValid() || amount < 1 || amount > 32767 || offset < 1)
+        return QVariant();
+    if (lob.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = lob.toByteArray();
+        if (offset > bytes.size())
+            return QVariant();
+        const QByteArray piece =
+            bytes.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+        if (piece.size() > rawBytes)
+            throw OraError(6502,
+                           QStringLiteral("PL/SQL: numeric or value error: raw variable length too long"));
+        return piece;
+    }
+    const QString text = lob.toString();
+    if (offset > text.size())
+        return QVariant();
+    const QString piece = text.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+    if (piece.toUtf8().size() > textBytes)
+        throw OraError(6502,
+                       QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+    return piece;
+}
+
+QVariant OraLobInstr(const QVariant& lob, const QVariant& pattern, double offsetIn, double nthIn)
+{
+    const double offset = std::trunc(offsetIn), nth = std::trunc(nthIn);
+    if (!lob.isValid() || !pattern.isValid() || offset < 1 || nth < 1)
+        return QVariant();
+    auto find = [&](const auto& whole, const auto& part) -> QVariant {
+        if (part.isEmpty())
+            return QVariant();
+        qint64 from = static_cast<qint64>(std::min<double>(offset, whole.size() + 1.0)) - 1;
+        for (qint64 found = 0;; ++from) {
+            from = whole.indexOf(part, from);
+            if (from < 0)
+                return QVariant::fromValue<qlonglong>(0);
+            if (++found == nth)
+                return QVariant::fromValue<qlonglong>(from + 1);
+        }
+    };
+    if (lob.typeId() == QMetaType::QByteArray)
+        return find(lob.toByteArray(), pattern.typeId() == QMetaType::QByteArray
+                                           ? pattern.toByteArray()
+                                           : hexToRaw(pattern.toString()));
+    return find(lob.toString(), pattern.toString());
+}
+
+namespace {
+
+QVariant lobOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return textOf(v);
+}
+
+void resultLob(sqlite3_context* ctx, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    if (v.typeId() == QMetaType::LongLong)
+        return sqlite3_result_int64(ctx, v.toLongLong());
+    resultText(ctx, v.toString());
+}
+
+} // namespace
+
+namespace {
+
 struct SingleState
 {
     int rows;
@@ -2229,70 +2306,20 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
         sqlite3_result_int64(ctx, textOf(argv[0]).size());
     });
-    // DBMS_LOB.SUBSTR(lob, amount, offset): NULL for an amount outside 1..32767 or an offset
-    // below 1; in SQL the piece must fit a VARCHAR2 (4000 bytes) or a RAW (2000 bytes).
+    // DBMS_LOB.SUBSTR(lob, amount, offset): in SQL the piece must fit a VARCHAR2 (4000 bytes)
+    // or a RAW (2000 bytes).
     add(db, s, "ora_lob_substr", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (int i = 0; i < 3; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const double amount = std::trunc(doubleOf(argv[1])), offset = std::trunc(doubleOf(argv[2]));
-        if (amount < 1 || amount > 32767 || offset < 1)
-            return sqlite3_result_null(ctx);
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
-                                 sqlite3_value_bytes(argv[0]));
-            if (offset > lob.size())
-                return sqlite3_result_null(ctx);
-            const QByteArray piece =
-                lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
-            if (piece.size() > 2000)
-                throw OraError(
-                    6502, QStringLiteral("PL/SQL: numeric or value error: raw variable length too long"));
-            return sqlite3_result_blob(ctx, piece.constData(), piece.size(), SQLITE_TRANSIENT);
-        }
-        const QString lob = textOf(argv[0]);
-        if (offset > lob.size())
-            return sqlite3_result_null(ctx);
-        const QString piece = lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
-        if (piece.toUtf8().size() > 4000)
-            throw OraError(
-                6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
-        resultText(ctx, piece);
+        resultLob(ctx, OraLobSubstr(lobOf(argv[0]), doubleOf(argv[1]), doubleOf(argv[2]), 4000, 2000));
     });
-    // DBMS_LOB.INSTR(lob, pattern, offset, nth): 0 when not found; NULL for a NULL argument or
-    // an offset or nth below 1. A BLOB is searched byte by byte.
+    // DBMS_LOB.INSTR(lob, pattern, offset, nth): 0 when not found.
     add(db, s, "ora_lob_instr", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (int i = 0; i < 4; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const double offset = std::trunc(doubleOf(argv[2])), nth = std::trunc(doubleOf(argv[3]));
-        if (offset < 1 || nth < 1)
-            return sqlite3_result_null(ctx);
-        auto find = [&](const auto& lob, const auto& pattern) -> qint64 {
-            qint64 from = static_cast<qint64>(std::min<double>(offset, lob.size() + 1.0)) - 1;
-            for (qint64 found = 0;; ++from) {
-                from = lob.indexOf(pattern, from);
-                if (from < 0)
-                    return 0;
-                if (++found == nth)
-                    return from + 1;
-            }
-        };
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
-                                 sqlite3_value_bytes(argv[0]));
-            const QByteArray pattern = sqlite3_value_type(argv[1]) == SQLITE_BLOB
-                                           ? QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[1])),
-                                                        sqlite3_value_bytes(argv[1]))
-                                           : hexToRaw(textOf(argv[1]));
-            if (pattern.isEmpty())
-                return sqlite3_result_null(ctx);
-            return sqlite3_result_int64(ctx, find(lob, pattern));
-        }
-        const QString pattern = textOf(argv[1]);
-        if (pattern.isEmpty())
-            return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, find(textOf(argv[0]), pattern));
+        resultLob(ctx, OraLobInstr(lobOf(argv[0]), lobOf(argv[1]), doubleOf(argv[2]), doubleOf(argv[3])));
     });
     // VSIZE: argument kind 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
     add(db, s, "ora_vsize", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -3,6 +3,7 @@
 
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlpackages.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplealtersystem.h"
@@ -1963,6 +1964,8 @@ private:
         }
         if (query) {
             fetchInto(s.into, s.bulk, r.rows, scope);
+            if (!s.bulk)
+                noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
             return;
         }
         setSqlAttributes(r.rowsAffected);
@@ -1972,6 +1975,26 @@ private:
                 if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
+        }
+    }
+
+    // LOB columns fetched into LOB variables: a locator of their row, so that DBMS_LOB writes
+    // back to it; an empty LOB is not NULL.
+    void noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
+                         const std::vector<qzdb::BindVariable>& binds, const std::vector<QVariant>& row,
+                         Scope* scope)
+    {
+        if (into.size() != row.size())
+            return;
+        for (size_t i = 0; i < into.size(); ++i) {
+            if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+                continue;
+            const LRef ref = lref(*into[i], scope);
+            if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
+                continue;
+            LobLocator locator;
+            guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
+            ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
         }
     }
 
@@ -2763,7 +2786,7 @@ private:
         }
         case ExprKind::IsNull: {
             const Value v = eval(*e.args[0], scope);
-            bool null = !v.scalar.isValid();
+            bool null = !v.scalar.isValid() && !(v.lob && !v.lob->freed);
             if (v.collection)
                 null = v.collection->atomicNull;
             else if (v.record)
@@ -3145,6 +3168,9 @@ private:
             return dbmsOutput(e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
             return dbmsStats(e.path[1], scope);
+        if (e.path.size() == 2 && !head.hasArgs)
+            if (PackageFunction f = BuiltinPackage(head.name))
+                return builtinPackage(f, e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_SESSION") && !head.hasArgs &&
             e.path[1].name == QLatin1String("RESET_PACKAGE") && !e.path[1].hasArgs) {
             m_state.resetPackages = true;
@@ -3915,6 +3941,52 @@ private:
                                            on.toBool());
         });
         return Value();
+    }
+
+    // --- packages in their own files ---------------------------------------------------------------
+
+    Value builtinPackage(PackageFunction f, const Segment& segment, Scope* scope)
+    {
+        struct Call final : PackageCall
+        {
+            Interpreter& self;
+            const Segment& segment;
+            Scope* scope;
+            Call(Interpreter& i, const Segment& s, Scope* sc)
+                : self(i)
+                , segment(s)
+                , scope(sc)
+            {
+            }
+            const QString& member() const override { return segment.name; }
+            bool hasArguments() const override { return segment.hasArgs; }
+            size_t count() const override { return segment.args.size(); }
+            const QString& argumentName(size_t i) const override { return segment.args[i].name; }
+            Value argument(size_t i) override { return self.eval(*segment.args[i].value, scope); }
+            QString declaredBase(size_t i) override
+            {
+                const Expr& e = *segment.args[i].value;
+                if (e.kind != ExprKind::Path && e.kind != ExprKind::Bind)
+                    return QString();
+                const LRef ref = self.lref(e, scope);
+                return ref.type ? ref.type->base : QString();
+            }
+            void assign(size_t i, Value value) override
+            {
+                self.assign(*segment.args[i].value, std::move(value), scope);
+            }
+            SampleSession& session() override { return self.m_session; }
+            void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
+            void undeclaredMember() override
+            {
+                self.compileError(
+                    segment.pos,
+                    QStringLiteral("PLS-00302: component '%1' must be declared").arg(segment.name));
+            }
+        } call(*this, segment, scope);
+        Value out;
+        guard([&] { out = f(call); });
+        return out;
     }
 
     // --- DBMS_OUTPUT ----------------------------------------------------------------------------
