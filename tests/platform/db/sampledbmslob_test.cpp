@@ -13,20 +13,6 @@ namespace {
 class SampleDbmsLob : public SampleFixture
 {
 protected:
-    // A block's :R as rows() shows a cell, or the first line of its error.
-    QString blockResult(const QString& block)
-    {
-        TqzQuery query;
-        query.setConnection(main.get());
-        query.setSQL(block);
-        query.paramByName(QStringLiteral("R")).setParamType(TParamType::ptOutput);
-        try {
-            query.execSQL();
-        } catch (const EDatabaseError& e) {
-            return e.message().section(QLatin1Char('\n'), 0, 0);
-        }
-        return dbtest::cellText(query.paramByName(QStringLiteral("R")).value());
-    }
     // The statements run on a temporary LOB `l` of the type, then :R := result.
     QString onTemporary(const char* type, const char* statements, const char* result)
     {
