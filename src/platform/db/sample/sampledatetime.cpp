@@ -11,6 +11,10 @@ namespace sample {
 
 namespace {
 
+// Code that reads a value as text (QVariant::toString) gets an interval's text form.
+[[maybe_unused]] const bool intervalAsText =
+    QMetaType::registerConverter<OraInterval, QString>(&IntervalText);
+
 EDatabaseError invalidInterval()
 {
     return OraError(1867, QStringLiteral("the interval is invalid"));

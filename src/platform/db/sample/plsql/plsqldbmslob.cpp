@@ -112,6 +112,15 @@ Lob lobArgument(Arguments& args, size_t at)
     return lob;
 }
 
+// A LOB argument that must have a locator (ORA-22275).
+Lob validLob(Arguments& args, size_t at)
+{
+    Lob lob = lobArgument(args, at);
+    if (!lob.valid())
+        throw invalidLocator();
+    return lob;
+}
+
 // A piece of a buffer argument of the LOB's kind: RAW for BLOBs (text as hexadecimal).
 QVariant bufferOf(const Lob& lob, const QVariant& buffer)
 {
@@ -218,9 +227,7 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("FREETEMPORARY")) {
         Arguments args(call, {"LOB_LOC"}, 1);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
+        const Lob lob = validLob(args, 0);
         if (!lob.value.lob || !lob.value.lob->temporary)
             return Value();
         lob.value.lob->freed = true;
@@ -283,33 +290,17 @@ Value DbmsLob(PackageCall& call)
         write(call, args, 0, dest, overlay(dest, dest.length() + 1, piece));
         return Value();
     }
-    if (is("WRITEAPPEND")) {
-        Arguments args(call, {"LOB_LOC", "AMOUNT", "BUFFER"}, 3);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
+    if (is("WRITEAPPEND") || is("WRITE")) {
+        const bool append = is("WRITEAPPEND");
+        Arguments args = append ? Arguments(call, {"LOB_LOC", "AMOUNT", "BUFFER"}, 3)
+                                : Arguments(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
+        const Lob lob = validLob(args, 0);
         const qint64 amount = args.number(1, 0);
-        const QVariant buffer = args.scalar(2);
+        const qint64 offset = append ? lob.length() + 1 : args.number(2, 1);
+        const size_t bufferAt = append ? 2 : 3;
+        const QVariant buffer = args.scalar(bufferAt);
         if (!buffer.isValid())
-            throw outOfRange(3);
-        const QVariant piece = bufferOf(lob, buffer);
-        if (amount < 1 || amount > maxAmount || amount > sizeOf(piece))
-            throw outOfRange(2);
-        const QVariant taken =
-            lob.blob ? QVariant(piece.toByteArray().left(amount)) : QVariant(piece.toString().left(amount));
-        write(call, args, 0, lob, overlay(lob, lob.length() + 1, taken));
-        return Value();
-    }
-    if (is("WRITE")) {
-        Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
-        const qint64 amount = args.number(1, 0);
-        const qint64 offset = args.number(2, 1);
-        const QVariant buffer = args.scalar(3);
-        if (!buffer.isValid())
-            throw outOfRange(4);
+            throw outOfRange(static_cast<int>(bufferAt) + 1);
         const QVariant piece = bufferOf(lob, buffer);
         if (amount < 1 || amount > maxAmount || amount > sizeOf(piece))
             throw outOfRange(2);
@@ -322,9 +313,7 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("READ")) {
         Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
+        const Lob lob = validLob(args, 0);
         const qint64 amount = args.number(1, 0);
         const qint64 offset = args.number(2, 1);
         if (amount < 1 || amount > maxAmount)
@@ -341,9 +330,7 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("TRIM")) {
         Arguments args(call, {"LOB_LOC", "NEWLEN"}, 2);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
+        const Lob lob = validLob(args, 0);
         const qint64 length = args.number(1, 0);
         if (length < 0)
             throw outOfRange(2);
@@ -356,9 +343,7 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("ERASE")) {
         Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET"}, 2);
-        const Lob lob = lobArgument(args, 0);
-        if (!lob.valid())
-            throw invalidLocator();
+        const Lob lob = validLob(args, 0);
         const qint64 amount = args.number(1, 0);
         const qint64 offset = args.number(2, 1);
         if (amount < 1)
