@@ -1,7 +1,12 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
+
+#include "platform/db/sample/plsql/plsqlcollectionrows.h"
+#include "platform/db/sample/plsql/plsqlobjecttypes.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
+#include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
+#include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
 
@@ -87,6 +92,17 @@ Value Value::copy() const
     return v;
 }
 
+Value NewRecord(const TypeP& type)
+{
+    Value v;
+    v.record = std::make_shared<RecordData>();
+    for (const auto& [name, fieldType] : type->fields) {
+        v.record->names.push_back(name);
+        v.record->values.push_back(DefaultValue(fieldType));
+    }
+    return v;
+}
+
 Value DefaultValue(const TypeP& type)
 {
     Value v;
@@ -94,11 +110,8 @@ Value DefaultValue(const TypeP& type)
         return v;
     switch (type->kind) {
     case Type::Kind::Record:
-        v.record = std::make_shared<RecordData>();
-        for (const auto& [name, fieldType] : type->fields) {
-            v.record->names.push_back(name);
-            v.record->values.push_back(DefaultValue(fieldType));
-        }
+        if (!type->object)
+            v = NewRecord(type);
         break;
     case Type::Kind::Collection:
         v.collection = std::make_shared<CollectionData>();
@@ -236,6 +249,8 @@ QVariant normalNumber(double d)
 //   the catalog's epoch and the schema stay, so that the lookups of subprograms, types and
 //   stored units run once per call site; a function left to SQL keeps its statement text and
 //   the session's entry of it there, prepared once and run with new binds;
+// - FORALL runs its one statement's text for every index: built and prepared once, only the
+//   binds are evaluated again;
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -331,7 +346,8 @@ struct PackageInstance
 class SessionState
 {
 public:
-    std::map<QString, std::unique_ptr<PackageInstance>> packages; // by "OWNER.NAME"
+    std::map<QString, std::unique_ptr<PackageInstance>> packages;   // by "OWNER.NAME"
+    std::map<QString, std::unique_ptr<PackageInstance>> typeBodies; // by "OWNER.NAME"
     struct CachedUnit
     {
         QString key;
@@ -346,8 +362,9 @@ public:
     int inTrigger = 0;
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
-    bool debugServing = false;  // a debug session's request runs: no line events
-    bool resetPackages = false; // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    bool debugServing = false;   // a debug session's request runs: no line events
+    bool resetPackages = false;  // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    TransactionChain autonomous; // the sessions of the autonomous transactions running
 };
 
 namespace {
@@ -583,15 +600,7 @@ public:
                 // TABLE(f(...)): each element a row, an object's attributes its columns.
                 if (!v.collection)
                     throw oraRaised(902, QStringLiteral("invalid datatype"));
-                for (const auto& [key, item] : v.collection->items) {
-                    std::vector<QVariant> row;
-                    if (item.record)
-                        for (const Value& field : item.record->values)
-                            row.push_back(field.scalar);
-                    else
-                        row.push_back(item.scalar);
-                    rows->push_back(std::move(row));
-                }
+                *rows = CollectionRows(v);
                 return QVariant();
             }
             if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
@@ -1052,6 +1061,7 @@ private:
             return nullptr;
         auto t = std::make_shared<Type>();
         t->name = object->name;
+        t->owner = object->owner;
         ddl::Sql collection(db,
                             QStringLiteral("SELECT COLL_TYPE, UPPER_BOUND, ELEM_TYPE FROM \"SYS$COLLTYPE\" "
                                            "WHERE OBJ_ID = ?"));
@@ -1174,7 +1184,7 @@ private:
         if (!t)
             return std::nullopt;
         const Segment& seg = e.path[1];
-        Value v = DefaultValue(t);
+        Value v = t->kind == Type::Kind::Record ? NewRecord(t) : DefaultValue(t);
         if (t->kind == Type::Kind::Record) {
             if (seg.args.size() != t->fields.size())
                 wrongArguments(seg.pos, seg.name);
@@ -1377,6 +1387,48 @@ private:
 
     Flow runBlockIn(const Block& block, Scope* parent)
     {
+        if (block.autonomousPos >= 0)
+            return autonomousBlock(block, parent);
+        return runBlockHere(block, parent);
+    }
+
+    // A block of PRAGMA AUTONOMOUS_TRANSACTION, run by a runner of its own on the
+    // transaction's session; the caller's scopes, frames and package state serve it as they
+    // are. Transaction control is its own, in a trigger or a query's function too.
+    Flow autonomousBlock(const Block& block, Scope* parent)
+    {
+        std::optional<AutonomousTransaction> transaction;
+        guard([&] { transaction.emplace(m_session, m_state.autonomous, m_session.commandState().plsql); });
+        struct Levels
+        {
+            SessionState& state;
+            int inTrigger = std::exchange(state.inTrigger, 0);
+            int inQuery = std::exchange(state.inQuery, 0);
+            ~Levels()
+            {
+                state.inTrigger = inTrigger;
+                state.inQuery = inQuery;
+            }
+        } levels{m_state};
+        Interpreter inner(transaction->session(), m_state, m_binds, m_row);
+        inner.m_frame = m_frame;
+        inner.m_pipe = m_pipe;
+        inner.m_updatedColumns = m_updatedColumns;
+        const Flow flow = inner.runBlockHere(block, parent);
+        m_returnValue = std::move(inner.m_returnValue);
+        m_hasReturnValue = inner.m_hasReturnValue;
+        m_flowLabel = inner.m_flowLabel;
+        for (auto& [name, value] : inner.m_outBinds)
+            m_outBinds[name] = std::move(value);
+        for (auto& [name, cursor] : inner.m_cursorBinds)
+            m_cursorBinds[name] = std::move(cursor);
+        m_frame->pos = block.endKeywordPos;
+        guard([&] { transaction->finish(); });
+        return flow;
+    }
+
+    Flow runBlockHere(const Block& block, Scope* parent)
+    {
         Scope scope;
         scope.parent = parent;
         scope.package = nullptr;
@@ -1492,9 +1544,11 @@ private:
     {
         m_frame->pos = s.pos;
         m_frame->scope = scope;
-        if (m_session.killed())
+        // An autonomous transaction's session: a kill or a cancel comes to the client's.
+        SampleSession& client = m_state.autonomous.empty() ? m_session : *m_state.autonomous.front();
+        if (m_session.killed() || client.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
-        if (m_session.callBroken())
+        if (m_session.callBroken() || (&client != &m_session && client.callBroken()))
             throw oraRaised(1013, QStringLiteral("user requested cancel of current operation"));
         if (m_debug && !m_state.debugServing)
             debugEvent(s.pos, false);
@@ -1628,6 +1682,10 @@ private:
             m_flowLabel = s.label;
             return s.kind == StmtKind::Exit ? Flow::Exit : Flow::Continue;
         case StmtKind::Block: {
+            if (s.block->autonomousPos >= 0)
+                compileError(
+                    s.block->autonomousPos,
+                    QStringLiteral("PLS-00710: Pragma AUTONOMOUS_TRANSACTION cannot be specified here"));
             const Flow flow = runBlockIn(*s.block, scope);
             if ((flow == Flow::Exit || flow == Flow::Continue) && !m_flowLabel.isEmpty() &&
                 m_flowLabel == s.block->label) {
@@ -1651,6 +1709,9 @@ private:
             raise(s, scope);
         case StmtKind::Sql:
             runSql(s, scope);
+            return Flow::Normal;
+        case StmtKind::Forall:
+            forall(s, scope);
             return Flow::Normal;
         case StmtKind::Open: {
             const Expr& c = *s.value;
@@ -1880,7 +1941,16 @@ private:
                 continue;
             }
             binds.push_back(c.expr.get());
-            sql += QStringLiteral(":B%1").arg(binds.size());
+            // A collection of a schema type goes as its rows, which TABLE() reads.
+            const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
+                                    ? findVar(scope, c.expr->path[0].name)
+                                    : nullptr;
+            if (v && v->type && v->type->kind == Type::Kind::Collection && !v->type->owner.isEmpty())
+                sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                           .arg(binds.size())
+                           .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else
+                sql += QStringLiteral(":B%1").arg(binds.size());
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
@@ -1927,6 +1997,11 @@ private:
         binds.reserve(text.binds.size());
         for (size_t i = 0; i < text.binds.size(); ++i) {
             const Value v = eval(*text.binds[i], scope);
+            if (v.collection && v.collection->type && !v.collection->type->owner.isEmpty()) {
+                binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
+                                       QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
+                continue;
+            }
             if (v.record || v.collection || v.cursor)
                 compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
             QVariant scalar = v.scalar;
@@ -1956,6 +2031,7 @@ private:
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
             if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             if (query && t->translation->type == StatementType::Select) {
                 std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
                 r.columns = cursor->columns();
@@ -2004,6 +2080,89 @@ private:
         }
     }
 
+    // FORALL: the one DML statement run for each index, its text built and prepared once
+    // (the statement's own cache) and its binds taken again for each. An execution that
+    // fails undoes its own work alone; with SAVE EXCEPTIONS the rest still run and
+    // ORA-24381 follows them.
+    void forall(const Stmt& s, Scope* scope)
+    {
+        Scope loop;
+        loop.parent = scope;
+        Variable& var = loop.vars[s.name];
+        var.type = scalarType(QStringLiteral("PLS_INTEGER"));
+        var.constant = true;
+        BulkResults results;
+        qint64 total = 0, iteration = 0;
+        const Stmt& dml = *s.body.front();
+        // The statement's errors name the FORALL's line.
+        auto finish = [&] {
+            m_bulk = std::move(results);
+            setSqlAttributes(total);
+            m_frame->pos = s.pos;
+        };
+        auto execute = [&](qint64 index) {
+            ++iteration;
+            var.value.scalar = QVariant::fromValue<qlonglong>(index);
+            try {
+                const bool binding = std::exchange(m_forallBinds, true);
+                struct Restore
+                {
+                    bool& flag;
+                    bool saved;
+                    ~Restore() { flag = saved; }
+                } restore{m_forallBinds, binding};
+                run(dml, &loop);
+                results.rowCounts[index] = m_sqlRowCount;
+                total += m_sqlRowCount;
+            } catch (const Raised& r) {
+                // A kill, a cancel or a missing element stops the statement whatever it saves.
+                if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013 || r.code == 22160) {
+                    finish();
+                    throw;
+                }
+                results.rowCounts[index] = 0;
+                results.failures.push_back({iteration, r.code});
+            }
+        };
+        auto bound = [&](const Expr& e) {
+            const QVariant v = toNumber(eval(e, scope).scalar);
+            if (!v.isValid())
+                throw valueError(QString());
+            return qRound64(v.toDouble());
+        };
+        if (s.bounds == Stmt::Bounds::Range) {
+            const qint64 low = bound(*s.low), high = bound(*s.high);
+            for (qint64 i = low; i <= high; ++i)
+                execute(i);
+        } else {
+            const Value c = eval(*s.value, scope);
+            if (!c.collection)
+                compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            if (c.collection->atomicNull)
+                throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+            std::vector<qint64> indices;
+            if (s.bounds == Stmt::Bounds::IndicesOf) {
+                const bool between = s.low != nullptr;
+                const qint64 low = between ? bound(*s.low) : 0, high = between ? bound(*s.high) : 0;
+                for (const auto& [key, value] : c.collection->items)
+                    if (!between || (key.number >= low && key.number <= high))
+                        indices.push_back(key.number);
+            } else {
+                for (const auto& [key, value] : c.collection->items) {
+                    const QVariant v = toNumber(value.scalar);
+                    if (!v.isValid())
+                        throw valueError(QString());
+                    indices.push_back(qRound64(v.toDouble()));
+                }
+            }
+            for (qint64 i : indices)
+                execute(i);
+        }
+        finish();
+        if (!m_bulk.failures.empty())
+            throw oraRaised(24381, QStringLiteral("error(s) in array DML"));
+    }
+
     // SELECT … INTO: exactly one row, or every row with BULK COLLECT.
     void fetchInto(const std::vector<ExprP>& into, bool bulk, const std::vector<std::vector<QVariant>>& rows,
                    Scope* scope)
@@ -2032,7 +2191,7 @@ private:
         if (into.size() == 1) {
             LRef target = lref(*into[0], scope);
             if (target.type && target.type->kind == Type::Kind::Record) {
-                Value rec = DefaultValue(target.type);
+                Value rec = NewRecord(target.type);
                 if (rec.record->values.size() != row.size())
                     compileError(into[0]->pos,
                                  QStringLiteral("PLS-00494: coercion into multiple record targets "
@@ -2067,7 +2226,7 @@ private:
             for (size_t r = 0; r < rows.size(); ++r) {
                 Value item;
                 if (element && element->kind == Type::Kind::Record && into.size() == 1) {
-                    item = DefaultValue(element);
+                    item = NewRecord(element);
                     for (size_t c = 0; c < rows[r].size() && c < item.record->values.size(); ++c)
                         item.record->values[c] =
                             convert(Value{rows[r][c], {}, {}, {}}, element->fields[c].second);
@@ -2131,6 +2290,7 @@ private:
         const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
         guard([&] {
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
             cursor.columns = c->columns();
             while (c->fetch(cursor.rows, 1000) > 0) {
@@ -2213,6 +2373,7 @@ private:
             const auto t = m_session.translate(text);
             if (m_state.inQuery > 0 && t->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t);
             m_session.execute(text, *t, binds, 0, r);
         });
         if (!s.into.empty()) {
@@ -2287,7 +2448,8 @@ private:
         *ref.value = convert(std::move(value), ref.type);
     }
 
-    LRef lref(const Expr& e, Scope* scope)
+    // The target a name gives; `stop`: the steps to follow (all when larger).
+    LRef lref(const Expr& e, Scope* scope, size_t stop = SIZE_MAX)
     {
         if (e.kind == ExprKind::Bind) {
             LRef r;
@@ -2314,14 +2476,24 @@ private:
                     undeclared(head.name, head.pos);
             }
         }
-        if (!var)
+        Variable* self = var ? nullptr : findVar(scope, QStringLiteral("SELF"));
+        const int attribute = self && self->type && self->type->object && self->value.record
+                                  ? fieldIndex(*self->type, head.name)
+                                  : -1;
+        if (!var && attribute < 0)
             undeclared(head.name, head.pos);
-        if (var->constant)
+        if ((var ? var : self)->constant)
             compileError(e.pos,
                          QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target")
                              .arg(m_frame->unit->source.mid(e.pos, e.end - e.pos)));
-        r.value = &var->value;
-        r.type = var->type;
+        if (var) {
+            r.value = &var->value;
+            r.type = var->type;
+        } else {
+            // An attribute of SELF inside a method.
+            r.value = &self->value.record->values[attribute];
+            r.type = self->type->fields[attribute].second;
+        }
         // t(i) on the head itself
         auto element = [&](const Segment& seg) {
             if (!r.type || r.type->kind != Type::Kind::Collection || seg.args.size() != 1)
@@ -2347,7 +2519,7 @@ private:
         };
         if (head.hasArgs && i == 1)
             element(head);
-        for (; i < e.path.size(); ++i) {
+        for (; i < std::min(stop, e.path.size()); ++i) {
             const Segment& seg = e.path[i];
             if (!seg.name.isEmpty()) {
                 if (!r.type || r.type->kind != Type::Kind::Record)
@@ -2359,6 +2531,8 @@ private:
                 if (f < 0)
                     compileError(seg.pos,
                                  QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+                if (!r.value->record && r.type->object)
+                    throw oraRaised(6530, QStringLiteral("Reference to uninitialized composite"));
                 if (!r.value->record)
                     *r.value = DefaultValue(r.type);
                 r.value = &r.value->record->values[f];
@@ -3048,6 +3222,15 @@ private:
                 return m_sqlFound < 0 ? Value() : scalar(m_sqlFound == 0);
             if (e.op == QLatin1String("ISOPEN"))
                 return scalar(false);
+            if (e.op == QLatin1String("BULK_ROWCOUNT") || e.op == QLatin1String("BULK_EXCEPTIONS")) {
+                const bool rows = e.op == QLatin1String("BULK_ROWCOUNT");
+                Value table = rows ? m_bulk.rowCountTable() : m_bulk.exceptionTable();
+                if (e.args.empty())
+                    return table;
+                return applySteps(std::move(table),
+                                  rows ? BulkResults::rowCountType() : BulkResults::exceptionType(),
+                                  *e.args[0], 0, scope);
+            }
             unsupported(QStringLiteral("SQL%") + e.op);
         }
         Expr path;
@@ -3087,6 +3270,19 @@ private:
                 if (v.collection || (type && type->kind == Type::Kind::Collection)) {
                     return collectionMethod(v, type, seg, scope, i + 1 < e.path.size());
                 }
+                if (type && type->object) {
+                    const int f = fieldIndex(*type, seg.name);
+                    if (f < 0 || (seg.hasArgs && type->fields[f].second->kind != Type::Kind::Collection))
+                        return methodCall(v, type, e, i, scope, true, false);
+                    if (!v.record) {
+                        // An attribute of an atomically null object reads as NULL.
+                        type = type->fields[f].second;
+                        v = Value();
+                        if (seg.hasArgs)
+                            v = elementOf(v, type, seg, scope, type);
+                        continue;
+                    }
+                }
                 if (!v.record)
                     compileError(seg.pos,
                                  QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
@@ -3119,6 +3315,9 @@ private:
         auto it = v.collection->items.find(key);
         typeOut = type->element;
         if (it == v.collection->items.end()) {
+            if (m_forallBinds && key.text.isEmpty())
+                throw oraRaised(22160,
+                                QStringLiteral("element at index [%1] does not exist").arg(key.number));
             if (type->collection == Declaration::Collection::IndexBy)
                 throw oraRaised(1403, QStringLiteral("no data found"));
             if (key.number < 1 || (type->limit > 0 && key.number > type->limit))
@@ -3237,6 +3436,18 @@ private:
                 return collectionMethod(v->value, v->type, e.path[1], scope, false);
             return applySteps(std::move(value), type, e, 1, scope);
         }
+        if (Variable* self = findVar(scope, QStringLiteral("SELF"));
+            self && self->type && self->type->object && self->value.record) {
+            // An attribute of SELF inside a method.
+            const int f = fieldIndex(*self->type, head.name);
+            if (f >= 0) {
+                TypeP type = self->type->fields[f].second;
+                Value value = self->value.record->values[f];
+                if (head.hasArgs)
+                    value = elementOf(value, type, head, scope, type);
+                return applySteps(std::move(value), type, e, 1, scope);
+            }
+        }
         if (const CallSite* site = knownSite(e)) {
             if (site->builtin != Builtin::None)
                 return builtinCall(e, site->builtin, scope);
@@ -3283,9 +3494,18 @@ private:
         const Segment& head = e.path[0];
         if (Variable* v = findHead(e, scope)) {
             // t.EXTEND, t.DELETE(i), t.TRIM
-            if (e.path.size() == 2 && v->value.collection) {
+            if (e.path.size() == 2 && v->value.collection && !head.hasArgs) {
                 collectionMethod(v->value, v->type, e.path[1], scope, false);
                 return;
+            }
+            // obj.proc(...): the object is SELF, IN OUT.
+            if (e.path.size() >= 2 && !e.path.back().name.isEmpty()) {
+                const size_t last = e.path.size() - 1;
+                LRef target = lref(e, scope, last);
+                if (target.type && target.type->object && target.value) {
+                    methodCall(*target.value, target.type, e, last, scope, false, true);
+                    return;
+                }
             }
             compileError(e.pos,
                          QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(head.name));
@@ -3302,6 +3522,10 @@ private:
         const Segment& head = e.path[0];
         // Local and package-level subprograms
         std::vector<SubprogramRef> local = findSubprograms(scope, head.name);
+        // Inside a type body its constructors are the type's.
+        if (!local.empty() && local.front().sub->method == Subprogram::Method::Constructor)
+            if (TypeP t = schemaType(local.front().unit->owner, head.name, 0))
+                return construct(t, head, e, scope);
         if (!local.empty())
             return invoke(local, head, e, 1, scope, wantValue, head.name);
         // Types: collection constructors, and those of the schema's types
@@ -3310,6 +3534,9 @@ private:
         if (head.hasArgs)
             if (TypeP t = schemaType(m_session.context().schema, head.name, 0))
                 return construct(t, head, e, scope);
+        if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].name.isEmpty())
+            if (TypeP t = schemaType(m_session.context().schema, head.name, 0); t && t->object)
+                return staticCall(t, e, 1, scope, wantValue);
         // Built-in procedures
         if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
             raiseApplicationError(head, scope);
@@ -3550,10 +3777,17 @@ private:
     Value construct(const TypeP& t, const Segment& head, const Expr& e, Scope* scope)
     {
         if (t->kind == Type::Kind::Record && t->object) {
-            // An object type's constructor: one argument per attribute, in order.
+            // A constructor of the type's body the arguments fit, else the attribute one.
+            std::vector<SubprogramRef> own = methods(*t, t->name, Subprogram::Method::Constructor);
+            std::erase_if(own, [&](const SubprogramRef& c) { return !fitsByCount(*c.sub, head); });
+            if (!own.empty()) {
+                Value fresh = NewRecord(t);
+                m_pendingSelf = {&fresh, t};
+                return invoke(own, head, e, 1, scope, true, t->name);
+            }
             if (head.args.size() != t->fields.size())
                 wrongArguments(head.pos, head.name);
-            Value v = DefaultValue(t);
+            Value v = NewRecord(t);
             for (size_t i = 0; i < head.args.size(); ++i)
                 v.record->values[i] = convert(eval(*head.args[i].value, scope), t->fields[i].second);
             return applySteps(std::move(v), t, e, 1, scope);
@@ -3599,6 +3833,10 @@ private:
         if (var != p.scope.vars.end() && isPublic(p, seg.name)) {
             Value v = var->second.value;
             TypeP type = var->second.type;
+            // PKG.obj.proc(...): the package's object is SELF, IN OUT.
+            if (!wantValue && !seg.hasArgs && i + 2 == e.path.size() && type && type->object &&
+                !var->second.constant)
+                return methodCall(var->second.value, type, e, i + 1, scope, false, true);
             if (seg.hasArgs)
                 v = elementOf(var->second.value, type, seg, scope, type);
             return applySteps(std::move(v), type, e, i + 1, scope);
@@ -3698,9 +3936,118 @@ private:
         }
     }
 
+    // --- object types ---------------------------------------------------------------------------
+
+    static int fieldIndex(const Type& type, const QString& name)
+    {
+        for (size_t k = 0; k < type.fields.size(); ++k)
+            if (type.fields[k].first == name)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    // The body of an object type with its methods declared in a scope of their own; null
+    // when the type has no body.
+    PackageInstance* typeBody(const Type& type)
+    {
+        auto body =
+            ddl::FindObject(m_session.connection(), type.owner, type.name, {QStringLiteral("TYPE BODY")});
+        if (!body)
+            return nullptr;
+        if (body->status != QLatin1String("VALID"))
+            body = compiledAgain(*body);
+        const QString full = type.owner + QLatin1Char('.') + type.name;
+        const QString key = unitKey(body->id);
+        std::unique_ptr<PackageInstance>& slot = m_state.typeBodies[full];
+        if (slot && slot->key == key)
+            return slot.get();
+        auto instance = std::make_unique<PackageInstance>();
+        instance->owner = type.owner;
+        instance->name = type.name;
+        instance->key = key;
+        instance->body = loadUnit(*body, Unit::Kind::PackageBody);
+        instance->heading = instance->body;
+        Frame frame{instance->body.get(), full, 0};
+        Frame* caller = m_frame;
+        m_frame = &frame;
+        const FramePush pushed(m_state, frame);
+        try {
+            declare(instance->body->declarations, &instance->scope, instance->body.get(), full);
+        } catch (...) {
+            m_frame = caller;
+            throw;
+        }
+        m_frame = caller;
+        instance->ready = true;
+        slot = std::move(instance);
+        return slot.get();
+    }
+
+    // The methods of one name and kind an object type's body declares.
+    std::vector<SubprogramRef> methods(const Type& type, const QString& name, Subprogram::Method kind)
+    {
+        std::vector<SubprogramRef> out;
+        if (PackageInstance* body = typeBody(type))
+            for (auto it = body->scope.subprograms.constFind(name);
+                 it != body->scope.subprograms.constEnd() && it.key() == name; ++it)
+                if (it.value().sub->method == kind)
+                    out.push_back(it.value());
+        return out;
+    }
+
+    // Whether a call's arguments can fill a subprogram's parameters (by number and name).
+    static bool fitsByCount(const Subprogram& sub, const Segment& call)
+    {
+        if (call.args.size() > sub.parameters.size())
+            return false;
+        std::vector<bool> given(sub.parameters.size(), false);
+        for (size_t i = 0; i < call.args.size(); ++i) {
+            size_t k = i;
+            if (!call.args[i].name.isEmpty()) {
+                k = sub.parameters.size();
+                for (size_t j = 0; j < sub.parameters.size(); ++j)
+                    if (sub.parameters[j].name == call.args[i].name)
+                        k = j;
+                if (k == sub.parameters.size())
+                    return false;
+            }
+            given[k] = true;
+        }
+        for (size_t j = 0; j < sub.parameters.size(); ++j)
+            if (!given[j] && !sub.parameters[j].defaultValue)
+                return false;
+        return true;
+    }
+
+    // obj.method(...): a member method of the object's type with the object as SELF; a member
+    // procedure's changes to SELF go back to `self` when `writeBack`.
+    Value methodCall(Value& self, const TypeP& type, const Expr& e, size_t i, Scope* scope, bool wantValue,
+                     bool writeBack)
+    {
+        const Segment& seg = e.path[i];
+        const std::vector<SubprogramRef> subs = methods(*type, seg.name, Subprogram::Method::Member);
+        if (subs.empty())
+            compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+        Value copy;
+        m_pendingSelf = {writeBack ? &self : &(copy = self), type};
+        return invoke(subs, seg, e, i + 1, scope, wantValue, type->name + QLatin1Char('.') + seg.name);
+    }
+
+    // TYPE.method(...): a static method.
+    Value staticCall(const TypeP& type, const Expr& e, size_t i, Scope* scope, bool wantValue)
+    {
+        const Segment& seg = e.path[i];
+        const std::vector<SubprogramRef> subs = methods(*type, seg.name, Subprogram::Method::Static);
+        if (subs.empty())
+            compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+        return invoke(subs, seg, e, i + 1, scope, wantValue, type->name + QLatin1Char('.') + seg.name);
+    }
+
     Value invoke(const std::vector<SubprogramRef>& candidates, const Segment& call, const Expr& e,
                  size_t next, Scope* scope, bool wantValue, const QString& name)
     {
+        // The object a method call names (its arguments may call other methods).
+        const PendingSelf given = std::exchange(m_pendingSelf, PendingSelf{});
         // Argument values in the caller (OUT arguments are evaluated as targets later).
         std::vector<Value> values;
         values.reserve(call.args.size());
@@ -3724,10 +4071,44 @@ private:
         for (const SubprogramRef& c : candidates)
             if (c.sub->function == wantValue)
                 sameKind.push_back(c);
-        const SubprogramRef& ref =
+        const SubprogramRef& picked =
             *choose(sameKind.empty() || sameKind.size() == candidates.size() ? candidates : sameKind, call,
                     values, name);
-        const Subprogram& sub = *ref.sub;
+        const Subprogram& sub = *picked.sub;
+        // A member method or constructor runs with SELF in a scope of its own: the object named,
+        // or the caller's SELF when a method calls another by its name alone.
+        Scope selfScope;
+        SubprogramRef withSelf;
+        Value* selfTarget = nullptr;
+        TypeP selfType;
+        const bool hasSelf =
+            sub.method == Subprogram::Method::Member || sub.method == Subprogram::Method::Constructor;
+        if (hasSelf) {
+            if (given.value) {
+                selfTarget = given.value;
+                selfType = given.type;
+            } else if (Variable* caller = findVar(scope, QStringLiteral("SELF")); caller && caller->type) {
+                if (!sub.function && caller->constant)
+                    compileError(call.pos, QStringLiteral("PLS-00363: expression 'SELF' cannot be used as an "
+                                                          "assignment target"));
+                selfTarget = &caller->value;
+                selfType = caller->type;
+            } else {
+                compileError(call.pos,
+                             QStringLiteral("PLS-00225: subprogram or cursor '%1' reference is out of scope")
+                                 .arg(sub.name));
+            }
+            if (!selfTarget->record)
+                throw oraRaised(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
+            Variable& self = selfScope.vars[QStringLiteral("SELF")];
+            self.type = selfType;
+            self.value = selfTarget->copy();
+            self.constant = sub.function && sub.method == Subprogram::Method::Member;
+            selfScope.parent = picked.scope;
+            withSelf = picked;
+            withSelf.scope = &selfScope;
+        }
+        const SubprogramRef& ref = hasSelf ? withSelf : picked;
         if (wantValue && !sub.function)
             compileError(
                 call.pos,
@@ -3818,6 +4199,11 @@ private:
                     result.collection->items[Key{++key, {}}] = convert(std::move(v), type->element);
                 m_returnValue = Value();
                 m_hasReturnValue = false;
+            } else if (sub.method == Subprogram::Method::Constructor) {
+                // RETURN; gives SELF as the constructor left it.
+                result = selfScope.vars[QStringLiteral("SELF")].value;
+                m_returnValue = Value();
+                m_hasReturnValue = false;
             } else if (sub.function) {
                 if (flow != Flow::Return || !m_hasReturnValue)
                     throw oraRaised(6503, QStringLiteral("PL/SQL: Function returned without value"));
@@ -3844,12 +4230,16 @@ private:
         m_frame = caller;
         m_haveCurrent = savedHaveCurrent;
         m_current = savedCurrent;
-        // OUT and IN OUT values go back to the caller's targets.
+        // OUT and IN OUT values go back to the caller's targets; a member procedure's SELF to
+        // its object.
         for (const auto& [target, p] : outs)
             assign(*target, params.vars[p->name].value, scope);
+        if (sub.method == Subprogram::Method::Member && !sub.function)
+            *selfTarget = std::move(selfScope.vars[QStringLiteral("SELF")].value);
         if (!wantValue)
             return Value();
-        TypeP rt = resolveType(sub.returns, ref.scope);
+        TypeP rt =
+            sub.method == Subprogram::Method::Constructor ? selfType : resolveType(sub.returns, ref.scope);
         return applySteps(std::move(result), rt, e, next, scope);
     }
 
@@ -3878,7 +4268,8 @@ private:
         const QString source = StoredSource(m_session.connection(), object.id);
         std::shared_ptr<Unit> unit;
         try {
-            unit = ParseUnit(source, kind);
+            unit =
+                object.type == QLatin1String("TYPE BODY") ? ParseTypeBody(source) : ParseUnit(source, kind);
         } catch (const EDatabaseError&) {
             invalidUnit(object);
         }
@@ -4253,9 +4644,17 @@ private:
     QString m_flowLabel;
     Value m_returnValue;
     bool m_hasReturnValue = false;
+    // The object the next call's member method runs on (set just before the call).
+    struct PendingSelf
+    {
+        Value* value = nullptr;
+        TypeP type;
+    } m_pendingSelf;
     Raised m_current; // the exception a handler runs for
     bool m_haveCurrent = false;
     qint64 m_sqlRowCount = 0;
+    BulkResults m_bulk;         // the last FORALL's
+    bool m_forallBinds = false; // a FORALL's statement takes its binds: a missing element is ORA-22160
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets

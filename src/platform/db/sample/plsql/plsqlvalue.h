@@ -33,6 +33,7 @@ struct Type
     bool stringKey = false;
     int limit = 0;
     bool object = false; // a Record that is an object type of the schema (it has a constructor)
+    QString owner;       // an object type's schema
     bool isInteger() const { return category() == Category::Integer; }
     bool isNumber() const { return category() == Category::Integer || category() == Category::Number; }
     bool isText() const { return category() == Category::Text; }
@@ -105,7 +106,10 @@ struct Value
 };
 
 // A fresh value of a type: NULL scalars, records of NULL fields, empty index-by tables,
-// atomically NULL nested tables and VARRAYs, closed cursors.
+// atomically NULL objects, nested tables and VARRAYs, closed cursors.
 Value DefaultValue(const TypeP& type);
+
+// A record or object of the type with every field at its default (what a constructor fills).
+Value NewRecord(const TypeP& type);
 
 } // namespace sample::plsql
