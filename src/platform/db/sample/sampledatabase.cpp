@@ -124,9 +124,11 @@ QString SqlType::name() const
     case OraType::TimestampLtz:
         return QStringLiteral("TIMESTAMP(%1) WITH LOCAL TIME ZONE").arg(scale < 0 ? 6 : scale);
     case OraType::IntervalYM:
-        return QStringLiteral("INTERVAL YEAR(2) TO MONTH");
+        return QStringLiteral("INTERVAL YEAR(%1) TO MONTH").arg(precision > 0 ? precision : 2);
     case OraType::IntervalDS:
-        return QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
+        return QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)")
+            .arg(precision > 0 ? precision : 2)
+            .arg(scale < 0 ? 6 : scale);
     case OraType::Raw:
         return QStringLiteral("RAW");
     case OraType::LongRaw:

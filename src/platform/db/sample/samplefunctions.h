@@ -139,6 +139,12 @@ QVariant OraRound(const QVariant& number, int places, bool truncate);
 // of `part`, 0 when there is none (ORA-01428 for an occurrence below 1).
 QString OraSubstr(const QString& text, double position, std::optional<double> length);
 qint64 OraInstr(const QString& text, const QString& part, qint64 position, qint64 occurrence);
+// DBMS_LOB.SUBSTR and INSTR on a character LOB (QString) or a BLOB (QByteArray); a BLOB's
+// pattern given as text is hexadecimal. NULL as Oracle gives it for arguments out of range; a
+// piece longer than the limits (VARCHAR2 bytes, RAW bytes) raises ORA-06502.
+QVariant OraLobSubstr(const QVariant& lob, double amount, double offset, qsizetype textBytes,
+                      qsizetype rawBytes);
+QVariant OraLobInstr(const QVariant& lob, const QVariant& pattern, double offset, double nth);
 
 // TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);

@@ -8,6 +8,7 @@
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlpackages.h"
 #include "platform/db/sample/plsql/plsqlsleep.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
@@ -17,6 +18,7 @@
 #include "platform/db/sample/plsql/plsqlvalue.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/sampledatetime.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -1966,6 +1968,11 @@ private:
     {
         qzdb::BindVariable b;
         b.name = name;
+        if (value.typeId() == qMetaTypeId<OraInterval>()) {
+            b.type = qzdb::OraType::Varchar2;
+            b.values = {IntervalText(value.value<OraInterval>())};
+            return b;
+        }
         switch (value.typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int:
@@ -2040,6 +2047,8 @@ private:
         }
         if (query) {
             fetchInto(s.into, s.bulk, r.rows, scope);
+            if (!s.bulk)
+                noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
             return;
         }
         setSqlAttributes(r.rowsAffected);
@@ -2049,6 +2058,26 @@ private:
                 if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
+        }
+    }
+
+    // LOB columns fetched into LOB variables: a locator of their row, so that DBMS_LOB writes
+    // back to it; an empty LOB is not NULL.
+    void noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
+                         const std::vector<qzdb::BindVariable>& binds, const std::vector<QVariant>& row,
+                         Scope* scope)
+    {
+        if (into.size() != row.size())
+            return;
+        for (size_t i = 0; i < into.size(); ++i) {
+            if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+                continue;
+            const LRef ref = lref(*into[i], scope);
+            if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
+                continue;
+            LobLocator locator;
+            guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
+            ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
         }
     }
 
@@ -2410,7 +2439,9 @@ private:
     void store(const LRef& ref, Value value)
     {
         if (!ref.bind.isEmpty()) {
-            m_outBinds[ref.bind] = value.scalar;
+            m_outBinds[ref.bind] = value.scalar.typeId() == qMetaTypeId<OraInterval>()
+                                       ? QVariant(IntervalText(value.scalar.value<OraInterval>()))
+                                       : value.scalar;
             if (value.cursor)
                 m_cursorBinds[ref.bind] = value.cursor;
             return;
@@ -2564,6 +2595,10 @@ private:
             return v;
         if (s.typeId() == QMetaType::Bool)
             compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        if (type->base.startsWith(QLatin1String("INTERVAL "))) {
+            s = QVariant::fromValue(toInterval(s, type));
+            return v;
+        }
         if (type->isNumber()) {
             s = toNumber(s);
             if (type->isInteger() || type->scale >= 0) {
@@ -2618,6 +2653,8 @@ private:
 
     QString textOf(const QVariant& v)
     {
+        if (v.typeId() == qMetaTypeId<OraInterval>())
+            return IntervalText(v.value<OraInterval>());
         switch (v.typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int:
@@ -2645,6 +2682,12 @@ private:
 
     int compare(const QVariant& a, const QVariant& b)
     {
+        if (isInterval(a) || isInterval(b)) {
+            const OraInterval x = intervalValue(a), y = intervalValue(b);
+            if (x.yearMonth != y.yearMonth)
+                throw oraRaised(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"));
+            return x.amount < y.amount ? -1 : x.amount > y.amount ? 1 : 0;
+        }
         if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
             const qint64 x = wholeOf(a), y = wholeOf(b);
             return x < y ? -1 : x > y ? 1 : 0;
@@ -2691,6 +2734,123 @@ private:
             throw OutOfSessionMemory(items * kElementBytes);
     }
 
+    // --- intervals ------------------------------------------------------------------------------
+
+    static bool isInterval(const QVariant& v) { return v.typeId() == qMetaTypeId<OraInterval>(); }
+
+    OraInterval intervalValue(const QVariant& v)
+    {
+        if (isInterval(v))
+            return v.value<OraInterval>();
+        OraInterval out;
+        guard([&] { out = IntervalOfText(textOf(v)); });
+        return out;
+    }
+
+    // A value for an INTERVAL variable of the type: its kind, its leading precision.
+    OraInterval toInterval(const QVariant& v, const TypeP& type)
+    {
+        OraInterval out = intervalValue(v);
+        if (out.yearMonth != type->base.contains(QLatin1String("YEAR")))
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        out.leading = type->precision > 0 ? type->precision : 2;
+        const qint64 magnitude = out.amount < 0 ? -out.amount : out.amount;
+        const qint64 leadingValue = out.yearMonth ? magnitude / 12 : magnitude / 86'400'000'000LL;
+        if (QString::number(leadingValue).size() > out.leading)
+            throw oraRaised(1873, QStringLiteral("the leading precision of the interval is too small"));
+        return out;
+    }
+
+    // Datetimes and numbers with intervals: the same rules as in SQL.
+    Value intervalArithmetic(const QString& op, const QVariant& a, const QVariant& b)
+    {
+        const bool plus = op == QLatin1String("+"), minus = op == QLatin1String("-");
+        QVariant out;
+        guard([&] {
+            if (isInterval(a) && isInterval(b) && (plus || minus)) {
+                out = QVariant::fromValue(
+                    IntervalSum(a.value<OraInterval>(), b.value<OraInterval>(), plus ? 1 : -1));
+            } else if (a.typeId() == QMetaType::QDateTime && isInterval(b) && (plus || minus)) {
+                out = AddInterval(a.toDateTime(), b.value<OraInterval>(), plus ? 1 : -1);
+            } else if (isInterval(a) && b.typeId() == QMetaType::QDateTime && plus) {
+                out = AddInterval(b.toDateTime(), a.value<OraInterval>(), 1);
+            } else if (isInterval(a) && !isInterval(b) && b.typeId() != QMetaType::QDateTime &&
+                       (op == QLatin1String("*") || op == QLatin1String("/"))) {
+                out = QVariant::fromValue(
+                    IntervalScaled(a.value<OraInterval>(), toNumber(b).toDouble(), op == QLatin1String("/")));
+            } else if (isInterval(b) && !isInterval(a) && a.typeId() != QMetaType::QDateTime &&
+                       op == QLatin1String("*")) {
+                out = QVariant::fromValue(
+                    IntervalScaled(b.value<OraInterval>(), toNumber(a).toDouble(), false));
+            } else {
+                throw OraError(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"));
+            }
+        });
+        return scalar(out);
+    }
+
+    // Whether the expression is a TIMESTAMP (one minus another is an interval, not days).
+    bool isTimestamp(const Expr& e, Scope* scope)
+    {
+        if (e.kind == ExprKind::Literal)
+            return e.literal.typeId() == QMetaType::QDateTime &&
+                   m_frame->unit->source.mid(e.pos, 9).toUpper() == QLatin1String("TIMESTAMP");
+        if (e.kind != ExprKind::Path || e.path.size() != 1)
+            return false;
+        static const QStringList functions = {
+            QStringLiteral("SYSTIMESTAMP"),    QStringLiteral("CURRENT_TIMESTAMP"),
+            QStringLiteral("LOCALTIMESTAMP"),  QStringLiteral("TO_TIMESTAMP"),
+            QStringLiteral("TO_TIMESTAMP_TZ"), QStringLiteral("FROM_TZ")};
+        if (functions.contains(e.path[0].name))
+            return true;
+        if (e.path[0].hasArgs)
+            return false;
+        const Variable* v = findHead(e, scope);
+        return v && v->type && v->type->base == QLatin1String("TIMESTAMP");
+    }
+
+    // EXTRACT, NUMTODSINTERVAL, NUMTOYMINTERVAL, TO_DSINTERVAL, TO_YMINTERVAL on the values held.
+    std::optional<Value> intervalFunction(const Segment& call, Scope* scope)
+    {
+        const QString& name = call.name;
+        const bool extract = name == QLatin1String("EXTRACT");
+        const bool number =
+            name == QLatin1String("NUMTODSINTERVAL") || name == QLatin1String("NUMTOYMINTERVAL");
+        const bool text = name == QLatin1String("TO_DSINTERVAL") || name == QLatin1String("TO_YMINTERVAL");
+        if (!call.hasArgs || !(extract || number || text))
+            return std::nullopt;
+        if (call.args.size() != (text ? 1u : 2u))
+            wrongArguments(call.pos, name);
+        std::vector<QVariant> args;
+        for (const Arg& a : call.args)
+            args.push_back(eval(*a.value, scope).scalar);
+        for (const QVariant& a : args)
+            if (!a.isValid())
+                return Value();
+        QVariant out;
+        guard([&] {
+            if (extract) {
+                const QString field = args[0].toString();
+                if (isInterval(args[1]))
+                    out = IntervalField(args[1].value<OraInterval>(), field);
+                else if (args[1].typeId() == QMetaType::QDateTime)
+                    out = DateTimeField(args[1].toDateTime(), field, isTimestamp(*call.args[1].value, scope));
+                else
+                    out = IntervalField(IntervalOfText(textOf(args[1])), field);
+            } else if (number) {
+                out = QVariant::fromValue(NumberToInterval(toNumber(args[0]).toDouble(), textOf(args[1]),
+                                                           name == QLatin1String("NUMTOYMINTERVAL")));
+            } else {
+                OraInterval v = IntervalOfText(textOf(args[0]));
+                if (v.yearMonth != (name == QLatin1String("TO_YMINTERVAL")))
+                    throw OraError(1867, QStringLiteral("the interval is invalid"));
+                v.leading = 9;
+                out = QVariant::fromValue(v);
+            }
+        });
+        return scalar(out);
+    }
+
     Value arithmetic(const QString& op, const QVariant& a, const QVariant& b)
     {
         // Whole numbers, the loops' common case, without conversions.
@@ -2723,6 +2883,8 @@ private:
         }
         if (!a.isValid() || !b.isValid())
             return Value();
+        if (isInterval(a) || isInterval(b))
+            return intervalArithmetic(op, a, b);
         if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
             if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime &&
                 op == QLatin1String("-"))
@@ -2894,6 +3056,12 @@ private:
             const Value v = eval(*e.args[0], scope);
             if (e.op == QLatin1String("+") || !v.scalar.isValid())
                 return v;
+            if (isInterval(v.scalar)) {
+                OraInterval negated = v.scalar.value<OraInterval>();
+                negated.amount = -negated.amount;
+                negated.leading = 9;
+                return scalar(QVariant::fromValue(negated));
+            }
             const QVariant n = toNumber(v.scalar);
             if (n.typeId() == QMetaType::LongLong)
                 return scalar(-n.toLongLong());
@@ -2903,7 +3071,12 @@ private:
             qint64 x = 0;
             if (whole(e, scope, x))
                 return scalar(QVariant::fromValue<qlonglong>(x));
-            return arithmetic(e.op, eval(*e.args[0], scope).scalar, eval(*e.args[1], scope).scalar);
+            const QVariant a = eval(*e.args[0], scope).scalar, b = eval(*e.args[1], scope).scalar;
+            if (e.op == QLatin1String("-") && a.typeId() == QMetaType::QDateTime &&
+                b.typeId() == QMetaType::QDateTime &&
+                (isTimestamp(*e.args[0], scope) || isTimestamp(*e.args[1], scope)))
+                return scalar(QVariant::fromValue(TimestampDifference(a.toDateTime(), b.toDateTime())));
+            return arithmetic(e.op, a, b);
         }
         case ExprKind::Compare: {
             qint64 x = 0, y = 0;
@@ -2938,7 +3111,7 @@ private:
         }
         case ExprKind::IsNull: {
             const Value v = eval(*e.args[0], scope);
-            bool null = !v.scalar.isValid();
+            bool null = !v.scalar.isValid() && !(v.lob && !v.lob->freed);
             if (v.collection)
                 null = v.collection->atomicNull;
             else if (v.record)
@@ -3373,6 +3546,9 @@ private:
             return dbmsOutput(e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
             return dbmsStats(e.path[1], scope);
+        if (e.path.size() == 2 && !head.hasArgs)
+            if (PackageFunction f = BuiltinPackage(head.name))
+                return builtinPackage(f, e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_SESSION") && !head.hasArgs &&
             e.path[1].name == QLatin1String("RESET_PACKAGE") && !e.path[1].hasArgs) {
             m_state.resetPackages = true;
@@ -3458,6 +3634,9 @@ private:
         if (e.path.size() >= 2 && !head.hasArgs)
             if (auto unit = storedSubprogram(head.name, e.path[1].name, e.path[1].pos))
                 return invoke({*unit}, e.path[1], e, 2, scope, wantValue, e.path[1].name);
+        if (e.path.size() == 1)
+            if (auto v = intervalFunction(head, scope))
+                return *v;
         // Built-in functions (the common ones computed here), SQL functions and pseudo-columns
         if (wantValue && e.path.size() <= 2)
             if (auto v = sqlFunction(e, scope))
@@ -4318,6 +4497,52 @@ private:
                                            on.toBool());
         });
         return Value();
+    }
+
+    // --- packages in their own files ---------------------------------------------------------------
+
+    Value builtinPackage(PackageFunction f, const Segment& segment, Scope* scope)
+    {
+        struct Call final : PackageCall
+        {
+            Interpreter& self;
+            const Segment& segment;
+            Scope* scope;
+            Call(Interpreter& i, const Segment& s, Scope* sc)
+                : self(i)
+                , segment(s)
+                , scope(sc)
+            {
+            }
+            const QString& member() const override { return segment.name; }
+            bool hasArguments() const override { return segment.hasArgs; }
+            size_t count() const override { return segment.args.size(); }
+            const QString& argumentName(size_t i) const override { return segment.args[i].name; }
+            Value argument(size_t i) override { return self.eval(*segment.args[i].value, scope); }
+            QString declaredBase(size_t i) override
+            {
+                const Expr& e = *segment.args[i].value;
+                if (e.kind != ExprKind::Path && e.kind != ExprKind::Bind)
+                    return QString();
+                const LRef ref = self.lref(e, scope);
+                return ref.type ? ref.type->base : QString();
+            }
+            void assign(size_t i, Value value) override
+            {
+                self.assign(*segment.args[i].value, std::move(value), scope);
+            }
+            SampleSession& session() override { return self.m_session; }
+            void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
+            void undeclaredMember() override
+            {
+                self.compileError(
+                    segment.pos,
+                    QStringLiteral("PLS-00302: component '%1' must be declared").arg(segment.name));
+            }
+        } call(*this, segment, scope);
+        Value out;
+        guard([&] { out = f(call); });
+        return out;
     }
 
     // --- DBMS_OUTPUT ----------------------------------------------------------------------------

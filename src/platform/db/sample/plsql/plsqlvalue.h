@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sample::plsql {
@@ -80,14 +81,27 @@ struct CursorData
     int found = -1; // -1 before the first fetch
 };
 
+// What a LOB value points at besides its content (held in Value::scalar): a temporary LOB
+// or a row's column. A NULL scalar with a locator is an empty LOB.
+struct LobLocator
+{
+    bool temporary = false;
+    bool freed = false;
+    bool locked = false;   // selected FOR UPDATE
+    bool untraced = false; // from a query whose row the runner cannot tell
+    QString table, column; // quoted as SQL takes them
+    QString rowid;
+};
+
 struct Value
 {
     QVariant scalar;
     std::shared_ptr<RecordData> record;
     std::shared_ptr<CollectionData> collection;
     std::shared_ptr<CursorData> cursor; // shared: a REF CURSOR passed on is the same cursor
+    std::shared_ptr<LobLocator> lob;
 
-    bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor; }
+    bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor && !lob; }
     Value copy() const; // records and collections by value
 };
 
