@@ -305,7 +305,8 @@ TEST_F(Queries, ScalarSubqueriesAsOperands)
         {"SELECT ((SELECT 5 FROM DUAL)) FROM DUAL", {"5"}},
         {"SELECT ID FROM TEA WHERE ID IN ((SELECT 2 FROM DUAL) UNION (SELECT 4 FROM DUAL)) ORDER BY ID",
          {"2", "4"}},
-        {"SELECT ((SELECT 5 FROM DUAL) UNION (SELECT 6 FROM DUAL)) FROM DUAL", {},
+        {"SELECT ((SELECT 5 FROM DUAL) UNION (SELECT 6 FROM DUAL)) FROM DUAL",
+         {},
          "ORA-01427: single-row subquery returns more than one row"},
         {"SELECT ((SELECT 5 FROM DUAL) - ) FROM DUAL", {}, "ORA-00936: missing expression"},
     });

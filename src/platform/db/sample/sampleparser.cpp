@@ -2,17 +2,22 @@
 
 #include "platform/db/sample/sampleerrors.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <exception>
 
 namespace sample {
 
 namespace {
 
 thread_local int t_nestingInUse = 0;
+// The limit on this thread: kMaxNestingDepth on a thread RunWithNestingRoom made.
+thread_local int t_nestingLimit = kShallowNestingDepth;
 
 [[noreturn]] void tooDeep(int pos)
 {
-    throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNestingDepth),
+    throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(t_nestingLimit),
                    pos + 1);
 }
 
@@ -340,7 +345,7 @@ private:
     mutable std::vector<size_t> m_closing;         // see closing()
     mutable std::vector<signed char> m_holdsQuery; // see holdsQuery(): -1 not known yet
     int m_depth = 0;
-    const int m_limit = kMaxNestingDepth - t_nestingInUse;
+    const int m_limit = t_nestingLimit - t_nestingInUse;
 };
 
 QString Parser::labelOf(int from, int to) const
@@ -1783,6 +1788,37 @@ NestingInUse::NestingInUse(int levels)
 NestingInUse::~NestingInUse()
 {
     t_nestingInUse -= m_levels;
+}
+
+void RunWithNestingRoom(const std::function<void()>& work)
+{
+    if (t_nestingLimit == kMaxNestingDepth)
+        return work();
+    try {
+        return work();
+    } catch (const EDatabaseError& e) {
+        if (e.errorCode() != 3095)
+            throw;
+    }
+    // Under the sanitizers a level of the parser and the translator takes up to ~60 KB; only
+    // the pages a statement reaches are ever touched.
+    constexpr uint kStackBytes = 256u << 20;
+    const int inUse = t_nestingInUse;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        t_nestingLimit = kMaxNestingDepth;
+        t_nestingInUse = inUse;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->setStackSize(kStackBytes);
+    thread->start();
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::unique_ptr<Statement> ParseStatement(const QString& sql)
