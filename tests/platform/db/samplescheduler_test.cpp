@@ -5,8 +5,11 @@
 #include "sampletestenv.h"
 #include "support/hostilenames.h"
 
+#include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/scheduler/schedulercalendar.h"
 #include "platform/db/sample/scheduler/schedulerrun.h"
+#include "platform/db/sample/scheduler/schedulerstop.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -1025,6 +1029,47 @@ TEST_F(SampleSchedulerRuns, ARunIsClaimedOnceAcrossConnections)
     EXPECT_EQ(rows("SELECT TO_CHAR(NEXT_RUN_DATE, 'YYYY-MM-DD HH24:MI:SS'), STATE FROM USER_SCHEDULER_JOBS"),
               QStringList({"2026-12-15 10:30:17|SCHEDULED"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"1"}));
+}
+
+// STOP_JOB on a run the scheduler has claimed but not yet begun marks the claim; the run must
+// stop as soon as it begins, however long its action would spin.
+TEST_F(SampleSchedulerRuns, AStopAskedBeforeTheRunBeginsStopsIt)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_SPIN', 'PLSQL_BLOCK', 'DECLARE n NUMBER := 0; BEGIN LOOP n := n "
+               "+ 1; END LOOP; END;', start_date => SYSTIMESTAMP + 1, repeat_interval => 'FREQ=DAILY', "
+               "enabled => TRUE)"));
+    const qint64 id =
+        rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'J_SPIN'").value(0).toLongLong();
+    const QString due = QStringLiteral("2026-12-15 10:30:15.000000 +09:00");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(database->uri().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, database->vfs()),
+        SQLITE_OK);
+    sqlite3_busy_timeout(raw, 2000);
+    ASSERT_TRUE(sample::scheduler::ClaimRun(raw, id, due, 2000));
+    // What STOP_JOB writes for a claimed run.
+    const QByteArray mark =
+        "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = " + QByteArray::number(id);
+    ASSERT_EQ(sqlite3_exec(raw, mark.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    sample::SampleSession& caller = *sample::SampleSessionOf(admin->session());
+    std::atomic<bool> ended = false;
+    std::thread runner([&] {
+        sample::scheduler::RunJob(caller, id, false, due, {}, {});
+        ended = true;
+    });
+    for (int waited = 0; !ended && waited < 60000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended) << "the run went on after its stop";
+    while (!ended) {
+        sample::scheduler::InterruptJob(*database, id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runner.join();
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SPIN'"),
+              QStringList({"STOPPED"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
 }
 
 // A job without a start date: the claim counts its next run in the zone of the due time, not in

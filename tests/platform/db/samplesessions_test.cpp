@@ -701,3 +701,30 @@ TEST_F(SessionsOfTwoProcesses, CachesAndRedoMoveWithAnotherProcessWork)
             EXPECT_GE(after[DictChanges] - before[DictChanges], 1);
     }
 }
+
+TEST_F(SessionsOfTwoProcesses, AnAutonomousCommitReachesAnotherProcessWithoutTheCallersWork)
+{
+    exec(*admin, "CREATE TABLE TEASHOP.DATA_T (N NUMBER)");
+    exec(*admin, "CREATE TABLE TEASHOP.LOG_T (MSG VARCHAR2(100))");
+    exec(*admin, "CREATE OR REPLACE PROCEDURE TEASHOP.LOG_IT(p VARCHAR2) IS PRAGMA AUTONOMOUS_TRANSACTION; "
+                 "BEGIN\n  INSERT INTO LOG_T VALUES (p);\n  COMMIT;\nEND;");
+    QProcess tool;
+    start(tool);
+    EXPECT_TRUE(run(tool, "EXEC LOG_IT('from the tool')", "completed")
+                    .contains("PL/SQL procedure successfully completed"));
+    EXPECT_TRUE(run(tool, "INSERT INTO DATA_T VALUES (1);", "created").contains("1 row created"));
+    // The tool's autonomous commit is here, its pending row is not.
+    EXPECT_EQ(rows(*admin, "SELECT MSG FROM TEASHOP.LOG_T"), QStringList{"from the tool"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.DATA_T"), QStringList{"0"});
+    EXPECT_TRUE(run(tool, "ROLLBACK;", "Rollback").contains("Rollback complete"));
+    // Here the caller's own pending row holds the write lock; with none, the autonomous commit
+    // reaches the tool.
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(error(*owner, "BEGIN INSERT INTO DATA_T VALUES (9); LOG_IT('here'); END;"),
+              "ORA-00060: deadlock detected while waiting for resource\n"
+              "ORA-06512: at \"TEASHOP.LOG_IT\", line 2\nORA-06512: at line 1");
+    EXPECT_EQ(error(*owner, "BEGIN LOG_IT('here'); END;"), "");
+    EXPECT_TRUE(run(tool, "SELECT MSG FROM LOG_T ORDER BY MSG;", "here").contains("here"));
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(60000));
+}

@@ -505,7 +505,8 @@ private:
         case StmtKind::Loop:
         case StmtKind::While:
         case StmtKind::ForRange:
-        case StmtKind::ForCursor: {
+        case StmtKind::ForCursor:
+        case StmtKind::Forall: {
             CScope inner;
             inner.parent = scope;
             own(s, [&] {
@@ -520,7 +521,7 @@ private:
             });
             if (!s.label.isEmpty())
                 inner.add(s.label, Symbol::Kind::Label);
-            if (s.kind == StmtKind::ForRange)
+            if (s.kind == StmtKind::ForRange || s.kind == StmtKind::Forall)
                 inner.add(s.name, Symbol::Kind::Constant);
             else if (s.kind == StmtKind::ForCursor)
                 inner.add(s.name, Symbol::Kind::Record);
@@ -616,15 +617,22 @@ private:
 
     void expr(const Expr& e, CScope* scope)
     {
+        if (e.kind == ExprKind::Attribute) {
+            // The arguments in the cursor's name and in the steps after SQL%BULK_...
+            for (const Segment& seg : e.path)
+                for (const Arg& a : seg.args)
+                    expr(*a.value, scope);
+            for (const ExprP& steps : e.args)
+                for (const Segment& seg : steps->path)
+                    for (const Arg& a : seg.args)
+                        expr(*a.value, scope);
+            return;
+        }
         for (const ExprP& a : e.args)
             if (a)
                 expr(*a, scope);
         if (e.kind == ExprKind::Path)
             path(e, scope);
-        else if (e.kind == ExprKind::Attribute && !e.path.empty())
-            for (const Segment& seg : e.path)
-                for (const Arg& a : seg.args)
-                    expr(*a.value, scope);
     }
 
     void path(const Expr& e, CScope* scope)

@@ -1,7 +1,9 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
+#include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
+#include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
@@ -234,6 +236,8 @@ QVariant normalNumber(double d)
 //   the catalog's epoch and the schema stay, so that the lookups of subprograms, types and
 //   stored units run once per call site; a function left to SQL keeps its statement text and
 //   the session's entry of it there, prepared once and run with new binds;
+// - FORALL runs its one statement's text for every index: built and prepared once, only the
+//   binds are evaluated again;
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -344,8 +348,9 @@ public:
     int inTrigger = 0;
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
-    bool debugServing = false;  // a debug session's request runs: no line events
-    bool resetPackages = false; // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    bool debugServing = false;   // a debug session's request runs: no line events
+    bool resetPackages = false;  // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
+    TransactionChain autonomous; // the sessions of the autonomous transactions running
 };
 
 namespace {
@@ -1375,6 +1380,48 @@ private:
 
     Flow runBlockIn(const Block& block, Scope* parent)
     {
+        if (block.autonomousPos >= 0)
+            return autonomousBlock(block, parent);
+        return runBlockHere(block, parent);
+    }
+
+    // A block of PRAGMA AUTONOMOUS_TRANSACTION, run by a runner of its own on the
+    // transaction's session; the caller's scopes, frames and package state serve it as they
+    // are. Transaction control is its own, in a trigger or a query's function too.
+    Flow autonomousBlock(const Block& block, Scope* parent)
+    {
+        std::optional<AutonomousTransaction> transaction;
+        guard([&] { transaction.emplace(m_session, m_state.autonomous, m_session.commandState().plsql); });
+        struct Levels
+        {
+            SessionState& state;
+            int inTrigger = std::exchange(state.inTrigger, 0);
+            int inQuery = std::exchange(state.inQuery, 0);
+            ~Levels()
+            {
+                state.inTrigger = inTrigger;
+                state.inQuery = inQuery;
+            }
+        } levels{m_state};
+        Interpreter inner(transaction->session(), m_state, m_binds, m_row);
+        inner.m_frame = m_frame;
+        inner.m_pipe = m_pipe;
+        inner.m_updatedColumns = m_updatedColumns;
+        const Flow flow = inner.runBlockHere(block, parent);
+        m_returnValue = std::move(inner.m_returnValue);
+        m_hasReturnValue = inner.m_hasReturnValue;
+        m_flowLabel = inner.m_flowLabel;
+        for (auto& [name, value] : inner.m_outBinds)
+            m_outBinds[name] = std::move(value);
+        for (auto& [name, cursor] : inner.m_cursorBinds)
+            m_cursorBinds[name] = std::move(cursor);
+        m_frame->pos = block.endKeywordPos;
+        guard([&] { transaction->finish(); });
+        return flow;
+    }
+
+    Flow runBlockHere(const Block& block, Scope* parent)
+    {
         Scope scope;
         scope.parent = parent;
         scope.package = nullptr;
@@ -1490,9 +1537,11 @@ private:
     {
         m_frame->pos = s.pos;
         m_frame->scope = scope;
-        if (m_session.killed())
+        // An autonomous transaction's session: a kill or a cancel comes to the client's.
+        SampleSession& client = m_state.autonomous.empty() ? m_session : *m_state.autonomous.front();
+        if (m_session.killed() || client.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
-        if (m_session.callBroken())
+        if (m_session.callBroken() || (&client != &m_session && client.callBroken()))
             throw oraRaised(1013, QStringLiteral("user requested cancel of current operation"));
         if (m_debug && !m_state.debugServing)
             debugEvent(s.pos, false);
@@ -1626,6 +1675,10 @@ private:
             m_flowLabel = s.label;
             return s.kind == StmtKind::Exit ? Flow::Exit : Flow::Continue;
         case StmtKind::Block: {
+            if (s.block->autonomousPos >= 0)
+                compileError(
+                    s.block->autonomousPos,
+                    QStringLiteral("PLS-00710: Pragma AUTONOMOUS_TRANSACTION cannot be specified here"));
             const Flow flow = runBlockIn(*s.block, scope);
             if ((flow == Flow::Exit || flow == Flow::Continue) && !m_flowLabel.isEmpty() &&
                 m_flowLabel == s.block->label) {
@@ -1649,6 +1702,9 @@ private:
             raise(s, scope);
         case StmtKind::Sql:
             runSql(s, scope);
+            return Flow::Normal;
+        case StmtKind::Forall:
+            forall(s, scope);
             return Flow::Normal;
         case StmtKind::Open: {
             const Expr& c = *s.value;
@@ -1949,6 +2005,7 @@ private:
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
             if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             if (query && t->translation->type == StatementType::Select) {
                 std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
                 r.columns = cursor->columns();
@@ -1973,6 +2030,89 @@ private:
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
         }
+    }
+
+    // FORALL: the one DML statement run for each index, its text built and prepared once
+    // (the statement's own cache) and its binds taken again for each. An execution that
+    // fails undoes its own work alone; with SAVE EXCEPTIONS the rest still run and
+    // ORA-24381 follows them.
+    void forall(const Stmt& s, Scope* scope)
+    {
+        Scope loop;
+        loop.parent = scope;
+        Variable& var = loop.vars[s.name];
+        var.type = scalarType(QStringLiteral("PLS_INTEGER"));
+        var.constant = true;
+        BulkResults results;
+        qint64 total = 0, iteration = 0;
+        const Stmt& dml = *s.body.front();
+        // The statement's errors name the FORALL's line.
+        auto finish = [&] {
+            m_bulk = std::move(results);
+            setSqlAttributes(total);
+            m_frame->pos = s.pos;
+        };
+        auto execute = [&](qint64 index) {
+            ++iteration;
+            var.value.scalar = QVariant::fromValue<qlonglong>(index);
+            try {
+                const bool binding = std::exchange(m_forallBinds, true);
+                struct Restore
+                {
+                    bool& flag;
+                    bool saved;
+                    ~Restore() { flag = saved; }
+                } restore{m_forallBinds, binding};
+                run(dml, &loop);
+                results.rowCounts[index] = m_sqlRowCount;
+                total += m_sqlRowCount;
+            } catch (const Raised& r) {
+                // A kill, a cancel or a missing element stops the statement whatever it saves.
+                if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013 || r.code == 22160) {
+                    finish();
+                    throw;
+                }
+                results.rowCounts[index] = 0;
+                results.failures.push_back({iteration, r.code});
+            }
+        };
+        auto bound = [&](const Expr& e) {
+            const QVariant v = toNumber(eval(e, scope).scalar);
+            if (!v.isValid())
+                throw valueError(QString());
+            return qRound64(v.toDouble());
+        };
+        if (s.bounds == Stmt::Bounds::Range) {
+            const qint64 low = bound(*s.low), high = bound(*s.high);
+            for (qint64 i = low; i <= high; ++i)
+                execute(i);
+        } else {
+            const Value c = eval(*s.value, scope);
+            if (!c.collection)
+                compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            if (c.collection->atomicNull)
+                throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+            std::vector<qint64> indices;
+            if (s.bounds == Stmt::Bounds::IndicesOf) {
+                const bool between = s.low != nullptr;
+                const qint64 low = between ? bound(*s.low) : 0, high = between ? bound(*s.high) : 0;
+                for (const auto& [key, value] : c.collection->items)
+                    if (!between || (key.number >= low && key.number <= high))
+                        indices.push_back(key.number);
+            } else {
+                for (const auto& [key, value] : c.collection->items) {
+                    const QVariant v = toNumber(value.scalar);
+                    if (!v.isValid())
+                        throw valueError(QString());
+                    indices.push_back(qRound64(v.toDouble()));
+                }
+            }
+            for (qint64 i : indices)
+                execute(i);
+        }
+        finish();
+        if (!m_bulk.failures.empty())
+            throw oraRaised(24381, QStringLiteral("error(s) in array DML"));
     }
 
     // SELECT … INTO: exactly one row, or every row with BULK COLLECT.
@@ -2102,6 +2242,7 @@ private:
         const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
         guard([&] {
             const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
             std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
             cursor.columns = c->columns();
             while (c->fetch(cursor.rows, 1000) > 0) {
@@ -2184,6 +2325,7 @@ private:
             const auto t = m_session.translate(text);
             if (m_state.inQuery > 0 && t->type != StatementType::Select)
                 throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            CheckAutonomousWrite(m_state.autonomous, m_session, *t);
             m_session.execute(text, *t, binds, 0, r);
         });
         if (!s.into.empty()) {
@@ -2875,6 +3017,15 @@ private:
                 return m_sqlFound < 0 ? Value() : scalar(m_sqlFound == 0);
             if (e.op == QLatin1String("ISOPEN"))
                 return scalar(false);
+            if (e.op == QLatin1String("BULK_ROWCOUNT") || e.op == QLatin1String("BULK_EXCEPTIONS")) {
+                const bool rows = e.op == QLatin1String("BULK_ROWCOUNT");
+                Value table = rows ? m_bulk.rowCountTable() : m_bulk.exceptionTable();
+                if (e.args.empty())
+                    return table;
+                return applySteps(std::move(table),
+                                  rows ? BulkResults::rowCountType() : BulkResults::exceptionType(),
+                                  *e.args[0], 0, scope);
+            }
             unsupported(QStringLiteral("SQL%") + e.op);
         }
         Expr path;
@@ -2946,6 +3097,9 @@ private:
         auto it = v.collection->items.find(key);
         typeOut = type->element;
         if (it == v.collection->items.end()) {
+            if (m_forallBinds && key.text.isEmpty())
+                throw oraRaised(22160,
+                                QStringLiteral("element at index [%1] does not exist").arg(key.number));
             if (type->collection == Declaration::Collection::IndexBy)
                 throw oraRaised(1403, QStringLiteral("no data found"));
             if (key.number < 1 || (type->limit > 0 && key.number > type->limit))
@@ -4031,6 +4185,8 @@ private:
     Raised m_current; // the exception a handler runs for
     bool m_haveCurrent = false;
     qint64 m_sqlRowCount = 0;
+    BulkResults m_bulk;         // the last FORALL's
+    bool m_forallBinds = false; // a FORALL's statement takes its binds: a missing element is ORA-22160
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets

@@ -327,6 +327,7 @@ private:
         sub->block = std::make_unique<Block>();
         sub->block->pos = peek().pos;
         sub->block->declarations = parseDeclarations();
+        markAutonomous(*sub->block);
         expect("BEGIN");
         finishBlock(*sub->block);
         if (!unit)
@@ -371,8 +372,9 @@ private:
                     // SERIALLY_REUSABLE, AUTONOMOUS_TRANSACTION, RESTRICT_REFERENCES ...
                     d.kind = Declaration::Kind::Unsupported;
                     d.what = QStringLiteral("PRAGMA ") + pragma;
-                    if (pragma == QLatin1String("INLINE") || pragma == QLatin1String("RESTRICT_REFERENCES"))
-                        d.kind = Declaration::Kind::Pragma; // advice only
+                    if (pragma == QLatin1String("INLINE") || pragma == QLatin1String("RESTRICT_REFERENCES") ||
+                        pragma == QLatin1String("AUTONOMOUS_TRANSACTION"))
+                        d.kind = Declaration::Kind::Pragma; // advice, or the block's (autonomousPos)
                     skipToSemicolon();
                 }
             } else if (accept("CURSOR")) {
@@ -482,11 +484,21 @@ private:
         auto block = std::make_unique<Block>();
         block->label = label;
         block->pos = peek().pos;
-        if (accept("DECLARE"))
+        if (accept("DECLARE")) {
             block->declarations = parseDeclarations();
+            markAutonomous(*block);
+        }
         expect("BEGIN");
         finishBlock(*block);
         return block;
+    }
+
+    static void markAutonomous(Block& block)
+    {
+        for (const Declaration& d : block.declarations)
+            if (d.kind == Declaration::Kind::Pragma &&
+                d.what == QLatin1String("PRAGMA AUTONOMOUS_TRANSACTION"))
+                block.autonomousPos = d.pos;
     }
 
     // After BEGIN: statements, handlers, END [label].
@@ -495,6 +507,7 @@ private:
         block.body = parseStatements({"END", "EXCEPTION"});
         if (accept("EXCEPTION"))
             block.handlers = parseHandlers();
+        block.endKeywordPos = peek().pos;
         expect("END");
         if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";")) {
             block.endName = peek().text;
@@ -700,7 +713,10 @@ private:
         } else if (isSqlStart(peek()) || (at("(") && atWord(1, "SELECT"))) {
             s->kind = StmtKind::Sql;
             s->sql = parseSqlText(s.get());
-        } else if (at("GOTO") || at("FORALL")) {
+        } else if (accept("FORALL")) {
+            parseForall(*s);
+            return s;
+        } else if (at("GOTO")) {
             s->kind = StmtKind::Unsupported;
             s->name = peek().text;
             skipToSemicolon();
@@ -778,6 +794,46 @@ private:
         expect("LOOP");
         if (peek().kind == TokenKind::Ident && !at(";"))
             ++m_i;
+    }
+
+    // FORALL i IN bounds [SAVE EXCEPTIONS] statement: one INSERT, UPDATE, DELETE or MERGE,
+    // static or dynamic.
+    void parseForall(Stmt& s)
+    {
+        s.kind = StmtKind::Forall;
+        s.name = identifier();
+        expect("IN");
+        if (accept("INDICES")) {
+            expect("OF");
+            s.bounds = Stmt::Bounds::IndicesOf;
+            s.value = parsePostfix();
+            if (accept("BETWEEN")) {
+                s.low = parseAdditive();
+                expect("AND");
+                s.high = parseAdditive();
+            }
+        } else if (accept("VALUES")) {
+            expect("OF");
+            s.bounds = Stmt::Bounds::ValuesOf;
+            s.value = parsePostfix();
+        } else {
+            s.low = parseRangeBound();
+            const bool glued = m_glued;
+            m_glued = false;
+            if (!glued)
+                expect(".");
+            expect(".");
+            s.high = parseRangeBound();
+        }
+        if (accept("SAVE")) {
+            expect("EXCEPTIONS");
+            s.saveExceptions = true;
+        }
+        const bool dml = at("INSERT") || at("UPDATE") || at("DELETE") || at("MERGE") ||
+                         (at("EXECUTE") && atWord(1, "IMMEDIATE"));
+        if (!dml)
+            unexpected();
+        s.body.push_back(parseStatement());
     }
 
     // A number "1." glued to the range's "..": the lexer reads "1." as the number, and the
@@ -1129,6 +1185,8 @@ private:
             auto e = make(ExprKind::Attribute, t.pos);
             m_i += 2;
             e->op = identifier();
+            if (e->op == QLatin1String("BULK_ROWCOUNT") || e->op == QLatin1String("BULK_EXCEPTIONS"))
+                parseBulkSteps(*e);
             return e;
         }
         if (t.is("INTERVAL") && peek(1).kind == TokenKind::String) {
@@ -1227,6 +1285,53 @@ private:
         return e;
     }
 
+    // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS(j).ERROR_CODE, SQL%BULK_EXCEPTIONS.COUNT: the
+    // steps after the attribute go as a path in its one argument.
+    void parseBulkSteps(Expr& e)
+    {
+        auto steps = make(ExprKind::Path, peek().pos);
+        while (parseStep(steps->path)) {
+        }
+        if (!steps->path.empty())
+            e.args.push_back(std::move(steps));
+    }
+
+    // One step after a name: ".name", or "(args)" of the step before (or of an element of its
+    // own when that one has arguments already). False when none follows.
+    bool parseStep(std::vector<Segment>& path)
+    {
+        if (at(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
+            ++m_i;
+            Segment next;
+            next.pos = peek().pos;
+            next.name = identifier();
+            path.push_back(std::move(next));
+            return true;
+        }
+        if (!at("("))
+            return false;
+        ++m_i;
+        Segment extra;
+        Segment* target = path.empty() || path.back().hasArgs ? &extra : &path.back();
+        target->hasArgs = true;
+        if (!at(")")) {
+            do {
+                Arg a;
+                if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) &&
+                    peek(1).is("=>")) {
+                    a.name = take().text;
+                    ++m_i;
+                }
+                a.value = parseExpr();
+                target->args.push_back(std::move(a));
+            } while (accept(","));
+        }
+        expect(")");
+        if (target == &extra)
+            path.push_back(std::move(extra));
+        return true;
+    }
+
     // name[.name | (args)]... [%attribute]
     ExprP parsePostfix()
     {
@@ -1244,49 +1349,14 @@ private:
         s.pos = first.pos;
         s.name = identifier();
         e->path.push_back(std::move(s));
-        for (;;) {
-            if (at(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
-                ++m_i;
-                Segment next;
-                next.pos = peek().pos;
-                next.name = identifier();
-                e->path.push_back(std::move(next));
-            } else if (at("(")) {
-                ++m_i;
-                Segment& last = e->path.back();
-                Segment* target = &last;
-                Segment extra;
-                if (last.hasArgs)
-                    target = &extra;
-                target->hasArgs = true;
-                if (!at(")")) {
-                    do {
-                        Arg a;
-                        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) &&
-                            peek(1).is("=>")) {
-                            a.name = take().text;
-                            ++m_i;
-                        }
-                        a.value = parseExpr();
-                        target->args.push_back(std::move(a));
-                    } while (accept(","));
-                }
-                expect(")");
-                if (target == &extra)
-                    e->path.push_back(std::move(extra));
-            } else if (at("%") && (peek(1).kind == TokenKind::Ident)) {
-                const QString attr = peek(1).text;
-                if (attr == QLatin1String("TYPE") || attr == QLatin1String("ROWTYPE"))
-                    break;
-                m_i += 2;
-                auto a = make(ExprKind::Attribute, e->pos);
-                a->op = attr;
-                a->path = std::move(e->path);
-                e = std::move(a);
-                break;
-            } else {
-                break;
-            }
+        while (parseStep(e->path)) {
+        }
+        if (at("%") && (peek(1).kind == TokenKind::Ident) && !peek(1).is("TYPE") && !peek(1).is("ROWTYPE")) {
+            auto a = make(ExprKind::Attribute, e->pos);
+            a->op = peek(1).text;
+            m_i += 2;
+            a->path = std::move(e->path);
+            e = std::move(a);
         }
         e->end = m_tokens[m_i > 0 ? m_i - 1 : 0].end;
         return e;

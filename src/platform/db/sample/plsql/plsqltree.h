@@ -183,6 +183,8 @@ struct Block
     int pos = 0;
     QString endName; // END name; (empty when END stands alone)
     int endPos = 0;
+    int endKeywordPos = 0;
+    int autonomousPos = -1; // PRAGMA AUTONOMOUS_TRANSACTION among the declarations
 };
 
 struct Subprogram
@@ -224,6 +226,7 @@ enum class StmtKind {
     Savepoint,
     RollbackTo,
     PipeRow,
+    Forall, // FORALL name IN range | INDICES OF | VALUES OF: body holds the one DML statement
     Unsupported
 };
 
@@ -249,6 +252,10 @@ struct Stmt
     bool bulk = false;                // BULK COLLECT INTO
     std::vector<ExprP> usingArgs;     // EXECUTE IMMEDIATE / OPEN FOR USING
     std::vector<Parameter::Mode> usingModes;
+    // FORALL: how its indices are given (value: the collection of INDICES OF or VALUES OF;
+    // low and high: the range, or INDICES OF's BETWEEN bounds).
+    enum class Bounds { Range, IndicesOf, ValuesOf } bounds = Bounds::Range;
+    bool saveExceptions = false;
 };
 
 // A parsed unit: an anonymous block, a procedure, a function, a package heading or

@@ -159,8 +159,8 @@ struct Executed
     QString output;
 };
 
-// Runs a PL/SQL block or a stored procedure on a session; its work is committed when it
-// succeeds and rolled back when it fails.
+// Runs a PL/SQL block or a stored procedure on a session whose call has begun; its work is
+// committed when it succeeds and rolled back when it fails.
 Executed execute(SampleSession& session, const Action& action, bool captureOutput)
 {
     Executed done;
@@ -202,8 +202,9 @@ Executed execute(SampleSession& session, const Action& action, bool captureOutpu
         session.commandState().output.enabled = true;
         session.commandState().output.limit = 0;
     }
+    // The caller began the call: a stop asked for between the run's start and here must
+    // stay asked for.
     try {
-        session.beginCall();
         session.context().statementTime = session.database().now();
         SampleSession::Result result;
         plsql::RunBlock(session, block, binds, 0, result);
@@ -1103,12 +1104,14 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 // A step passes no values: the program's defaults are its arguments.
                 fillArguments(db, a, std::nullopt, program->id,
                               attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
-                if (a.missing.isEmpty())
+                if (a.missing.isEmpty()) {
+                    session.beginCall();
                     done = execute(session, a, false);
-                else
+                } else {
                     done.outcome = {true, 27457,
                                     QStringLiteral("ORA-27457: argument %1 of program \"%2.%3\" has no value")
                                         .arg(a.missing, programOwner, programName)};
+                }
             }
             s.state = done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED");
             s.errorCode = done.outcome.errorCode;
