@@ -305,7 +305,8 @@ std::optional<QString> partCall(const QString& unit)
     const std::optional<QString> literal = shiftedLiteral(part);
     if (!literal)
         return std::nullopt;
-    QString call = QStringLiteral("ora_nested(") + *literal;
+    // A space apart from a word before it ("NOT(" ...).
+    QString call = QStringLiteral(" ora_nested(") + *literal;
     for (const QString& v : values)
         call += QStringLiteral(", ") + v;
     return call + QLatin1Char(')');
