@@ -3,15 +3,13 @@
 #include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
-#include "common/qzwaitcursor.h"
-#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 #include "transfer/qzduallist.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,7 +37,7 @@ TfrmExp* TfrmExp::ShowWindow(TfrmObject* owner, int mode, const QString& item)
         return open;
     TfrmExp* window = ShowTool<TfrmExp>(kExpTitle, owner, kExpIcon);
     window->m_rdoMode->SetItemIndex(mode);
-    window->PutItems(mode, item);
+    PickExportItems(*window->m_picker, mode, item);
     return window;
 }
 
@@ -57,23 +54,13 @@ TfrmExp::TfrmExp(IObjectWindow* owner)
 
 void TfrmExp::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "エクスポートを実行します。", 7);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagExp = Named(new QTabWidget(this), "pagExp");
-    m_pagExp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagExp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
-    m_pagExp->addTab(NewLogPage(m_pagExp, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagExp, 1);
+    m_pagExp = BuildFrame(
+        "pagExp", "エクスポートを実行します。", 7, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("選択"), [this] { return BuildSelectPage(); }},
+            {QStringLiteral("オプション"), [this] { return Scrolled(BuildOptionPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmExp::BuildSelectPage()
@@ -111,34 +98,8 @@ QWidget* TfrmExp::BuildOptionPage()
     m_tabOption = Named(new QWidget(this), "tabOption");
     QWidget* page = m_tabOption;
 
-    m_rdoUserID = new TqzRadioGroup(
-        QStringLiteral(" 接続ユーザーID "),
-        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
-    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
-    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmExp::rdoUserIDClick);
-    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
-    m_txtPass = Named(new QLineEdit(page), "txtPass");
-    m_txtPass->setEchoMode(QLineEdit::Password);
-    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
-    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
-    auto* userGrid = new QGridLayout;
-    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
-    userGrid->addWidget(m_lblUserID, 0, 1);
-    userGrid->addWidget(m_txtUserID, 0, 2);
-    userGrid->addWidget(m_lblPass, 1, 1);
-    userGrid->addWidget(m_txtPass, 1, 2);
-
-    m_txtBufSize = Named(new TqzNumEdit(page), "txtBufSize");
-    m_txtRecSize = Named(new TqzNumEdit(page), "txtRecSize");
-    for (TqzNumEdit* edit : {m_txtBufSize, m_txtRecSize}) {
-        edit->SetNumbersOnly(true);
-        edit->setMaximumWidth(100);
-    }
-    userGrid->addWidget(new QLabel(QStringLiteral("バッファ長(バイト)"), page), 0, 3);
-    userGrid->addWidget(m_txtBufSize, 0, 4);
-    userGrid->addWidget(new QLabel(QStringLiteral("レコード長(バイト)"), page), 1, 3);
-    userGrid->addWidget(m_txtRecSize, 1, 4);
-    userGrid->setColumnStretch(5, 1);
+    m_logon = new TqzToolLogonBox(page);
+    m_logon->AddRecordSizes(m_txtBufSize, m_txtRecSize);
 
     auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
     grpObjects->setObjectName(QStringLiteral("grpObjects"));
@@ -200,7 +161,7 @@ QWidget* TfrmExp::BuildOptionPage()
     files->addWidget(m_txtNLSLANG, 2, 1);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(userGrid);
+    layout->addWidget(m_logon);
     layout->addLayout(groups);
     layout->addLayout(files);
     layout->addStretch(1);
@@ -211,12 +172,7 @@ void TfrmExp::OptionsToControls()
 {
     const TExpOption& o = ExpOption;
     m_txtExpFile->setText(o.ExpFile);
-    const bool user = !o.UserID.trimmed().isEmpty();
-    m_rdoUserID->SetItemIndex(user ? 1 : 0);
-    if (user) {
-        m_txtUserID->setText(o.UserID);
-        ExpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
-    }
+    m_logon->Load(o.UserID, ExpOption.Pass);
     m_txtBufSize->SetValueInt(o.BufSize);
     m_txtRecSize->SetValueInt(o.RecSize);
     m_chkGrants->setChecked(o.Grants);
@@ -241,8 +197,7 @@ void TfrmExp::ControlsToOptions()
 {
     TExpOption& o = ExpOption;
     o.ExpFile = m_txtExpFile->text();
-    o.UserID = m_txtUserID->text();
-    o.Pass.Set(m_txtPass->text());
+    m_logon->Store(o.UserID, o.Pass);
     o.ExpPgm = m_txtExpPgm->text();
     o.BufSize = m_txtBufSize->ValueInt();
     o.RecSize = m_txtRecSize->ValueInt();
@@ -270,18 +225,6 @@ void TfrmExp::SetDefaultTool()
     m_txtExpPgm->setText(DefaultTool(m_txtExpPgm->text(), ExpToolNames()));
 }
 
-void TfrmExp::rdoUserIDClick()
-{
-    const bool given = m_rdoUserID->ItemIndex() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
-        w->setEnabled(given);
-    if (!given) {
-        m_txtUserID->clear();
-        m_txtPass->clear();
-    }
-}
-
 void TfrmExp::chkLogClick()
 {
     m_txtLogFile->setEnabled(m_chkLog->isChecked());
@@ -300,61 +243,7 @@ void TfrmExp::Reload(QObject* /*sender*/)
 {
     UpdateCaption();
     m_picker->Clear();
-    TfrmObject* owner = Owner();
-    const int mode = m_rdoMode->ItemIndex();
-    if (!owner || mode == emFull || mode < 0)
-        return;
-    QString sql;
-    if (mode == emUser) {
-        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-    } else if (mode == emTable) {
-        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
-        if (owner->DBVer() > 99999)
-            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-    } else {
-        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-    }
-    const TqzSqlWaitCursor wait;
-    struct Restore
-    {
-        TfrmExp* w;
-        ~Restore()
-        {
-            w->m_picker->lstAll()->setUpdatesEnabled(true);
-            w->m_picker->SortAvailable();
-        }
-    } restore{this};
-    m_picker->lstAll()->setUpdatesEnabled(false);
-    TqzQuery* query = owner->OpenSQL(sql);
-    for (; !query->eof(); query->next())
-        m_picker->AddAvailable(query->fields(0).asString(),
-                               mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
-}
-
-void TfrmExp::PutItems(int mode, const QString& item)
-{
-    if (mode != emUser && mode != emTable)
-        return;
-    const QStringList lines = item.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (mode == emUser) {
-            m_picker->AddSelected(line);
-            m_picker->RemoveAvailable(line);
-            continue;
-        }
-        const qsizetype dot = line.indexOf(QLatin1Char('.'));
-        if (dot <= 0)
-            continue;
-        const QString owner = line.left(dot);
-        const QString name = line.mid(dot + 1);
-        m_picker->AddSelected(owner, name);
-        m_picker->RemoveAvailable(owner, name);
-    }
+    FillExportObjects(*m_picker, m_rdoMode->ItemIndex());
 }
 
 void TfrmExp::btnExecClick()
@@ -411,9 +300,7 @@ void TfrmExp::ExecExport()
     ToolRun run;
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("EXP.PRM"), ExpParameterLines(p), run.NlsLang);
-    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text(), m_txtPass->text().trimmed(),
-                                                          OwnerDatabase().trimmed(), {})
-                                              : CurrentLogon();
+    run.Logon = BoxLogon(*m_logon);
     run.Program = m_txtExpPgm->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("エクスポートを開始しました。");

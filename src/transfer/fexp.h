@@ -9,6 +9,7 @@ class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class TfrmObject;
+class TqzToolLogonBox;
 class TqzDualListPicker;
 class TqzNumEdit;
 class TqzStrEdit;
@@ -45,8 +46,6 @@ private:
     QWidget* BuildOptionPage();
     void OptionsToControls();
     void SetDefaultTool();
-    void PutItems(int mode, const QString& item);
-    void rdoUserIDClick();
     void chkLogClick();
     void ExecExport();
 
@@ -56,11 +55,7 @@ private:
     TqzRadioGroup* m_rdoMode = nullptr;
     TqzStrEdit* m_txtExpFile = nullptr;
     TqzDualListPicker* m_picker = nullptr;
-    TqzRadioGroup* m_rdoUserID = nullptr;
-    QLineEdit* m_txtUserID = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QWidget* m_lblUserID = nullptr;
-    QWidget* m_lblPass = nullptr;
+    TqzToolLogonBox* m_logon = nullptr;
     TqzNumEdit* m_txtBufSize = nullptr;
     TqzNumEdit* m_txtRecSize = nullptr;
     QCheckBox* m_chkGrants = nullptr;

@@ -3,17 +3,15 @@
 #include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
-#include "common/qzwaitcursor.h"
-#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 #include "transfer/datapumpdirs.h"
 #include "transfer/datapumpparams.h"
 #include "transfer/qzduallist.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,7 +41,7 @@ TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject* owner, int mode, const QString& ite
         return open;
     TfrmExpdp* window = ShowTool<TfrmExpdp>(kExpdpTitle, owner, kExpdpIcon);
     window->m_rdoMode->SetItemIndex(mode);
-    window->PutItems(mode, item);
+    PickExportItems(*window->m_picker, mode, item);
     return window;
 }
 
@@ -61,23 +58,13 @@ TfrmExpdp::TfrmExpdp(IObjectWindow* owner)
 
 void TfrmExpdp::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "エクスポートを実行します。", 28);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagExpdp = Named(new QTabWidget(this), "pagExpdp");
-    m_pagExpdp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagExpdp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
-    m_pagExpdp->addTab(NewLogPage(m_pagExpdp, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagExpdp, 1);
+    m_pagExpdp = BuildFrame(
+        "pagExpdp", "エクスポートを実行します。", 28, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("選択"), [this] { return BuildSelectPage(); }},
+            {QStringLiteral("オプション"), [this] { return Scrolled(BuildOptionPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmExpdp::BuildSelectPage()
@@ -124,23 +111,7 @@ QWidget* TfrmExpdp::BuildOptionPage()
     for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
         objects->addWidget(box);
 
-    m_rdoUserID = new TqzRadioGroup(
-        QStringLiteral(" 接続ユーザーID "),
-        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
-    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
-    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmExpdp::rdoUserIDClick);
-    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
-    m_txtPass = Named(new QLineEdit(page), "txtPass");
-    m_txtPass->setEchoMode(QLineEdit::Password);
-    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
-    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
-    auto* userGrid = new QGridLayout;
-    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
-    userGrid->addWidget(m_lblUserID, 0, 1);
-    userGrid->addWidget(m_txtUserID, 0, 2);
-    userGrid->addWidget(m_lblPass, 1, 1);
-    userGrid->addWidget(m_txtPass, 1, 2);
-    userGrid->setColumnStretch(3, 1);
+    m_logon = new TqzToolLogonBox(page);
 
     m_chkBackground = NewCheck(page, "chkBackground", "バックグラウンド実行");
     m_chkLog = NewCheck(page, "chkLog", "ログファイルの生成");
@@ -169,7 +140,7 @@ QWidget* TfrmExpdp::BuildOptionPage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(grpObjects);
-    layout->addLayout(userGrid);
+    layout->addWidget(m_logon);
     layout->addLayout(files);
     layout->addStretch(1);
     return page;
@@ -179,12 +150,7 @@ void TfrmExpdp::OptionsToControls()
 {
     const TExpdpOption& o = ExpdpOption;
     m_txtExpdpFile->setText(o.ExpdpFile);
-    const bool user = !o.UserID.trimmed().isEmpty();
-    m_rdoUserID->SetItemIndex(user ? 1 : 0);
-    if (user) {
-        m_txtUserID->setText(o.UserID);
-        ExpdpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
-    }
+    m_logon->Load(o.UserID, ExpdpOption.Pass);
     m_chkGrants->setChecked(o.Grants);
     m_chkIndexes->setChecked(o.Indexes);
     m_chkRows->setChecked(o.Rows);
@@ -208,8 +174,7 @@ void TfrmExpdp::ControlsToOptions()
     TExpdpOption& o = ExpdpOption;
     o.ExpdpDirObj = m_cmbDirObj->currentText();
     o.ExpdpFile = m_txtExpdpFile->text();
-    o.UserID = m_txtUserID->text();
-    o.Pass.Set(m_txtPass->text());
+    m_logon->Store(o.UserID, o.Pass);
     o.Grants = m_chkGrants->isChecked();
     o.Indexes = m_chkIndexes->isChecked();
     o.Rows = m_chkRows->isChecked();
@@ -224,18 +189,6 @@ void TfrmExpdp::ControlsToOptions()
 QString TfrmExpdp::NlsLangValue() const
 {
     return m_txtNLSLANG->text().trimmed();
-}
-
-void TfrmExpdp::rdoUserIDClick()
-{
-    const bool given = m_rdoUserID->ItemIndex() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
-        w->setEnabled(given);
-    if (!given) {
-        m_txtUserID->clear();
-        m_txtPass->clear();
-    }
 }
 
 void TfrmExpdp::chkLogClick()
@@ -266,59 +219,7 @@ void TfrmExpdp::Reload(QObject* /*sender*/)
         m_directoriesOf = owner;
         FillDirectoryBox(*m_cmbDirObj, DirectoryObjects(*owner), QString());
     }
-    const int mode = m_rdoMode->ItemIndex();
-    if (mode == emFull || mode < 0)
-        return;
-    QString sql;
-    if (mode == emUser) {
-        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-    } else if (mode == emTable) {
-        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
-        if (owner->DBVer() > 99999)
-            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-    } else {
-        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-    }
-    const TqzSqlWaitCursor wait;
-    struct Restore
-    {
-        TqzDualListPicker* picker;
-        ~Restore()
-        {
-            picker->lstAll()->setUpdatesEnabled(true);
-            picker->SortAvailable();
-        }
-    } restore{m_picker};
-    m_picker->lstAll()->setUpdatesEnabled(false);
-    TqzQuery* query = owner->OpenSQL(sql);
-    for (; !query->eof(); query->next())
-        m_picker->AddAvailable(query->fields(0).asString(),
-                               mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
-}
-
-void TfrmExpdp::PutItems(int mode, const QString& item)
-{
-    if (mode != emUser && mode != emTable)
-        return;
-    for (QString line : item.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (mode == emUser) {
-            m_picker->AddSelected(line);
-            m_picker->RemoveAvailable(line);
-            continue;
-        }
-        const qsizetype dot = line.indexOf(QLatin1Char('.'));
-        if (dot <= 0)
-            continue;
-        const QString owner = line.left(dot);
-        const QString name = line.mid(dot + 1);
-        m_picker->AddSelected(owner, name);
-        m_picker->RemoveAvailable(owner, name);
-    }
+    FillExportObjects(*m_picker, m_rdoMode->ItemIndex());
 }
 
 void TfrmExpdp::btnExecClick()
@@ -377,9 +278,7 @@ void TfrmExpdp::ExecuteExpdp()
     ToolRun run;
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("EXPDP.PRM"), ExpdpParameterLines(p), run.NlsLang);
-    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text(), m_txtPass->text().trimmed(),
-                                                          OwnerDatabase().trimmed(), {})
-                                              : CurrentLogon();
+    run.Logon = BoxLogon(*m_logon);
     run.Program = m_txtExpdpPgm->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("エクスポートを開始しました。");

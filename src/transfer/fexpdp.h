@@ -11,6 +11,7 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class TfrmObject;
+class TqzToolLogonBox;
 class TqzDualListPicker;
 class TqzStrEdit;
 
@@ -45,8 +46,6 @@ private:
     QWidget* BuildSelectPage();
     QWidget* BuildOptionPage();
     void OptionsToControls();
-    void PutItems(int mode, const QString& item);
-    void rdoUserIDClick();
     void chkLogClick();
     void ExecuteExpdp();
 
@@ -57,11 +56,7 @@ private:
     QComboBox* m_cmbDirObj = nullptr;
     TqzStrEdit* m_txtExpdpFile = nullptr;
     TqzDualListPicker* m_picker = nullptr;
-    TqzRadioGroup* m_rdoUserID = nullptr;
-    QLineEdit* m_txtUserID = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QWidget* m_lblUserID = nullptr;
-    QWidget* m_lblPass = nullptr;
+    TqzToolLogonBox* m_logon = nullptr;
     QCheckBox* m_chkGrants = nullptr;
     QCheckBox* m_chkIndexes = nullptr;
     QCheckBox* m_chkRows = nullptr;

@@ -13,23 +13,20 @@
 #include "shell/qzstdctl.h"
 #include "transfer/dumpscan.h"
 #include "transfer/fimplist.h"
+#include "transfer/qzimporttargets.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,35 +35,6 @@ namespace {
 const QString kImpTitle = QStringLiteral("インポート");
 constexpr int kImpHelpContext = 41500;
 constexpr int kImpIcon = 8;
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QListWidget* NewSortedList(QWidget* parent, const char* name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setSortingEnabled(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return list;
-}
-
-// The lines of a saved list (each entry followed by CR LF).
-QStringList SavedLines(const QString& text)
-{
-    QStringList lines;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -90,23 +58,13 @@ TfrmImp::TfrmImp(IObjectWindow* owner)
 
 void TfrmImp::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "インポートを実行します。", 8);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagImp = Named(new QTabWidget(this), "pagImp");
-    m_pagImp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagImp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
-    m_pagImp->addTab(NewLogPage(m_pagImp, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagImp, 1);
+    m_pagImp = BuildFrame(
+        "pagImp", "インポートを実行します。", 8, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("選択"), [this] { return BuildSelectPage(); }},
+            {QStringLiteral("オプション"), [this] { return Scrolled(BuildOptionPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmImp::BuildSelectPage()
@@ -121,16 +79,13 @@ QWidget* TfrmImp::BuildSelectPage()
     connect(m_rdoMode, &TqzRadioGroup::Clicked, this, &TfrmImp::rdoModeClick);
 
     m_txtImpFile = Named(new TqzStrEdit(page), "txtImpFile");
-    connect(m_txtImpFile, &QLineEdit::textChanged, this, [this] {
-        m_lstUser->clear();
-        m_lstTable->clear();
-    });
+    connect(m_txtImpFile, &QLineEdit::textChanged, this, [this] { m_targets->Clear(); });
     QToolButton* btnImpFile = BrowseButton(page, "btnImpFile");
     connect(btnImpFile, &QToolButton::clicked, this, [this] {
         BrowseFile(m_txtImpFile, QStringLiteral("インポートするファイルの選択"),
                    QStringLiteral("エクスポートファイル(*.DMP)|*.DMP"), false);
     });
-    m_btnList = NewButton(page, "btnList", "一覧");
+    m_btnList = Named(new QPushButton(QStringLiteral("一覧"), page), "btnList");
     connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page));
@@ -138,61 +93,11 @@ QWidget* TfrmImp::BuildSelectPage()
     fileRow->addWidget(btnImpFile);
     fileRow->addWidget(m_btnList);
 
-    m_grpUser = Named(new QGroupBox(QStringLiteral(" 対象ユーザー指定 "), page), "grpUser");
-    m_txtFromUser = Named(new TqzStrEdit(m_grpUser), "txtFromUser");
-    m_txtFromUser->SetCharCase(TEditCharCase::ecUpperCase);
-    m_cmbToUser = Named(new QComboBox(m_grpUser), "cmbToUser");
-    m_cmbToUser->setMaxVisibleItems(20);
-    m_cmbToUser->setMinimumWidth(100);
-    connect(m_cmbToUser, &QComboBox::activated, this, &TfrmImp::cmbToUserChange);
-    QPushButton* btnAddUser = NewButton(m_grpUser, "btnAddUser", "追加");
-    QPushButton* btnDelUser = NewButton(m_grpUser, "btnDelUser", "取消");
-    connect(btnAddUser, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAddUserClick(); }); });
-    m_lstUser = NewSortedList(m_grpUser, "lstUser");
-    // The entries line up by padding.
-    m_lstUser->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    connect(btnDelUser, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstUser->selectedItems()); });
-    connect(m_lstUser, &QListWidget::itemClicked, this, &TfrmImp::lstUserClick);
-    auto* userRow = new QHBoxLayout;
-    userRow->addWidget(m_txtFromUser, 1);
-    userRow->addWidget(new QLabel(QStringLiteral("→"), m_grpUser));
-    userRow->addWidget(m_cmbToUser, 1);
-    auto* userButtons = new QHBoxLayout;
-    userButtons->addStretch(1);
-    userButtons->addWidget(btnAddUser);
-    userButtons->addWidget(btnDelUser);
-    auto* userLayout = new QVBoxLayout(m_grpUser);
-    userLayout->addLayout(userRow);
-    userLayout->addLayout(userButtons);
-    userLayout->addWidget(m_lstUser, 1);
-
-    m_grpTable = Named(new QGroupBox(QStringLiteral(" 対象テーブル指定 "), page), "grpTable");
-    m_txtFromTable = Named(new QPlainTextEdit(m_grpTable), "txtFromTable");
-    m_txtFromTable->setFixedHeight(m_txtFromUser->sizeHint().height() + 6);
-    m_txtFromTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPushButton* btnAddTable = NewButton(m_grpTable, "btnAddTable", "追加");
-    QPushButton* btnDelTable = NewButton(m_grpTable, "btnDelTable", "取消");
-    connect(btnAddTable, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAddTableClick(); }); });
-    m_lstTable = NewSortedList(m_grpTable, "lstTable");
-    connect(btnDelTable, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstTable->selectedItems()); });
-    auto* tableButtons = new QHBoxLayout;
-    tableButtons->addStretch(1);
-    tableButtons->addWidget(btnAddTable);
-    tableButtons->addWidget(btnDelTable);
-    auto* tableLayout = new QVBoxLayout(m_grpTable);
-    tableLayout->addWidget(m_txtFromTable);
-    tableLayout->addLayout(tableButtons);
-    tableLayout->addWidget(m_lstTable, 1);
-
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(m_grpUser, 3);
-    groups->addWidget(m_grpTable, 2);
+    m_targets = new TqzImportTargets(*this, page);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_rdoMode);
     layout->addLayout(fileRow);
-    layout->addLayout(groups, 1);
+    layout->addWidget(m_targets, 1);
     return page;
 }
 
@@ -201,33 +106,8 @@ QWidget* TfrmImp::BuildOptionPage()
     m_tabOption = Named(new QWidget(this), "tabOption");
     QWidget* page = m_tabOption;
 
-    m_rdoUserID = new TqzRadioGroup(
-        QStringLiteral(" 接続ユーザーID "),
-        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
-    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
-    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmImp::rdoUserIDClick);
-    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
-    m_txtPass = Named(new QLineEdit(page), "txtPass");
-    m_txtPass->setEchoMode(QLineEdit::Password);
-    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
-    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
-    m_txtBufSize = Named(new TqzNumEdit(page), "txtBufSize");
-    m_txtRecSize = Named(new TqzNumEdit(page), "txtRecSize");
-    for (TqzNumEdit* edit : {m_txtBufSize, m_txtRecSize}) {
-        edit->SetNumbersOnly(true);
-        edit->setMaximumWidth(100);
-    }
-    auto* userGrid = new QGridLayout;
-    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
-    userGrid->addWidget(m_lblUserID, 0, 1);
-    userGrid->addWidget(m_txtUserID, 0, 2);
-    userGrid->addWidget(m_lblPass, 1, 1);
-    userGrid->addWidget(m_txtPass, 1, 2);
-    userGrid->addWidget(new QLabel(QStringLiteral("バッファ長(バイト)"), page), 0, 3);
-    userGrid->addWidget(m_txtBufSize, 0, 4);
-    userGrid->addWidget(new QLabel(QStringLiteral("レコード長(バイト)"), page), 1, 3);
-    userGrid->addWidget(m_txtRecSize, 1, 4);
-    userGrid->setColumnStretch(5, 1);
+    m_logon = new TqzToolLogonBox(page);
+    m_logon->AddRecordSizes(m_txtBufSize, m_txtRecSize);
 
     auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にインポートするオブジェクト "), page);
     grpObjects->setObjectName(QStringLiteral("grpObjects"));
@@ -290,7 +170,7 @@ QWidget* TfrmImp::BuildOptionPage()
     files->addWidget(m_txtNLSLANG, 3, 1);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(userGrid);
+    layout->addWidget(m_logon);
     layout->addLayout(groups);
     layout->addLayout(files);
     layout->addStretch(1);
@@ -305,12 +185,7 @@ void TfrmImp::OptionsToControls()
         const QSignalBlocker blocker(m_txtImpFile);
         m_txtImpFile->setText(o.ImpFile);
     }
-    const bool user = !o.UserID.trimmed().isEmpty();
-    m_rdoUserID->SetItemIndex(user ? 1 : 0);
-    if (user) {
-        m_txtUserID->setText(o.UserID);
-        ImpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
-    }
+    m_logon->Load(o.UserID, ImpOption.Pass);
     m_txtBufSize->SetValueInt(o.BufSize);
     m_txtRecSize->SetValueInt(o.RecSize);
     m_chkGrants->setChecked(o.Grants);
@@ -328,24 +203,14 @@ void TfrmImp::OptionsToControls()
     m_txtLogFile->setEnabled(m_chkLog->isChecked());
     m_txtImpPgm->setText(DefaultTool(o.ImpPgm, ImpToolNames()));
     m_txtNLSLANG->setText(AppOption.NLS_LANG);
-    m_lstUser->addItems(SavedLines(o.UserList));
-    m_lstTable->addItems(SavedLines(o.TableList));
-}
-
-QStringList TfrmImp::Entries(const QListWidget& list)
-{
-    QStringList entries;
-    for (int i = 0; i < list.count(); ++i)
-        entries << list.item(i)->text();
-    return entries;
+    m_targets->Load(o.UserList, o.TableList);
 }
 
 void TfrmImp::ControlsToOptions()
 {
     TImpOption& o = ImpOption;
     o.ImpFile = m_txtImpFile->text();
-    o.UserID = m_txtUserID->text();
-    o.Pass.Set(m_txtPass->text());
+    m_logon->Store(o.UserID, o.Pass);
     o.IndexFile = m_txtIndexFile->text();
     o.ImpPgm = m_txtImpPgm->text();
     o.BufSize = m_txtBufSize->ValueInt();
@@ -360,18 +225,24 @@ void TfrmImp::ControlsToOptions()
     o.Destroy = m_chkDestroy->isChecked();
     o.Background = m_chkBackground->isChecked();
     o.LogFile = m_txtLogFile->text().trimmed();
-    o.UserList.clear();
-    for (const QString& entry : Entries(*m_lstUser))
-        o.UserList += entry + QStringLiteral("\r\n");
-    o.TableList.clear();
-    for (const QString& entry : Entries(*m_lstTable))
-        o.TableList += entry + QStringLiteral("\r\n");
+    o.UserList = m_targets->SavedUsers();
+    o.TableList = m_targets->SavedTables();
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
 }
 
 QString TfrmImp::NlsLangValue() const
 {
     return m_txtNLSLANG->text().trimmed();
+}
+
+QListWidget* TfrmImp::lstUser() const
+{
+    return m_targets->lstUser();
+}
+
+QListWidget* TfrmImp::lstTable() const
+{
+    return m_targets->lstTable();
 }
 
 void TfrmImp::Reload(QObject* /*sender*/)
@@ -382,32 +253,14 @@ void TfrmImp::Reload(QObject* /*sender*/)
         return;
     QStringList users;
     owner->GetUser(users, true);
-    const QString current = m_cmbToUser->currentText();
-    m_cmbToUser->clear();
-    m_cmbToUser->addItems(users);
-    m_cmbToUser->setCurrentIndex(m_cmbToUser->findText(current));
+    m_targets->SetToUsers(users);
 }
 
 void TfrmImp::rdoModeClick()
 {
     const int mode = m_rdoMode->ItemIndex();
-    m_lstUser->clear();
-    m_lstTable->clear();
-    m_grpUser->setVisible(mode == imUser || mode == imTable);
-    m_grpTable->setVisible(mode == imTable);
+    m_targets->SetMode(mode);
     m_btnList->setEnabled(mode == imUser || mode == imTable);
-}
-
-void TfrmImp::rdoUserIDClick()
-{
-    const bool given = m_rdoUserID->ItemIndex() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
-        w->setEnabled(given);
-    if (!given) {
-        m_txtUserID->clear();
-        m_txtPass->clear();
-    }
 }
 
 void TfrmImp::chkLogClick()
@@ -415,57 +268,6 @@ void TfrmImp::chkLogClick()
     m_txtLogFile->setEnabled(m_chkLog->isChecked());
     if (!m_chkLog->isChecked())
         m_txtLogFile->clear();
-}
-
-void TfrmImp::btnAddUserClick()
-{
-    const QString from = m_txtFromUser->text().trimmed();
-    if (from.isEmpty())
-        Refuse(QStringLiteral("ユーザー名を指定して下さい。"), nullptr, m_txtFromUser);
-    const QString to = m_cmbToUser->currentText().trimmed();
-    const QString entry = ImpUserEntry(m_txtFromUser->text(), to.isEmpty() ? from : to);
-    for (int i = 0; i < m_lstUser->count(); ++i) {
-        if (ImpFromUser(m_lstUser->item(i)->text()) == from) {
-            delete m_lstUser->takeItem(i);
-            break;
-        }
-    }
-    m_lstUser->addItem(entry);
-}
-
-void TfrmImp::lstUserClick()
-{
-    QListWidgetItem* item = m_lstUser->currentItem();
-    if (!item)
-        return;
-    m_txtFromUser->SetTextAsIs(ImpFromUser(item->text()));
-    m_cmbToUser->setCurrentIndex(m_cmbToUser->findText(ImpToUser(item->text())));
-}
-
-void TfrmImp::cmbToUserChange()
-{
-    const QString from = m_txtFromUser->text().trimmed();
-    const QString to = m_cmbToUser->currentText().trimmed();
-    for (int i = 0; i < m_lstUser->count(); ++i) {
-        if (ImpFromUser(m_lstUser->item(i)->text()) == from) {
-            delete m_lstUser->takeItem(i);
-            m_lstUser->addItem(ImpUserEntry(from, to.isEmpty() ? from : to));
-            return;
-        }
-    }
-}
-
-void TfrmImp::btnAddTableClick()
-{
-    const QString text = m_txtFromTable->toPlainText();
-    if (text.trimmed().isEmpty())
-        Refuse(QStringLiteral("テーブル名を指定して下さい。"), nullptr, m_txtFromTable);
-    for (const QString& entry : Entries(*m_lstTable))
-        if (entry.trimmed() == text.trimmed())
-            return;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            m_lstTable->addItem(line);
 }
 
 void TfrmImp::btnListClick()
@@ -520,10 +322,10 @@ void TfrmImp::btnExecClick()
         Refuse(QStringLiteral("インポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
     if (m_txtImpFile->text().trimmed().isEmpty())
         Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), m_tabSelect, m_txtImpFile);
-    if ((mode == imUser || mode == imTable) && m_lstUser->count() == 0)
-        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_lstUser);
-    if (mode == imTable && m_lstTable->count() == 0)
-        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_lstTable);
+    if ((mode == imUser || mode == imTable) && m_targets->lstUser()->count() == 0)
+        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_targets->lstUser());
+    if (mode == imTable && m_targets->lstTable()->count() == 0)
+        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_targets->lstTable());
     if (m_chkLog->isChecked() && m_txtLogFile->text().trimmed().isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
     // The tool would otherwise look in, or write into, a folder of its own choosing.
@@ -554,15 +356,13 @@ void TfrmImp::ExecImport()
     p.Commit = m_chkCommit->isChecked();
     p.Destroy = m_chkDestroy->isChecked();
     p.Mode = m_rdoMode->ItemIndex();
-    p.Users = Entries(*m_lstUser);
-    p.Tables = Entries(*m_lstTable);
+    p.Users = m_targets->Users();
+    p.Tables = m_targets->Tables();
 
     ToolRun run;
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("Imp.PRM"), ImpParameterLines(p), run.NlsLang);
-    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text().trimmed(),
-                                                          m_txtPass->text().trimmed(), OwnerDatabase(), {})
-                                              : CurrentLogon();
+    run.Logon = BoxLogon(*m_logon);
     run.Program = m_txtImpPgm->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("インポートを開始しました。");

@@ -17,6 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TfrmObject;
+class TqzImportTargets;
+class TqzToolLogonBox;
 class TqzNumEdit;
 class TqzStrEdit;
 
@@ -31,8 +33,9 @@ public:
 
     QTabWidget* pagImp() const { return m_pagImp; }
     TqzRadioGroup* rdoMode() const { return m_rdoMode; }
-    QListWidget* lstUser() const { return m_lstUser; }
-    QListWidget* lstTable() const { return m_lstTable; }
+    QListWidget* lstUser() const;
+    QListWidget* lstTable() const;
+    TqzImportTargets* targets() const { return m_targets; }
     TqzStrEdit* txtImpFile() const { return m_txtImpFile; }
 
     // What "一覧" last read: the dump's users, its tables (owner "." table) and the file
@@ -46,8 +49,6 @@ public:
 
     void btnExecClick();
     void btnListClick();
-    void btnAddUserClick();
-    void btnAddTableClick();
     void Reload(QObject* sender) override;
 
 protected:
@@ -62,12 +63,8 @@ private:
     QWidget* BuildOptionPage();
     void OptionsToControls();
     void rdoModeClick();
-    void rdoUserIDClick();
     void chkLogClick();
-    void lstUserClick();
-    void cmbToUserChange();
     void ExecImport();
-    static QStringList Entries(const QListWidget& list);
 
     QTabWidget* m_pagImp = nullptr;
     QWidget* m_tabSelect = nullptr;
@@ -75,18 +72,8 @@ private:
     TqzRadioGroup* m_rdoMode = nullptr;
     TqzStrEdit* m_txtImpFile = nullptr;
     QPushButton* m_btnList = nullptr;
-    QGroupBox* m_grpUser = nullptr;
-    TqzStrEdit* m_txtFromUser = nullptr;
-    QComboBox* m_cmbToUser = nullptr;
-    QListWidget* m_lstUser = nullptr;
-    QGroupBox* m_grpTable = nullptr;
-    QPlainTextEdit* m_txtFromTable = nullptr;
-    QListWidget* m_lstTable = nullptr;
-    TqzRadioGroup* m_rdoUserID = nullptr;
-    QLineEdit* m_txtUserID = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QWidget* m_lblUserID = nullptr;
-    QWidget* m_lblPass = nullptr;
+    TqzImportTargets* m_targets = nullptr;
+    TqzToolLogonBox* m_logon = nullptr;
     TqzNumEdit* m_txtBufSize = nullptr;
     TqzNumEdit* m_txtRecSize = nullptr;
     QCheckBox* m_chkGrants = nullptr;

@@ -21,26 +21,24 @@
 #include "transfer/datapumpparams.h"
 #include "transfer/dumpcontents.h"
 #include "transfer/fimpdplist.h"
+#include "transfer/qzimporttargets.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,43 +49,6 @@ constexpr int kImpdpHelpContext = 42500;
 constexpr int kImpdpIcon = 125;
 // The dump contents list finds impdp through the search path.
 const QString kListTool = QStringLiteral("impdp");
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QListWidget* NewSortedList(QWidget* parent, const char* name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setSortingEnabled(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return list;
-}
-
-// The lines of a saved list (each entry followed by CR LF).
-QStringList SavedLines(const QString& text)
-{
-    QStringList lines;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
-
-QString JoinedLines(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
 
 } // namespace
 
@@ -111,23 +72,13 @@ TfrmImpdp::TfrmImpdp(IObjectWindow* owner)
 
 void TfrmImpdp::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "インポートを実行します。", 28);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagImpdp = Named(new QTabWidget(this), "pagImpdp");
-    m_pagImpdp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagImpdp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
-    m_pagImpdp->addTab(NewLogPage(m_pagImpdp, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagImpdp, 1);
+    m_pagImpdp = BuildFrame(
+        "pagImpdp", "インポートを実行します。", 28, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("選択"), [this] { return BuildSelectPage(); }},
+            {QStringLiteral("オプション"), [this] { return Scrolled(BuildOptionPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmImpdp::BuildSelectPage()
@@ -135,10 +86,7 @@ QWidget* TfrmImpdp::BuildSelectPage()
     m_tabSelect = Named(new QWidget(this), "tabSelect");
     QWidget* page = m_tabSelect;
     m_txtImpdpFile = Named(new TqzStrEdit(page), "txtImpdpFile");
-    connect(m_txtImpdpFile, &QLineEdit::textChanged, this, [this] {
-        m_lstUser->clear();
-        m_lstTable->clear();
-    });
+    connect(m_txtImpdpFile, &QLineEdit::textChanged, this, [this] { m_targets->Clear(); });
     // The dump is named by its bare name inside the directory object.
     QToolButton* btnImpdpFile = BrowseButton(page, "btnImpdpFile");
     connect(btnImpdpFile, &QToolButton::clicked, this, [this] {
@@ -151,7 +99,7 @@ QWidget* TfrmImpdp::BuildSelectPage()
                     QFileInfo(QDir::fromNativeSeparators(m_txtImpdpFile->text())).fileName());
         });
     });
-    m_btnList = NewButton(page, "btnList", "一覧");
+    m_btnList = Named(new QPushButton(QStringLiteral("一覧"), page), "btnList");
     connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
     m_cmbDirObj = NewDirectoryBox(page, "cmbDirObj");
     // The dump: its file name and, below, the directory object it lies in.
@@ -173,61 +121,11 @@ QWidget* TfrmImpdp::BuildSelectPage()
     m_rdoMode->setObjectName(QStringLiteral("rdoMode"));
     connect(m_rdoMode, &TqzRadioGroup::Clicked, this, &TfrmImpdp::rdoModeClick);
 
-    m_grpUser = Named(new QGroupBox(QStringLiteral(" 対象ユーザー指定 "), page), "grpUser");
-    m_txtFromUser = Named(new TqzStrEdit(m_grpUser), "txtFromUser");
-    m_txtFromUser->SetCharCase(TEditCharCase::ecUpperCase);
-    m_cmbToUser = Named(new QComboBox(m_grpUser), "cmbToUser");
-    m_cmbToUser->setMaxVisibleItems(20);
-    m_cmbToUser->setMinimumWidth(100);
-    connect(m_cmbToUser, &QComboBox::activated, this, &TfrmImpdp::cmbToUserChange);
-    QPushButton* btnAddUser = NewButton(m_grpUser, "btnAddUser", "追加");
-    QPushButton* btnDelUser = NewButton(m_grpUser, "btnDelUser", "取消");
-    connect(btnAddUser, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAddUserClick(); }); });
-    m_lstUser = NewSortedList(m_grpUser, "lstUser");
-    // The entries line up by padding.
-    m_lstUser->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    connect(btnDelUser, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstUser->selectedItems()); });
-    connect(m_lstUser, &QListWidget::itemClicked, this, &TfrmImpdp::lstUserClick);
-    auto* userRow = new QHBoxLayout;
-    userRow->addWidget(m_txtFromUser, 1);
-    userRow->addWidget(new QLabel(QStringLiteral("→"), m_grpUser));
-    userRow->addWidget(m_cmbToUser, 1);
-    auto* userButtons = new QHBoxLayout;
-    userButtons->addStretch(1);
-    userButtons->addWidget(btnAddUser);
-    userButtons->addWidget(btnDelUser);
-    auto* userLayout = new QVBoxLayout(m_grpUser);
-    userLayout->addLayout(userRow);
-    userLayout->addLayout(userButtons);
-    userLayout->addWidget(m_lstUser, 1);
-
-    m_grpTable = Named(new QGroupBox(QStringLiteral(" 対象テーブル指定 "), page), "grpTable");
-    m_txtFromTable = Named(new QPlainTextEdit(m_grpTable), "txtFromTable");
-    m_txtFromTable->setFixedHeight(m_txtFromUser->sizeHint().height() + 6);
-    m_txtFromTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPushButton* btnAddTable = NewButton(m_grpTable, "btnAddTable", "追加");
-    QPushButton* btnDelTable = NewButton(m_grpTable, "btnDelTable", "取消");
-    connect(btnAddTable, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAddTableClick(); }); });
-    m_lstTable = NewSortedList(m_grpTable, "lstTable");
-    connect(btnDelTable, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstTable->selectedItems()); });
-    auto* tableButtons = new QHBoxLayout;
-    tableButtons->addStretch(1);
-    tableButtons->addWidget(btnAddTable);
-    tableButtons->addWidget(btnDelTable);
-    auto* tableLayout = new QVBoxLayout(m_grpTable);
-    tableLayout->addWidget(m_txtFromTable);
-    tableLayout->addLayout(tableButtons);
-    tableLayout->addWidget(m_lstTable, 1);
-
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(m_grpUser, 3);
-    groups->addWidget(m_grpTable, 2);
+    m_targets = new TqzImportTargets(*this, page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(fileRow);
     layout->addWidget(m_rdoMode);
-    layout->addLayout(groups, 1);
+    layout->addWidget(m_targets, 1);
     return page;
 }
 
@@ -246,23 +144,7 @@ QWidget* TfrmImpdp::BuildOptionPage()
     for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
         objects->addWidget(box);
 
-    m_rdoUserID = new TqzRadioGroup(
-        QStringLiteral(" 接続ユーザーID "),
-        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
-    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
-    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmImpdp::rdoUserIDClick);
-    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
-    m_txtPass = Named(new QLineEdit(page), "txtPass");
-    m_txtPass->setEchoMode(QLineEdit::Password);
-    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
-    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
-    auto* userGrid = new QGridLayout;
-    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
-    userGrid->addWidget(m_lblUserID, 0, 1);
-    userGrid->addWidget(m_txtUserID, 0, 2);
-    userGrid->addWidget(m_lblPass, 1, 1);
-    userGrid->addWidget(m_txtPass, 1, 2);
-    userGrid->setColumnStretch(3, 1);
+    m_logon = new TqzToolLogonBox(page);
 
     m_chkBackground = NewCheck(page, "chkBackground", "バックグラウンド実行");
     m_chkDestroy = NewCheck(page, "chkDestroy", "表領域データ・ファイルの上書き");
@@ -313,7 +195,7 @@ QWidget* TfrmImpdp::BuildOptionPage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(grpObjects);
-    layout->addLayout(userGrid);
+    layout->addWidget(m_logon);
     layout->addWidget(m_chkBackground);
     layout->addWidget(m_chkDestroy);
     layout->addLayout(ignoreRow);
@@ -330,12 +212,7 @@ void TfrmImpdp::OptionsToControls()
         const QSignalBlocker blocker(m_txtImpdpFile);
         m_txtImpdpFile->setText(o.ImpFile);
     }
-    const bool user = !o.UserID.trimmed().isEmpty();
-    m_rdoUserID->SetItemIndex(user ? 1 : 0);
-    if (user) {
-        m_txtUserID->setText(o.UserID);
-        ImpdpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
-    }
+    m_logon->Load(o.UserID, ImpdpOption.Pass);
     m_chkGrants->setChecked(o.Grants);
     m_chkIndexes->setChecked(o.Indexes);
     m_chkRows->setChecked(o.Rows);
@@ -353,8 +230,7 @@ void TfrmImpdp::OptionsToControls()
     m_txtLogFile->setText(o.LogFile);
     chkLogClick();
     m_txtNLSLANG->setText(AppOption.NLS_LANG);
-    m_lstUser->addItems(SavedLines(o.UserList));
-    m_lstTable->addItems(SavedLines(o.TableList));
+    m_targets->Load(o.UserList, o.TableList);
     if (TfrmObject* owner = Owner()) {
         m_directoriesOf = owner;
         const QStringList directories = DirectoryObjects(*owner);
@@ -364,21 +240,12 @@ void TfrmImpdp::OptionsToControls()
     }
 }
 
-QStringList TfrmImpdp::Entries(const QListWidget& list)
-{
-    QStringList entries;
-    for (int i = 0; i < list.count(); ++i)
-        entries << list.item(i)->text();
-    return entries;
-}
-
 void TfrmImpdp::ControlsToOptions()
 {
     TImpdpOption& o = ImpdpOption;
     o.ImpdpDirObj = m_cmbDirObj->currentText();
     o.ImpFile = m_txtImpdpFile->text();
-    o.UserID = m_txtUserID->text();
-    o.Pass.Set(m_txtPass->text());
+    m_logon->Store(o.UserID, o.Pass);
     o.Grants = m_chkGrants->isChecked();
     o.Indexes = m_chkIndexes->isChecked();
     o.Rows = m_chkRows->isChecked();
@@ -392,14 +259,24 @@ void TfrmImpdp::ControlsToOptions()
     o.Background = m_chkBackground->isChecked();
     o.ImpdpLogDirObj = m_cmbLogDirObj->currentText().trimmed();
     o.LogFile = m_txtLogFile->text().trimmed();
-    o.UserList = JoinedLines(Entries(*m_lstUser));
-    o.TableList = JoinedLines(Entries(*m_lstTable));
+    o.UserList = m_targets->SavedUsers();
+    o.TableList = m_targets->SavedTables();
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
 }
 
 QString TfrmImpdp::NlsLangValue() const
 {
     return m_txtNLSLANG->text().trimmed();
+}
+
+QListWidget* TfrmImpdp::lstUser() const
+{
+    return m_targets->lstUser();
+}
+
+QListWidget* TfrmImpdp::lstTable() const
+{
+    return m_targets->lstTable();
 }
 
 void TfrmImpdp::Reload(QObject* /*sender*/)
@@ -410,10 +287,7 @@ void TfrmImpdp::Reload(QObject* /*sender*/)
         return;
     QStringList users;
     owner->GetUser(users, true);
-    const QString current = m_cmbToUser->currentText();
-    m_cmbToUser->clear();
-    m_cmbToUser->addItems(users);
-    m_cmbToUser->setCurrentIndex(m_cmbToUser->findText(current));
+    m_targets->SetToUsers(users);
     // Another connection: its own dump directories, the first chosen.
     if (owner != m_directoriesOf) {
         m_directoriesOf = owner;
@@ -424,10 +298,7 @@ void TfrmImpdp::Reload(QObject* /*sender*/)
 void TfrmImpdp::rdoModeClick()
 {
     const int mode = m_rdoMode->ItemIndex();
-    m_lstUser->clear();
-    m_lstTable->clear();
-    m_grpUser->setVisible(mode == imUser || mode == imTable);
-    m_grpTable->setVisible(mode == imTable);
+    m_targets->SetMode(mode);
     m_btnList->setEnabled(mode == imUser || mode == imTable);
     if (m_chkIgnore)
         EnableTableOptions();
@@ -442,18 +313,6 @@ void TfrmImpdp::EnableTableOptions()
     if (tables)
         m_chkDestroy->setChecked(false);
     m_rdoIgnore->setEnabled(m_chkIgnore->isEnabled() && m_chkIgnore->isChecked());
-}
-
-void TfrmImpdp::rdoUserIDClick()
-{
-    const bool given = m_rdoUserID->ItemIndex() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
-        w->setEnabled(given);
-    if (!given) {
-        m_txtUserID->clear();
-        m_txtPass->clear();
-    }
 }
 
 void TfrmImpdp::chkInfoClick()
@@ -474,57 +333,6 @@ void TfrmImpdp::chkLogClick()
         m_txtLogFile->clear();
 }
 
-void TfrmImpdp::btnAddUserClick()
-{
-    const QString from = m_txtFromUser->text().trimmed();
-    if (from.isEmpty())
-        Refuse(QStringLiteral("ユーザー名を指定して下さい。"), nullptr, m_txtFromUser);
-    const QString to = m_cmbToUser->currentText().trimmed();
-    const QString entry = ImpUserEntry(m_txtFromUser->text(), to.isEmpty() ? from : to);
-    for (int i = 0; i < m_lstUser->count(); ++i) {
-        if (ImpFromUser(m_lstUser->item(i)->text()) == from) {
-            delete m_lstUser->takeItem(i);
-            break;
-        }
-    }
-    m_lstUser->addItem(entry);
-}
-
-void TfrmImpdp::lstUserClick()
-{
-    QListWidgetItem* item = m_lstUser->currentItem();
-    if (!item)
-        return;
-    m_txtFromUser->SetTextAsIs(ImpFromUser(item->text()));
-    m_cmbToUser->setCurrentIndex(m_cmbToUser->findText(ImpToUser(item->text())));
-}
-
-void TfrmImpdp::cmbToUserChange()
-{
-    const QString from = m_txtFromUser->text().trimmed();
-    const QString to = m_cmbToUser->currentText().trimmed();
-    for (int i = 0; i < m_lstUser->count(); ++i) {
-        if (ImpFromUser(m_lstUser->item(i)->text()) == from) {
-            delete m_lstUser->takeItem(i);
-            m_lstUser->addItem(ImpUserEntry(from, to.isEmpty() ? from : to));
-            return;
-        }
-    }
-}
-
-void TfrmImpdp::btnAddTableClick()
-{
-    const QString text = m_txtFromTable->toPlainText();
-    if (text.trimmed().isEmpty())
-        Refuse(QStringLiteral("テーブル名を指定して下さい。"), nullptr, m_txtFromTable);
-    for (const QString& entry : Entries(*m_lstTable))
-        if (entry.trimmed() == text.trimmed())
-            return;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            m_lstTable->addItem(line);
-}
-
 QString TfrmImpdp::ListKey() const
 {
     // The connection and the directory object too: the same file name elsewhere is another dump.
@@ -534,17 +342,18 @@ QString TfrmImpdp::ListKey() const
 
 void TfrmImpdp::btnListClick()
 {
-    if (ListKey() != m_impdpBack) {
-        if (ShowMessageBox(QStringLiteral("全DBを出力した場合など、Dumpファイルのサイズにより、\r\n"
-                                          "一覧表示まで数分～数十分かかる場合があります。よろしいですか？"),
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-            return;
-        if (!ReadData())
-            return;
-    }
+    if (ListKey() != m_impdpBack && !(ConfirmListing() && ReadData()))
+        return;
     TfrmImpdpList::ShowWindow(*this);
     // The run that read the dump showed the log page; the picks are on the first page.
     m_pagImpdp->setCurrentWidget(m_tabSelect);
+}
+
+bool TfrmImpdp::ConfirmListing()
+{
+    return ShowMessageBox(QStringLiteral("全DBを出力した場合など、Dumpファイルのサイズにより、\r\n"
+                                         "一覧表示まで数分～数十分かかる場合があります。よろしいですか？"),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 QString TfrmImpdp::DumpLogon() const
@@ -677,10 +486,10 @@ void TfrmImpdp::btnExecClick()
         Refuse(QStringLiteral("インポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
     if (m_txtImpdpFile->text().trimmed().isEmpty())
         Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), m_tabSelect, m_txtImpdpFile);
-    if ((mode == imUser || mode == imTable) && m_lstUser->count() == 0)
-        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_lstUser);
-    if (mode == imTable && m_lstTable->count() == 0)
-        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_lstTable);
+    if ((mode == imUser || mode == imTable) && m_targets->lstUser()->count() == 0)
+        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_targets->lstUser());
+    if (mode == imTable && m_targets->lstTable()->count() == 0)
+        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_targets->lstTable());
     if (m_chkLog->isChecked() && m_txtLogFile->text().isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
     // A quote or a line break would end the parameter file's value early.
@@ -712,15 +521,13 @@ void TfrmImpdp::ExecuteImpdp()
     p.TableExistsAction = m_rdoIgnore->ItemIndex();
     p.ReuseDatafiles = m_chkDestroy->isChecked();
     p.Mode = m_rdoMode->ItemIndex();
-    p.Users = Entries(*m_lstUser);
-    p.Tables = Entries(*m_lstTable);
+    p.Users = m_targets->Users();
+    p.Tables = m_targets->Tables();
 
     ToolRun run;
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("IMPDP.PRM"), ImpdpParameterLines(p), run.NlsLang);
-    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text().trimmed(),
-                                                          m_txtPass->text().trimmed(), OwnerDatabase(), {})
-                                              : CurrentLogon();
+    run.Logon = BoxLogon(*m_logon);
     run.Program = m_txtImpdpPgm->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("インポートを開始しました。");

@@ -18,6 +18,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TfrmObject;
+class TqzImportTargets;
+class TqzToolLogonBox;
 class TqzStrEdit;
 
 class TfrmImpdp : public TqzTransferForm
@@ -32,8 +34,9 @@ public:
     QTabWidget* pagImpdp() const { return m_pagImpdp; }
     TqzRadioGroup* rdoMode() const { return m_rdoMode; }
     QComboBox* cmbDirObj() const { return m_cmbDirObj; }
-    QListWidget* lstUser() const { return m_lstUser; }
-    QListWidget* lstTable() const { return m_lstTable; }
+    QListWidget* lstUser() const;
+    QListWidget* lstTable() const;
+    TqzImportTargets* targets() const { return m_targets; }
     TqzStrEdit* txtImpdpFile() const { return m_txtImpdpFile; }
     QCheckBox* chkIgnore() const { return m_chkIgnore; }
     QCheckBox* chkDestroy() const { return m_chkDestroy; }
@@ -46,11 +49,11 @@ public:
     // Runs impdp for the dump's SQL file and reads it into the two lists; false when nothing
     // was read (impdp failed, the file is missing).
     bool ReadData();
+    // Asks whether to list the dump, which may take long; true on Yes.
+    bool ConfirmListing();
 
     void btnExecClick();
     void btnListClick();
-    void btnAddUserClick();
-    void btnAddTableClick();
     void Reload(QObject* sender) override;
 
 protected:
@@ -65,12 +68,9 @@ private:
     QWidget* BuildOptionPage();
     void OptionsToControls();
     void rdoModeClick();
-    void rdoUserIDClick();
     void EnableTableOptions();
     void chkInfoClick();
     void chkLogClick();
-    void lstUserClick();
-    void cmbToUserChange();
     void ExecuteImpdp();
     QString ListKey() const;
     QString DumpLogon() const;
@@ -78,7 +78,6 @@ private:
     // stopped the reading.
     bool ReadLocalFile(const QString& path, bool& complete);
     bool ReadManagedFile(const QString& folder, const QString& sqlFile, bool& complete);
-    static QStringList Entries(const QListWidget& list);
 
     QTabWidget* m_pagImpdp = nullptr;
     QWidget* m_tabSelect = nullptr;
@@ -87,18 +86,8 @@ private:
     TqzStrEdit* m_txtImpdpFile = nullptr;
     QComboBox* m_cmbDirObj = nullptr;
     QPushButton* m_btnList = nullptr;
-    QGroupBox* m_grpUser = nullptr;
-    TqzStrEdit* m_txtFromUser = nullptr;
-    QComboBox* m_cmbToUser = nullptr;
-    QListWidget* m_lstUser = nullptr;
-    QGroupBox* m_grpTable = nullptr;
-    QPlainTextEdit* m_txtFromTable = nullptr;
-    QListWidget* m_lstTable = nullptr;
-    TqzRadioGroup* m_rdoUserID = nullptr;
-    QLineEdit* m_txtUserID = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QWidget* m_lblUserID = nullptr;
-    QWidget* m_lblPass = nullptr;
+    TqzImportTargets* m_targets = nullptr;
+    TqzToolLogonBox* m_logon = nullptr;
     QCheckBox* m_chkGrants = nullptr;
     QCheckBox* m_chkIndexes = nullptr;
     QCheckBox* m_chkRows = nullptr;

@@ -11,10 +11,10 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 #include "transfer/qzduallist.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 #include "transfer/unload.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,23 +62,13 @@ TfrmLoader::TfrmLoader(IObjectWindow* owner)
 
 void TfrmLoader::BuildControls()
 {
-    QAction* actExec = NewAction("actExec", "実行(&E)", "実行します。", 9);
-    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(CommandBar({actExec, actExit}));
-    bar->addWidget(ConnectionPanel(), 1);
-
-    m_pagLoader = Named(new QTabWidget(this), "pagLoader");
-    m_pagLoader->addTab(BuildUnloadPage(), QStringLiteral("DB→ファイル"));
-    m_pagLoader->addTab(Scrolled(BuildLoadPage()), QStringLiteral("ファイル→DB"));
-    m_pagLoader->addTab(NewLogPage(m_pagLoader, m_txtLogFile), QStringLiteral("結果ログ"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(m_pagLoader, 1);
+    m_pagLoader = BuildFrame(
+        "pagLoader", "実行します。", 9, [this] { btnExecClick(); },
+        {
+            {QStringLiteral("DB→ファイル"), [this] { return BuildUnloadPage(); }},
+            {QStringLiteral("ファイル→DB"), [this] { return Scrolled(BuildLoadPage()); }},
+        },
+        [this] { return m_txtLogFile; });
 }
 
 QWidget* TfrmLoader::BuildUnloadPage()
@@ -153,23 +142,7 @@ QWidget* TfrmLoader::BuildLoadPage()
     });
     connect(m_txtControlFile, &QLineEdit::editingFinished, this, &TfrmLoader::txtControlFileExit);
 
-    m_rdoUserID = new TqzRadioGroup(
-        QStringLiteral(" 接続ユーザーID "),
-        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
-    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
-    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmLoader::rdoUserIDClick);
-    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
-    m_txtPass = Named(new QLineEdit(page), "txtPass");
-    m_txtPass->setEchoMode(QLineEdit::Password);
-    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
-    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
-    auto* userGrid = new QGridLayout;
-    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
-    userGrid->addWidget(m_lblUserID, 0, 1);
-    userGrid->addWidget(m_txtUserID, 0, 2);
-    userGrid->addWidget(m_lblPass, 1, 1);
-    userGrid->addWidget(m_txtPass, 1, 2);
-    userGrid->setColumnStretch(3, 1);
+    m_logon = new TqzToolLogonBox(page);
 
     auto* numbers = new QGridLayout;
     int n = 0;
@@ -197,7 +170,7 @@ QWidget* TfrmLoader::BuildLoadPage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(files);
-    layout->addLayout(userGrid);
+    layout->addWidget(m_logon);
     layout->addLayout(numbers);
     layout->addLayout(checks);
     layout->addStretch(1);
@@ -225,12 +198,7 @@ void TfrmLoader::OptionsToControls()
     m_chkBackground->setChecked(o.Background);
     m_txtLoader->setText(o.Loader);
     m_pagLoader->setCurrentWidget(m_tabUnload);
-    const bool user = !o.UserID.trimmed().isEmpty();
-    m_rdoUserID->SetItemIndex(user ? 1 : 0);
-    if (user) {
-        m_txtUserID->setText(o.UserID);
-        LoadOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
-    }
+    m_logon->Load(o.UserID, LoadOption.Pass);
     m_txtLoader->setText(DefaultTool(m_txtLoader->text(), LoaderToolNames()));
 }
 
@@ -248,8 +216,7 @@ void TfrmLoader::ControlsToOptions()
     o.LogFile = m_txtLogFile->text();
     o.BadFile = m_txtBadFile->text();
     o.DiscardFile = m_txtDiscardFile->text();
-    o.UserID = m_txtUserID->text();
-    o.Pass.Set(m_txtPass->text());
+    m_logon->Store(o.UserID, o.Pass);
     o.Discard = m_txtDiscard->ValueInt();
     o.Skip = m_txtSkip->ValueInt();
     o.Load = m_txtLoad->ValueInt();
@@ -265,18 +232,6 @@ QString TfrmLoader::NlsLangValue() const
 {
     // The tool inherits the program's environment.
     return {};
-}
-
-void TfrmLoader::rdoUserIDClick()
-{
-    const bool given = m_rdoUserID->ItemIndex() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
-        w->setEnabled(given);
-    if (!given) {
-        m_txtUserID->clear();
-        m_txtPass->clear();
-    }
 }
 
 void TfrmLoader::txtControlFileExit()
@@ -429,10 +384,7 @@ void TfrmLoader::RunLoad()
 
     ToolRun run;
     run.ParameterFile = WriteParameterFile(QStringLiteral("LOAD.PRM"), LoadParameterLines(p), run.NlsLang);
-    run.Logon = m_rdoUserID->ItemIndex() == 1
-                    ? ToolLogon(m_txtUserID->text().trimmed(), m_txtPass->text().trimmed(),
-                                OwnerDatabase().trimmed(), {})
-                    : CurrentLogon();
+    run.Logon = BoxLogon(*m_logon);
     run.Program = m_txtLoader->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("ロードを開始しました。");

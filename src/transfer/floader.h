@@ -10,6 +10,7 @@ class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class TfrmObject;
+class TqzToolLogonBox;
 class TqzDualListPicker;
 class TqzNumEdit;
 class TqzStrEdit;
@@ -43,7 +44,6 @@ private:
     QWidget* BuildLoadPage();
     void OptionsToControls();
     void PutItems(const QString& item);
-    void rdoUserIDClick();
     void txtControlFileExit();
     void ExecUnload();
     void RunUnload();
@@ -62,11 +62,7 @@ private:
     TqzStrEdit* m_txtLogFile = nullptr;
     TqzStrEdit* m_txtBadFile = nullptr;
     TqzStrEdit* m_txtDiscardFile = nullptr;
-    TqzRadioGroup* m_rdoUserID = nullptr;
-    QLineEdit* m_txtUserID = nullptr;
-    QLineEdit* m_txtPass = nullptr;
-    QWidget* m_lblUserID = nullptr;
-    QWidget* m_lblPass = nullptr;
+    TqzToolLogonBox* m_logon = nullptr;
     TqzNumEdit* m_txtDiscard = nullptr;
     TqzNumEdit* m_txtSkip = nullptr;
     TqzNumEdit* m_txtLoad = nullptr;

@@ -10,17 +10,23 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qztoolrun.h"
+#include "common/qzwaitcursor.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qznlslang.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
 #include "platform/folders/folders.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
+#include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
+#include "transfer/qzduallist.h"
+#include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,22 +131,40 @@ QWidget* TqzTransferForm::Scrolled(QWidget* page)
     return area;
 }
 
-QWidget* TqzTransferForm::NewLogPage(QTabWidget* pages, QLineEdit* logFile)
+QTabWidget* TqzTransferForm::BuildFrame(const char* name, const char* execHint, int execImage,
+                                        const std::function<void()>& exec, const QList<FramePage>& pages,
+                                        const std::function<QLineEdit*()>& logFile)
 {
-    m_pages = pages;
-    m_logPage = new QWidget(pages);
+    QAction* actExec = NewAction("actExec", "実行(&E)", execHint, execImage);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    connect(actExec, &QAction::triggered, this, [this, exec] { RunCommand(this, exec); });
+    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(CommandBar({actExec, actExit}));
+    bar->addWidget(ConnectionPanel(), 1);
+
+    m_pages = Named(new QTabWidget(this), name);
+    for (const FramePage& page : pages)
+        m_pages->addTab(page.Build(), page.Caption);
+    m_logPage = new QWidget(m_pages);
     m_logPage->setObjectName(QStringLiteral("tabLog"));
     m_txtLog = new TqzTextPane(m_logPage);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     ApplyDisplayOptions(m_txtLog);
-    auto* layout = new QVBoxLayout(m_logPage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_txtLog);
-    connect(pages, &QTabWidget::currentChanged, this, [this, logFile](int) {
-        if (m_pages->currentWidget() == m_logPage && !logFile->text().trimmed().isEmpty())
-            ReloadLog(logFile->text().trimmed(), true);
+    auto* logLayout = new QVBoxLayout(m_logPage);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(m_txtLog);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this, box = logFile()](int) {
+        if (m_pages->currentWidget() == m_logPage && !box->text().trimmed().isEmpty())
+            ReloadLog(box->text().trimmed(), true);
     });
-    return m_logPage;
+    m_pages->addTab(m_logPage, QStringLiteral("結果ログ"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_pages, 1);
+    return m_pages;
 }
 
 void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* focus)
@@ -206,6 +230,63 @@ QString TqzTransferForm::WriteParameterFile(const QString& name, const QStringLi
     return path;
 }
 
+void TqzTransferForm::FillExportObjects(TqzDualListPicker& picker, int mode) const
+{
+    TfrmObject* owner = Owner();
+    if (!owner || mode == emFull || mode < 0)
+        return;
+    QString sql;
+    if (mode == emUser) {
+        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
+    } else if (mode == emTable) {
+        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
+        if (owner->DBVer() > 99999)
+            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
+    } else {
+        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
+    }
+    const TqzSqlWaitCursor wait;
+    struct Restore
+    {
+        TqzDualListPicker& picker;
+        ~Restore()
+        {
+            picker.lstAll()->setUpdatesEnabled(true);
+            picker.SortAvailable();
+        }
+    } restore{picker};
+    picker.lstAll()->setUpdatesEnabled(false);
+    TqzQuery* query = owner->OpenSQL(sql);
+    for (; !query->eof(); query->next())
+        picker.AddAvailable(query->fields(0).asString(),
+                            mode == emTable ? query->fields(1).asString() : QString());
+    query->close();
+}
+
+void TqzTransferForm::PickExportItems(TqzDualListPicker& picker, int mode, const QString& item)
+{
+    if (mode != emUser && mode != emTable)
+        return;
+    for (QString line : item.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (mode == emUser) {
+            picker.AddSelected(line);
+            picker.RemoveAvailable(line);
+            continue;
+        }
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString owner = line.left(dot);
+        const QString name = line.mid(dot + 1);
+        picker.AddSelected(owner, name);
+        picker.RemoveAvailable(owner, name);
+    }
+}
+
 QString TqzTransferForm::OwnerDatabase() const
 {
     TfrmObject* owner = Owner();
@@ -228,6 +309,12 @@ QString TqzTransferForm::CurrentLogon() const
     if (text.startsWith(head) && text.endsWith(tail) && text.size() >= head.size() + tail.size())
         password = text.mid(head.size(), text.size() - head.size() - tail.size());
     return ToolLogon(user, password, database, main.param(QStringLiteral("AuthMode")));
+}
+
+QString TqzTransferForm::BoxLogon(const TqzToolLogonBox& box) const
+{
+    return box.Given() ? ToolLogon(box.UserID(), box.Password().trimmed(), OwnerDatabase().trimmed(), {})
+                       : CurrentLogon();
 }
 
 QString TqzTransferForm::DefaultTool(const QString& current, const QStringList& names) const

@@ -20,7 +20,9 @@ class QCheckBox;
 class QToolButton;
 class QLineEdit;
 class QTabWidget;
+class TqzDualListPicker;
 class TqzMemo;
+class TqzToolLogonBox;
 struct TqzToolRunResult;
 
 // A group of radio buttons read and set by the index of the checked one (-1 for none).
@@ -71,6 +73,9 @@ public:
         std::function<QString(const QString& log)> PartialMessage;
     };
 
+    // Shows the warning, turns to the page and puts the focus on the control; then a quiet stop.
+    [[noreturn]] void Refuse(const QString& message, QWidget* page, QWidget* focus);
+
 protected:
     TqzTransferForm(const QString& title, IObjectWindow* owner, const QString& sizeKey);
 
@@ -81,11 +86,20 @@ protected:
 
     // The page in a scroll area, so that a small window never cuts its controls.
     static QWidget* Scrolled(QWidget* page);
-    // The log page with its pane; the page shows the log file whenever the user turns to it.
-    QWidget* NewLogPage(QTabWidget* pages, QLineEdit* logFile);
+    // A page of the window's page control: its tab caption and what builds it.
+    struct FramePage
+    {
+        QString Caption;
+        std::function<QWidget*()> Build;
+    };
+    // The window's frame: the command bar ("実行(&E)" running `exec`, "終了(&X)") beside the
+    // connection panel, over the page control `name` with the pages built in turn and the log
+    // page last, which shows the file named in the box `logFile` gives once the pages are built
+    // whenever the user turns to it. Returns the page control.
+    QTabWidget* BuildFrame(const char* name, const char* execHint, int execImage,
+                           const std::function<void()>& exec, const QList<FramePage>& pages,
+                           const std::function<QLineEdit*()>& logFile);
 
-    // Shows the warning, turns to the page and puts the focus on the control; then a quiet stop.
-    [[noreturn]] void Refuse(const QString& message, QWidget* page, QWidget* focus);
     // The tool box must name an existing program; the warning says which tool is missing
     // and, on a sample database connection, that it is the sample database's.
     void CheckTool(QLineEdit* box, const QString& toolName, QWidget* page);
@@ -98,6 +112,14 @@ protected:
     static QString WriteParameterFile(const QString& name, const QStringList& lines, const QString& nlsLang);
     // The logon of the current user of the owner's main session.
     QString CurrentLogon() const;
+    // The logon the box names: its user and password at the owner's database, or the current
+    // user's.
+    QString BoxLogon(const TqzToolLogonBox& box) const;
+    // The owner's objects the export method picks from (users, tables as owner and name,
+    // tablespaces; nothing for the whole database) into the picker's available list.
+    void FillExportObjects(TqzDualListPicker& picker, int mode) const;
+    // The lines of `item` (user names, or owner "." table) chosen in the picker for the method.
+    static void PickExportItems(TqzDualListPicker& picker, int mode, const QString& item);
     // The owner's "Database" parameter.
     QString OwnerDatabase() const;
     // The box's text when it names an existing file, else on a sample database connection the

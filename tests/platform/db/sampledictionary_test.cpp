@@ -204,7 +204,8 @@ TEST_F(Dictionary, GenericListsOfOneType)
         QStringList sequences = column(*owner, GenericOther(q, "SEQUENCE"), 1);
         sequences.sort();
         EXPECT_EQ(sequences, (QStringList{"TEA_CUSTOMER_SEQ", "TEA_CYCLE_SEQ", "TEA_ORDER_SEQ"}));
-        EXPECT_EQ(column(*owner, GenericOther(q, "PROCEDURE"), 1), QStringList{"TEA_RECALC_POINTS"});
+        EXPECT_EQ(column(*owner, GenericOther(q, "PROCEDURE"), 1),
+                  (QStringList{"TEA_BROKEN_PROC", "TEA_RECALC_POINTS"}));
     }
 }
 

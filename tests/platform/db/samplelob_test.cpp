@@ -227,7 +227,8 @@ TEST_F(Lobs, OldVersionBlockAppendsPiecesToTheLobOfARowid)
             append(c.sql, c.piece, c.length, c.rowid);
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
+            // The block's error, then where it was raised (ORA-06512).
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error) + QStringLiteral("\nORA-06512: at line 1"));
         }
     }
     EXPECT_EQ(rows(*owner, "SELECT DBMS_LOB.GETLENGTH(BODY), DBMS_LOB.GETLENGTH(PICTURE) FROM TEA_LABEL "

@@ -19,20 +19,6 @@ protected:
     {
         return blockResult(QStringLiteral("BEGIN :R := %1; END;").arg(expression));
     }
-    // A block's :R, as rows() shows a cell, or the first line of its error.
-    QString blockResult(const QString& block)
-    {
-        TqzQuery query;
-        query.setConnection(main.get());
-        query.setSQL(block);
-        query.paramByName(QStringLiteral("R")).setParamType(TParamType::ptOutput);
-        try {
-            query.execSQL();
-        } catch (const EDatabaseError& e) {
-            return e.message().section(QLatin1Char('\n'), 0, 0);
-        }
-        return dbtest::cellText(query.paramByName(QStringLiteral("R")).value());
-    }
     // The same expression in a query on DUAL.
     QString inQuery(const QString& expression)
     {

@@ -253,7 +253,7 @@ TEST_F(ProgramViews, PrivilegesDecideWhatEachUserSees)
     }
     // A DBA sees every unit through ALL_ and DBA_ alike.
     const ProgramViewCase adminCases[] = {
-        {"SELECT COUNT(DISTINCT OBJECT_NAME) FROM ALL_PROCEDURES WHERE OWNER = 'TEASHOP'", {"4"}},
+        {"SELECT COUNT(DISTINCT OBJECT_NAME) FROM ALL_PROCEDURES WHERE OWNER = 'TEASHOP'", {"6"}},
         {"SELECT COUNT(*) FROM DBA_ARGUMENTS WHERE OWNER = 'TEASHOP' AND PACKAGE_NAME = 'TEA_ORDER_PKG'",
          {"24"}},
         {"SELECT COUNT(*) FROM USER_ARGUMENTS", {"0"}},

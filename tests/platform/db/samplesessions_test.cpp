@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace dbtest;
@@ -425,6 +427,31 @@ TEST_F(SessionsOfTwoProcesses, AnotherProcessMovesSegmentCountersAndWaits)
     tool.waitForFinished();
 }
 
+// The counters of a session of another process move with its work: ten full scans of a
+// 200-row table read 2000 rows.
+TEST_F(SessionsOfTwoProcesses, AnotherProcessScansAreCountedRowByRow)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "CREATE TABLE SCAN_HEAP AS SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 200;", "created");
+    const QString sid = toolRow(tool, "SID");
+    const auto gotten = [&] {
+        return rows(*admin,
+                    QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N WHERE S.SID = %1 AND "
+                                   "N.STATISTIC# = S.STATISTIC# AND N.NAME = 'table scan rows gotten'")
+                        .arg(sid))
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 before = gotten();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(run(tool, "SELECT COUNT(*) FROM SCAN_HEAP;", "200").contains("200"));
+    run(tool, "SELECT 'scanned' FROM DUAL;", "scanned");
+    EXPECT_EQ(gotten() - before, 2000);
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+}
+
 // Ctrl+C in the tool cancels the statement running (an endless block, one that catches every
 // error), not the tool: the session and its earlier work stay, and the next statement runs.
 TEST_F(SessionsOfTwoProcesses, AnInterruptCancelsTheToolsRunningCallOnly)
@@ -460,6 +487,41 @@ TEST_F(SessionsOfTwoProcesses, AnInterruptCancelsTheToolsRunningCallOnly)
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+}
+
+// A long sleep of the tool's session ends as soon as it is interrupted (ORA-01013, the tool
+// goes on) or killed from this process (ORA-00028), long before its time is up.
+TEST_F(SessionsOfTwoProcesses, ASleepOfAnotherProcessEndsOnInterruptOrKill)
+{
+    QProcess tool;
+    start(tool);
+    run(tool, "SELECT 'ready' FROM DUAL;", "ready");
+    const auto sleepUntil = [&](const QByteArray& call, const std::function<void()>& stop,
+                                const char* answer) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        tool.write(call + "\n");
+        EXPECT_TRUE(tool.waitForBytesWritten(60000));
+        while (toolRow(tool, "STATUS") != QLatin1String("ACTIVE"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop();
+        QString output;
+        while (!output.contains(QLatin1String(answer)) && tool.waitForReadyRead(60000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_TRUE(output.contains(QLatin1String(answer))) << output.toStdString();
+        EXPECT_LT(elapsed.elapsed(), 60000);
+    };
+    sleepUntil(
+        "EXEC DBMS_SESSION.SLEEP(60)", [&] { ::kill(static_cast<pid_t>(tool.processId()), SIGINT); },
+        "ORA-01013: user requested cancel of current operation");
+    EXPECT_TRUE(run(tool, "SELECT 'awake' FROM DUAL;", "awake").contains("awake"));
+    const QString id = toolRow(tool, "SID || ',' || SERIAL#");
+    sleepUntil(
+        "EXEC DBMS_LOCK.SLEEP(60)",
+        [&] { EXPECT_EQ(error(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1'").arg(id)), ""); },
+        "ORA-00028: your session has been killed");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
 }
 
 // An idle session of another process holding a row is killed: its process rolls its work back

@@ -73,6 +73,66 @@ TEST_F(Statistics, CountersOfOneSessionMoveAndAreReadFromAnother)
     EXPECT_EQ(counters(sid).value("execute count"), after.value("execute count"));
 }
 
+// "table scan rows gotten" counts the rows full scans read, whatever the query returns; an
+// index access and COUNT(*) answered from an index read none.
+TEST_F(Statistics, TableScanRowsAreTheRowsFullScansRead)
+{
+    exec(*owner, "CREATE TABLE SCAN_HEAP (N NUMBER, NOTE VARCHAR2(10))");
+    exec(*owner, "INSERT INTO SCAN_HEAP SELECT LEVEL, 'n' || LEVEL FROM DUAL CONNECT BY LEVEL <= 200");
+    exec(*owner, "CREATE TABLE SCAN_KEYED (ID NUMBER PRIMARY KEY, NOTE VARCHAR2(10))");
+    exec(*owner, "INSERT INTO SCAN_KEYED SELECT N, NOTE FROM SCAN_HEAP");
+    exec(*owner, "CREATE TABLE SCAN_EMPTY (N NUMBER)");
+    exec(*owner, "COMMIT");
+    const int sid = sidOf(*owner);
+    const auto gotten = [&] { return counters(sid).value("table scan rows gotten"); };
+    struct Case
+    {
+        const char* sql;
+        qint64 rows; // read by full scans
+    };
+    const Case cases[] = {
+        {"SELECT * FROM SCAN_HEAP", 200},
+        {"SELECT COUNT(*) FROM SCAN_HEAP", 200},
+        {"SELECT NOTE FROM SCAN_HEAP WHERE N > 190", 200},
+        {"SELECT MAX(N) FROM SCAN_HEAP", 200},
+        {"SELECT N FROM SCAN_HEAP ORDER BY NOTE", 200},
+        {"SELECT N FROM SCAN_HEAP WHERE ROWNUM <= 10", 10},
+        {"SELECT COUNT(*) FROM SCAN_KEYED", 0},
+        {"SELECT NOTE FROM SCAN_KEYED WHERE ID = 7", 0},
+        {"SELECT COUNT(*) FROM SCAN_EMPTY", 0},
+        {"SELECT * FROM SCAN_EMPTY", 0},
+        {"UPDATE SCAN_HEAP SET NOTE = NOTE WHERE N < 0", 200},
+        {"DELETE FROM SCAN_HEAP WHERE NOTE IS NULL", 200},
+        {"UPDATE SCAN_KEYED SET NOTE = NOTE WHERE ID = 3", 0},
+        {"INSERT INTO SCAN_EMPTY VALUES (1)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        const auto run = [&] {
+            sql.startsWith(QLatin1String("SELECT")) ? void(rows(*owner, sql)) : void(exec(*owner, sql));
+        };
+        run(); // translated and cached first
+        const qint64 before = gotten();
+        run();
+        EXPECT_EQ(gotten() - before, c.rows);
+    }
+    exec(*owner, "ROLLBACK");
+
+    // Ten full scans of a 200-row table, in the session's counters and the instance's.
+    const auto system = [&] {
+        return rows(*admin, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'table scan rows gotten'")
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 before = gotten();
+    const qint64 systemBefore = system();
+    for (int i = 0; i < 10; ++i)
+        rows(*owner, "SELECT * FROM SCAN_HEAP WHERE NOTE LIKE 'x%'");
+    EXPECT_EQ(gotten() - before, 2000);
+    EXPECT_GE(system() - systemBefore, 2000);
+}
+
 TEST_F(Statistics, StatementsABlockRunsAreRecursiveCalls)
 {
     const int sid = sidOf(*owner);

@@ -81,6 +81,20 @@ void SampleFixture::expectCases(TqzConnection& connection, const std::vector<Sql
     }
 }
 
+QString SampleFixture::blockResult(const QString& block)
+{
+    TqzQuery query;
+    query.setConnection(main.get());
+    query.setSQL(block);
+    query.paramByName(QStringLiteral("R")).setParamType(TParamType::ptOutput);
+    try {
+        query.execSQL();
+    } catch (const EDatabaseError& e) {
+        return e.message().section(QLatin1Char('\n'), 0, 0);
+    }
+    return cellText(query.paramByName(QStringLiteral("R")).value());
+}
+
 QString cellText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -46,6 +46,10 @@ protected:
     QString error(const QString& sql);
     QString error(TqzConnection& connection, const QString& sql);
 
+    // A block's out bind :R on the main connection as rows() shows a cell, or the first line
+    // of the block's error.
+    QString blockResult(const QString& block);
+
     // Runs each case on the main connection and checks its rows or its error.
     void expectCases(const std::vector<SqlCase>& cases);
     void expectCases(TqzConnection& connection, const std::vector<SqlCase>& cases);

@@ -178,6 +178,128 @@ TEST_F(SampleTriggers, RowTriggerReadingItsOwnTableIsMutating)
     EXPECT_EQ(rows("SELECT QTY FROM ITEM WHERE ID = 1"), QStringList({"10"}));
 }
 
+// Row triggers may neither read nor change their table while their statement changes it,
+// through any way of reaching it: directly, a unit they call, a view, dynamic SQL, a cursor,
+// another table's trigger. Statement triggers and single-row INSERT ... VALUES may.
+TEST_F(SampleTriggers, MutatingTableCases)
+{
+    exec("CREATE FUNCTION ITEM_TOTAL RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(QTY) INTO n FROM ITEM;\n  RETURN n;\nEND;");
+    exec("CREATE PROCEDURE ITEM_TOUCH IS BEGIN UPDATE ITEM SET QTY = QTY WHERE ID = 1; END;");
+    exec("CREATE VIEW ITEM_V AS SELECT ID, QTY FROM ITEM");
+    struct Case
+    {
+        const char* timing; // before "ON ITEM"
+        bool row;
+        const char* action; // with a NUMBER variable n
+        const char* statement;
+        bool mutating;
+    };
+    const Case cases[] = {
+        {"BEFORE UPDATE", true, "SELECT COUNT(*) INTO n FROM ITEM;", "UPDATE ITEM SET QTY = 0 WHERE ID = 1",
+         true},
+        {"AFTER UPDATE", true, "SELECT COUNT(*) INTO n FROM ITEM;", "UPDATE ITEM SET QTY = 0", true},
+        {"AFTER DELETE", true, "SELECT COUNT(*) INTO n FROM ITEM;", "DELETE FROM ITEM WHERE ID = 2", true},
+        {"BEFORE DELETE", true, "n := ITEM_TOTAL;", "DELETE FROM ITEM WHERE ID = 2", true},
+        {"BEFORE INSERT", true, "n := ITEM_TOTAL;", "INSERT INTO ITEM SELECT 5, 'x', 1 FROM DUAL", true},
+        {"AFTER UPDATE", true, "ITEM_TOUCH;", "UPDATE ITEM SET QTY = 1 WHERE ID = 2", true},
+        {"AFTER UPDATE", true, "UPDATE ITEM SET NAME = 'z' WHERE ID = 2;",
+         "UPDATE ITEM SET QTY = 1 WHERE ID = 1", true},
+        {"AFTER DELETE", true, "INSERT INTO ITEM VALUES (8, 'x', 1);", "DELETE FROM ITEM WHERE ID = 2", true},
+        {"AFTER UPDATE", true, "SELECT COUNT(*) INTO n FROM ITEM_V;", "UPDATE ITEM SET QTY = 1 WHERE ID = 1",
+         true},
+        {"AFTER UPDATE", true, "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ITEM' INTO n;",
+         "UPDATE ITEM SET QTY = 1 WHERE ID = 1", true},
+        {"AFTER UPDATE", true, "FOR r IN (SELECT ID FROM ITEM) LOOP n := r.ID; END LOOP;",
+         "UPDATE ITEM SET QTY = 1 WHERE ID = 1", true},
+        // A row trigger's table read by the trigger of another table it writes.
+        {"AFTER UPDATE", true, "INSERT INTO TLOG VALUES (-1, 'via TLOG');",
+         "UPDATE ITEM SET QTY = 1 WHERE ID = 1", true},
+        // What may see the table.
+        {"AFTER UPDATE", false, "SELECT COUNT(*) INTO n FROM ITEM;", "UPDATE ITEM SET QTY = 0", false},
+        {"BEFORE DELETE", false, "n := ITEM_TOTAL; ITEM_TOUCH;", "DELETE FROM ITEM WHERE ID = 2", false},
+        {"BEFORE INSERT", true, "SELECT COUNT(*) INTO n FROM ITEM;", "INSERT INTO ITEM VALUES (4, 'x', 1)",
+         false},
+        {"AFTER INSERT", true, "n := ITEM_TOTAL;", "INSERT INTO ITEM VALUES (4, 'x', 1)", false},
+        {"AFTER UPDATE", true, "SELECT COUNT(*) INTO n FROM TLOG;", "UPDATE ITEM SET QTY = 0", false},
+        {"AFTER UPDATE", true,
+         "BEGIN SELECT COUNT(*) INTO n FROM ITEM; EXCEPTION WHEN OTHERS THEN n := SQLCODE; END;",
+         "UPDATE ITEM SET QTY = 0", false},
+    };
+    exec("CREATE TRIGGER TLOG_READS AFTER INSERT ON TLOG FOR EACH ROW\n"
+         "DECLARE\n  n NUMBER;\nBEGIN\n  IF :NEW.SEQ = -1 THEN SELECT COUNT(*) INTO n FROM ITEM; END "
+         "IF;\nEND;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        exec(QStringLiteral(
+                 "CREATE OR REPLACE TRIGGER ITEM_M %1 ON ITEM%2\nDECLARE\n  n NUMBER;\nBEGIN\n  %3\nEND;")
+                 .arg(QLatin1String(c.timing), c.row ? QStringLiteral(" FOR EACH ROW") : QString(),
+                      QString::fromUtf8(c.action)));
+        const QString failure = error(QString::fromUtf8(c.statement));
+        if (c.mutating)
+            EXPECT_TRUE(failure.startsWith(
+                "ORA-04091: table SCOTT.ITEM is mutating, trigger/function may not see it\n"))
+                << c.statement << ": " << failure.toStdString();
+        else
+            EXPECT_EQ(failure, "") << c.statement;
+        exec("ROLLBACK");
+    }
+    // A function's frame stands between the error and the trigger's.
+    exec("CREATE OR REPLACE TRIGGER ITEM_M AFTER UPDATE ON ITEM FOR EACH ROW\n"
+         "DECLARE\n  n NUMBER;\nBEGIN\n  n := ITEM_TOTAL;\nEND;");
+    EXPECT_EQ(error("UPDATE ITEM SET QTY = 0"),
+              "ORA-04091: table SCOTT.ITEM is mutating, trigger/function may not see it\n"
+              "ORA-06512: at \"SCOTT.ITEM_TOTAL\", line 4\n"
+              "ORA-06512: at \"SCOTT.ITEM_M\", line 4\n"
+              "ORA-04088: error during execution of trigger 'SCOTT.ITEM_M'");
+    // Once the statement is over the table is read again.
+    exec("DROP TRIGGER ITEM_M");
+    EXPECT_EQ(rows("SELECT ITEM_TOTAL() FROM DUAL"), QStringList{"13"});
+    EXPECT_EQ(exec("UPDATE ITEM SET QTY = 0"), 2);
+}
+
+// A function that a DML statement calls may not see the statement's table either, with
+// triggers or without; a single-row INSERT ... VALUES and a query may call it.
+TEST_F(SampleTriggers, FunctionsADmlStatementCallsMayNotSeeItsTable)
+{
+    exec("CREATE FUNCTION ITEM_TOTAL RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(QTY) INTO n FROM ITEM;\n  RETURN n;\nEND;");
+    exec("CREATE FUNCTION LOG_COUNT RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT COUNT(*) INTO n FROM TLOG;\n  RETURN n;\nEND;");
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"UPDATE ITEM SET QTY = ITEM_TOTAL() WHERE ID = 1", true},
+        {"DELETE FROM ITEM WHERE QTY > ITEM_TOTAL()", true},
+        {"INSERT INTO ITEM SELECT 9, 'x', ITEM_TOTAL() FROM DUAL", true},
+        {"INSERT INTO ITEM VALUES (9, 'x', ITEM_TOTAL())", false},
+        {"UPDATE ITEM SET QTY = LOG_COUNT()", false},
+        {"INSERT INTO TLOG SELECT ITEM_TOTAL(), 'total' FROM DUAL", false},
+    };
+    const auto check = [&](const char* why) {
+        SCOPED_TRACE(why);
+        for (const auto& [sql, mutating] : cases) {
+            const QString failure = error(QString::fromUtf8(sql));
+            if (mutating) {
+                EXPECT_TRUE(failure.startsWith(
+                    "ORA-04091: table SCOTT.ITEM is mutating, trigger/function may not see it\n"
+                    "ORA-06512: at \"SCOTT.ITEM_TOTAL\", line 4"))
+                    << sql << ": " << failure.toStdString();
+            } else {
+                EXPECT_EQ(failure, "") << sql;
+            }
+            exec("ROLLBACK");
+        }
+        EXPECT_EQ(rows("SELECT ITEM_TOTAL() FROM ITEM WHERE ID = 2"), QStringList{"13"});
+    };
+    check("no triggers");
+    // Its statement triggers run outside the statement and may read it.
+    exec("CREATE TRIGGER ITEM_S BEFORE INSERT OR UPDATE OR DELETE ON ITEM\n"
+         "DECLARE\n  n NUMBER;\nBEGIN\n  n := ITEM_TOTAL();\nEND;");
+    check("statement trigger");
+    exec("CREATE TRIGGER ITEM_R AFTER INSERT OR UPDATE OR DELETE ON ITEM FOR EACH ROW\n"
+         "BEGIN\n  NULL;\nEND;");
+    check("row trigger");
+}
+
 TEST_F(SampleTriggers, FailingTriggerUndoesItsStatementNotTheTransaction)
 {
     logTrigger("BR", "BEFORE INSERT", true);

@@ -124,9 +124,11 @@ QString SqlType::name() const
     case OraType::TimestampLtz:
         return QStringLiteral("TIMESTAMP(%1) WITH LOCAL TIME ZONE").arg(scale < 0 ? 6 : scale);
     case OraType::IntervalYM:
-        return QStringLiteral("INTERVAL YEAR(2) TO MONTH");
+        return QStringLiteral("INTERVAL YEAR(%1) TO MONTH").arg(precision > 0 ? precision : 2);
     case OraType::IntervalDS:
-        return QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
+        return QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)")
+            .arg(precision > 0 ? precision : 2)
+            .arg(scale < 0 ? 6 : scale);
     case OraType::Raw:
         return QStringLiteral("RAW");
     case OraType::LongRaw:
@@ -1191,26 +1193,37 @@ std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, cons
 std::vector<std::pair<QString, QString>>
 SampleDatabase::tableFunctionColumns(const QString& owner, const QString& package, const QString& name)
 {
+    QString typeOwner, typeName;
+    {
+        QMutexLocker lock(&m_mutex);
+        Stmt result(
+            catalogReader(),
+            package.isEmpty()
+                ? "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = "
+                  "O.OBJ_ID WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
+                  "AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY') AND ? IS NOT NULL"
+                : "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON P.OBJ_ID = "
+                  "O.OBJ_ID JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID AND A.SUBPROGRAM_ID = P.SUBPROGRAM_ID "
+                  "WHERE O.TYPE = 'PACKAGE' AND O.OWNER = ? AND O.NAME = ? AND P.PROCEDURE_NAME = ? AND "
+                  "A.POSITION = 0 AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY')");
+        result.bind(1, owner).bind(2, package.isEmpty() ? name : package).bind(3, name);
+        if (!result.step())
+            return {};
+        typeOwner = result.text(0);
+        typeName = result.text(1);
+    }
+    return collectionColumns(typeOwner, typeName);
+}
+
+std::vector<std::pair<QString, QString>> SampleDatabase::collectionColumns(const QString& typeOwner,
+                                                                           const QString& typeName)
+{
     QMutexLocker lock(&m_mutex);
     std::vector<std::pair<QString, QString>> out;
-    Stmt result(
-        catalogReader(),
-        package.isEmpty()
-            ? "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = "
-              "O.OBJ_ID WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
-              "AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY') AND ? IS NOT NULL"
-            : "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON P.OBJ_ID = "
-              "O.OBJ_ID JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID AND A.SUBPROGRAM_ID = P.SUBPROGRAM_ID "
-              "WHERE O.TYPE = 'PACKAGE' AND O.OWNER = ? AND O.NAME = ? AND P.PROCEDURE_NAME = ? AND "
-              "A.POSITION = 0 AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY')");
-    result.bind(1, owner).bind(2, package.isEmpty() ? name : package).bind(3, name);
-    if (!result.step())
-        return out;
-    const QString typeOwner = result.text(0);
     Stmt element(catalogReader(),
                  "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
                  "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
-    element.bind(1, typeOwner).bind(2, result.text(1));
+    element.bind(1, typeOwner).bind(2, typeName);
     if (!element.step())
         return out;
     const QString elementType = element.text(0).trimmed();

@@ -284,6 +284,8 @@ public:
     // when the function returns no collection type of the schema.
     std::vector<std::pair<QString, QString>>
     tableFunctionColumns(const QString& owner, const QString& package, const QString& name);
+    // The same columns of a collection type of the schema; empty when there is no such type.
+    std::vector<std::pair<QString, QString>> collectionColumns(const QString& owner, const QString& name);
     // Whether a view has enabled INSTEAD OF triggers (its DML is theirs).
     bool hasInsteadOfTriggers(qint64 viewId);
     // An object or collection type (its name used as a constructor).

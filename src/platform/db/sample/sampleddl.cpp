@@ -114,6 +114,18 @@ TypeInfo columnType(const ColumnDeclaration& c)
         t.precision = 0;
         t.scale = 0;
         info.sqliteType = QStringLiteral("BLOB");
+    } else if (n == QLatin1String("INTERVAL DAY TO SECOND") || n == QLatin1String("INTERVAL YEAR TO MONTH")) {
+        if (c.length < 0 || c.length > 9)
+            throw err(30088, QStringLiteral("datetime/interval precision is out of range"));
+        if (c.scale < 0 || c.scale > 9)
+            throw err(30088, QStringLiteral("datetime/interval precision is out of range"));
+        const bool days = n == QLatin1String("INTERVAL DAY TO SECOND");
+        t.type = days ? OraType::IntervalDS : OraType::IntervalYM;
+        t.byteSize = days ? 11 : 5;
+        t.precision = c.length;
+        t.scale = c.scale;
+        info.hasPrecision = info.hasScale = true;
+        info.sqliteType = QStringLiteral("TEXT");
     } else if (n == QLatin1String("INTERVAL") || n == QLatin1String("ROWID") ||
                n == QLatin1String("UROWID") || n == QLatin1String("XMLTYPE") || n == QLatin1String("BFILE") ||
                n == QLatin1String("MLSLABEL")) {

@@ -1,6 +1,7 @@
 #include "platform/db/sample/samplefunctions.h"
 
 #include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/sampledatetime.h"
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -149,63 +150,6 @@ QDateTime FromCanonical(const QString& text)
 
 // --- intervals ------------------------------------------------------------------------------
 
-namespace {
-
-bool isYearMonth(const QString& text)
-{
-    return !text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char(' '));
-}
-
-// DAY TO SECOND text as microseconds.
-qint64 dsMicros(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+) (\d+):(\d+):(\d+)(?:\.(\d+))?$)"));
-    const QRegularExpressionMatch m = shape.match(text.trimmed());
-    if (!m.hasMatch())
-        throw OraError(1867, QStringLiteral("the interval is invalid"));
-    const qint64 micros =
-        ((m.captured(2).toLongLong() * 24 + m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) *
-            60'000'000 +
-        m.captured(5).toLongLong() * 1'000'000 +
-        (m.captured(6) + QStringLiteral("000000")).left(6).toLongLong();
-    return m.captured(1) == QLatin1String("-") ? -micros : micros;
-}
-
-QString dsText(qint64 micros, int leading = 9)
-{
-    const qint64 magnitude = micros < 0 ? -micros : micros;
-    const qint64 seconds = magnitude / 1'000'000;
-    return QStringLiteral("%1%2 %3:%4:%5.%6")
-        .arg(micros < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(seconds / 86400, leading, 10, QLatin1Char('0'))
-        .arg(seconds / 3600 % 24, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(magnitude % 1'000'000, 6, 10, QLatin1Char('0'));
-}
-
-// YEAR TO MONTH text as months.
-qint64 ymMonths(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+)-(\d+)$)"));
-    const QRegularExpressionMatch m = shape.match(text.trimmed());
-    if (!m.hasMatch())
-        throw OraError(1867, QStringLiteral("the interval is invalid"));
-    const qint64 months = m.captured(2).toLongLong() * 12 + m.captured(3).toLongLong();
-    return m.captured(1) == QLatin1String("-") ? -months : months;
-}
-
-QString ymText(qint64 months, int leading = 9)
-{
-    const qint64 magnitude = months < 0 ? -months : months;
-    return QStringLiteral("%1%2-%3")
-        .arg(months < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(magnitude / 12, leading, 10, QLatin1Char('0'))
-        .arg(magnitude % 12, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 QString IntervalLiteral(const QString& text, const QString& from, const QString& to, int leading)
 {
     static const QStringList dayFields = {QStringLiteral("DAY"), QStringLiteral("HOUR"),
@@ -231,7 +175,7 @@ QString IntervalLiteral(const QString& text, const QString& from, const QString&
         }
         if (QString::number(months / 12).size() > leading && from == QLatin1String("YEAR"))
             throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
-        return ymText(negative ? -months : months, leading);
+        return IntervalText(OraInterval{true, negative ? -months : months, leading});
     }
     const int first = static_cast<int>(dayFields.indexOf(from));
     const int end = static_cast<int>(dayFields.indexOf(last));
@@ -270,7 +214,7 @@ QString IntervalLiteral(const QString& text, const QString& from, const QString&
         micros += (m.captured(5) + QStringLiteral("000000")).left(6).toLongLong();
     if (QString::number(micros / unit[first]).size() > leading)
         throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
-    return dsText(negative ? -micros : micros, first == 0 ? leading : 2);
+    return IntervalText(OraInterval{false, negative ? -micros : micros, first == 0 ? leading : 2});
 }
 
 // --- numbers --------------------------------------------------------------------------------
@@ -1410,6 +1354,83 @@ QByteArray hexToRaw(const QString& hex)
     return QByteArray::fromHex(h.toLatin1());
 }
 
+} // namespace
+
+QVariant OraLobSubstr(const QVariant& lob, double amountIn, double offsetIn, qsizetype textBytes,
+                      qsizetype rawBytes)
+{
+    const double amount = std::trunc(amountIn), offset = std::trunc(offsetIn);
+    if (!lob.isValid() || amount < 1 || amount > 32767 || offset < 1)
+        return QVariant();
+    if (lob.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = lob.toByteArray();
+        if (offset > bytes.size())
+            return QVariant();
+        const QByteArray piece =
+            bytes.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+        if (piece.size() > rawBytes)
+            throw OraError(6502,
+                           QStringLiteral("PL/SQL: numeric or value error: raw variable length too long"));
+        return piece;
+    }
+    const QString text = lob.toString();
+    if (offset > text.size())
+        return QVariant();
+    const QString piece = text.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+    if (piece.toUtf8().size() > textBytes)
+        throw OraError(6502,
+                       QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+    return piece;
+}
+
+QVariant OraLobInstr(const QVariant& lob, const QVariant& pattern, double offsetIn, double nthIn)
+{
+    const double offset = std::trunc(offsetIn), nth = std::trunc(nthIn);
+    if (!lob.isValid() || !pattern.isValid() || offset < 1 || nth < 1)
+        return QVariant();
+    auto find = [&](const auto& whole, const auto& part) -> QVariant {
+        if (part.isEmpty())
+            return QVariant();
+        qint64 from = static_cast<qint64>(std::min<double>(offset, whole.size() + 1.0)) - 1;
+        for (qint64 found = 0;; ++from) {
+            from = whole.indexOf(part, from);
+            if (from < 0)
+                return QVariant::fromValue<qlonglong>(0);
+            if (++found == nth)
+                return QVariant::fromValue<qlonglong>(from + 1);
+        }
+    };
+    if (lob.typeId() == QMetaType::QByteArray)
+        return find(lob.toByteArray(), pattern.typeId() == QMetaType::QByteArray
+                                           ? pattern.toByteArray()
+                                           : hexToRaw(pattern.toString()));
+    return find(lob.toString(), pattern.toString());
+}
+
+namespace {
+
+QVariant lobOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return textOf(v);
+}
+
+void resultLob(sqlite3_context* ctx, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    if (v.typeId() == QMetaType::LongLong)
+        return sqlite3_result_int64(ctx, v.toLongLong());
+    resultText(ctx, v.toString());
+}
+
+} // namespace
+
+namespace {
+
 struct SingleState
 {
     int rows;
@@ -1792,6 +1813,36 @@ void storeInColumn(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* co
                                session->statementTime);
         return resultText(ctx, type == OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
     }
+    case OraType::IntervalDS:
+    case OraType::IntervalYM: {
+        const bool yearMonth = type == OraType::IntervalYM;
+        const char* expected = yearMonth ? "INTERVAL YEAR TO MONTH" : "INTERVAL DAY TO SECOND";
+        if (source != 0)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                    .arg(QLatin1String(expected),
+                                         source == 1 ? QStringLiteral("NUMBER") : QStringLiteral("DATE")));
+        OraInterval interval = IntervalOfText(textOf(value));
+        if (interval.yearMonth != yearMonth)
+            throw OraError(
+                932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                         .arg(QLatin1String(expected), yearMonth ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                                                 : QStringLiteral("INTERVAL YEAR TO MONTH")));
+        if (!yearMonth && scale >= 0 && scale < 6) {
+            // Seconds rounded to the column's fraction.
+            qint64 unit = 1;
+            for (int i = scale; i < 6; ++i)
+                unit *= 10;
+            const qint64 half = interval.amount < 0 ? -unit / 2 : unit / 2;
+            interval.amount = (interval.amount + half) / unit * unit;
+        }
+        interval.leading = precision > 0 ? precision : 2;
+        interval.fraction = scale >= 0 ? scale : 6;
+        const qint64 magnitude = interval.amount < 0 ? -interval.amount : interval.amount;
+        if (QString::number(yearMonth ? magnitude / 12 : magnitude / 86'400'000'000LL).size() >
+            interval.leading)
+            throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+        return resultText(ctx, IntervalText(interval));
+    }
     case OraType::Raw:
     case OraType::LongRaw:
     case OraType::Blob: {
@@ -1915,17 +1966,6 @@ QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)
                           "HIGHEST = max(HIGHEST, excluded.HIGHEST)")
         .arg(object)
         .arg(quotedTable);
-}
-
-qint64 DeletedRowidMark(sqlite3* connection, qint64 object)
-{
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(connection, "SELECT HIGHEST FROM \"SYS$ROWIDMARK\" WHERE OBJ_ID = ?", -1, &stmt,
-                       nullptr);
-    sqlite3_bind_int64(stmt, 1, object);
-    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    return highest;
 }
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
@@ -2229,70 +2269,20 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
         sqlite3_result_int64(ctx, textOf(argv[0]).size());
     });
-    // DBMS_LOB.SUBSTR(lob, amount, offset): NULL for an amount outside 1..32767 or an offset
-    // below 1; in SQL the piece must fit a VARCHAR2 (4000 bytes) or a RAW (2000 bytes).
+    // DBMS_LOB.SUBSTR(lob, amount, offset): in SQL the piece must fit a VARCHAR2 (4000 bytes)
+    // or a RAW (2000 bytes).
     add(db, s, "ora_lob_substr", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (int i = 0; i < 3; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const double amount = std::trunc(doubleOf(argv[1])), offset = std::trunc(doubleOf(argv[2]));
-        if (amount < 1 || amount > 32767 || offset < 1)
-            return sqlite3_result_null(ctx);
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
-                                 sqlite3_value_bytes(argv[0]));
-            if (offset > lob.size())
-                return sqlite3_result_null(ctx);
-            const QByteArray piece =
-                lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
-            if (piece.size() > 2000)
-                throw OraError(
-                    6502, QStringLiteral("PL/SQL: numeric or value error: raw variable length too long"));
-            return sqlite3_result_blob(ctx, piece.constData(), piece.size(), SQLITE_TRANSIENT);
-        }
-        const QString lob = textOf(argv[0]);
-        if (offset > lob.size())
-            return sqlite3_result_null(ctx);
-        const QString piece = lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
-        if (piece.toUtf8().size() > 4000)
-            throw OraError(
-                6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
-        resultText(ctx, piece);
+        resultLob(ctx, OraLobSubstr(lobOf(argv[0]), doubleOf(argv[1]), doubleOf(argv[2]), 4000, 2000));
     });
-    // DBMS_LOB.INSTR(lob, pattern, offset, nth): 0 when not found; NULL for a NULL argument or
-    // an offset or nth below 1. A BLOB is searched byte by byte.
+    // DBMS_LOB.INSTR(lob, pattern, offset, nth): 0 when not found.
     add(db, s, "ora_lob_instr", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (int i = 0; i < 4; ++i)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
-        const double offset = std::trunc(doubleOf(argv[2])), nth = std::trunc(doubleOf(argv[3]));
-        if (offset < 1 || nth < 1)
-            return sqlite3_result_null(ctx);
-        auto find = [&](const auto& lob, const auto& pattern) -> qint64 {
-            qint64 from = static_cast<qint64>(std::min<double>(offset, lob.size() + 1.0)) - 1;
-            for (qint64 found = 0;; ++from) {
-                from = lob.indexOf(pattern, from);
-                if (from < 0)
-                    return 0;
-                if (++found == nth)
-                    return from + 1;
-            }
-        };
-        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
-                                 sqlite3_value_bytes(argv[0]));
-            const QByteArray pattern = sqlite3_value_type(argv[1]) == SQLITE_BLOB
-                                           ? QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[1])),
-                                                        sqlite3_value_bytes(argv[1]))
-                                           : hexToRaw(textOf(argv[1]));
-            if (pattern.isEmpty())
-                return sqlite3_result_null(ctx);
-            return sqlite3_result_int64(ctx, find(lob, pattern));
-        }
-        const QString pattern = textOf(argv[1]);
-        if (pattern.isEmpty())
-            return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, find(textOf(argv[0]), pattern));
+        resultLob(ctx, OraLobInstr(lobOf(argv[0]), lobOf(argv[1]), doubleOf(argv[2]), doubleOf(argv[3])));
     });
     // VSIZE: argument kind 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
     add(db, s, "ora_vsize", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -2542,16 +2532,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
         SessionContext* session = sessionOf(ctx);
-        const qint64 ms = dateOf(argv[1], session).msecsTo(dateOf(argv[0], session));
-        const qint64 magnitude = ms < 0 ? -ms : ms;
-        const qint64 seconds = magnitude / 1000;
-        resultText(ctx, QStringLiteral("%1%2 %3:%4:%5.%6")
-                            .arg(ms < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                            .arg(seconds / 86400, 9, 10, QLatin1Char('0'))
-                            .arg(seconds / 3600 % 24, 2, 10, QLatin1Char('0'))
-                            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                            .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                            .arg(magnitude % 1000 * 1000, 6, 10, QLatin1Char('0')));
+        resultText(ctx,
+                   IntervalText(TimestampDifference(dateOf(argv[0], session), dateOf(argv[1], session))));
     });
     // An INTERVAL's length of time, for comparisons: seconds (DAY TO SECOND) or months (YEAR TO
     // MONTH) from its text (+000000001 02:03:04.000000, +01-06).
@@ -2871,24 +2853,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         qint64 micros = text.size() > 23 && text.at(19) == QLatin1Char('.')
                             ? (text.mid(20, 6) + QStringLiteral("000000")).left(6).toLongLong() % 1000
                             : 0;
-        if (isYearMonth(textOf(argv[1])))
-            micros = micros % 1000;
-        const QString interval = textOf(argv[1]);
-        const int sign = sqlite3_value_int(argv[2]);
-        if (isYearMonth(interval)) {
-            const qint64 months = sign * ymMonths(interval);
-            const QDate d = dt.date();
-            const qint64 total = d.year() * 12LL + (d.month() - 1) + months;
-            const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
-            if (d.day() > QDate(year, month, 1).daysInMonth())
-                throw OraError(1839, QStringLiteral("date not valid for month specified"));
-            dt = QDateTime(QDate(year, month, d.day()), dt.time(), Qt::UTC);
-        } else {
-            const qint64 at = dt.toMSecsSinceEpoch() * 1000 + micros + sign * dsMicros(interval);
-            const qint64 msecs = at >= 0 ? at / 1000 : -((-at + 999) / 1000);
-            micros = at - msecs * 1000;
-            dt = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-        }
+        const OraInterval interval = IntervalOfText(textOf(argv[1]));
+        dt = AddInterval(dt, interval, sqlite3_value_int(argv[2]), &micros);
         if (sqlite3_value_int(argv[3]) != 0)
             return resultText(ctx, CanonicalDate(dt));
         QString out = CanonicalTimestamp(dt);
@@ -2900,80 +2866,39 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_interval_add", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
-        const QString a = textOf(argv[0]), b = textOf(argv[1]);
-        const int sign = sqlite3_value_int(argv[2]);
-        if (isYearMonth(a))
-            return resultText(ctx, ymText(ymMonths(a) + sign * ymMonths(b)));
-        resultText(ctx, dsText(dsMicros(a) + sign * dsMicros(b)));
+        resultText(ctx,
+                   IntervalText(IntervalSum(IntervalOfText(textOf(argv[0])), IntervalOfText(textOf(argv[1])),
+                                            sqlite3_value_int(argv[2]))));
     });
     // Interval times a number, or divided by one: ora_interval_scale(interval, n, divide).
     add(db, s, "ora_interval_scale", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
-        const QString a = textOf(argv[0]);
-        double factor = doubleOf(argv[1]);
-        if (sqlite3_value_int(argv[2]) != 0) {
-            if (factor == 0)
-                throw OraError(1476, QStringLiteral("divisor is equal to zero"));
-            factor = 1 / factor;
-        }
-        if (isYearMonth(a))
-            return resultText(ctx, ymText(static_cast<qint64>(std::trunc(ymMonths(a) * factor))));
-        resultText(ctx, dsText(static_cast<qint64>(std::llround(dsMicros(a) * factor))));
+        resultText(ctx, IntervalText(IntervalScaled(IntervalOfText(textOf(argv[0])), doubleOf(argv[1]),
+                                                    sqlite3_value_int(argv[2]) != 0)));
     });
     // An interval as one number (microseconds, or months), for comparisons.
     add(db, s, "ora_interval_value", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
         const QString a = textOf(argv[0]);
-        sqlite3_result_int64(ctx, isYearMonth(a) ? ymMonths(a) : dsMicros(a));
+        sqlite3_result_int64(ctx, IntervalOfText(a).amount);
     });
     // EXTRACT(field FROM interval)
     add(db, s, "ora_interval_extract", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        const QString a = textOf(argv[0]);
-        const QString field = textOf(argv[1]);
-        if (isYearMonth(a)) {
-            const qint64 months = ymMonths(a);
-            if (field == QLatin1String("YEAR"))
-                return sqlite3_result_int64(ctx, months / 12);
-            if (field == QLatin1String("MONTH"))
-                return sqlite3_result_int64(ctx, months % 12);
-            throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
-        }
-        const qint64 micros = dsMicros(a);
-        const qint64 seconds = micros / 1'000'000;
-        if (field == QLatin1String("DAY"))
-            return sqlite3_result_int64(ctx, seconds / 86400);
-        if (field == QLatin1String("HOUR"))
-            return sqlite3_result_int64(ctx, seconds / 3600 % 24);
-        if (field == QLatin1String("MINUTE"))
-            return sqlite3_result_int64(ctx, seconds / 60 % 60);
-        if (field == QLatin1String("SECOND"))
-            return resultNumber(ctx, static_cast<double>(micros % 60'000'000) / 1e6);
-        throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+        const QVariant v = IntervalField(IntervalOfText(textOf(argv[0])), textOf(argv[1]));
+        if (v.typeId() == QMetaType::Double)
+            return resultNumber(ctx, v.toDouble());
+        sqlite3_result_int64(ctx, v.toLongLong());
     });
     // NUMTODSINTERVAL(n, unit), NUMTOYMINTERVAL(n, unit)
     add(db, s, "ora_numtointerval", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
-        const double n = doubleOf(argv[0]);
-        const QString unit = textOf(argv[1]).trimmed().toUpper();
-        if (sqlite3_value_int(argv[2]) != 0) {
-            if (unit == QLatin1String("YEAR"))
-                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n * 12))));
-            if (unit == QLatin1String("MONTH"))
-                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n))));
-            throw OraError(1760, QStringLiteral("illegal argument for function"));
-        }
-        static const QHash<QString, double> micros = {{QStringLiteral("DAY"), 86'400e6},
-                                                      {QStringLiteral("HOUR"), 3'600e6},
-                                                      {QStringLiteral("MINUTE"), 60e6},
-                                                      {QStringLiteral("SECOND"), 1e6}};
-        if (!micros.contains(unit))
-            throw OraError(1760, QStringLiteral("illegal argument for function"));
-        resultText(ctx, dsText(static_cast<qint64>(std::llround(n * micros.value(unit)))));
+        resultText(ctx, IntervalText(NumberToInterval(doubleOf(argv[0]), textOf(argv[1]),
+                                                      sqlite3_value_int(argv[2]) != 0)));
     });
     // ora_store(value, source kind, type code, byte size, char length, char semantics,
     // precision, scale, quoted column name), and ora_store(value, StoreTarget packed, name).

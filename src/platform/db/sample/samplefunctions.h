@@ -104,8 +104,6 @@ QString HighestRowidSql(qint64 object, const QString& quotedTable);
 // Run before rows of a table are deleted: the highest rowid they may have stays taken (in
 // the file, for every process).
 QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable);
-// The highest rowid deleted from a table, as marked.
-qint64 DeletedRowidMark(sqlite3* connection, qint64 object);
 
 // Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
 QString CanonicalDate(const QDateTime& value);
@@ -141,6 +139,12 @@ QVariant OraRound(const QVariant& number, int places, bool truncate);
 // of `part`, 0 when there is none (ORA-01428 for an occurrence below 1).
 QString OraSubstr(const QString& text, double position, std::optional<double> length);
 qint64 OraInstr(const QString& text, const QString& part, qint64 position, qint64 occurrence);
+// DBMS_LOB.SUBSTR and INSTR on a character LOB (QString) or a BLOB (QByteArray); a BLOB's
+// pattern given as text is hexadecimal. NULL as Oracle gives it for arguments out of range; a
+// piece longer than the limits (VARCHAR2 bytes, RAW bytes) raises ORA-06502.
+QVariant OraLobSubstr(const QVariant& lob, double amount, double offset, qsizetype textBytes,
+                      qsizetype rawBytes);
+QVariant OraLobInstr(const QVariant& lob, const QVariant& pattern, double offset, double nth);
 
 // TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);

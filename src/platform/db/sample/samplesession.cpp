@@ -471,9 +471,15 @@ void SampleSession::syncLog()
 
 void SampleSession::runCached(const QString& sql)
 {
+    stepCached(sql);
+}
+
+int SampleSession::stepCached(const QString& sql)
+{
     sqlite3_stmt* stmt = prepared(sql);
-    sqlite3_step(stmt);
+    const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
 }
 
 void SampleSession::beginWrite(bool noWait)
@@ -489,7 +495,8 @@ void SampleSession::beginWrite(bool noWait)
         int rc = SQLITE_BUSY;
         if (timeout > 0) {
             sqlite3_busy_timeout(m_db, 0);
-            rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            rc = stepCached(QStringLiteral("BEGIN IMMEDIATE"));
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
             sqlite3_busy_timeout(m_db, 10000);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 m_presence->waitContended();
@@ -564,8 +571,7 @@ void SampleSession::commit()
     }
     m_database->saveSequences(m_db);
     ClearTransactionTemporaryTables(*this);
-    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    if (stepCached(QStringLiteral("COMMIT")) != SQLITE_DONE) {
         // The message first: the rollback (which SQLite may have done itself) replaces it.
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (!sqlite3_get_autocommit(m_db))
@@ -743,16 +749,6 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
     return std::nullopt;
 }
 
-// A row's bind value converted to its column's type once, then bound to each step.
-struct SampleSession::BoundValue
-{
-    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;       // UTF-8 text or raw bytes
-    bool nulInside = false; // a text holding U+0000 is bound by its size
-};
-
 namespace {
 
 using BoundValue = SampleSession::BoundValue;
@@ -801,7 +797,8 @@ void convertBinds(const SessionContext& context, const Translation& translation,
                   const std::vector<qzdb::BindVariable>& binds, int row, std::vector<BoundValue>& values,
                   const std::vector<const qzdb::BindVariable*>* resolved = nullptr)
 {
-    std::vector<const qzdb::BindVariable*> own;
+    // Kept from call to call (no allocation per statement); nothing in here runs SQL.
+    thread_local std::vector<const qzdb::BindVariable*> own;
     if (!resolved) {
         resolveBinds(translation, binds, own);
         resolved = &own;
@@ -1153,32 +1150,49 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         if (!m_mutating.empty())
             checkMutating(translation);
         // Bind errors come before the statement starts; the values are converted once for
-        // every step.
-        std::vector<BoundValue> values;
+        // every step, into the room the last statement left (a statement run inside this
+        // one, by a trigger or a function, makes its own).
+        struct SpareValues
+        {
+            std::vector<BoundValue>& spare;
+            std::vector<BoundValue> values = std::move(spare);
+            ~SpareValues() { spare = std::move(values); }
+        } held{m_spareValues};
+        std::vector<BoundValue>& values = held.values;
         convertBinds(m_context, translation, binds, row, values);
         if (translation.target)
             m_presence->tableLocked(translation.target->objectId);
         if (!translation.triggerRows.isEmpty())
             plsql::RecompileInvalidTriggers(*this, translation.target->objectId);
         const bool started = !m_inTransaction;
+        const bool quotaLimited = translation.type != StatementType::Delete && translation.target &&
+                                  !translation.insteadOf && HasQuotaLimit(*this, *translation.target);
+        // An INSERT whose one SQLite step is all that can fail it is undone by SQLite itself
+        // when it fails; any other statement runs inside a savepoint of its own.
+        const bool savepoint = !stepIsStatement(translation) || quotaLimited ||
+                               m_rowWatch->checksAfterStep(translation.target->objectId);
         beginWrite(false);
-        runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        if (savepoint)
+            runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
         std::optional<EDatabaseError> failure;
         try {
-            failure = runDmlRow(translation, values, binds, row, result);
+            failure = runDmlRow(translation, values, binds, row, result, quotaLimited);
         } catch (const std::bad_alloc&) {
             failure = OutOfProcessMemory();
         }
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.
-            runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
-            runCached(QStringLiteral("RELEASE \"$STMT\""));
+            if (savepoint) {
+                runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+                runCached(QStringLiteral("RELEASE \"$STMT\""));
+            }
             if (started)
                 rollback();
             throw *failure;
         }
-        runCached(QStringLiteral("RELEASE \"$STMT\""));
+        if (savepoint)
+            runCached(QStringLiteral("RELEASE \"$STMT\""));
         CountRowChanges(*this, result.rowsAffected);
         if (translation.target)
             CountSegmentChanges(*this, translation.target->objectId, result.rowsAffected);
@@ -1225,6 +1239,7 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
             failure = mapError(sqlite3_extended_errcode(m_db), translation);
         else if (counted)
             result.rowsAffected += sqlite3_changes64(m_db);
+        CountDmlScans(*this, stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         return failure;
@@ -1233,6 +1248,8 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     for (const QString& name : translation.returningInto)
         result.outValues.emplace_back(name, QVariant());
     std::optional<EDatabaseError> failure;
+    // The functions it calls may not see its table (the row-by-row run says so itself).
+    std::optional<plsql::MutatingScope> mutating;
     if (!translation.triggerRows.isEmpty()) {
         // A table with triggers: row by row, its triggers around each row.
         try {
@@ -1241,10 +1258,12 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
             failure = e;
         }
     } else {
+        mutating.emplace(*this, translation);
         failure = runStep(rowSql ? *rowSql : translation.sql, true);
     }
     for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
         failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
+    mutating.reset();
     if (!failure)
         failure = checkKeys();
     if (!failure && quotaLimited && translation.type != StatementType::Delete && translation.target &&
@@ -1262,17 +1281,51 @@ qint64 SampleSession::highestRowid(const TableDef& table)
     return highest;
 }
 
+qint64 SampleSession::deletedRowidMark(qint64 objectId)
+{
+    sqlite3_stmt* stmt = prepared(QStringLiteral("SELECT HIGHEST FROM \"SYS$ROWIDMARK\" WHERE OBJ_ID = ?"));
+    sqlite3_bind_int64(stmt, 1, objectId);
+    const qint64 highest = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return highest;
+}
+
+namespace {
+
+// Looked for once per translation: a statement run again and again asks each time.
+bool callsPlsql(const Translation& translation)
+{
+    if (translation.callsPlsql < 0) {
+        const auto calls = [](const QString& sql) { return sql.contains(QLatin1String("ora_plsql_call")); };
+        translation.callsPlsql =
+            calls(translation.sql) || std::any_of(translation.followUps.begin(), translation.followUps.end(),
+                                                  [&](const SqlStep& step) { return calls(step.sql); });
+    }
+    return translation.callsPlsql > 0;
+}
+
+} // namespace
+
 bool SampleSession::executesArray(const Translation& translation)
 {
     const bool dml = translation.type == StatementType::Insert || translation.type == StatementType::Update ||
                      translation.type == StatementType::Delete || translation.type == StatementType::Merge;
     // A failing row has the rows before it run again (see executeArray): no text whose second
     // run would differ in more than the values drawn anew (a PL/SQL function's own state).
-    const auto callsPlsql = [](const QString& sql) { return sql.contains(QLatin1String("ora_plsql_call")); };
     return dml && translation.triggerRows.isEmpty() && translation.returningInto.isEmpty() &&
-           !translation.insteadOf && !callsPlsql(translation.sql) &&
-           std::none_of(translation.followUps.begin(), translation.followUps.end(),
-                        [&](const SqlStep& step) { return callsPlsql(step.sql); });
+           !translation.insteadOf && !callsPlsql(translation);
+}
+
+bool SampleSession::stepIsStatement(const Translation& translation)
+{
+    // One row of values (the texts with an append form): SQLite works its values out before
+    // it writes the row. Rows of a query could fail part way with no statement journal kept.
+    // A PL/SQL function called from the text writes by statements of its own, which SQLite's
+    // undo of the failed step would not take back.
+    return translation.type == StatementType::Insert && translation.target && !translation.insteadOf &&
+           !translation.appendSql.isEmpty() && translation.followUps.empty() &&
+           translation.triggerRows.isEmpty() && translation.returningInto.isEmpty() &&
+           !callsPlsql(translation);
 }
 
 void SampleSession::executeArray(const QString& sql, const Translation& translation,
@@ -1310,7 +1363,7 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         const qint64 objectId = translation.target ? translation.target->objectId : 0;
         const qint64 highest = translation.appendSql.isEmpty() ? 0 : highestRowid(*translation.target);
         if (!translation.appendSql.isEmpty() && HandedRowid(m_context, m_db, objectId) <= highest &&
-            DeletedRowidMark(m_db, objectId) <= highest)
+            deletedRowidMark(objectId) <= highest)
             rowSql = &translation.appendSql;
         // Appended rows have their unique keys checked together after them.
         struct StopDeferring

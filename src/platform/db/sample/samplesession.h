@@ -7,6 +7,7 @@
 #include "platform/db/sample/samplesessiontext.h"
 #include "platform/db/sample/sampletranslator.h"
 
+#include <QByteArray>
 #include <QHash>
 
 #include <array>
@@ -63,6 +64,9 @@ public:
     void execute(const QString& sql, const Translation& translation,
                  const std::vector<qzdb::BindVariable>& binds, int row, Result& result);
 
+    // Whether a DML statement is one SQLite step writing one row (INSERT ... VALUES into a table
+    // without row triggers, RETURNING or PL/SQL calls): SQLite undoes it when the step fails.
+    static bool stepIsStatement(const Translation& translation);
     // Whether executeArray takes the statement: DML without triggers, RETURNING or PL/SQL calls.
     static bool executesArray(const Translation& translation);
     // Array execution of such DML as one call: the statement is begun once and its rows run
@@ -71,8 +75,15 @@ public:
     void executeArray(const QString& sql, const Translation& translation,
                       const std::vector<qzdb::BindVariable>& binds, int rows, std::vector<qint64>& rowCounts);
 
-    // A bind value converted to its column's type (samplesession.cpp).
-    struct BoundValue;
+    // A row's bind value converted to its column's type once, then bound to each step.
+    struct BoundValue
+    {
+        enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;       // UTF-8 text or raw bytes
+        bool nulInside = false; // a text holding U+0000 is bound by its size
+    };
 
     // Opens a query (the first row is read at once, so that its errors come here); the
     // cursor reads the rest as it is fetched.
@@ -203,10 +214,15 @@ private:
                                             const QString* rowSql = nullptr);
     // The highest rowid of a table (0 when it has none).
     qint64 highestRowid(const TableDef& table);
+    // The highest rowid deleted from a table, as marked (MarkDeletedRowidsSql).
+    qint64 deletedRowidMark(qint64 objectId);
+    // Steps a kept statement of the session's own (BEGIN, COMMIT ...): SQLite's result.
+    int stepCached(const QString& sql);
     EDatabaseError mapError(int rc, const Translation& translation) const;
     // The key checks the statement left; the first violation found.
     std::optional<EDatabaseError> checkKeys();
-    std::unique_ptr<RowWatch> m_rowWatch; // sees the rows the statements write
+    std::unique_ptr<RowWatch> m_rowWatch;  // sees the rows the statements write
+    std::vector<BoundValue> m_spareValues; // the converted binds' room, kept between statements
 
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;

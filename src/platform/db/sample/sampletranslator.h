@@ -63,6 +63,8 @@ struct Translation
     // DML on a view that its INSTEAD OF triggers do: `triggerRows` gives the old values of all
     // the view's columns (UPDATE, DELETE), then the new values of `triggerColumns`.
     bool insteadOf = false;
+    // Whether the SQLite texts call PL/SQL (ora_plsql_call): -1 until a session first asks.
+    mutable signed char callsPlsql = -1;
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

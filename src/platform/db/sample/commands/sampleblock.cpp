@@ -2,7 +2,6 @@
 
 #include "platform/db/sample/commands/samplecursorloopblock.h"
 #include "platform/db/sample/commands/sampledebugblock.h"
-#include "platform/db/sample/commands/samplelobblock.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
 namespace sample {
@@ -15,7 +14,7 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsLobAppendBlock(sql) || IsCursorInsertLoopBlock(sql) || IsDebugBlock(sql))
+    if (IsCursorInsertLoopBlock(sql) || IsDebugBlock(sql))
         return;
     plsql::CheckBlock(session, sql);
 }
@@ -23,8 +22,6 @@ void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 void RunAnonymousBlock(SampleSession& session, const QString& sql,
                        const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)
 {
-    if (IsLobAppendBlock(sql))
-        return RunLobAppendBlock(session, sql, binds, row);
     if (IsCursorInsertLoopBlock(sql))
         return RunCursorInsertLoopBlock(session, sql, binds, row);
     if (IsDebugBlock(sql))

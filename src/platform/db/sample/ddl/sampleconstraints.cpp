@@ -552,6 +552,15 @@ void CheckDeferredConstraints(SampleSession& session)
 {
     using namespace ddl;
     sqlite3* db = session.connection();
+    {
+        // Most commits find no deferred constraint at all: a kept statement tells so cheaply.
+        sqlite3_stmt* any =
+            session.statement(QStringLiteral("SELECT 1 FROM \"SYS$CONDEFER\" WHERE DEFERRED = 'DEFERRED'"));
+        const int rc = sqlite3_step(any);
+        sqlite3_reset(any);
+        if (rc == SQLITE_DONE)
+            return;
+    }
     struct Deferred
     {
         qint64 id;

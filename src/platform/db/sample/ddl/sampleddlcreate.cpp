@@ -83,6 +83,25 @@ void ParseColumnType(Cursor& c, ColumnDeclaration& col)
         col.typeName = QStringLiteral("LONG RAW");
     if (col.typeName == QLatin1String("DOUBLE") && c.accept("PRECISION"))
         col.typeName = QStringLiteral("FLOAT");
+    // INTERVAL DAY [(leading)] TO SECOND [(fraction)], INTERVAL YEAR [(leading)] TO MONTH
+    if (col.typeName == QLatin1String("INTERVAL") && (c.at("DAY") || c.at("YEAR"))) {
+        const bool days = c.take().is("DAY");
+        col.typeName =
+            days ? QStringLiteral("INTERVAL DAY TO SECOND") : QStringLiteral("INTERVAL YEAR TO MONTH");
+        col.length = 2;
+        if (c.accept("(")) {
+            col.length = c.integer().toInt();
+            c.expect(")");
+        }
+        c.expect("TO");
+        c.expect(days ? "SECOND" : "MONTH");
+        col.scale = days ? 6 : 0;
+        if (days && c.accept("(")) {
+            col.scale = c.integer().toInt();
+            c.expect(")");
+        }
+        return;
+    }
     if (c.accept("(")) {
         if (c.accept("*")) {
             col.precision = 38;

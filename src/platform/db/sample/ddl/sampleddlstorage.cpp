@@ -835,13 +835,13 @@ struct QuotaLimit
 QuotaLimit quotaLimit(SampleSession& session, const TableDef& table)
 {
     static QMutex mutex;
-    static QHash<QString, QuotaLimit> cache;
+    static QHash<qint64, QuotaLimit> cache;
     static quint64 cachedEpoch = 0;
     static const void* cachedDatabase = nullptr;
     static QString cachedUri;
     SampleDatabase& database = session.database();
     const quint64 epoch = database.catalogEpoch();
-    const QString key = QString::number(table.objectId);
+    const qint64 key = table.objectId;
     {
         QMutexLocker lock(&mutex);
         if (cachedEpoch != epoch || cachedDatabase != &database || cachedUri != database.uri()) {

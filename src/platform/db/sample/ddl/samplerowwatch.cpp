@@ -300,8 +300,23 @@ const RowWatch::TableKeys& RowWatch::load(qint64 tableId)
         keys->keys.push_back(std::move(key));
     }
     find.reset();
+    {
+        ddl::Sql triggers(m_db,
+                          QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name "
+                                         "= ?1 UNION ALL SELECT 1 FROM sqlite_temp_master WHERE "
+                                         "type = 'trigger' AND tbl_name = ?1"));
+        triggers.bind(1, QStringLiteral("O%1").arg(tableId));
+        keys->sqliteTriggers = triggers.step();
+    }
     const auto it = m_tables.insert(tableId, std::move(keys));
     return **it;
+}
+
+bool RowWatch::checksAfterStep(qint64 tableId)
+{
+    prepare(tableId);
+    const TableKeys* keys = known(tableId);
+    return !keys || keys->byRowid || !keys->keys.empty() || keys->sqliteTriggers;
 }
 
 bool RowWatch::deferAppends(qint64 tableId)

@@ -37,6 +37,11 @@ public:
     // into the catalog (Deleted): what is left are queries. Throws Oracle's errors.
     std::vector<KeyCheck> settle(std::vector<KeyCheck> checks);
 
+    // Whether a statement that writes the table may leave work after its SQLite step that
+    // can still fail it (unique keys, SQLite triggers that leave key checks): such a statement
+    // needs a savepoint of its own to undo its rows.
+    bool checksAfterStep(qint64 tableId);
+
     // Rows about to be appended to a table (rowids rising in the order of the rows) whose unique
     // keys are checked together afterwards by firstDuplicate, not row by row. False (and rows
     // are checked one by one) when the keys are not read from the rows as they come.
@@ -63,9 +68,10 @@ private:
     struct TableKeys
     {
         std::vector<UniqueKey> keys;
-        QStringList columns;      // the key columns, each once
-        std::vector<int> indexes; // their SQLite column numbers
-        bool byRowid = false;     // the hook cannot read them (a generated column): look up the row
+        QStringList columns;         // the key columns, each once
+        std::vector<int> indexes;    // their SQLite column numbers
+        bool byRowid = false;        // the hook cannot read them (a generated column): look up the row
+        bool sqliteTriggers = false; // SQLite triggers of its own (constraint checks)
     };
 
     static void changed(void* self, sqlite3* db, int op, const char* schema, const char* table,

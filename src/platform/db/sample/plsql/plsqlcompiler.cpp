@@ -1,5 +1,7 @@
 #include "platform/db/sample/plsql/plsqlcompiler.h"
 
+#include "platform/db/sample/plsql/plsqlobjecttypes.h"
+
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplesession.h"
@@ -151,6 +153,10 @@ public:
             attributes.bind(1, m_owner).bind(2, unit->name);
             while (attributes.step())
                 top.add(attributes.text(0), Symbol::Kind::Value);
+            // The type declares every method: each sees the others, wherever the body has them.
+            for (const Declaration& d : unit->declarations)
+                if (d.kind == Declaration::Kind::Subprogram)
+                    top.add(d.name, Symbol::Kind::Subprogram, d.subprogram.get());
         }
         if (unit->subprogram) {
             subprogram(*unit->subprogram, &top);
@@ -961,43 +967,11 @@ private:
 
 } // namespace
 
-namespace {
-
-// A type body as a package body, every offset kept: the words before a method's FUNCTION or
-// PROCEDURE and a constructor's AS RESULT blanked.
-QString typeBodyAsPackageBody(const QString& source)
-{
-    QString out = source;
-    auto blank = [&](qsizetype from, qsizetype length) {
-        for (qsizetype i = from; i < from + length; ++i)
-            if (!out[i].isSpace())
-                out[i] = QLatin1Char(' ');
-    };
-    static const QRegularExpression prefix(
-        QStringLiteral(
-            "\\b(MEMBER|STATIC|CONSTRUCTOR|MAP|ORDER|OVERRIDING|FINAL|INSTANTIABLE|NOT)\\s+(?=(MEMBER|STATIC|"
-            "FUNCTION|PROCEDURE|OVERRIDING|FINAL|INSTANTIABLE|MAP|ORDER|CONSTRUCTOR)\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (auto it = prefix.globalMatch(source); it.hasNext();) {
-        const auto m = it.next();
-        blank(m.capturedStart(1), m.capturedLength(1));
-    }
-    static const QRegularExpression result(QStringLiteral("\\bRETURN\\s+SELF\\s+(AS\\s+RESULT)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (auto it = result.globalMatch(source); it.hasNext();) {
-        const auto m = it.next();
-        blank(m.capturedStart(1), m.capturedLength(1));
-    }
-    return out;
-}
-
-} // namespace
-
 std::vector<CompileError> CompileUnit(SampleSession& session, sqlite3* db, const QString& owner,
                                       const QString& source, const QString& kind,
                                       const std::function<void(qint64 objectId)>& recompile)
 {
-    const QString text = kind == QLatin1String("TYPE BODY") ? typeBodyAsPackageBody(source) : source;
+    const QString text = kind == QLatin1String("TYPE BODY") ? TypeBodyAsPackageBody(source) : source;
     Compiler compiler(session, db, owner, text, recompile);
     return compiler.compile(kind);
 }

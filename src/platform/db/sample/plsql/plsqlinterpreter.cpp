@@ -1,10 +1,15 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
+
+#include "platform/db/sample/plsql/plsqlcollectionrows.h"
+#include "platform/db/sample/plsql/plsqlobjecttypes.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlpackages.h"
+#include "platform/db/sample/plsql/plsqlsleep.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplealtersystem.h"
@@ -13,6 +18,7 @@
 #include "platform/db/sample/plsql/plsqlvalue.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/sampledatetime.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -87,6 +93,17 @@ Value Value::copy() const
     return v;
 }
 
+Value NewRecord(const TypeP& type)
+{
+    Value v;
+    v.record = std::make_shared<RecordData>();
+    for (const auto& [name, fieldType] : type->fields) {
+        v.record->names.push_back(name);
+        v.record->values.push_back(DefaultValue(fieldType));
+    }
+    return v;
+}
+
 Value DefaultValue(const TypeP& type)
 {
     Value v;
@@ -94,11 +111,8 @@ Value DefaultValue(const TypeP& type)
         return v;
     switch (type->kind) {
     case Type::Kind::Record:
-        v.record = std::make_shared<RecordData>();
-        for (const auto& [name, fieldType] : type->fields) {
-            v.record->names.push_back(name);
-            v.record->values.push_back(DefaultValue(fieldType));
-        }
+        if (!type->object)
+            v = NewRecord(type);
         break;
     case Type::Kind::Collection:
         v.collection = std::make_shared<CollectionData>();
@@ -333,7 +347,8 @@ struct PackageInstance
 class SessionState
 {
 public:
-    std::map<QString, std::unique_ptr<PackageInstance>> packages; // by "OWNER.NAME"
+    std::map<QString, std::unique_ptr<PackageInstance>> packages;   // by "OWNER.NAME"
+    std::map<QString, std::unique_ptr<PackageInstance>> typeBodies; // by "OWNER.NAME"
     struct CachedUnit
     {
         QString key;
@@ -586,15 +601,7 @@ public:
                 // TABLE(f(...)): each element a row, an object's attributes its columns.
                 if (!v.collection)
                     throw oraRaised(902, QStringLiteral("invalid datatype"));
-                for (const auto& [key, item] : v.collection->items) {
-                    std::vector<QVariant> row;
-                    if (item.record)
-                        for (const Value& field : item.record->values)
-                            row.push_back(field.scalar);
-                    else
-                        row.push_back(item.scalar);
-                    rows->push_back(std::move(row));
-                }
+                *rows = CollectionRows(v);
                 return QVariant();
             }
             if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
@@ -1055,6 +1062,7 @@ private:
             return nullptr;
         auto t = std::make_shared<Type>();
         t->name = object->name;
+        t->owner = object->owner;
         ddl::Sql collection(db,
                             QStringLiteral("SELECT COLL_TYPE, UPPER_BOUND, ELEM_TYPE FROM \"SYS$COLLTYPE\" "
                                            "WHERE OBJ_ID = ?"));
@@ -1177,7 +1185,7 @@ private:
         if (!t)
             return std::nullopt;
         const Segment& seg = e.path[1];
-        Value v = DefaultValue(t);
+        Value v = t->kind == Type::Kind::Record ? NewRecord(t) : DefaultValue(t);
         if (t->kind == Type::Kind::Record) {
             if (seg.args.size() != t->fields.size())
                 wrongArguments(seg.pos, seg.name);
@@ -1934,7 +1942,16 @@ private:
                 continue;
             }
             binds.push_back(c.expr.get());
-            sql += QStringLiteral(":B%1").arg(binds.size());
+            // A collection of a schema type goes as its rows, which TABLE() reads.
+            const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
+                                    ? findVar(scope, c.expr->path[0].name)
+                                    : nullptr;
+            if (v && v->type && v->type->kind == Type::Kind::Collection && !v->type->owner.isEmpty())
+                sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                           .arg(binds.size())
+                           .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else
+                sql += QStringLiteral(":B%1").arg(binds.size());
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
@@ -1951,6 +1968,11 @@ private:
     {
         qzdb::BindVariable b;
         b.name = name;
+        if (value.typeId() == qMetaTypeId<OraInterval>()) {
+            b.type = qzdb::OraType::Varchar2;
+            b.values = {IntervalText(value.value<OraInterval>())};
+            return b;
+        }
         switch (value.typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int:
@@ -1976,6 +1998,11 @@ private:
         binds.reserve(text.binds.size());
         for (size_t i = 0; i < text.binds.size(); ++i) {
             const Value v = eval(*text.binds[i], scope);
+            if (v.collection && v.collection->type && !v.collection->type->owner.isEmpty()) {
+                binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
+                                       QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
+                continue;
+            }
             if (v.record || v.collection || v.cursor)
                 compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
             QVariant scalar = v.scalar;
@@ -2020,6 +2047,8 @@ private:
         }
         if (query) {
             fetchInto(s.into, s.bulk, r.rows, scope);
+            if (!s.bulk)
+                noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
             return;
         }
         setSqlAttributes(r.rowsAffected);
@@ -2029,6 +2058,26 @@ private:
                 if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
+        }
+    }
+
+    // LOB columns fetched into LOB variables: a locator of their row, so that DBMS_LOB writes
+    // back to it; an empty LOB is not NULL.
+    void noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
+                         const std::vector<qzdb::BindVariable>& binds, const std::vector<QVariant>& row,
+                         Scope* scope)
+    {
+        if (into.size() != row.size())
+            return;
+        for (size_t i = 0; i < into.size(); ++i) {
+            if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+                continue;
+            const LRef ref = lref(*into[i], scope);
+            if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
+                continue;
+            LobLocator locator;
+            guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
+            ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
         }
     }
 
@@ -2143,7 +2192,7 @@ private:
         if (into.size() == 1) {
             LRef target = lref(*into[0], scope);
             if (target.type && target.type->kind == Type::Kind::Record) {
-                Value rec = DefaultValue(target.type);
+                Value rec = NewRecord(target.type);
                 if (rec.record->values.size() != row.size())
                     compileError(into[0]->pos,
                                  QStringLiteral("PLS-00494: coercion into multiple record targets "
@@ -2178,7 +2227,7 @@ private:
             for (size_t r = 0; r < rows.size(); ++r) {
                 Value item;
                 if (element && element->kind == Type::Kind::Record && into.size() == 1) {
-                    item = DefaultValue(element);
+                    item = NewRecord(element);
                     for (size_t c = 0; c < rows[r].size() && c < item.record->values.size(); ++c)
                         item.record->values[c] =
                             convert(Value{rows[r][c], {}, {}, {}}, element->fields[c].second);
@@ -2390,7 +2439,9 @@ private:
     void store(const LRef& ref, Value value)
     {
         if (!ref.bind.isEmpty()) {
-            m_outBinds[ref.bind] = value.scalar;
+            m_outBinds[ref.bind] = value.scalar.typeId() == qMetaTypeId<OraInterval>()
+                                       ? QVariant(IntervalText(value.scalar.value<OraInterval>()))
+                                       : value.scalar;
             if (value.cursor)
                 m_cursorBinds[ref.bind] = value.cursor;
             return;
@@ -2398,7 +2449,8 @@ private:
         *ref.value = convert(std::move(value), ref.type);
     }
 
-    LRef lref(const Expr& e, Scope* scope)
+    // The target a name gives; `stop`: the steps to follow (all when larger).
+    LRef lref(const Expr& e, Scope* scope, size_t stop = SIZE_MAX)
     {
         if (e.kind == ExprKind::Bind) {
             LRef r;
@@ -2425,14 +2477,24 @@ private:
                     undeclared(head.name, head.pos);
             }
         }
-        if (!var)
+        Variable* self = var ? nullptr : findVar(scope, QStringLiteral("SELF"));
+        const int attribute = self && self->type && self->type->object && self->value.record
+                                  ? fieldIndex(*self->type, head.name)
+                                  : -1;
+        if (!var && attribute < 0)
             undeclared(head.name, head.pos);
-        if (var->constant)
+        if ((var ? var : self)->constant)
             compileError(e.pos,
                          QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target")
                              .arg(m_frame->unit->source.mid(e.pos, e.end - e.pos)));
-        r.value = &var->value;
-        r.type = var->type;
+        if (var) {
+            r.value = &var->value;
+            r.type = var->type;
+        } else {
+            // An attribute of SELF inside a method.
+            r.value = &self->value.record->values[attribute];
+            r.type = self->type->fields[attribute].second;
+        }
         // t(i) on the head itself
         auto element = [&](const Segment& seg) {
             if (!r.type || r.type->kind != Type::Kind::Collection || seg.args.size() != 1)
@@ -2458,7 +2520,7 @@ private:
         };
         if (head.hasArgs && i == 1)
             element(head);
-        for (; i < e.path.size(); ++i) {
+        for (; i < std::min(stop, e.path.size()); ++i) {
             const Segment& seg = e.path[i];
             if (!seg.name.isEmpty()) {
                 if (!r.type || r.type->kind != Type::Kind::Record)
@@ -2470,6 +2532,8 @@ private:
                 if (f < 0)
                     compileError(seg.pos,
                                  QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+                if (!r.value->record && r.type->object)
+                    throw oraRaised(6530, QStringLiteral("Reference to uninitialized composite"));
                 if (!r.value->record)
                     *r.value = DefaultValue(r.type);
                 r.value = &r.value->record->values[f];
@@ -2531,6 +2595,10 @@ private:
             return v;
         if (s.typeId() == QMetaType::Bool)
             compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        if (type->base.startsWith(QLatin1String("INTERVAL "))) {
+            s = QVariant::fromValue(toInterval(s, type));
+            return v;
+        }
         if (type->isNumber()) {
             s = toNumber(s);
             if (type->isInteger() || type->scale >= 0) {
@@ -2585,6 +2653,8 @@ private:
 
     QString textOf(const QVariant& v)
     {
+        if (v.typeId() == qMetaTypeId<OraInterval>())
+            return IntervalText(v.value<OraInterval>());
         switch (v.typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int:
@@ -2612,6 +2682,12 @@ private:
 
     int compare(const QVariant& a, const QVariant& b)
     {
+        if (isInterval(a) || isInterval(b)) {
+            const OraInterval x = intervalValue(a), y = intervalValue(b);
+            if (x.yearMonth != y.yearMonth)
+                throw oraRaised(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"));
+            return x.amount < y.amount ? -1 : x.amount > y.amount ? 1 : 0;
+        }
         if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
             const qint64 x = wholeOf(a), y = wholeOf(b);
             return x < y ? -1 : x > y ? 1 : 0;
@@ -2658,6 +2734,123 @@ private:
             throw OutOfSessionMemory(items * kElementBytes);
     }
 
+    // --- intervals ------------------------------------------------------------------------------
+
+    static bool isInterval(const QVariant& v) { return v.typeId() == qMetaTypeId<OraInterval>(); }
+
+    OraInterval intervalValue(const QVariant& v)
+    {
+        if (isInterval(v))
+            return v.value<OraInterval>();
+        OraInterval out;
+        guard([&] { out = IntervalOfText(textOf(v)); });
+        return out;
+    }
+
+    // A value for an INTERVAL variable of the type: its kind, its leading precision.
+    OraInterval toInterval(const QVariant& v, const TypeP& type)
+    {
+        OraInterval out = intervalValue(v);
+        if (out.yearMonth != type->base.contains(QLatin1String("YEAR")))
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        out.leading = type->precision > 0 ? type->precision : 2;
+        const qint64 magnitude = out.amount < 0 ? -out.amount : out.amount;
+        const qint64 leadingValue = out.yearMonth ? magnitude / 12 : magnitude / 86'400'000'000LL;
+        if (QString::number(leadingValue).size() > out.leading)
+            throw oraRaised(1873, QStringLiteral("the leading precision of the interval is too small"));
+        return out;
+    }
+
+    // Datetimes and numbers with intervals: the same rules as in SQL.
+    Value intervalArithmetic(const QString& op, const QVariant& a, const QVariant& b)
+    {
+        const bool plus = op == QLatin1String("+"), minus = op == QLatin1String("-");
+        QVariant out;
+        guard([&] {
+            if (isInterval(a) && isInterval(b) && (plus || minus)) {
+                out = QVariant::fromValue(
+                    IntervalSum(a.value<OraInterval>(), b.value<OraInterval>(), plus ? 1 : -1));
+            } else if (a.typeId() == QMetaType::QDateTime && isInterval(b) && (plus || minus)) {
+                out = AddInterval(a.toDateTime(), b.value<OraInterval>(), plus ? 1 : -1);
+            } else if (isInterval(a) && b.typeId() == QMetaType::QDateTime && plus) {
+                out = AddInterval(b.toDateTime(), a.value<OraInterval>(), 1);
+            } else if (isInterval(a) && !isInterval(b) && b.typeId() != QMetaType::QDateTime &&
+                       (op == QLatin1String("*") || op == QLatin1String("/"))) {
+                out = QVariant::fromValue(
+                    IntervalScaled(a.value<OraInterval>(), toNumber(b).toDouble(), op == QLatin1String("/")));
+            } else if (isInterval(b) && !isInterval(a) && a.typeId() != QMetaType::QDateTime &&
+                       op == QLatin1String("*")) {
+                out = QVariant::fromValue(
+                    IntervalScaled(b.value<OraInterval>(), toNumber(a).toDouble(), false));
+            } else {
+                throw OraError(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"));
+            }
+        });
+        return scalar(out);
+    }
+
+    // Whether the expression is a TIMESTAMP (one minus another is an interval, not days).
+    bool isTimestamp(const Expr& e, Scope* scope)
+    {
+        if (e.kind == ExprKind::Literal)
+            return e.literal.typeId() == QMetaType::QDateTime &&
+                   m_frame->unit->source.mid(e.pos, 9).toUpper() == QLatin1String("TIMESTAMP");
+        if (e.kind != ExprKind::Path || e.path.size() != 1)
+            return false;
+        static const QStringList functions = {
+            QStringLiteral("SYSTIMESTAMP"),    QStringLiteral("CURRENT_TIMESTAMP"),
+            QStringLiteral("LOCALTIMESTAMP"),  QStringLiteral("TO_TIMESTAMP"),
+            QStringLiteral("TO_TIMESTAMP_TZ"), QStringLiteral("FROM_TZ")};
+        if (functions.contains(e.path[0].name))
+            return true;
+        if (e.path[0].hasArgs)
+            return false;
+        const Variable* v = findHead(e, scope);
+        return v && v->type && v->type->base == QLatin1String("TIMESTAMP");
+    }
+
+    // EXTRACT, NUMTODSINTERVAL, NUMTOYMINTERVAL, TO_DSINTERVAL, TO_YMINTERVAL on the values held.
+    std::optional<Value> intervalFunction(const Segment& call, Scope* scope)
+    {
+        const QString& name = call.name;
+        const bool extract = name == QLatin1String("EXTRACT");
+        const bool number =
+            name == QLatin1String("NUMTODSINTERVAL") || name == QLatin1String("NUMTOYMINTERVAL");
+        const bool text = name == QLatin1String("TO_DSINTERVAL") || name == QLatin1String("TO_YMINTERVAL");
+        if (!call.hasArgs || !(extract || number || text))
+            return std::nullopt;
+        if (call.args.size() != (text ? 1u : 2u))
+            wrongArguments(call.pos, name);
+        std::vector<QVariant> args;
+        for (const Arg& a : call.args)
+            args.push_back(eval(*a.value, scope).scalar);
+        for (const QVariant& a : args)
+            if (!a.isValid())
+                return Value();
+        QVariant out;
+        guard([&] {
+            if (extract) {
+                const QString field = args[0].toString();
+                if (isInterval(args[1]))
+                    out = IntervalField(args[1].value<OraInterval>(), field);
+                else if (args[1].typeId() == QMetaType::QDateTime)
+                    out = DateTimeField(args[1].toDateTime(), field, isTimestamp(*call.args[1].value, scope));
+                else
+                    out = IntervalField(IntervalOfText(textOf(args[1])), field);
+            } else if (number) {
+                out = QVariant::fromValue(NumberToInterval(toNumber(args[0]).toDouble(), textOf(args[1]),
+                                                           name == QLatin1String("NUMTOYMINTERVAL")));
+            } else {
+                OraInterval v = IntervalOfText(textOf(args[0]));
+                if (v.yearMonth != (name == QLatin1String("TO_YMINTERVAL")))
+                    throw OraError(1867, QStringLiteral("the interval is invalid"));
+                v.leading = 9;
+                out = QVariant::fromValue(v);
+            }
+        });
+        return scalar(out);
+    }
+
     Value arithmetic(const QString& op, const QVariant& a, const QVariant& b)
     {
         // Whole numbers, the loops' common case, without conversions.
@@ -2690,6 +2883,8 @@ private:
         }
         if (!a.isValid() || !b.isValid())
             return Value();
+        if (isInterval(a) || isInterval(b))
+            return intervalArithmetic(op, a, b);
         if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
             if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime &&
                 op == QLatin1String("-"))
@@ -2861,6 +3056,12 @@ private:
             const Value v = eval(*e.args[0], scope);
             if (e.op == QLatin1String("+") || !v.scalar.isValid())
                 return v;
+            if (isInterval(v.scalar)) {
+                OraInterval negated = v.scalar.value<OraInterval>();
+                negated.amount = -negated.amount;
+                negated.leading = 9;
+                return scalar(QVariant::fromValue(negated));
+            }
             const QVariant n = toNumber(v.scalar);
             if (n.typeId() == QMetaType::LongLong)
                 return scalar(-n.toLongLong());
@@ -2870,7 +3071,12 @@ private:
             qint64 x = 0;
             if (whole(e, scope, x))
                 return scalar(QVariant::fromValue<qlonglong>(x));
-            return arithmetic(e.op, eval(*e.args[0], scope).scalar, eval(*e.args[1], scope).scalar);
+            const QVariant a = eval(*e.args[0], scope).scalar, b = eval(*e.args[1], scope).scalar;
+            if (e.op == QLatin1String("-") && a.typeId() == QMetaType::QDateTime &&
+                b.typeId() == QMetaType::QDateTime &&
+                (isTimestamp(*e.args[0], scope) || isTimestamp(*e.args[1], scope)))
+                return scalar(QVariant::fromValue(TimestampDifference(a.toDateTime(), b.toDateTime())));
+            return arithmetic(e.op, a, b);
         }
         case ExprKind::Compare: {
             qint64 x = 0, y = 0;
@@ -2905,7 +3111,7 @@ private:
         }
         case ExprKind::IsNull: {
             const Value v = eval(*e.args[0], scope);
-            bool null = !v.scalar.isValid();
+            bool null = !v.scalar.isValid() && !(v.lob && !v.lob->freed);
             if (v.collection)
                 null = v.collection->atomicNull;
             else if (v.record)
@@ -3065,6 +3271,19 @@ private:
                 if (v.collection || (type && type->kind == Type::Kind::Collection)) {
                     return collectionMethod(v, type, seg, scope, i + 1 < e.path.size());
                 }
+                if (type && type->object) {
+                    const int f = fieldIndex(*type, seg.name);
+                    if (f < 0 || (seg.hasArgs && type->fields[f].second->kind != Type::Kind::Collection))
+                        return methodCall(v, type, e, i, scope, true, false);
+                    if (!v.record) {
+                        // An attribute of an atomically null object reads as NULL.
+                        type = type->fields[f].second;
+                        v = Value();
+                        if (seg.hasArgs)
+                            v = elementOf(v, type, seg, scope, type);
+                        continue;
+                    }
+                }
                 if (!v.record)
                     compileError(seg.pos,
                                  QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
@@ -3218,6 +3437,18 @@ private:
                 return collectionMethod(v->value, v->type, e.path[1], scope, false);
             return applySteps(std::move(value), type, e, 1, scope);
         }
+        if (Variable* self = findVar(scope, QStringLiteral("SELF"));
+            self && self->type && self->type->object && self->value.record) {
+            // An attribute of SELF inside a method.
+            const int f = fieldIndex(*self->type, head.name);
+            if (f >= 0) {
+                TypeP type = self->type->fields[f].second;
+                Value value = self->value.record->values[f];
+                if (head.hasArgs)
+                    value = elementOf(value, type, head, scope, type);
+                return applySteps(std::move(value), type, e, 1, scope);
+            }
+        }
         if (const CallSite* site = knownSite(e)) {
             if (site->builtin != Builtin::None)
                 return builtinCall(e, site->builtin, scope);
@@ -3264,9 +3495,18 @@ private:
         const Segment& head = e.path[0];
         if (Variable* v = findHead(e, scope)) {
             // t.EXTEND, t.DELETE(i), t.TRIM
-            if (e.path.size() == 2 && v->value.collection) {
+            if (e.path.size() == 2 && v->value.collection && !head.hasArgs) {
                 collectionMethod(v->value, v->type, e.path[1], scope, false);
                 return;
+            }
+            // obj.proc(...): the object is SELF, IN OUT.
+            if (e.path.size() >= 2 && !e.path.back().name.isEmpty()) {
+                const size_t last = e.path.size() - 1;
+                LRef target = lref(e, scope, last);
+                if (target.type && target.type->object && target.value) {
+                    methodCall(*target.value, target.type, e, last, scope, false, true);
+                    return;
+                }
             }
             compileError(e.pos,
                          QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(head.name));
@@ -3283,6 +3523,10 @@ private:
         const Segment& head = e.path[0];
         // Local and package-level subprograms
         std::vector<SubprogramRef> local = findSubprograms(scope, head.name);
+        // Inside a type body its constructors are the type's.
+        if (!local.empty() && local.front().sub->method == Subprogram::Method::Constructor)
+            if (TypeP t = schemaType(local.front().unit->owner, head.name, 0))
+                return construct(t, head, e, scope);
         if (!local.empty())
             return invoke(local, head, e, 1, scope, wantValue, head.name);
         // Types: collection constructors, and those of the schema's types
@@ -3291,6 +3535,9 @@ private:
         if (head.hasArgs)
             if (TypeP t = schemaType(m_session.context().schema, head.name, 0))
                 return construct(t, head, e, scope);
+        if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].name.isEmpty())
+            if (TypeP t = schemaType(m_session.context().schema, head.name, 0); t && t->object)
+                return staticCall(t, e, 1, scope, wantValue);
         // Built-in procedures
         if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
             raiseApplicationError(head, scope);
@@ -3299,6 +3546,9 @@ private:
             return dbmsOutput(e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
             return dbmsStats(e.path[1], scope);
+        if (e.path.size() == 2 && !head.hasArgs)
+            if (PackageFunction f = BuiltinPackage(head.name))
+                return builtinPackage(f, e.path[1], scope);
         if (e.path.size() == 2 && head.name == QLatin1String("DBMS_SESSION") && !head.hasArgs &&
             e.path[1].name == QLatin1String("RESET_PACKAGE") && !e.path[1].hasArgs) {
             m_state.resetPackages = true;
@@ -3309,6 +3559,17 @@ private:
             return dbmsStats(e.path[2], scope);
         if (auto traced = dbmsSystem(e, scope))
             return *traced;
+        QString sleepPackage;
+        if (const Segment* sleep = SleepCall(e.path, sleepPackage); sleep && !wantValue) {
+            if (!HasSleep(m_session, sleepPackage))
+                compileError(sleep->pos, QStringLiteral("PLS-00302: component 'SLEEP' must be declared"));
+            if (sleep->args.size() != 1 ||
+                (!sleep->args[0].name.isEmpty() && sleep->args[0].name != QLatin1String("SECONDS")))
+                wrongArguments(sleep->pos, sleep->name);
+            const QVariant seconds = toNumber(eval(*sleep->args[0].value, scope).scalar);
+            guard([&] { Sleep(m_session, sleepPackage, seconds); });
+            return Value();
+        }
         if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
             e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
             e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
@@ -3373,6 +3634,9 @@ private:
         if (e.path.size() >= 2 && !head.hasArgs)
             if (auto unit = storedSubprogram(head.name, e.path[1].name, e.path[1].pos))
                 return invoke({*unit}, e.path[1], e, 2, scope, wantValue, e.path[1].name);
+        if (e.path.size() == 1)
+            if (auto v = intervalFunction(head, scope))
+                return *v;
         // Built-in functions (the common ones computed here), SQL functions and pseudo-columns
         if (wantValue && e.path.size() <= 2)
             if (auto v = sqlFunction(e, scope))
@@ -3525,10 +3789,17 @@ private:
     Value construct(const TypeP& t, const Segment& head, const Expr& e, Scope* scope)
     {
         if (t->kind == Type::Kind::Record && t->object) {
-            // An object type's constructor: one argument per attribute, in order.
+            // A constructor of the type's body the arguments fit, else the attribute one.
+            std::vector<SubprogramRef> own = methods(*t, t->name, Subprogram::Method::Constructor);
+            std::erase_if(own, [&](const SubprogramRef& c) { return !fitsByCount(*c.sub, head); });
+            if (!own.empty()) {
+                Value fresh = NewRecord(t);
+                m_pendingSelf = {&fresh, t};
+                return invoke(own, head, e, 1, scope, true, t->name);
+            }
             if (head.args.size() != t->fields.size())
                 wrongArguments(head.pos, head.name);
-            Value v = DefaultValue(t);
+            Value v = NewRecord(t);
             for (size_t i = 0; i < head.args.size(); ++i)
                 v.record->values[i] = convert(eval(*head.args[i].value, scope), t->fields[i].second);
             return applySteps(std::move(v), t, e, 1, scope);
@@ -3574,6 +3845,10 @@ private:
         if (var != p.scope.vars.end() && isPublic(p, seg.name)) {
             Value v = var->second.value;
             TypeP type = var->second.type;
+            // PKG.obj.proc(...): the package's object is SELF, IN OUT.
+            if (!wantValue && !seg.hasArgs && i + 2 == e.path.size() && type && type->object &&
+                !var->second.constant)
+                return methodCall(var->second.value, type, e, i + 1, scope, false, true);
             if (seg.hasArgs)
                 v = elementOf(var->second.value, type, seg, scope, type);
             return applySteps(std::move(v), type, e, i + 1, scope);
@@ -3673,9 +3948,118 @@ private:
         }
     }
 
+    // --- object types ---------------------------------------------------------------------------
+
+    static int fieldIndex(const Type& type, const QString& name)
+    {
+        for (size_t k = 0; k < type.fields.size(); ++k)
+            if (type.fields[k].first == name)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    // The body of an object type with its methods declared in a scope of their own; null
+    // when the type has no body.
+    PackageInstance* typeBody(const Type& type)
+    {
+        auto body =
+            ddl::FindObject(m_session.connection(), type.owner, type.name, {QStringLiteral("TYPE BODY")});
+        if (!body)
+            return nullptr;
+        if (body->status != QLatin1String("VALID"))
+            body = compiledAgain(*body);
+        const QString full = type.owner + QLatin1Char('.') + type.name;
+        const QString key = unitKey(body->id);
+        std::unique_ptr<PackageInstance>& slot = m_state.typeBodies[full];
+        if (slot && slot->key == key)
+            return slot.get();
+        auto instance = std::make_unique<PackageInstance>();
+        instance->owner = type.owner;
+        instance->name = type.name;
+        instance->key = key;
+        instance->body = loadUnit(*body, Unit::Kind::PackageBody);
+        instance->heading = instance->body;
+        Frame frame{instance->body.get(), full, 0};
+        Frame* caller = m_frame;
+        m_frame = &frame;
+        const FramePush pushed(m_state, frame);
+        try {
+            declare(instance->body->declarations, &instance->scope, instance->body.get(), full);
+        } catch (...) {
+            m_frame = caller;
+            throw;
+        }
+        m_frame = caller;
+        instance->ready = true;
+        slot = std::move(instance);
+        return slot.get();
+    }
+
+    // The methods of one name and kind an object type's body declares.
+    std::vector<SubprogramRef> methods(const Type& type, const QString& name, Subprogram::Method kind)
+    {
+        std::vector<SubprogramRef> out;
+        if (PackageInstance* body = typeBody(type))
+            for (auto it = body->scope.subprograms.constFind(name);
+                 it != body->scope.subprograms.constEnd() && it.key() == name; ++it)
+                if (it.value().sub->method == kind)
+                    out.push_back(it.value());
+        return out;
+    }
+
+    // Whether a call's arguments can fill a subprogram's parameters (by number and name).
+    static bool fitsByCount(const Subprogram& sub, const Segment& call)
+    {
+        if (call.args.size() > sub.parameters.size())
+            return false;
+        std::vector<bool> given(sub.parameters.size(), false);
+        for (size_t i = 0; i < call.args.size(); ++i) {
+            size_t k = i;
+            if (!call.args[i].name.isEmpty()) {
+                k = sub.parameters.size();
+                for (size_t j = 0; j < sub.parameters.size(); ++j)
+                    if (sub.parameters[j].name == call.args[i].name)
+                        k = j;
+                if (k == sub.parameters.size())
+                    return false;
+            }
+            given[k] = true;
+        }
+        for (size_t j = 0; j < sub.parameters.size(); ++j)
+            if (!given[j] && !sub.parameters[j].defaultValue)
+                return false;
+        return true;
+    }
+
+    // obj.method(...): a member method of the object's type with the object as SELF; a member
+    // procedure's changes to SELF go back to `self` when `writeBack`.
+    Value methodCall(Value& self, const TypeP& type, const Expr& e, size_t i, Scope* scope, bool wantValue,
+                     bool writeBack)
+    {
+        const Segment& seg = e.path[i];
+        const std::vector<SubprogramRef> subs = methods(*type, seg.name, Subprogram::Method::Member);
+        if (subs.empty())
+            compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+        Value copy;
+        m_pendingSelf = {writeBack ? &self : &(copy = self), type};
+        return invoke(subs, seg, e, i + 1, scope, wantValue, type->name + QLatin1Char('.') + seg.name);
+    }
+
+    // TYPE.method(...): a static method.
+    Value staticCall(const TypeP& type, const Expr& e, size_t i, Scope* scope, bool wantValue)
+    {
+        const Segment& seg = e.path[i];
+        const std::vector<SubprogramRef> subs = methods(*type, seg.name, Subprogram::Method::Static);
+        if (subs.empty())
+            compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+        return invoke(subs, seg, e, i + 1, scope, wantValue, type->name + QLatin1Char('.') + seg.name);
+    }
+
     Value invoke(const std::vector<SubprogramRef>& candidates, const Segment& call, const Expr& e,
                  size_t next, Scope* scope, bool wantValue, const QString& name)
     {
+        // The object a method call names (its arguments may call other methods).
+        const PendingSelf given = std::exchange(m_pendingSelf, PendingSelf{});
         // Argument values in the caller (OUT arguments are evaluated as targets later).
         std::vector<Value> values;
         values.reserve(call.args.size());
@@ -3699,10 +4083,44 @@ private:
         for (const SubprogramRef& c : candidates)
             if (c.sub->function == wantValue)
                 sameKind.push_back(c);
-        const SubprogramRef& ref =
+        const SubprogramRef& picked =
             *choose(sameKind.empty() || sameKind.size() == candidates.size() ? candidates : sameKind, call,
                     values, name);
-        const Subprogram& sub = *ref.sub;
+        const Subprogram& sub = *picked.sub;
+        // A member method or constructor runs with SELF in a scope of its own: the object named,
+        // or the caller's SELF when a method calls another by its name alone.
+        Scope selfScope;
+        SubprogramRef withSelf;
+        Value* selfTarget = nullptr;
+        TypeP selfType;
+        const bool hasSelf =
+            sub.method == Subprogram::Method::Member || sub.method == Subprogram::Method::Constructor;
+        if (hasSelf) {
+            if (given.value) {
+                selfTarget = given.value;
+                selfType = given.type;
+            } else if (Variable* caller = findVar(scope, QStringLiteral("SELF")); caller && caller->type) {
+                if (!sub.function && caller->constant)
+                    compileError(call.pos, QStringLiteral("PLS-00363: expression 'SELF' cannot be used as an "
+                                                          "assignment target"));
+                selfTarget = &caller->value;
+                selfType = caller->type;
+            } else {
+                compileError(call.pos,
+                             QStringLiteral("PLS-00225: subprogram or cursor '%1' reference is out of scope")
+                                 .arg(sub.name));
+            }
+            if (!selfTarget->record)
+                throw oraRaised(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
+            Variable& self = selfScope.vars[QStringLiteral("SELF")];
+            self.type = selfType;
+            self.value = selfTarget->copy();
+            self.constant = sub.function && sub.method == Subprogram::Method::Member;
+            selfScope.parent = picked.scope;
+            withSelf = picked;
+            withSelf.scope = &selfScope;
+        }
+        const SubprogramRef& ref = hasSelf ? withSelf : picked;
         if (wantValue && !sub.function)
             compileError(
                 call.pos,
@@ -3793,6 +4211,11 @@ private:
                     result.collection->items[Key{++key, {}}] = convert(std::move(v), type->element);
                 m_returnValue = Value();
                 m_hasReturnValue = false;
+            } else if (sub.method == Subprogram::Method::Constructor) {
+                // RETURN; gives SELF as the constructor left it.
+                result = selfScope.vars[QStringLiteral("SELF")].value;
+                m_returnValue = Value();
+                m_hasReturnValue = false;
             } else if (sub.function) {
                 if (flow != Flow::Return || !m_hasReturnValue)
                     throw oraRaised(6503, QStringLiteral("PL/SQL: Function returned without value"));
@@ -3819,12 +4242,16 @@ private:
         m_frame = caller;
         m_haveCurrent = savedHaveCurrent;
         m_current = savedCurrent;
-        // OUT and IN OUT values go back to the caller's targets.
+        // OUT and IN OUT values go back to the caller's targets; a member procedure's SELF to
+        // its object.
         for (const auto& [target, p] : outs)
             assign(*target, params.vars[p->name].value, scope);
+        if (sub.method == Subprogram::Method::Member && !sub.function)
+            *selfTarget = std::move(selfScope.vars[QStringLiteral("SELF")].value);
         if (!wantValue)
             return Value();
-        TypeP rt = resolveType(sub.returns, ref.scope);
+        TypeP rt =
+            sub.method == Subprogram::Method::Constructor ? selfType : resolveType(sub.returns, ref.scope);
         return applySteps(std::move(result), rt, e, next, scope);
     }
 
@@ -3853,7 +4280,8 @@ private:
         const QString source = StoredSource(m_session.connection(), object.id);
         std::shared_ptr<Unit> unit;
         try {
-            unit = ParseUnit(source, kind);
+            unit =
+                object.type == QLatin1String("TYPE BODY") ? ParseTypeBody(source) : ParseUnit(source, kind);
         } catch (const EDatabaseError&) {
             invalidUnit(object);
         }
@@ -4071,6 +4499,52 @@ private:
         return Value();
     }
 
+    // --- packages in their own files ---------------------------------------------------------------
+
+    Value builtinPackage(PackageFunction f, const Segment& segment, Scope* scope)
+    {
+        struct Call final : PackageCall
+        {
+            Interpreter& self;
+            const Segment& segment;
+            Scope* scope;
+            Call(Interpreter& i, const Segment& s, Scope* sc)
+                : self(i)
+                , segment(s)
+                , scope(sc)
+            {
+            }
+            const QString& member() const override { return segment.name; }
+            bool hasArguments() const override { return segment.hasArgs; }
+            size_t count() const override { return segment.args.size(); }
+            const QString& argumentName(size_t i) const override { return segment.args[i].name; }
+            Value argument(size_t i) override { return self.eval(*segment.args[i].value, scope); }
+            QString declaredBase(size_t i) override
+            {
+                const Expr& e = *segment.args[i].value;
+                if (e.kind != ExprKind::Path && e.kind != ExprKind::Bind)
+                    return QString();
+                const LRef ref = self.lref(e, scope);
+                return ref.type ? ref.type->base : QString();
+            }
+            void assign(size_t i, Value value) override
+            {
+                self.assign(*segment.args[i].value, std::move(value), scope);
+            }
+            SampleSession& session() override { return self.m_session; }
+            void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
+            void undeclaredMember() override
+            {
+                self.compileError(
+                    segment.pos,
+                    QStringLiteral("PLS-00302: component '%1' must be declared").arg(segment.name));
+            }
+        } call(*this, segment, scope);
+        Value out;
+        guard([&] { out = f(call); });
+        return out;
+    }
+
     // --- DBMS_OUTPUT ----------------------------------------------------------------------------
 
     Value dbmsOutput(const Segment& call, Scope* scope)
@@ -4182,6 +4656,12 @@ private:
     QString m_flowLabel;
     Value m_returnValue;
     bool m_hasReturnValue = false;
+    // The object the next call's member method runs on (set just before the call).
+    struct PendingSelf
+    {
+        Value* value = nullptr;
+        TypeP type;
+    } m_pendingSelf;
     Raised m_current; // the exception a handler runs for
     bool m_haveCurrent = false;
     qint64 m_sqlRowCount = 0;

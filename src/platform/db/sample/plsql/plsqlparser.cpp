@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqltree.h"
 
 #include "platform/db/sample/program/sampleplsqltext.h"
+#include "platform/db/sample/sampledatetime.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesql.h"
@@ -255,7 +256,27 @@ private:
                     ++m_i;
                 expect(")");
             }
-            // TIMESTAMP WITH [LOCAL] TIME ZONE, INTERVAL DAY TO SECOND ...
+            // INTERVAL DAY [(p)] TO SECOND [(s)], INTERVAL YEAR [(p)] TO MONTH: the kind in the base,
+            // the leading precision as the precision.
+            if (type.base == QLatin1String("INTERVAL") && (at("DAY") || at("YEAR"))) {
+                const bool days = take().text.toUpper() == QLatin1String("DAY");
+                type.base = days ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                 : QStringLiteral("INTERVAL YEAR TO MONTH");
+                type.precision = 2;
+                if (accept("(")) {
+                    type.precision = take().text.toInt();
+                    expect(")");
+                }
+                expect("TO");
+                if (!accept(days ? "SECOND" : "MONTH"))
+                    unexpected();
+                if (accept("(")) {
+                    take();
+                    expect(")");
+                }
+                return type;
+            }
+            // TIMESTAMP WITH [LOCAL] TIME ZONE ...
             while (at("WITH") || at("LOCAL") || at("TIME") || at("ZONE") || at("DAY") || at("TO") ||
                    at("SECOND") || at("YEAR") || at("MONTH"))
                 ++m_i;
@@ -1217,7 +1238,31 @@ private:
                 to = field();
                 precision();
             }
-            e->literal = IntervalLiteral(text, from, to, leading.isEmpty() ? 2 : leading.toInt());
+            const int digits = leading.isEmpty() ? 2 : leading.toInt();
+            OraInterval value = IntervalOfText(IntervalLiteral(text, from, to, digits));
+            value.leading = from == QLatin1String("YEAR") || from == QLatin1String("DAY") ? digits : 2;
+            e->literal = QVariant::fromValue(value);
+            e->end = m_tokens[m_i - 1].end;
+            return e;
+        }
+        if (t.is("EXTRACT") && peek(1).kind == TokenKind::Op && isChar(peek(1), '(')) {
+            // EXTRACT(field FROM value): a call of EXTRACT with the field's name as its first argument.
+            auto e = make(ExprKind::Path, t.pos);
+            Segment s;
+            s.name = QStringLiteral("EXTRACT");
+            s.hasArgs = true;
+            s.pos = t.pos;
+            m_i += 2;
+            Arg field;
+            field.value = make(ExprKind::Literal, peek().pos);
+            field.value->literal = take().text.toUpper();
+            expect("FROM");
+            Arg value;
+            value.value = parseExpr();
+            expect(")");
+            s.args.push_back(std::move(field));
+            s.args.push_back(std::move(value));
+            e->path.push_back(std::move(s));
             e->end = m_tokens[m_i - 1].end;
             return e;
         }

@@ -1,11 +1,11 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
+#include "platform/db/sample/plsql/plsqlcollectionrows.h"
+
 #include "platform/db/sample/instance/samplerdsfiles.h"
 
 #include "platform/db/sample/samplefunctions.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -93,39 +93,12 @@ void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         std::vector<QVariant> args;
         for (int i = 3; i < argc; ++i)
             args.push_back(valueOf(argv[i]));
-        QJsonArray out;
         const QString owner = textOf(argv[0]);
         const QString package = textOf(argv[1]);
         const QString name = textOf(argv[2]);
-        for (const std::vector<QVariant>& row :
-             IsRdsFileFunction(owner, package, name)
-                 ? RdsFileRows(*session, name, args)
-                 : CallTableFunction(*session, owner, package, name, args)) {
-            QJsonArray cells;
-            for (const QVariant& v : row) {
-                switch (v.typeId()) {
-                case QMetaType::UnknownType:
-                    cells.append(QJsonValue());
-                    break;
-                case QMetaType::LongLong:
-                case QMetaType::Int:
-                    cells.append(QJsonValue(v.toLongLong()));
-                    break;
-                case QMetaType::Double:
-                    cells.append(v.toDouble());
-                    break;
-                case QMetaType::QDateTime: {
-                    const QDateTime dt = v.toDateTime();
-                    cells.append(dt.time().msec() != 0 ? CanonicalTimestamp(dt) : CanonicalDate(dt));
-                    break;
-                }
-                default:
-                    cells.append(v.toString());
-                }
-            }
-            out.append(cells);
-        }
-        const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
+        const QByteArray text = RowsAsJson(IsRdsFileFunction(owner, package, name)
+                                               ? RdsFileRows(*session, name, args)
+                                               : CallTableFunction(*session, owner, package, name, args));
         sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     } catch (const EDatabaseError& e) {
         const QByteArray u = e.message().toUtf8();

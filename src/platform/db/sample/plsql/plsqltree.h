@@ -198,6 +198,9 @@ struct Subprogram
     int pos = 0;
     bool invokerRights = false; // AUTHID CURRENT_USER (a standalone unit)
     bool pipelined = false;     // PIPELINED: its rows come from PIPE ROW
+    // A method of an object type's body (SELF is IN for a member function, IN OUT for a
+    // member procedure; a constructor returns SELF).
+    enum class Method { None, Member, Static, Constructor } method = Method::None;
 };
 
 enum class StmtKind {

@@ -322,6 +322,8 @@ public:
         if (m_translation.insteadOf)
             return insteadOf(binds, row);
         fireStatement(true);
+        // From here to its AFTER statement triggers the statement runs on its table.
+        std::optional<MutatingScope> mutating(std::in_place, m_session, m_translation);
         // The rows first, as the statement sees them before it changes any.
         std::vector<std::vector<QVariant>> rows;
         {
@@ -345,29 +347,12 @@ public:
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
         }
-        // A single-row INSERT ... VALUES leaves its table readable to its row triggers.
-        const bool mutating =
-            !(m_inserting && !m_translation.triggerRows.endsWith(QLatin1String("AS \"$Q\"")));
-        bool rowTriggers = false;
-        for (const Trigger& t : *m_triggers)
-            rowTriggers = rowTriggers || (t.row && fires(t));
-        auto& mutatingTables = m_session.mutatingTables();
-        const bool pushed = mutating && rowTriggers;
-        if (pushed)
-            mutatingTables.push_back(m_translation.target);
         qint64 count = 0;
-        try {
-            for (const std::vector<QVariant>& values : rows) {
-                writeRow(values);
-                ++count;
-            }
-        } catch (...) {
-            if (pushed)
-                mutatingTables.pop_back();
-            throw;
+        for (const std::vector<QVariant>& values : rows) {
+            writeRow(values);
+            ++count;
         }
-        if (pushed)
-            mutatingTables.pop_back();
+        mutating.reset();
         fireStatement(false);
         return count;
     }
@@ -698,6 +683,26 @@ private:
 };
 
 } // namespace
+
+MutatingScope::MutatingScope(SampleSession& session, const Translation& translation)
+    : m_session(session)
+{
+    if (!translation.target)
+        return;
+    const QString& rows = translation.triggerRows.isEmpty() ? translation.sql : translation.triggerRows;
+    const bool singleRow = translation.type == StatementType::Insert && translation.followUps.empty() &&
+                           !rows.endsWith(QLatin1String("AS \"$Q\""));
+    if (singleRow)
+        return;
+    session.mutatingTables().push_back(translation.target);
+    m_pushed = true;
+}
+
+MutatingScope::~MutatingScope()
+{
+    if (m_pushed)
+        m_session.mutatingTables().pop_back();
+}
 
 void RecompileInvalidTriggers(SampleSession& session, qint64 tableId)
 {

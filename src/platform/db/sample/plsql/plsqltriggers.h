@@ -30,6 +30,22 @@ struct TriggerAction
 // each starting where its colon did, and every other offset stays where the source has it.
 QString WithoutRecordColons(const QString& body, const QStringList& records);
 
+// While it lives, the table of a DML statement is mutating to the PL/SQL the statement runs
+// (its row triggers and the functions it calls): what reads or changes the table fails with
+// ORA-04091. A single-row INSERT ... VALUES leaves it readable.
+class MutatingScope
+{
+public:
+    MutatingScope(SampleSession& session, const Translation& translation);
+    ~MutatingScope();
+    MutatingScope(const MutatingScope&) = delete;
+    MutatingScope& operator=(const MutatingScope&) = delete;
+
+private:
+    SampleSession& m_session;
+    bool m_pushed = false;
+};
+
 // Runs a trigger's action, parsed as a block (a WHEN condition is a block that sets SYS$WHEN).
 // Errors leave with the trigger's ORA-06512 line and ORA-04088.
 void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sample::plsql {
@@ -32,6 +33,7 @@ struct Type
     bool stringKey = false;
     int limit = 0;
     bool object = false; // a Record that is an object type of the schema (it has a constructor)
+    QString owner;       // an object type's schema
     bool isInteger() const { return category() == Category::Integer; }
     bool isNumber() const { return category() == Category::Integer || category() == Category::Number; }
     bool isText() const { return category() == Category::Text; }
@@ -79,19 +81,35 @@ struct CursorData
     int found = -1; // -1 before the first fetch
 };
 
+// What a LOB value points at besides its content (held in Value::scalar): a temporary LOB
+// or a row's column. A NULL scalar with a locator is an empty LOB.
+struct LobLocator
+{
+    bool temporary = false;
+    bool freed = false;
+    bool locked = false;   // selected FOR UPDATE
+    bool untraced = false; // from a query whose row the runner cannot tell
+    QString table, column; // quoted as SQL takes them
+    QString rowid;
+};
+
 struct Value
 {
     QVariant scalar;
     std::shared_ptr<RecordData> record;
     std::shared_ptr<CollectionData> collection;
     std::shared_ptr<CursorData> cursor; // shared: a REF CURSOR passed on is the same cursor
+    std::shared_ptr<LobLocator> lob;
 
-    bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor; }
+    bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor && !lob; }
     Value copy() const; // records and collections by value
 };
 
 // A fresh value of a type: NULL scalars, records of NULL fields, empty index-by tables,
-// atomically NULL nested tables and VARRAYs, closed cursors.
+// atomically NULL objects, nested tables and VARRAYs, closed cursors.
 Value DefaultValue(const TypeP& type);
+
+// A record or object of the type with every field at its default (what a constructor fills).
+Value NewRecord(const TypeP& type);
 
 } // namespace sample::plsql

@@ -104,6 +104,7 @@ const Script scripts[] = {
     {"teashop_code.sql", seedscripts::teashopCode},
     {"teashop_objects.sql", seedscripts::teashopObjects},
     {"teashop_scheduler.sql", seedscripts::teashopScheduler},
+    {"teashop_units.sql", seedscripts::teashopUnits},
 };
 
 // Storage, undo and profiles are catalog rows: their DDL is not interpreted yet.

@@ -1,5 +1,6 @@
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
+#include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplesession.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,67 @@ std::vector<qint64> tablesNamed(const char* sql)
             ids.push_back(id);
     }
     return ids;
+}
+
+// The rows of the table whose b-tree the statement counts without stepping through it
+// (COUNT(*) of a table without an index: Oracle reads it by a full scan), or 0. Its program
+// says which: a Count of a cursor opened on a table rather than an index.
+qint64 countedTableRows(sqlite3_stmt* stmt)
+{
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql || sqlite3_strlike("%COUNT(%", sql, 0) != 0 || sqlite3_strlike("% WHERE %", sql, 0) == 0)
+        return 0;
+    sqlite3* db = sqlite3_db_handle(stmt);
+    struct Opened
+    {
+        qint64 cursor, root, schema;
+        bool table;
+    };
+    try {
+        std::vector<Opened> opened;
+        std::optional<Opened> counted;
+        ddl::Sql program(db, QStringLiteral("EXPLAIN ") + QString::fromUtf8(sql));
+        while (!counted && program.step()) {
+            const QString op = program.text(1);
+            const qint64 cursor = program.integer(2);
+            if (op == QLatin1String("OpenRead")) {
+                // P4 is the table's column count, or an index's key description.
+                opened.push_back({cursor, program.integer(3), program.integer(4),
+                                  !program.text(5).startsWith(QLatin1String("k("))});
+            } else if (op == QLatin1String("Count")) {
+                for (const Opened& o : opened)
+                    if (o.cursor == cursor && o.table)
+                        counted = o;
+                if (!counted)
+                    return 0;
+            }
+        }
+        const char* schema = counted ? sqlite3_db_name(db, static_cast<int>(counted->schema)) : nullptr;
+        if (!schema)
+            return 0;
+        const QString quotedSchema = SqliteQuote(QString::fromUtf8(schema));
+        ddl::Sql name(
+            db, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' AND rootpage = ?")
+                    .arg(quotedSchema));
+        name.bind(1, counted->root);
+        if (!name.step())
+            return 0;
+        ddl::Sql count(
+            db, QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(quotedSchema, SqliteQuote(name.text(0))));
+        return count.step() ? count.integer(0) : 0;
+    } catch (const EDatabaseError&) {
+        return 0; // counting never fails the query
+    }
+}
+
+// The rows the statement's full scans stepped through. SQLite counts a scan's steps to a
+// next row, not the first row it starts on, and apart the steps of scans that fill an
+// automatic index (the full scan of a hash join on Oracle).
+qint64 steppedScanRows(sqlite3_stmt* stmt)
+{
+    const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    const qint64 indexed = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_AUTOINDEX, 1);
+    return steps + (steps > 0 ? 1 : 0) + indexed + (indexed > 0 ? 1 : 0);
 }
 
 // A statement uses a table: its definition is looked up in the dictionary cache and the
@@ -168,7 +231,9 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
 {
     using S = SessionStatistics;
     // Rows read by full scans, plus one block for the statement's own access.
-    const qint64 scanned = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    qint64 scanned = steppedScanRows(stmt);
+    if (scanned == 0)
+        scanned = countedTableRows(stmt);
     const qint64 sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
     const qint64 reads = 1 + scanned;
     session.counters().add({{S::ConsistentGets, reads},
@@ -185,6 +250,12 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
             registry.countSegment(id, instance::SegmentStat::SegmentScans, 1);
         session.presence().accessed(id);
     }
+}
+
+void CountDmlScans(SampleSession& session, sqlite3_stmt* stmt)
+{
+    if (const qint64 rows = steppedScanRows(stmt))
+        session.counters().add({{SessionStatistics::TableScanRowsGotten, rows}});
 }
 
 void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows)

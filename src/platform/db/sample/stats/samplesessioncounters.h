@@ -29,8 +29,10 @@ void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database);
 void CountCall(SampleSession& session, qint64 textBytes, bool parse);
 // A fetch call of the client that returned rows.
 void CountFetch(SampleSession& session, qint64 rows);
-// Before the statement is reset: its full-scan steps and sorts.
+// Before the statement is reset: the rows its full scans got, and its sorts.
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt);
+// Before a DML statement is reset: the rows its full scans read.
+void CountDmlScans(SampleSession& session, sqlite3_stmt* stmt);
 void CountRowChanges(SampleSession& session, qint64 rows);
 // The rows a DML statement changed in its target table (V$SEGMENT_STATISTICS).
 void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows);

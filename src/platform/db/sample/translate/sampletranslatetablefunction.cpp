@@ -18,7 +18,7 @@ QString textLiteral(const QString& text)
 SqlType declaredType(const QString& text)
 {
     static const QRegularExpression shape(
-        QStringLiteral("^\\s*([A-Z0-9_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?)?"),
+        QStringLiteral("^\\s*([A-Z0-9_ ]*[A-Z0-9_])\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?)?"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = shape.match(text);
     const QString base = m.captured(1).toUpper();
@@ -35,16 +35,61 @@ SqlType declaredType(const QString& text)
     return SqlType::varchar2(size > 0 ? size : 4000);
 }
 
+// A collection type's name as CAST(... AS type) or a constructor gives it: [OWNER.]NAME.
+std::pair<QString, QString> typeName(const QString& text, const QString& schema)
+{
+    QStringList parts;
+    for (QString part : QString(text).remove(QLatin1Char(' ')).split(QLatin1Char('.')))
+        parts << (part.startsWith(QLatin1Char('"')) ? part.remove(QLatin1Char('"')) : part.toUpper());
+    return parts.size() == 2 ? std::pair{parts[0], parts[1]} : std::pair{schema, parts.value(0)};
+}
+
 } // namespace
 
-// The function runs once per evaluation through ora_plsql_rows, which hands its rows over as a
-// JSON array of arrays; json_each reads them back in their order.
+// TABLE(collection): a stored function's result (run once per evaluation through
+// ora_plsql_rows), a collection constructor, or CAST(value AS type) of a collection PL/SQL
+// binds as its rows. The rows travel as a JSON array of arrays; json_each reads them back in
+// their order.
 QString Translator::tableFunction(const TableRef& ref, Scope& scope)
 {
     const Expr& e = *ref.function;
     if (e.kind != ExprKind::Func && e.kind != ExprKind::Column)
         throw Unimplemented(QStringLiteral("TABLE() of this expression"), e.pos + 1);
+    if (e.kind == ExprKind::Func && e.text.compare(QLatin1String("CAST"), Qt::CaseInsensitive) == 0 &&
+        e.args.size() == 2) {
+        const auto [owner, name] = typeName(e.args[1]->text, m_session.schema);
+        const auto columns = m_db.collectionColumns(owner, name);
+        if (columns.empty())
+            throw OraError(22905, QStringLiteral("cannot access rows from a non-nested table item"),
+                           e.pos + 1);
+        return rowsSource(ref, scope, columns, expr(*e.args[0], scope).sql);
+    }
     const QStringList parts = e.parts.isEmpty() ? QStringList{e.text} : e.parts;
+    if (e.kind == ExprKind::Func && parts.size() <= 2) {
+        // A constructor: each argument an element (an object's constructor for its attributes).
+        const QString owner = parts.size() == 2 ? parts[0] : m_session.schema;
+        const QString& name = parts.last();
+        const auto columns = m_db.collectionColumns(owner, name);
+        if (!columns.empty() && m_db.storedFunctionType(owner, QString(), name).isEmpty()) {
+            const bool object = columns.size() > 1 || columns[0].first != QLatin1String("COLUMN_VALUE");
+            QStringList rows;
+            for (const auto& arg : e.args) {
+                QStringList cells;
+                if (object) {
+                    if (arg->kind != ExprKind::Func || arg->args.size() != columns.size())
+                        throw Unimplemented(QStringLiteral("TABLE() of this collection's elements"),
+                                            arg->pos + 1);
+                    for (const auto& attribute : arg->args)
+                        cells << expr(*attribute, scope).sql;
+                } else {
+                    cells << expr(*arg, scope).sql;
+                }
+                rows << QStringLiteral("json_array(%1)").arg(cells.join(QStringLiteral(", ")));
+            }
+            return rowsSource(ref, scope, columns,
+                              QStringLiteral("json_array(%1)").arg(rows.join(QStringLiteral(", "))));
+        }
+    }
     QString owner, package, name;
     std::vector<std::pair<QString, QString>> columns;
     auto look = [&](const QString& o, const QString& p, const QString& n) {
@@ -77,6 +122,14 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
     QStringList arguments{textLiteral(owner), textLiteral(package), textLiteral(name)};
     for (const auto& arg : e.args)
         arguments << expr(*arg, scope).sql;
+    return rowsSource(ref, scope, columns,
+                      QStringLiteral("ora_plsql_rows(%1)").arg(arguments.join(QStringLiteral(", "))));
+}
+
+// The derived table of TABLE(): the columns read from the JSON rows `rows` gives.
+QString Translator::rowsSource(const TableRef& ref, Scope& scope,
+                               const std::vector<std::pair<QString, QString>>& columns, const QString& rows)
+{
     std::vector<qzdb::ColumnInfo> infos;
     std::vector<SqlType> types;
     QStringList values;
@@ -98,8 +151,8 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
     const Source s = derivedSource(
         ref.alias.isEmpty() ? QStringLiteral("$TF%1").arg(++m_subqueryCounter) : ref.alias, infos, types);
     scope.sources.push_back(s);
-    return QStringLiteral("(SELECT %1 FROM json_each(ora_plsql_rows(%2)) AS \"$J\") AS %3")
-        .arg(values.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), s.emitAlias);
+    return QStringLiteral("(SELECT %1 FROM json_each(%2) AS \"$J\") AS %3")
+        .arg(values.join(QStringLiteral(", ")), rows, s.emitAlias);
 }
 
 } // namespace sample::translator

@@ -163,6 +163,8 @@ private:
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
     // TABLE(f(...)): the rows of the collection a stored function returns.
     QString tableFunction(const TableRef& ref, Scope& scope);
+    QString rowsSource(const TableRef& ref, Scope& scope,
+                       const std::vector<std::pair<QString, QString>>& columns, const QString& rows);
     void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
     void checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped);
 

@@ -1,0 +1,454 @@
+// DBMS_LOB on the runner's LOB values: temporary LOBs live in the variable; a locator selected
+// from a row writes each change back to that row.
+
+#include "platform/db/sample/plsql/plsqlpackages.h"
+#include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplesession.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace sample::plsql {
+
+namespace {
+
+constexpr qint64 maxAmount = 32767;
+
+EDatabaseError invalidLocator()
+{
+    return OraError(
+        6502, QStringLiteral("PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275"));
+}
+
+EDatabaseError outOfRange(int argument)
+{
+    return OraError(21560, QStringLiteral("argument %1 is null, invalid, or out of range").arg(argument));
+}
+
+bool isBlobBase(const QString& base)
+{
+    return base == QLatin1String("BLOB") || base == QLatin1String("BFILE");
+}
+
+// The call's arguments by position, named ones put in their place.
+class Arguments
+{
+public:
+    Arguments(PackageCall& call, std::initializer_list<const char*> names, size_t least)
+        : m_call(call)
+        , m_slots(names.size(), SIZE_MAX)
+    {
+        std::vector<QString> known;
+        for (const char* n : names)
+            known.emplace_back(QLatin1String(n));
+        for (size_t i = 0; i < call.count(); ++i) {
+            const QString& name = call.argumentName(i);
+            size_t at = i;
+            if (!name.isEmpty()) {
+                at = static_cast<size_t>(std::find(known.begin(), known.end(), name) - known.begin());
+                if (at >= known.size())
+                    call.wrongArguments();
+            }
+            if (at >= m_slots.size() || m_slots[at] != SIZE_MAX)
+                call.wrongArguments();
+            m_slots[at] = i;
+        }
+        for (size_t i = 0; i < least; ++i)
+            if (m_slots[i] == SIZE_MAX)
+                call.wrongArguments();
+    }
+
+    bool given(size_t at) const { return m_slots[at] != SIZE_MAX; }
+    Value value(size_t at) { return m_call.argument(m_slots[at]); }
+    QVariant scalar(size_t at) { return given(at) ? value(at).scalar : QVariant(); }
+    QString base(size_t at) { return m_call.declaredBase(m_slots[at]); }
+    void assign(size_t at, Value v) { m_call.assign(m_slots[at], std::move(v)); }
+
+    // A whole number argument; a default when left out; ORA-21560 when NULL.
+    qint64 number(size_t at, qint64 otherwise)
+    {
+        if (!given(at))
+            return otherwise;
+        const QVariant v = scalar(at);
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            throw outOfRange(static_cast<int>(at) + 1);
+        const QVariant n = v.typeId() == QMetaType::QString ? ParseOraNumber(v.toString()) : v;
+        return static_cast<qint64>(std::trunc(n.toDouble()));
+    }
+
+private:
+    PackageCall& m_call;
+    std::vector<size_t> m_slots;
+};
+
+// A LOB argument's content: QString for character LOBs, QByteArray for BLOBs.
+struct Lob
+{
+    Value value;
+    bool blob = false;
+
+    bool valid() const { return (value.scalar.isValid() || value.lob) && !(value.lob && value.lob->freed); }
+    QString text() const { return value.scalar.toString(); }
+    QByteArray bytes() const
+    {
+        return value.scalar.typeId() == QMetaType::QString
+                   ? QByteArray::fromHex(value.scalar.toString().toLatin1())
+                   : value.scalar.toByteArray();
+    }
+    QVariant content() const { return blob ? QVariant(bytes()) : QVariant(text()); }
+    qint64 length() const { return blob ? bytes().size() : text().size(); }
+};
+
+Lob lobArgument(Arguments& args, size_t at)
+{
+    Lob lob;
+    lob.value = args.value(at);
+    if (lob.value.record || lob.value.collection || lob.value.cursor)
+        throw OraError(6502, QStringLiteral("PL/SQL: numeric or value error"));
+    lob.blob = lob.value.scalar.typeId() == QMetaType::QByteArray || isBlobBase(args.base(at));
+    return lob;
+}
+
+// A LOB argument that must have a locator (ORA-22275).
+Lob validLob(Arguments& args, size_t at)
+{
+    Lob lob = lobArgument(args, at);
+    if (!lob.valid())
+        throw invalidLocator();
+    return lob;
+}
+
+// A piece of a buffer argument of the LOB's kind: RAW for BLOBs (text as hexadecimal).
+QVariant bufferOf(const Lob& lob, const QVariant& buffer)
+{
+    if (!lob.blob)
+        return buffer.toString();
+    return buffer.typeId() == QMetaType::QString ? QByteArray::fromHex(buffer.toString().toLatin1())
+                                                 : buffer.toByteArray();
+}
+
+qint64 sizeOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size();
+}
+
+// content with piece laid over it from offset (1-based), padded with blanks or zero bytes.
+QVariant overlay(const Lob& lob, qint64 offset, const QVariant& piece)
+{
+    if (lob.blob) {
+        QByteArray b = lob.bytes();
+        const QByteArray p = piece.toByteArray();
+        if (b.size() < offset - 1)
+            b.append(QByteArray(offset - 1 - b.size(), '\0'));
+        b.replace(offset - 1, std::min<qint64>(p.size(), b.size() - (offset - 1)), p);
+        return b;
+    }
+    QString t = lob.text();
+    const QString p = piece.toString();
+    if (t.size() < offset - 1)
+        t.append(QString(offset - 1 - t.size(), QLatin1Char(' ')));
+    t.replace(offset - 1, std::min<qint64>(p.size(), t.size() - (offset - 1)), p);
+    return t;
+}
+
+// The LOB argument at after a change: the row it came from first, then the variable.
+void write(PackageCall& call, Arguments& args, size_t at, const Lob& lob, const QVariant& content)
+{
+    const std::shared_ptr<LobLocator> locator =
+        lob.value.lob ? lob.value.lob : std::make_shared<LobLocator>();
+    if (locator->untraced)
+        throw Unimplemented(QStringLiteral("DBMS_LOB writing to a LOB of a query that is not of one table"));
+    if (!locator->table.isEmpty() && !locator->temporary) {
+        if (!locator->locked)
+            throw OraError(22920, QStringLiteral("row containing the LOB value is not locked"));
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = :QS_LOB WHERE ROWID = :QS_ROW")
+                                   .arg(locator->table, locator->column);
+        std::vector<qzdb::BindVariable> binds(2);
+        binds[0].name = QStringLiteral("QS_LOB");
+        binds[0].type = lob.blob ? qzdb::OraType::Blob : qzdb::OraType::Clob;
+        binds[0].values = {content};
+        binds[1].name = QStringLiteral("QS_ROW");
+        binds[1].type = qzdb::OraType::Varchar2;
+        binds[1].values = {locator->rowid};
+        SampleSession::Result done;
+        call.session().execute(update, *call.session().translate(update), binds, 0, done);
+    }
+    Value changed;
+    changed.scalar = content;
+    changed.lob = locator;
+    args.assign(at, std::move(changed));
+}
+
+Value number(qint64 n)
+{
+    Value v;
+    v.scalar = QVariant::fromValue<qlonglong>(n);
+    return v;
+}
+
+Value scalarValue(const QVariant& s)
+{
+    Value v;
+    v.scalar = s;
+    return v;
+}
+
+} // namespace
+
+Value DbmsLob(PackageCall& call)
+{
+    const QString& m = call.member();
+    auto is = [&](const char* name) { return m == QLatin1String(name); };
+    // Constants
+    if (!call.hasArguments()) {
+        if (is("CALL"))
+            return number(12);
+        if (is("SESSION"))
+            return number(10);
+        if (is("LOB_READONLY"))
+            return number(0);
+        if (is("LOB_READWRITE"))
+            return number(1);
+        if (is("LOBMAXSIZE"))
+            return scalarValue(18446744073709551615.0);
+    }
+    if (is("CREATETEMPORARY")) {
+        Arguments args(call, {"LOB_LOC", "CACHE", "DUR"}, 2);
+        auto locator = std::make_shared<LobLocator>();
+        locator->temporary = true;
+        Value fresh;
+        fresh.scalar = isBlobBase(args.base(0)) ? QVariant(QByteArray()) : QVariant();
+        fresh.lob = locator;
+        args.assign(0, std::move(fresh));
+        return Value();
+    }
+    if (is("FREETEMPORARY")) {
+        Arguments args(call, {"LOB_LOC"}, 1);
+        const Lob lob = validLob(args, 0);
+        if (!lob.value.lob || !lob.value.lob->temporary)
+            return Value();
+        lob.value.lob->freed = true;
+        Value freed;
+        freed.lob = lob.value.lob;
+        args.assign(0, std::move(freed));
+        return Value();
+    }
+    if (is("ISTEMPORARY")) {
+        Arguments args(call, {"LOB_LOC"}, 1);
+        const Lob lob = lobArgument(args, 0);
+        if (!lob.valid())
+            return Value();
+        return number(lob.value.lob && lob.value.lob->temporary ? 1 : 0);
+    }
+    if (is("OPEN") || is("CLOSE")) {
+        Arguments args(call, {"LOB_LOC", "OPEN_MODE"}, is("OPEN") ? 2 : 1);
+        if (!lobArgument(args, 0).valid())
+            throw invalidLocator();
+        return Value();
+    }
+    if (is("GETLENGTH")) {
+        Arguments args(call, {"LOB_LOC"}, 1);
+        const Lob lob = lobArgument(args, 0);
+        if (lob.value.lob && lob.value.lob->freed)
+            throw invalidLocator();
+        return lob.valid() ? number(lob.length()) : Value();
+    }
+    if (is("SUBSTR")) {
+        Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET"}, 1);
+        const Lob lob = lobArgument(args, 0);
+        if (lob.value.lob && lob.value.lob->freed)
+            throw invalidLocator();
+        const QVariant amount = args.given(1) ? args.scalar(1) : QVariant::fromValue<qlonglong>(maxAmount);
+        const QVariant offset = args.given(2) ? args.scalar(2) : QVariant::fromValue<qlonglong>(1);
+        if (!lob.valid() || !amount.isValid() || !offset.isValid())
+            return Value();
+        return scalarValue(
+            OraLobSubstr(lob.content(), amount.toDouble(), offset.toDouble(), maxAmount, maxAmount));
+    }
+    if (is("INSTR")) {
+        Arguments args(call, {"LOB_LOC", "PATTERN", "OFFSET", "NTH"}, 2);
+        const Lob lob = lobArgument(args, 0);
+        if (lob.value.lob && lob.value.lob->freed)
+            throw invalidLocator();
+        const QVariant pattern = args.scalar(1);
+        const QVariant offset = args.given(2) ? args.scalar(2) : QVariant::fromValue<qlonglong>(1);
+        const QVariant nth = args.given(3) ? args.scalar(3) : QVariant::fromValue<qlonglong>(1);
+        if (!lob.valid() || !pattern.isValid() || !offset.isValid() || !nth.isValid())
+            return Value();
+        return scalarValue(OraLobInstr(lob.content(), pattern, offset.toDouble(), nth.toDouble()));
+    }
+    if (is("APPEND")) {
+        Arguments args(call, {"DEST_LOB", "SRC_LOB"}, 2);
+        const Lob dest = lobArgument(args, 0);
+        const Lob src = lobArgument(args, 1);
+        if (!dest.valid() || !src.valid())
+            throw invalidLocator();
+        const QVariant piece = bufferOf(dest, src.blob ? QVariant(src.bytes()) : QVariant(src.text()));
+        write(call, args, 0, dest, overlay(dest, dest.length() + 1, piece));
+        return Value();
+    }
+    if (is("WRITEAPPEND") || is("WRITE")) {
+        const bool append = is("WRITEAPPEND");
+        Arguments args = append ? Arguments(call, {"LOB_LOC", "AMOUNT", "BUFFER"}, 3)
+                                : Arguments(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
+        const Lob lob = validLob(args, 0);
+        const qint64 amount = args.number(1, 0);
+        const qint64 offset = append ? lob.length() + 1 : args.number(2, 1);
+        const size_t bufferAt = append ? 2 : 3;
+        const QVariant buffer = args.scalar(bufferAt);
+        if (!buffer.isValid())
+            throw outOfRange(static_cast<int>(bufferAt) + 1);
+        const QVariant piece = bufferOf(lob, buffer);
+        if (amount < 1 || amount > maxAmount || amount > sizeOf(piece))
+            throw outOfRange(2);
+        if (offset < 1)
+            throw outOfRange(3);
+        const QVariant taken =
+            lob.blob ? QVariant(piece.toByteArray().left(amount)) : QVariant(piece.toString().left(amount));
+        write(call, args, 0, lob, overlay(lob, offset, taken));
+        return Value();
+    }
+    if (is("READ")) {
+        Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
+        const Lob lob = validLob(args, 0);
+        const qint64 amount = args.number(1, 0);
+        const qint64 offset = args.number(2, 1);
+        if (amount < 1 || amount > maxAmount)
+            throw outOfRange(2);
+        if (offset < 1)
+            throw outOfRange(3);
+        if (offset > lob.length())
+            throw OraError(1403, QStringLiteral("no data found"));
+        const QVariant piece =
+            OraLobSubstr(lob.content(), double(amount), double(offset), maxAmount, maxAmount);
+        args.assign(1, number(sizeOf(piece)));
+        args.assign(3, scalarValue(piece));
+        return Value();
+    }
+    if (is("TRIM")) {
+        Arguments args(call, {"LOB_LOC", "NEWLEN"}, 2);
+        const Lob lob = validLob(args, 0);
+        const qint64 length = args.number(1, 0);
+        if (length < 0)
+            throw outOfRange(2);
+        if (length > lob.length())
+            throw OraError(22926, QStringLiteral("specified trim length is greater than current LOB value's "
+                                                 "length"));
+        write(call, args, 0, lob,
+              lob.blob ? QVariant(lob.bytes().left(length)) : QVariant(lob.text().left(length)));
+        return Value();
+    }
+    if (is("ERASE")) {
+        Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET"}, 2);
+        const Lob lob = validLob(args, 0);
+        const qint64 amount = args.number(1, 0);
+        const qint64 offset = args.number(2, 1);
+        if (amount < 1)
+            throw outOfRange(2);
+        if (offset < 1)
+            throw outOfRange(3);
+        if (offset > lob.length())
+            throw OraError(1403, QStringLiteral("no data found"));
+        const qint64 erased = std::min(amount, lob.length() - offset + 1);
+        const QVariant blank =
+            lob.blob ? QVariant(QByteArray(erased, '\0')) : QVariant(QString(erased, QLatin1Char(' ')));
+        write(call, args, 0, lob, overlay(lob, offset, blank));
+        args.assign(1, number(erased));
+        return Value();
+    }
+    if (is("COPY")) {
+        Arguments args(call, {"DEST_LOB", "SRC_LOB", "AMOUNT", "DEST_OFFSET", "SRC_OFFSET"}, 3);
+        const Lob dest = lobArgument(args, 0);
+        const Lob src = lobArgument(args, 1);
+        if (!dest.valid() || !src.valid())
+            throw invalidLocator();
+        const qint64 amount = args.number(2, 0);
+        const qint64 destOffset = args.number(3, 1);
+        const qint64 srcOffset = args.number(4, 1);
+        if (amount < 1)
+            throw outOfRange(3);
+        if (destOffset < 1)
+            throw outOfRange(4);
+        if (srcOffset < 1)
+            throw outOfRange(5);
+        const QVariant whole = bufferOf(dest, src.blob ? QVariant(src.bytes()) : QVariant(src.text()));
+        const QVariant piece = dest.blob ? QVariant(whole.toByteArray().mid(srcOffset - 1, amount))
+                                         : QVariant(whole.toString().mid(srcOffset - 1, amount));
+        write(call, args, 0, dest, overlay(dest, destOffset, piece));
+        return Value();
+    }
+    call.undeclaredMember();
+}
+
+LobLocator StoredLobLocator(SampleSession& session, const QString& sql,
+                            const std::vector<qzdb::BindVariable>& binds, size_t column)
+{
+    static const QString name = QStringLiteral(R"((?:"[^"]+"|[^\W\d_][\w$#]*))");
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+(%1(?:\s*\.\s*%1)?)(\s+(?!WHERE\b|FOR\b)%1)?)"
+                       R"((\s+WHERE\s+.*?)?(\s+FOR\s+UPDATE\b.*)?\s*$)")
+            .arg(name),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::UseUnicodePropertiesOption);
+    LobLocator untraced;
+    untraced.untraced = true;
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch())
+        return untraced;
+    // The select list's plain column names, at the top level of parentheses.
+    QStringList items;
+    int depth = 0;
+    QString item;
+    bool quoted = false;
+    for (QChar c : m.captured(1)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            items << item.trimmed();
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item.trimmed();
+    if (column >= static_cast<size_t>(items.size()))
+        return untraced;
+    static const QRegularExpression plain(QStringLiteral(R"(^(?:%1\s*\.\s*)?(%1)$)").arg(name),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch c = plain.match(items[static_cast<qsizetype>(column)]);
+    if (!c.hasMatch()) {
+        // An expression's value is a temporary LOB.
+        LobLocator temporary;
+        temporary.temporary = true;
+        return temporary;
+    }
+    const QString rowQuery =
+        QStringLiteral("SELECT ROWID FROM %1%2%3").arg(m.captured(2), m.captured(3), m.captured(4));
+    std::unique_ptr<SampleCursor> cursor = session.open(rowQuery, session.translate(rowQuery), binds);
+    std::vector<std::vector<QVariant>> rows;
+    cursor->fetch(rows, 2);
+    if (rows.size() != 1)
+        return untraced;
+    LobLocator locator;
+    locator.table = m.captured(2);
+    locator.column = c.captured(1);
+    locator.rowid = rows.front().front().toString();
+    locator.locked = !m.captured(5).isEmpty();
+    return locator;
+}
+
+PackageFunction BuiltinPackage(const QString& name)
+{
+    if (name == QLatin1String("DBMS_LOB"))
+        return DbmsLob;
+    return nullptr;
+}
+
+} // namespace sample::plsql

@@ -1,0 +1,160 @@
+// DBMS_LOB in blocks on the sample database: temporary CLOBs and BLOBs changed in place, a
+// locator selected FOR UPDATE that writes back to its row, and Oracle's errors.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzquery.h"
+#include "support/hostilenames.h"
+
+using dbtest::SampleFixture;
+
+namespace {
+
+class SampleDbmsLob : public SampleFixture
+{
+protected:
+    // The statements run on a temporary LOB `l` of the type, then :R := result.
+    QString onTemporary(const char* type, const char* statements, const char* result)
+    {
+        return blockResult(
+            QStringLiteral("DECLARE l %1; n INTEGER; buf VARCHAR2(100); r RAW(100); BEGIN "
+                           "DBMS_LOB.CREATETEMPORARY(l, TRUE); %2 :R := %3; END;")
+                .arg(QString::fromUtf8(type), QString::fromUtf8(statements), QString::fromUtf8(result)));
+    }
+};
+
+struct LobCase
+{
+    const char* type;
+    const char* statements;
+    const char* result;
+    const char* expected; // the value, or the start of the error
+};
+
+TEST_F(SampleDbmsLob, TemporaryLobsChangeInPlace)
+{
+    const std::vector<LobCase> cases = {
+        // A fresh temporary LOB is empty, not NULL.
+        {"CLOB", "", "DBMS_LOB.GETLENGTH(l) || '/' || DBMS_LOB.ISTEMPORARY(l)", "0/1"},
+        {"CLOB", "IF l IS NULL THEN n := 1; ELSE n := 0; END IF;", "n", "0"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 3, 'abcdef'); DBMS_LOB.APPEND(l, 'XY');", "l", "abcXY"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 11, 'hello world');",
+         "DBMS_LOB.SUBSTR(l, 5, 7) || '/' || DBMS_LOB.INSTR(l, 'o', 1, 2) || '/' || DBMS_LOB.INSTR(l, 'z')",
+         "world/8/0"},
+        // SUBSTR from an offset past the end is NULL.
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 3, 'abc');", "NVL(DBMS_LOB.SUBSTR(l, 2, 4), 'null')", "null"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 5, 'hello'); DBMS_LOB.WRITE(l, 2, 2, 'EL');", "l", "hELlo"},
+        // Writing past the end fills the gap with blanks (zero bytes in a BLOB).
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 2, 'ab'); DBMS_LOB.WRITE(l, 1, 5, 'z');", "'[' || l || ']'",
+         "[ab  z]"},
+        {"BLOB", "DBMS_LOB.WRITEAPPEND(l, 1, HEXTORAW('AA')); DBMS_LOB.WRITE(l, 1, 3, HEXTORAW('BB'));",
+         "RAWTOHEX(l)", "AA00BB"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 6, 'abcdef'); n := 10; DBMS_LOB.READ(l, n, 4, buf);",
+         "n || ':' || buf", "3:def"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 6, 'abcdef'); DBMS_LOB.TRIM(l, 2);", "l", "ab"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 6, 'abcdef'); n := 10; DBMS_LOB.ERASE(l, n, 3);",
+         "n || '[' || l || ']'", "4[ab    ]"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 6, 'abcdef'); DBMS_LOB.COPY(l, 'XYZ', 2, 3, 2);", "l", "abYZef"},
+        {"BLOB", "DBMS_LOB.WRITEAPPEND(l, 3, HEXTORAW('010203')); DBMS_LOB.APPEND(l, HEXTORAW('FF'));",
+         "RAWTOHEX(l) || '/' || DBMS_LOB.GETLENGTH(l) || '/' || DBMS_LOB.INSTR(l, HEXTORAW('03'))",
+         "010203FF/4/3"},
+        {"BLOB", "DBMS_LOB.WRITEAPPEND(l, 4, HEXTORAW('01020304'));", "RAWTOHEX(DBMS_LOB.SUBSTR(l, 2, 2))",
+         "0203"},
+        // Named arguments, and the package's constants.
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(buffer => 'abc', amount => 2, lob_loc => l);",
+         "l || DBMS_LOB.SESSION || DBMS_LOB.CALL", "ab1012"},
+        // Errors as Oracle's.
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 0, 'a');", "l",
+         "ORA-21560: argument 2 is null, invalid, or out of range"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 2, 'a');", "l", "ORA-21560: argument 2"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 1, NULL);", "l", "ORA-21560: argument 3"},
+        {"CLOB", "DBMS_LOB.WRITE(l, 1, 0, 'a');", "l", "ORA-21560: argument 3"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 2, 'ab'); n := 1; DBMS_LOB.READ(l, n, 3, buf);", "buf",
+         "ORA-01403: no data found"},
+        {"CLOB", "DBMS_LOB.WRITEAPPEND(l, 2, 'ab'); DBMS_LOB.TRIM(l, 3);", "l",
+         "ORA-22926: specified trim length is greater than current LOB value's length"},
+        {"CLOB", "DBMS_LOB.FREETEMPORARY(l); DBMS_LOB.APPEND(l, 'a');", "l",
+         "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275"},
+        {"CLOB", "DBMS_LOB.FREETEMPORARY(l);", "DBMS_LOB.GETLENGTH(l)", "ORA-06502"},
+        {"CLOB", "DBMS_LOB.NO_SUCH(l);", "l", "ORA-06550"},
+        {"CLOB", "DBMS_LOB.TRIM(l);", "l", "ORA-06550"},
+    };
+    for (const LobCase& c : cases)
+        EXPECT_TRUE(onTemporary(c.type, c.statements, c.result).startsWith(QString::fromUtf8(c.expected)))
+            << c.statements << " " << c.result << " gave "
+            << onTemporary(c.type, c.statements, c.result).toStdString();
+}
+
+TEST_F(SampleDbmsLob, NullLocatorsAreRefusedAndReadAsNull)
+{
+    EXPECT_EQ(blockResult("DECLARE l CLOB; BEGIN DBMS_LOB.WRITEAPPEND(l, 1, 'a'); :R := l; END;"),
+              "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275");
+    EXPECT_EQ(blockResult("DECLARE l BLOB; BEGIN DBMS_LOB.APPEND(l, HEXTORAW('01')); :R := 1; END;"),
+              "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275");
+    EXPECT_EQ(blockResult("DECLARE l CLOB; BEGIN :R := NVL(TO_CHAR(DBMS_LOB.GETLENGTH(l)), 'null'); END;"),
+              "null");
+}
+
+// A locator selected FOR UPDATE writes each change to its row, under any table name; one
+// selected without the lock may be read but not written.
+TEST_F(SampleDbmsLob, StoredLocatorsWriteBackToTheirRow)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.name().toStdString());
+        const QString table = h.quoted();
+        exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER PRIMARY KEY, \"Body text\" CLOB, PIC BLOB)")
+                 .arg(table));
+        exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'first', HEXTORAW('0102'))").arg(table));
+        exec(QStringLiteral("INSERT INTO %1 VALUES (2, EMPTY_CLOB(), EMPTY_BLOB())").arg(table));
+        EXPECT_EQ(blockResult(QStringLiteral(
+                                  "DECLARE l CLOB; p BLOB; BEGIN "
+                                  "SELECT \"Body text\", PIC INTO l, p FROM %1 t WHERE ID = 2 FOR UPDATE; "
+                                  "DBMS_LOB.WRITEAPPEND(l, 3, 'new'); DBMS_LOB.APPEND(l, '!'); "
+                                  "DBMS_LOB.WRITEAPPEND(p, 1, HEXTORAW('0A')); "
+                                  "SELECT t.\"Body text\" INTO l FROM %1 t WHERE ID = 1 FOR UPDATE NOWAIT; "
+                                  "DBMS_LOB.TRIM(l, 3); :R := l; END;")
+                                  .arg(table)),
+                  "fir");
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT ID, \"Body text\", RAWTOHEX(PIC) FROM %1 ORDER BY ID").arg(table)),
+            QStringList({"1|fir|0102", "2|new!|0A"}));
+        EXPECT_EQ(blockResult(QStringLiteral(
+                                  "DECLARE l CLOB; BEGIN SELECT \"Body text\" INTO l FROM %1 WHERE ID = 1; "
+                                  ":R := DBMS_LOB.GETLENGTH(l); DBMS_LOB.APPEND(l, 'x'); END;")
+                                  .arg(table)),
+                  "ORA-22920: row containing the LOB value is not locked");
+        // A temporary copy changes only itself.
+        EXPECT_EQ(blockResult(QStringLiteral(
+                                  "DECLARE l CLOB; t CLOB; BEGIN SELECT \"Body text\" INTO l FROM %1 "
+                                  "WHERE ID = 1; DBMS_LOB.CREATETEMPORARY(t, FALSE); DBMS_LOB.APPEND(t, l); "
+                                  "DBMS_LOB.APPEND(t, '+'); :R := t; END;")
+                                  .arg(table)),
+                  "fir+");
+        EXPECT_EQ(rows(QStringLiteral("SELECT \"Body text\" FROM %1 WHERE ID = 1").arg(table)),
+                  QStringList({"fir"}));
+        exec(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+}
+
+// A LOB computed by the query is a temporary one; a column of a join cannot be traced to its
+// row, and writing through it is refused rather than lost.
+TEST_F(SampleDbmsLob, LobsOfExpressionsAndJoins)
+{
+    exec("CREATE TABLE NOTE_A (ID NUMBER PRIMARY KEY, BODY CLOB)");
+    exec("INSERT INTO NOTE_A VALUES (1, 'abc')");
+    EXPECT_EQ(
+        blockResult("DECLARE l CLOB; BEGIN SELECT BODY || 'd' INTO l FROM NOTE_A WHERE ID = 1 FOR UPDATE; "
+                    "DBMS_LOB.APPEND(l, 'e'); :R := l || DBMS_LOB.ISTEMPORARY(l); END;"),
+        "abcde1");
+    EXPECT_EQ(
+        blockResult(
+            "DECLARE l CLOB; BEGIN SELECT a.BODY INTO l FROM NOTE_A a, DUAL d WHERE a.ID = 1 FOR UPDATE; "
+            "DBMS_LOB.APPEND(l, 'e'); :R := l; END;")
+            .left(9),
+        "ORA-03001");
+    EXPECT_EQ(rows("SELECT BODY FROM NOTE_A"), QStringList({"abc"}));
+}
+
+} // namespace

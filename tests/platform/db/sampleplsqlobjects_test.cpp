@@ -1,0 +1,260 @@
+// Object and collection types in PL/SQL and SQL on the sample database: member and static
+// methods of a type body, SELF, the attribute constructor and the body's own constructors,
+// atomically null objects; TABLE() over collection values; the seed's pipelined function and
+// its unit left with compile errors.
+
+#include "sampletestenv.h"
+
+using dbtest::SampleFixture;
+
+namespace {
+
+// Blocks that tell what they found through SAY.
+class SayingFixture : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE SAID (N NUMBER, TEXT VARCHAR2(400))");
+        exec("CREATE PROCEDURE SAY(P VARCHAR2) IS\nBEGIN\n  INSERT INTO SAID SELECT COUNT(*) + 1, P FROM "
+             "SAID;\nEND;");
+    }
+
+    // Runs a block and gives what it said through SAY, one line each, or its error.
+    QString said(const char* block)
+    {
+        exec("DELETE FROM SAID");
+        const QString failure = error(QString::fromUtf8(block));
+        if (!failure.isEmpty())
+            return failure;
+        return rows("SELECT TEXT FROM SAID ORDER BY N").join(QLatin1Char('\n'));
+    }
+
+    struct BlockCase
+    {
+        const char* block;
+        const char* expected; // the lines said, or the error text
+    };
+    void expectBlocks(const std::vector<BlockCase>& cases)
+    {
+        for (const BlockCase& c : cases)
+            EXPECT_EQ(said(c.block), QString::fromUtf8(c.expected)) << c.block;
+    }
+};
+
+class ObjectMethods : public SayingFixture
+{
+protected:
+    void SetUp() override
+    {
+        SayingFixture::SetUp();
+        exec("CREATE TYPE ACCOUNT_T AS OBJECT (\n"
+             "  OWNER_NAME VARCHAR2(20),\n"
+             "  BALANCE NUMBER,\n"
+             "  CONSTRUCTOR FUNCTION ACCOUNT_T(P_OWNER VARCHAR2) RETURN SELF AS RESULT,\n"
+             "  MEMBER FUNCTION SUMMARY RETURN VARCHAR2,\n"
+             "  MEMBER FUNCTION WITH_BONUS(P_RATE NUMBER DEFAULT 0.1) RETURN NUMBER,\n"
+             "  MEMBER PROCEDURE DEPOSIT(P_AMOUNT NUMBER),\n"
+             "  MEMBER PROCEDURE DEPOSIT_TWICE(P_AMOUNT NUMBER),\n"
+             "  STATIC FUNCTION OPENED(P_OWNER VARCHAR2, P_AMOUNT NUMBER) RETURN ACCOUNT_T\n"
+             ")");
+        exec("CREATE TYPE BODY ACCOUNT_T AS\n"
+             "  CONSTRUCTOR FUNCTION ACCOUNT_T(P_OWNER VARCHAR2) RETURN SELF AS RESULT IS\n"
+             "  BEGIN\n"
+             "    SELF.OWNER_NAME := P_OWNER;\n"
+             "    BALANCE := 0;\n"
+             "    RETURN;\n"
+             "  END;\n"
+             "  MEMBER FUNCTION SUMMARY RETURN VARCHAR2 IS\n"
+             "  BEGIN\n"
+             "    RETURN OWNER_NAME || ':' || SELF.BALANCE || '/' || WITH_BONUS();\n"
+             "  END;\n"
+             "  MEMBER FUNCTION WITH_BONUS(P_RATE NUMBER DEFAULT 0.1) RETURN NUMBER IS\n"
+             "  BEGIN\n"
+             "    RETURN BALANCE * (1 + P_RATE);\n"
+             "  END;\n"
+             "  MEMBER PROCEDURE DEPOSIT(P_AMOUNT NUMBER) IS\n"
+             "  BEGIN\n"
+             "    IF P_AMOUNT <= 0 THEN\n"
+             "      RAISE_APPLICATION_ERROR(-20001, 'amount must be positive');\n"
+             "    END IF;\n"
+             "    BALANCE := BALANCE + P_AMOUNT;\n"
+             "  END;\n"
+             "  MEMBER PROCEDURE DEPOSIT_TWICE(P_AMOUNT NUMBER) IS\n"
+             "  BEGIN\n"
+             "    DEPOSIT(P_AMOUNT);\n"
+             "    SELF.DEPOSIT(P_AMOUNT);\n"
+             "  END;\n"
+             "  STATIC FUNCTION OPENED(P_OWNER VARCHAR2, P_AMOUNT NUMBER) RETURN ACCOUNT_T IS\n"
+             "    A ACCOUNT_T := ACCOUNT_T(P_OWNER);\n"
+             "  BEGIN\n"
+             "    A.DEPOSIT(P_AMOUNT);\n"
+             "    RETURN A;\n"
+             "  END;\n"
+             "END;");
+    }
+};
+
+class CollectionRows : public SayingFixture
+{
+protected:
+    void SetUp() override
+    {
+        SayingFixture::SetUp();
+        exec("CREATE TABLE ITEM (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20))");
+        exec("INSERT INTO ITEM VALUES (1, 'tea')");
+        exec("INSERT INTO ITEM VALUES (2, 'cup')");
+        exec("INSERT INTO ITEM VALUES (3, 'pot')");
+        exec("CREATE TYPE NUM_LIST AS TABLE OF NUMBER");
+        exec("CREATE TYPE CODE_VA AS VARRAY(3) OF VARCHAR2(10)");
+        exec("CREATE TYPE ITEM_ROW AS OBJECT (ID NUMBER, LABEL VARCHAR2(30), SEEN DATE)");
+        exec("CREATE TYPE ITEM_ROWS AS TABLE OF ITEM_ROW");
+    }
+};
+
+} // namespace
+
+TEST_F(ObjectMethods, MembersStaticsAndConstructorsRunWithSelf)
+{
+    EXPECT_EQ(rows("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'ACCOUNT_T' ORDER BY 1"),
+              (QStringList{"TYPE|VALID", "TYPE BODY|VALID"}));
+    exec("CREATE PACKAGE BANK AS\n  MAIN ACCOUNT_T := ACCOUNT_T('bank', 1);\nEND;");
+    expectBlocks({
+        // The attribute constructor and a member function.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('ann', 100);\nBEGIN\n  SAY(a.SUMMARY());\n  SAY(a.SUMMARY);\n"
+         "  SAY(a.WITH_BONUS(0.5));\n  SAY(a.WITH_BONUS(P_RATE => 0.2));\nEND;",
+         "ann:100/110\nann:100/110\n150\n120"},
+        // The body's constructor, chosen by its arguments.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('bob');\nBEGIN\n  SAY(a.OWNER_NAME || '=' || a.BALANCE);\nEND;",
+         "bob=0"},
+        // A member procedure changes its object (SELF is IN OUT), also through a call by name
+        // alone and through SELF inside the body.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('cy');\nBEGIN\n  a.DEPOSIT(30);\n  a.DEPOSIT_TWICE(5);\n"
+         "  SAY(a.BALANCE);\nEND;",
+         "40"},
+        // An object inside a record and inside a collection.
+        {"DECLARE\n  TYPE PAIR IS RECORD (ID NUMBER, ACC ACCOUNT_T);\n  p PAIR;\n"
+         "  TYPE LIST IS TABLE OF ACCOUNT_T INDEX BY PLS_INTEGER;\n  l LIST;\nBEGIN\n"
+         "  p.ACC := ACCOUNT_T('dee', 1);\n  p.ACC.DEPOSIT(2);\n  l(1) := ACCOUNT_T('eve', 7);\n"
+         "  l(1).DEPOSIT(3);\n  SAY(p.ACC.BALANCE || ' ' || l(1).SUMMARY());\nEND;",
+         "3 eve:10/11"},
+        // A static function; the object it returns takes a method call at once.
+        {"BEGIN\n  SAY(ACCOUNT_T.OPENED('fay', 12).SUMMARY());\nEND;", "fay:12/13.2"},
+        // An object a package holds.
+        {"BEGIN\n  BANK.MAIN.DEPOSIT(5);\n  BANK.MAIN.DEPOSIT(6);\n  SAY(BANK.MAIN.SUMMARY());\nEND;",
+         "bank:12/13.2"},
+        // A copy is a value of its own.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('gus', 1); b ACCOUNT_T;\nBEGIN\n  b := a;\n  b.DEPOSIT(9);\n"
+         "  SAY(a.BALANCE || ' ' || b.BALANCE);\nEND;",
+         "1 10"},
+        // A method's error leaves with its stack.
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('hal');\nBEGIN\n  a.DEPOSIT(-1);\nEND;",
+         "ORA-20001: amount must be positive\nORA-06512: at \"SCOTT.ACCOUNT_T\", line 19\n"
+         "ORA-06512: at line 3"},
+    });
+}
+
+TEST_F(ObjectMethods, NullObjectsAndWrongCallsFailAsOracleDoes)
+{
+    expectBlocks({
+        // A declared object without a value is atomically null.
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  IF a IS NULL THEN SAY('null'); END IF;\n"
+         "  SAY(NVL(TO_CHAR(a.BALANCE), 'no balance'));\nEND;",
+         "null\nno balance"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  SAY(a.SUMMARY());\nEND;",
+         "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  a.DEPOSIT(1);\nEND;",
+         "ORA-30625: method dispatch on NULL SELF argument is disallowed\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T;\nBEGIN\n  a.BALANCE := 1;\nEND;",
+         "ORA-06530: Reference to uninitialized composite\nORA-06512: at line 3"},
+        {"DECLARE a ACCOUNT_T := ACCOUNT_T('ivy', 1);\nBEGIN\n  SAY(a.NO_SUCH());\nEND;",
+         "ORA-06550: line 3, column 9:\nPLS-00302: component 'NO_SUCH' must be declared\n"
+         "ORA-06550: line 3, column 3:\nPL/SQL: Statement ignored"},
+        {"BEGIN\n  SAY(ACCOUNT_T('jo', 1, 2).BALANCE);\nEND;",
+         "ORA-06550: line 2, column 7:\nPLS-00306: wrong number or types of arguments in call to "
+         "'ACCOUNT_T'\nORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        // A constant object takes no member procedure.
+        {"DECLARE a CONSTANT ACCOUNT_T := ACCOUNT_T('lu', 1);\nBEGIN\n  a.DEPOSIT(1);\nEND;",
+         "ORA-06550: line 3, column 3:\nPLS-00363: expression 'a.DEPOSIT(1)' cannot be used as an assignment "
+         "target\nORA-06550: line 3, column 3:\nPL/SQL: Statement ignored"},
+    });
+}
+
+TEST_F(CollectionRows, TableReadsConstructedCollectionsInSql)
+{
+    expectCases({
+        {"SELECT COLUMN_VALUE FROM TABLE(NUM_LIST(3, 1, 2))", {"3", "1", "2"}},
+        {"SELECT SUM(COLUMN_VALUE), COUNT(*) FROM TABLE(NUM_LIST(1, 2, 3)) WHERE COLUMN_VALUE > 1", {"5|2"}},
+        {"SELECT COUNT(*) FROM TABLE(NUM_LIST())", {"0"}},
+        {"SELECT i.NAME FROM ITEM i JOIN TABLE(NUM_LIST(2, 3, 9)) n ON n.COLUMN_VALUE = i.ID ORDER BY 1",
+         {"cup", "pot"}},
+        {"SELECT c.COLUMN_VALUE FROM TABLE(CODE_VA('x', NULL, 'z')) c", {"x", "<null>", "z"}},
+        {"SELECT t.ID, t.LABEL, TO_CHAR(t.SEEN, 'YYYY-MM-DD') FROM TABLE(ITEM_ROWS(ITEM_ROW(1, 'a', "
+         "DATE '2026-01-02'), ITEM_ROW(2, 'b', NULL))) t ORDER BY t.ID DESC",
+         {"2|b|<null>", "1|a|2026-01-02"}},
+        {"SELECT * FROM TABLE(CAST(1 AS NUMBER))",
+         {},
+         "ORA-22905: cannot access rows from a non-nested table item"},
+    });
+}
+
+TEST_F(CollectionRows, TableReadsPlsqlCollectionVariables)
+{
+    expectBlocks({
+        {"DECLARE\n  l NUM_LIST := NUM_LIST(10, 20, 30);\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  SAY(n);\n"
+         "  l.EXTEND;\n  l(4) := 5;\n  l.DELETE(2);\n  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(l);\n  "
+         "SAY(n);\n"
+         "  FOR r IN (SELECT i.NAME FROM ITEM i, TABLE(l) t WHERE t.COLUMN_VALUE = i.ID * 10 ORDER BY 1) "
+         "LOOP\n"
+         "    SAY(r.NAME);\n  END LOOP;\nEND;",
+         "60\n45\npot\ntea"},
+        // Object elements give their attributes; a NULL element a row of NULLs.
+        {"DECLARE\n  r ITEM_ROWS := ITEM_ROWS(ITEM_ROW(2, 'two', DATE '2026-03-04'), NULL);\n  n NUMBER;\n"
+         "  s VARCHAR2(100);\nBEGIN\n  SELECT COUNT(*) || '/' || COUNT(ID) INTO s FROM TABLE(r);\n  SAY(s);\n"
+         "  SELECT i.NAME || ' ' || t.LABEL || ' ' || TO_CHAR(t.SEEN, 'MM/DD') INTO s\n"
+         "    FROM TABLE(r) t JOIN ITEM i ON i.ID = t.ID;\n  SAY(s);\nEND;",
+         "2/1\ncup two 03/04"},
+        // An atomically null collection has no rows.
+        {"DECLARE\n  l NUM_LIST;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM TABLE(l);\n  "
+         "SAY(n);\nEND;",
+         "0"},
+    });
+}
+
+namespace {
+
+class SeedUnits : public dbtest::SeedUsersFixture
+{
+};
+
+} // namespace
+
+TEST_F(SeedUnits, PipelinedFunctionAndInvalidProcedureAreThere)
+{
+    expectCases(
+        *owner,
+        {
+            {"SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME IN "
+             "('TEA_TOP_PRODUCTS', 'TEA_BROKEN_PROC') ORDER BY 1",
+             {"TEA_BROKEN_PROC|PROCEDURE|INVALID", "TEA_TOP_PRODUCTS|FUNCTION|VALID"}},
+            {"SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'TEA_BROKEN_PROC' ORDER BY "
+             "SEQUENCE",
+             {"5|3|PLS-00201: identifier 'V_TOTAL' must be declared", "5|3|PL/SQL: Statement ignored"}},
+            {"SELECT PIPELINED FROM USER_PROCEDURES WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'", {"YES"}},
+            {"SELECT COUNT(*) FROM TABLE(TEA_TOP_PRODUCTS(3))", {"3"}},
+            {"BEGIN TEA_BROKEN_PROC(1); END;",
+             {},
+             "ORA-06550: line 1, column 7:\nPLS-00905: object TEASHOP.TEA_BROKEN_PROC is invalid"},
+        });
+    // The function's rows are the best sellers, in order.
+    const QStringList best =
+        rows(*owner, "SELECT PRODUCT_ID FROM (SELECT PRODUCT_ID, SUM(QUANTITY) AS SOLD FROM "
+                     "TEA_ORDER_LINE GROUP BY PRODUCT_ID ORDER BY SOLD DESC, PRODUCT_ID) "
+                     "WHERE ROWNUM <= 3");
+    ASSERT_EQ(best.size(), 3);
+    EXPECT_EQ(rows(*owner, "SELECT COLUMN_VALUE FROM TABLE(TEA_TOP_PRODUCTS(3))"), best);
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'"),
+              QStringList{"0"});
+}
