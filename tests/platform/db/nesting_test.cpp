@@ -160,7 +160,7 @@ TEST_F(Nesting, DeepInlineViewsRun)
          }},
         {inView, [](int) { return QStringList{"1"}; }},
     };
-    // Two levels of the tree per inline view: past 60 the parser's own limit refuses them.
+    // Two levels of the tree per inline view, each run whatever SQLite takes in one statement.
     for (const int depth : {40, 100, 200}) {
         const bool runs = 2 * depth < sample::kMaxNestingDepth;
         for (const Case& c : cases) {
@@ -185,8 +185,8 @@ TEST_F(Nesting, DeepInlineViewsRun)
         exec("CREATE OR REPLACE VIEW DEEP AS " + aliased.sql(depth));
         EXPECT_EQ(rows("SELECT X FROM DEEP"), QStringList{"1"});
     }
-    // Deep expressions SQLite's parser refuses: a clear error, and the session goes on.
-    for (const Shape& shape : {kFunctions, kSubqueries, kInSubqueries}) {
+    // Deep subqueries SQLite's parser refuses: a clear error, and the session goes on.
+    for (const Shape& shape : {kSubqueries, kInSubqueries}) {
         for (const int depth : {40, 100, 200}) {
             SCOPED_TRACE(
                 QStringLiteral("%1, %2 deep").arg(QLatin1String(shape.name)).arg(depth).toStdString());
@@ -195,6 +195,87 @@ TEST_F(Nesting, DeepInlineViewsRun)
         }
     }
     EXPECT_EQ(rows(kFunctions.sql(30)), QStringList{"1"});
+}
+
+// Function calls nested deeper than SQLite's parser takes in one statement run, with column
+// references and binds at every level, wherever an expression stands.
+TEST_F(Nesting, DeepFunctionCallsRun)
+{
+    exec("CREATE TABLE T (ID NUMBER, N NUMBER, S VARCHAR2(40))");
+    exec("INSERT INTO T VALUES (1, 5, 'a')");
+    exec("INSERT INTO T VALUES (2, NULL, 'b')");
+    exec("INSERT INTO T VALUES (3, 7, NULL)");
+    // Each NVL level adds ID (":B" where the sum is still NULL); ABS levels keep the value.
+    const auto deep = [](int levels, const QString& inner) {
+        QString e = inner;
+        for (int level = 1; level <= levels; ++level)
+            e = level % 2 ? QStringLiteral("NVL(%1 + ID, :B)").arg(e) : QStringLiteral("ABS(%1)").arg(e);
+        return e;
+    };
+    const int b = 100;
+    // The value for a row of ID `id` and N `n` (NULL: -1).
+    const auto value = [&](int levels, int id, int n) {
+        const int adds = (levels + 1) / 2;
+        return n >= 0 ? n + adds * id : b + (adds - 1) * id;
+    };
+    const auto bound = [&](const QString& sql) {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(sql);
+        query.paramByName(QStringLiteral("B")).setAsInteger(b);
+        try {
+            query.open();
+        } catch (const EDatabaseError& x) {
+            ADD_FAILURE() << sql.left(60).toStdString() << x.what();
+            return QStringList();
+        }
+        return rowsOf(query);
+    };
+    const auto boundExec = [&](const QString& sql) {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(sql);
+        query.paramByName(QStringLiteral("B")).setAsInteger(b);
+        try {
+            query.execSQL();
+        } catch (const EDatabaseError& x) {
+            ADD_FAILURE() << sql.left(60).toStdString() << x.what();
+            return qint64(-1);
+        }
+        return query.rowsAffected();
+    };
+    for (const int levels : {40, 100, 200, 500}) {
+        SCOPED_TRACE(levels);
+        const QString e = deep(levels, QStringLiteral("N"));
+        const QString v1 = QString::number(value(levels, 1, 5)), v2 = QString::number(value(levels, 2, -1)),
+                      v3 = QString::number(value(levels, 3, 7));
+        EXPECT_EQ(bound("SELECT ID, " + e + " FROM T ORDER BY ID"),
+                  (QStringList{"1|" + v1, "2|" + v2, "3|" + v3}));
+        EXPECT_EQ(bound("SELECT ID FROM T WHERE " + e + " = " + v2), QStringList{"2"});
+        const QStringList byValue = value(levels, 2, -1) > value(levels, 3, 7) ? QStringList{"2", "3", "1"}
+                                                                               : QStringList{"3", "2", "1"};
+        EXPECT_EQ(bound("SELECT ID FROM T ORDER BY " + e + " DESC"), byValue);
+        EXPECT_EQ(boundExec("UPDATE T SET S = TO_CHAR(" + e + ") WHERE ID = 3"), 1);
+        EXPECT_EQ(rows("SELECT S FROM T WHERE ID = 3"), QStringList{v3});
+        // No columns in VALUES: ID is a bind there too.
+        QString values = e;
+        values.replace(QLatin1String("N + ID"), QLatin1String("NULL + :B"))
+            .replace(QLatin1String("+ ID"), QLatin1String("+ 1"));
+        EXPECT_EQ(boundExec("INSERT INTO T (ID, N) VALUES (4, " + values + ")"), 1);
+        EXPECT_EQ(rows("SELECT N FROM T WHERE ID = 4"),
+                  QStringList{QString::number(b + (levels + 1) / 2 - 1)});
+        exec("DELETE FROM T WHERE ID = 4");
+    }
+    // Literals keep their text through the parts, quotes and private use characters too.
+    const QString text = QStringLiteral("it's ") + QChar(0xE000) + QChar(0xE001) + QChar(0xF000);
+    QString literal = text;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    EXPECT_EQ(rows("SELECT " + times("NVL(", 60) + "'" + literal + "'" + times(", 'x')", 60) + " FROM DUAL"),
+              QStringList{text});
+    // An error deep inside is the statement's error.
+    EXPECT_TRUE(
+        error("SELECT " + times("NVL(", 60) + "1 / (ID - 1)" + times(", 2)", 60) + " FROM T WHERE ID = 1")
+            .startsWith("ORA-01476: divisor is equal to zero"));
 }
 
 TEST_F(Nesting, SensibleDepthsStillWork)

@@ -282,6 +282,43 @@ TEST_F(Queries, SetOperatorsOrderByPosition)
     });
 }
 
+// A parenthesis opening on a scalar subquery starts an expression when an operator follows the
+// subquery, a query when a set operator or the closing parenthesis does.
+TEST_F(Queries, ScalarSubqueriesAsOperands)
+{
+    expectCases({
+        {"SELECT ((SELECT MAX(ID) FROM TEA) - (SELECT MIN(ID) FROM TEA)) FROM DUAL", {"4"}},
+        {"SELECT ((SELECT PRICE FROM TEA WHERE ID = 1) * 2) D FROM DUAL", {"25"}},
+        {"SELECT (((SELECT 5 FROM DUAL) - 1) * ((SELECT 3 FROM DUAL) + 1)) FROM DUAL", {"16"}},
+        {"SELECT ((((SELECT 5 FROM DUAL)) || 'x')) FROM DUAL", {"5x"}},
+        {"SELECT ((SELECT COUNT(*) FROM TEA) / (SELECT COUNT(*) FROM TEA WHERE CAT = 'BLACK')) * 2 FROM DUAL",
+         {"5"}},
+        {"SELECT ID FROM TEA WHERE ((SELECT COUNT(*) FROM CATEGORY) - ID) = 1", {"2"}},
+        {"SELECT ID FROM TEA WHERE ID IN ((SELECT MIN(ID) FROM TEA) + 1, 5) ORDER BY ID", {"2", "5"}},
+        // Correlated to the outer row.
+        {"SELECT C.CAT, ((SELECT COUNT(*) FROM TEA T WHERE T.CAT = C.CAT) + 10) FROM CATEGORY C ORDER BY 1",
+         {"BLACK|12", "GREEN|13", "OOLONG|10"}},
+        {"SELECT NAME FROM TEA T WHERE ((SELECT MAX(PRICE) FROM TEA U WHERE U.CAT = T.CAT) - PRICE) = 0 "
+         "ORDER BY ID",
+         {"Gyokuro", "Matcha", "Darjeeling"}},
+        // Queries in parentheses stay queries.
+        {"SELECT ((SELECT 5 FROM DUAL)) FROM DUAL", {"5"}},
+        {"SELECT ID FROM TEA WHERE ID IN ((SELECT 2 FROM DUAL) UNION (SELECT 4 FROM DUAL)) ORDER BY ID",
+         {"2", "4"}},
+        {"SELECT ((SELECT 5 FROM DUAL) UNION (SELECT 6 FROM DUAL)) FROM DUAL",
+         {},
+         "ORA-01427: single-row subquery returns more than one row"},
+        {"SELECT ((SELECT 5 FROM DUAL) - ) FROM DUAL", {}, "ORA-00936: missing expression"},
+    });
+    // SQL inside PL/SQL.
+    exec("CREATE TABLE R (N NUMBER)");
+    exec("DECLARE V NUMBER := 3; W NUMBER; "
+         "BEGIN SELECT ((SELECT V FROM DUAL) * (SELECT V + 1 FROM DUAL)) INTO W FROM DUAL; "
+         "INSERT INTO R VALUES (((SELECT COUNT(*) FROM TEA) - W)); "
+         "UPDATE R SET N = ((SELECT MAX(ID) FROM TEA) + N) WHERE N = ((SELECT 5 FROM DUAL) - 12); END;");
+    EXPECT_EQ(rows("SELECT N FROM R"), QStringList{"-2"});
+}
+
 TEST_F(Queries, MergeUpdatesInsertsAndDeletes)
 {
     exec("CREATE TABLE STOCK (ID NUMBER PRIMARY KEY, QTY NUMBER)");

@@ -2,17 +2,22 @@
 
 #include "platform/db/sample/sampleerrors.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <exception>
 
 namespace sample {
 
 namespace {
 
 thread_local int t_nestingInUse = 0;
+// The limit on this thread: kMaxNestingDepth on a thread RunWithNestingRoom made.
+thread_local int t_nestingLimit = kShallowNestingDepth;
 
 [[noreturn]] void tooDeep(int pos)
 {
-    throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNestingDepth),
+    throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(t_nestingLimit),
                    pos + 1);
 }
 
@@ -183,6 +188,55 @@ private:
         return true;
     }
     bool atEnd() const { return peek().kind == TokenKind::End; }
+    // Past an opening parenthesis: a query follows, not an expression.
+    bool atQuery() const { return m_i > 0 && holdsQuery(m_i - 1); }
+    // "((SELECT ...) - 1)" is an expression whose first operand is a scalar subquery;
+    // "((SELECT ...) UNION ...)" and "((SELECT ...))" are queries. A parenthesis holds a query
+    // when SELECT or WITH opens it, or when the parenthesis opening it holds one and what
+    // follows that one goes on a query. Answers are kept: a run is looked at once.
+    bool holdsQuery(size_t open) const
+    {
+        if (m_holdsQuery.empty())
+            m_holdsQuery.assign(m_t.size(), -1);
+        size_t last = open;
+        while (m_holdsQuery[last] < 0 && last + 1 < m_t.size() && m_t[last + 1].is("("))
+            ++last;
+        bool query = m_holdsQuery[last] >= 0
+                         ? m_holdsQuery[last] == 1
+                         : last + 1 < m_t.size() && (m_t[last + 1].is("SELECT") || m_t[last + 1].is("WITH"));
+        m_holdsQuery[last] = query ? 1 : 0;
+        for (size_t k = last; k-- > open;) {
+            query = query && goesOnQuery(closing(k + 1) + 1);
+            m_holdsQuery[k] = query ? 1 : 0;
+        }
+        return query;
+    }
+    bool goesOnQuery(size_t i) const
+    {
+        if (i >= m_t.size())
+            return true;
+        const Token& t = m_t[i];
+        return t.kind == TokenKind::End || t.is(")") || t.is("UNION") || t.is("INTERSECT") || t.is("MINUS") ||
+               t.is("EXCEPT") || t.is("ORDER") || t.is("OFFSET") || t.is("FETCH");
+    }
+    // The closing parenthesis of the opening one at token `open` (the last token if none);
+    // all are found in one pass when first asked.
+    size_t closing(size_t open) const
+    {
+        if (m_closing.empty()) {
+            m_closing.assign(m_t.size(), m_t.size() - 1);
+            std::vector<size_t> opened;
+            for (size_t i = 0; i < m_t.size(); ++i) {
+                if (m_t[i].is("(")) {
+                    opened.push_back(i);
+                } else if (m_t[i].is(")") && !opened.empty()) {
+                    m_closing[opened.back()] = i;
+                    opened.pop_back();
+                }
+            }
+        }
+        return m_closing[open];
+    }
 
     [[noreturn]] void fail(int code, const QString& text) const
     {
@@ -288,8 +342,10 @@ private:
     const QString& m_sql;
     std::vector<Token> m_t;
     size_t m_i = 0;
+    mutable std::vector<size_t> m_closing;         // see closing()
+    mutable std::vector<signed char> m_holdsQuery; // see holdsQuery(): -1 not known yet
     int m_depth = 0;
-    const int m_limit = kMaxNestingDepth - t_nestingInUse;
+    const int m_limit = t_nestingLimit - t_nestingInUse;
 };
 
 QString Parser::labelOf(int from, int to) const
@@ -1008,7 +1064,7 @@ ExprPtr Parser::comparison()
             take();
             expect("(", 906, QStringLiteral("missing left parenthesis"));
             ExprPtr e;
-            if (at("SELECT") || at("WITH") || (at("(") && (at("SELECT", 1) || at("WITH", 1)))) {
+            if (atQuery()) {
                 e = make(ExprKind::InSelect, left->pos);
                 e->args.push_back(std::move(left));
                 e->sub = query();
@@ -1141,7 +1197,7 @@ ExprPtr Parser::primary()
     case TokenKind::Op:
         if (t.is("(")) {
             take();
-            if (at("SELECT") || at("WITH") || (at("(") && at("SELECT", 1))) {
+            if (atQuery()) {
                 auto e = make(ExprKind::Subquery, t.pos);
                 e->sub = query();
                 expectClose();
@@ -1732,6 +1788,37 @@ NestingInUse::NestingInUse(int levels)
 NestingInUse::~NestingInUse()
 {
     t_nestingInUse -= m_levels;
+}
+
+void RunWithNestingRoom(const std::function<void()>& work)
+{
+    if (t_nestingLimit == kMaxNestingDepth)
+        return work();
+    try {
+        return work();
+    } catch (const EDatabaseError& e) {
+        if (e.errorCode() != 3095)
+            throw;
+    }
+    // Under the sanitizers a level of the parser and the translator takes up to ~60 KB; only
+    // the pages a statement reaches are ever touched.
+    constexpr uint kStackBytes = 256u << 20;
+    const int inUse = t_nestingInUse;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        t_nestingLimit = kMaxNestingDepth;
+        t_nestingInUse = inUse;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->setStackSize(kStackBytes);
+    thread->start();
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::unique_ptr<Statement> ParseStatement(const QString& sql)

@@ -99,6 +99,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
+    RegisterNestedExpressions(m_db);
     RegisterInstanceTables(m_db, *this);
 }
 

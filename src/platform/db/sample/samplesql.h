@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -265,9 +266,11 @@ struct Statement
 };
 
 // The deepest syntax tree the parser builds; deeper statements fail with ORA-03095.
-// Everything that walks the tree recurses once or a few times per level, so this bound
-// keeps each of those walks inside the stack.
-inline constexpr int kMaxNestingDepth = 128;
+// Everything that walks the tree recurses once or a few times per level: an ordinary
+// thread's stack holds kShallowNestingDepth levels, and RunWithNestingRoom gives the
+// walks a stack for the rest.
+inline constexpr int kMaxNestingDepth = 1000;
+inline constexpr int kShallowNestingDepth = 128;
 
 // The longest chain of set operators on one level. The chain adds no height (it is
 // translated flat) but the walks of the tree still recurse along it.
@@ -287,6 +290,12 @@ public:
 private:
     int m_levels;
 };
+
+// Runs `work`, which parses statements and walks their trees, so that they may nest up to
+// kMaxNestingDepth levels: on this thread while they stay within kShallowNestingDepth, else
+// (ORA-03095 on this thread) once more on a thread whose stack holds the deepest. The
+// caller waits; an error of `work` is thrown here.
+void RunWithNestingRoom(const std::function<void()>& work);
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).
 std::unique_ptr<Statement> ParseStatement(const QString& sql);

@@ -119,8 +119,13 @@ Out Translator::rowValue(const QString& text, const TableDef& table, const QStri
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
                                        const SessionContext& session)
 {
-    translator::Translator translator(database, session);
-    return translator.run(sql);
+    std::shared_ptr<Translation> out;
+    RunWithNestingRoom([&] {
+        translator::Translator translator(database, session);
+        out = translator.run(sql);
+    });
+    SplitDeepExpressions(*out);
+    return out;
 }
 
 QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,

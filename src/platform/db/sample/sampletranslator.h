@@ -86,4 +86,12 @@ struct RowExpression
 RowExpression TranslateRowExpression(const QString& expression, const TableDef& table,
                                      SampleDatabase& database, const SessionContext& session);
 
+// SQLite's parser takes only so many nested levels: the expressions of a translation nested
+// deeper are cut into parts run apart through ora_nested (see sampledeepexpressions.cpp).
+void SplitDeepExpressions(Translation& translation);
+// Registers ora_nested on a session's connection.
+void RegisterNestedExpressions(sqlite3* db);
+// An aggregate or window function of SQLite's or the sample's own, by its SQLite name.
+bool IsGroupFunctionName(const QString& name);
+
 } // namespace sample

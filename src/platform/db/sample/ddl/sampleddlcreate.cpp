@@ -2106,7 +2106,7 @@ std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString&
     if (translation->type != StatementType::Select)
         throw OraError(928, QStringLiteral("missing SELECT keyword"));
     // A view's query takes no sequence value, not even in its select list.
-    CheckNoSequenceValue(*ParseStatement(query)->select);
+    RunWithNestingRoom([&] { CheckNoSequenceValue(*ParseStatement(query)->select); });
     return translation->columns;
 }
 

@@ -69,14 +69,12 @@ private:
 
 std::shared_ptr<const ViewNames> ParseViewNames(const QString& text)
 {
-    std::unique_ptr<Statement> statement;
+    NameCollector collector;
     try {
-        statement = ParseStatement(text);
+        RunWithNestingRoom([&] { collector.select(ParseStatement(text)->select.get()); });
     } catch (const EDatabaseError&) {
         return nullptr;
     }
-    NameCollector collector;
-    collector.select(statement->select.get());
     return std::make_shared<const ViewNames>(std::move(collector.names));
 }
 

@@ -263,7 +263,9 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         scope.sources.push_back(s);
         if (m_hoistedViews) {
             const QString name = quoteName(QStringLiteral("$V%1").arg(++m_subqueryCounter));
-            m_hoistedViews->views << QStringLiteral("%1 AS (%2)").arg(name, sub);
+            const QString form = m_hoistedViews->materialized ? QStringLiteral("%1 AS MATERIALIZED (%2)")
+                                                              : QStringLiteral("%1 AS (%2)");
+            m_hoistedViews->views << form.arg(name, sub);
             return QStringLiteral("%1 AS %2").arg(name, s.emitAlias);
         }
         return QStringLiteral("(%1) AS %2").arg(sub, s.emitAlias);
@@ -402,6 +404,9 @@ constexpr int kCompoundTermsPerLevel = 400;
 // Inline views nested deeper than this move into the WITH clause of the query heading their
 // chain: SQLite's parser takes a WITH list of any length but only about 15 nested subqueries.
 constexpr int kInlineViewsInPlace = 4;
+// SQLite merges a chain of views into one join of all their tables, and refuses a join of
+// more than 64 tables: a longer chain keeps each view apart.
+constexpr int kInlineViewsMerged = 30;
 
 int inlineViewDepth(const Select& sel);
 
@@ -482,8 +487,11 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
     // queries) or in another scope (a subquery in a condition) heads its own chain.
     HoistedViews own{parent, {}};
     HoistedViews* const outer = m_hoistedViews;
-    if (!outer || outer->parent != parent || !sel.with.empty())
-        m_hoistedViews = inlineViewDepth(sel) > kInlineViewsInPlace ? &own : nullptr;
+    if (!outer || outer->parent != parent || !sel.with.empty()) {
+        const int depth = inlineViewDepth(sel);
+        m_hoistedViews = depth > kInlineViewsInPlace ? &own : nullptr;
+        own.materialized = depth > kInlineViewsMerged;
+    }
     const auto restore = qScopeGuard([this, outer] { m_hoistedViews = outer; });
     const size_t reach = m_namedQueries.size();
     QString with = sel.with.empty() ? QString() : withClause(sel, parent);

@@ -235,6 +235,7 @@ private:
     {
         Scope* parent = nullptr;
         QStringList views;
+        bool materialized = false; // each view made apart, never merged into its reader
     };
     HoistedViews* m_hoistedViews = nullptr; // of the chain being translated; null: views stay in place
     bool m_recursiveStep = false;           // the next query block is the recursive member of a WITH
