@@ -305,6 +305,9 @@ void TfrmExp::ExecExport()
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("エクスポートを開始しました。");
     run.DoneMessage = QStringLiteral("エクスポートを完了しました。");
+    run.WarningsMark = QStringLiteral("Export terminated successfully with warnings");
+    run.WarningsMessage = QStringLiteral(
+        "エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。");
     run.LogFile = m_txtLogFile->text().trimmed();
     RunTool(run);
 }

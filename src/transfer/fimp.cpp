@@ -367,6 +367,9 @@ void TfrmImp::ExecImport()
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("インポートを開始しました。");
     run.DoneMessage = QStringLiteral("インポートを完了しました。");
+    run.WarningsMark = QStringLiteral("Import terminated successfully with warnings");
+    run.WarningsMessage =
+        QStringLiteral("インポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。");
     run.LogFile = m_txtLogFile->text().trimmed();
     RunTool(run);
 }

@@ -379,7 +379,11 @@ void TqzTransferForm::RunTool(const ToolRun& run)
     const bool wrote = !m_txtLog->Text().trimmed().isEmpty();
     if (wrote && run.LogFileAfterOutput && !run.LogFile.isEmpty())
         ReloadLog(run.LogFile, true);
-    if (result.Succeeded())
+    const bool warned = result.Succeeded() && !run.WarningsMark.isEmpty() &&
+                        (wrote ? m_txtLog->Text() : LogFileText(run.LogFile)).contains(run.WarningsMark);
+    if (warned)
+        ShowMessageBox(run.WarningsMessage, MB_OK | MB_ICONWARNING);
+    else if (result.Succeeded())
         ShowMessageBox(run.DoneMessage, MB_OK | MB_ICONINFORMATION);
     else if (result.Started && !result.Crashed && result.ExitCode == run.PartialExitCode &&
              run.PartialMessage)

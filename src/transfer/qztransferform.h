@@ -71,6 +71,11 @@ public:
         // when it cannot be read).
         int PartialExitCode = -1;
         std::function<QString(const QString& log)> PartialMessage;
+        // A text of the tool's output that tells of a run that ended with exit code 0 but with
+        // warnings (exp and imp: objects or rows that were not carried), and what the window
+        // says then (a warning) instead of DoneMessage.
+        QString WarningsMark;
+        QString WarningsMessage;
     };
 
     // Shows the warning, turns to the page and puts the focus on the control; then a quiet stop.

@@ -425,6 +425,36 @@ TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
     EXPECT_FALSE(log.contains(QStringLiteral("importing TEASHOP's objects"))) << log.toStdString();
 }
 
+// An import whose rows are refused (the new owner has no quota where the tables go) ends
+// "with warnings" with exit code 0: the window says so with a warning, never as a plain success.
+TEST_F(StandInExpImpWindowTest, AnImportWithWarningsIsNotShownAsDone)
+{
+    Exec(*admin, "CREATE USER NO_QUOTA IDENTIFIED BY none");
+    ShowMainWindow();
+    OpenWindow(QStringLiteral("QSADMIN"));
+    const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
+    ASSERT_NE(Export(emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); },
+                     dump, {}),
+              nullptr);
+    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(imp, nullptr);
+    QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
+    Retype(imp->txtImpFile(), dump);
+    List(imp, [](const QString& user) { return user == QLatin1String("TEASHOP"); });
+    MapUser(imp, QStringLiteral("TEASHOP"), QStringLiteral("NO_QUOTA"));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(imp);
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList({"インポートを開始します。よろしいですか？",
+                     "インポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。"}));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    const QString log = imp->txtLog()->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral("ORA-01950"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Import terminated successfully with warnings.")))
+        << log.toStdString();
+}
+
 TEST_F(StandInExpImpWindowTest, TheDumpsNamesListAndImportAlikeWhateverNlsLangTheWindowsRunUnder)
 {
     ShowMainWindow();
