@@ -56,6 +56,24 @@ const Shape kFromParens{"parenthesized FROM",
 
 class Nesting : public SampleFixture
 {
+protected:
+    // The rows of `sql` with each of `binds` it names set.
+    QStringList boundRows(const QString& sql, std::initializer_list<std::pair<const char*, int>> binds)
+    {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(sql);
+        for (const auto& [name, value] : binds)
+            if (TqzParam* p = query.findParam(QLatin1String(name)))
+                p->setAsInteger(value);
+        try {
+            query.open();
+        } catch (const EDatabaseError& x) {
+            ADD_FAILURE() << sql.left(60).toStdString() << x.what();
+            return QStringList();
+        }
+        return rowsOf(query);
+    }
 };
 
 } // namespace
@@ -218,19 +236,7 @@ TEST_F(Nesting, DeepFunctionCallsRun)
         const int adds = (levels + 1) / 2;
         return n >= 0 ? n + adds * id : b + (adds - 1) * id;
     };
-    const auto bound = [&](const QString& sql) {
-        TqzQuery query;
-        query.setConnection(main.get());
-        query.setSQL(sql);
-        query.paramByName(QStringLiteral("B")).setAsInteger(b);
-        try {
-            query.open();
-        } catch (const EDatabaseError& x) {
-            ADD_FAILURE() << sql.left(60).toStdString() << x.what();
-            return QStringList();
-        }
-        return rowsOf(query);
-    };
+    const auto bound = [&](const QString& sql) { return boundRows(sql, {{"B", b}}); };
     const auto boundExec = [&](const QString& sql) {
         TqzQuery query;
         query.setConnection(main.get());
@@ -276,6 +282,66 @@ TEST_F(Nesting, DeepFunctionCallsRun)
     EXPECT_TRUE(
         error("SELECT " + times("NVL(", 60) + "1 / (ID - 1)" + times(", 2)", 60) + " FROM T WHERE ID = 1")
             .startsWith("ORA-01476: divisor is equal to zero"));
+}
+
+// Expressions nested deeply around aggregate and window functions: the call stays in the
+// statement and its value goes into the cut-out parts.
+TEST_F(Nesting, DeepExpressionsAroundAggregatesRun)
+{
+    exec("CREATE TABLE G (K NUMBER, X NUMBER)");
+    exec("INSERT INTO G VALUES (1, 1)");
+    exec("INSERT INTO G VALUES (1, 2)");
+    exec("INSERT INTO G VALUES (2, NULL)");
+    // Each level adds 1; a NULL becomes 0 at the first.
+    const auto deep = [](int levels, const QString& inner) {
+        QString e = inner;
+        for (int level = 0; level < levels; ++level)
+            e = QStringLiteral("NVL(%1 + 1, 0)").arg(e);
+        return e;
+    };
+    // The value of `levels` levels around a value (-1: NULL).
+    const auto around = [](int levels, int v) { return QString::number(v < 0 ? levels - 1 : v + levels); };
+    const auto bound = [&](const QString& sql) { return boundRows(sql, {{"B", 10}, {"C", 20}}); };
+    struct Case
+    {
+        const char* aggregate;
+        int first, second; // its value for K = 1 and K = 2 (-1: NULL)
+    };
+    const Case grouped[] = {
+        {"SUM(X)", 3, -1},
+        {"COUNT(*)", 2, 1},
+        {"MAX(X)", 2, -1},
+        {"COUNT(DISTINCT X)", 2, 0},
+        // The same text twice, each with a bind of its own.
+        {"SUM(X + :B) + SUM(X + :B)", 46, -1},
+        {"SUM(X + :B) + SUM(X + :C)", 66, -1},
+    };
+    for (const int levels : {40, 100, 200}) {
+        for (const Case& c : grouped) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 around %2").arg(levels).arg(QLatin1String(c.aggregate)).toStdString());
+            const QString e = deep(levels, QLatin1String(c.aggregate));
+            EXPECT_EQ(bound("SELECT K, " + e + " FROM G GROUP BY K ORDER BY K"),
+                      (QStringList{"1|" + around(levels, c.first), "2|" + around(levels, c.second)}));
+            EXPECT_EQ(bound("SELECT K FROM G GROUP BY K HAVING " + e + " = " + around(levels, c.second)),
+                      QStringList{"2"});
+        }
+        SCOPED_TRACE(levels);
+        EXPECT_EQ(
+            rows("SELECT K, " + deep(levels, "SUM(X) OVER (PARTITION BY K)") + " FROM G ORDER BY K, X"),
+            (QStringList{"1|" + around(levels, 3), "1|" + around(levels, 3), "2|" + around(levels, -1)}));
+        EXPECT_EQ(
+            rows("SELECT K, " + deep(levels, "SUM(X) OVER (PARTITION BY K ORDER BY X)") +
+                 " FROM G ORDER BY K, X"),
+            (QStringList{"1|" + around(levels, 1), "1|" + around(levels, 3), "2|" + around(levels, -1)}));
+        EXPECT_EQ(rows("SELECT " + deep(levels, "ROW_NUMBER() OVER (ORDER BY K DESC, X)") +
+                       " FROM G ORDER BY K, X"),
+                  (QStringList{around(levels, 2), around(levels, 3), around(levels, 1)}));
+        // The aggregate's own argument deep as well.
+        EXPECT_EQ(rows("SELECT K, " + deep(levels, "SUM(" + deep(levels, "X") + ")") +
+                       " FROM G GROUP BY K ORDER BY K"),
+                  (QStringList{"1|" + QString::number(3 + 3 * levels), "2|" + around(levels, levels - 1)}));
+    }
 }
 
 TEST_F(Nesting, SensibleDepthsStillWork)

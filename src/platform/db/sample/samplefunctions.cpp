@@ -1710,7 +1710,42 @@ void statisticFinal(sqlite3_context* ctx)
     result(root ? std::sqrt(variance) : variance);
 }
 
+struct SampleAggregate
+{
+    const char* name;
+    int args;
+    void* data;
+    void (*step)(sqlite3_context*, int, sqlite3_value**);
+    void (*final)(sqlite3_context*);
+};
+
+void* statistic(Statistic kind)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(kind));
+}
+
+const SampleAggregate kSampleAggregates[] = {
+    // A scalar subquery yields one row at most (ORA-01427 otherwise).
+    {"ora_single", 1, nullptr, singleStep, singleFinal},
+    {"ora_listagg", -1, nullptr, listaggStep, listaggFinal},
+    {"ora_median", 1, statistic(Statistic::Median), statisticStep, statisticFinal},
+    {"ora_variance", 1, statistic(Statistic::Variance), statisticStep, statisticFinal},
+    {"ora_var_pop", 1, statistic(Statistic::VarPop), statisticStep, statisticFinal},
+    {"ora_var_samp", 1, statistic(Statistic::VarSamp), statisticStep, statisticFinal},
+    {"ora_stddev", 1, statistic(Statistic::Stddev), statisticStep, statisticFinal},
+    {"ora_stddev_pop", 1, statistic(Statistic::StddevPop), statisticStep, statisticFinal},
+    {"ora_stddev_samp", 1, statistic(Statistic::StddevSamp), statisticStep, statisticFinal},
+};
+
 } // namespace
+
+bool IsSampleAggregateName(const QString& name)
+{
+    for (const SampleAggregate& a : kSampleAggregates)
+        if (name.compare(QLatin1String(a.name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 namespace {
 
@@ -2633,9 +2668,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                                 ? QVariant::fromValue<qlonglong>(std::llabs(numberOf(argv[0]).toLongLong()))
                                 : QVariant(std::fabs(doubleOf(argv[0]))));
     });
-    // A scalar subquery yields one row at most (ORA-01427 otherwise).
-    sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
-                               singleStep, singleFinal, nullptr);
+    for (const SampleAggregate& a : kSampleAggregates)
+        sqlite3_create_function_v2(db, a.name, a.args, SQLITE_UTF8 | SQLITE_INNOCUOUS, a.data, nullptr,
+                                   a.step, a.final, nullptr);
     // How many rows a query block keeps under its "ROWNUM op value" conditions, given as
     // (op, value) pairs; -1 for all. A row is numbered only once it passes, so the kept rows
     // are the first ones up to the first number a condition refuses.
@@ -2741,17 +2776,6 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             throw OraError(1436, QStringLiteral("CONNECT BY loop in user data"));
         sqlite3_result_int(ctx, 1);
     });
-    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
-                               listaggStep, listaggFinal, nullptr);
-    const std::pair<const char*, Statistic> statistics[] = {
-        {"ora_median", Statistic::Median},         {"ora_variance", Statistic::Variance},
-        {"ora_var_pop", Statistic::VarPop},        {"ora_var_samp", Statistic::VarSamp},
-        {"ora_stddev", Statistic::Stddev},         {"ora_stddev_pop", Statistic::StddevPop},
-        {"ora_stddev_samp", Statistic::StddevSamp}};
-    for (const auto& [name, kind] : statistics)
-        sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
-                                   reinterpret_cast<void*>(static_cast<intptr_t>(kind)), nullptr,
-                                   statisticStep, statisticFinal, nullptr);
     // REGEXP_LIKE(text, pattern[, parameters])
     add(db, s, "ora_regexp_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))

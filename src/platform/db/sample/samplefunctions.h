@@ -78,6 +78,8 @@ struct SessionContext
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);
+// Whether `name` is one of the aggregates RegisterFunctions adds (SQLite's name, any case).
+bool IsSampleAggregateName(const QString& name);
 
 // What ora_store is told of a value and its column, packed into one integer for its short form
 // ora_store(value, target, column name): a statement run for every row loads one constant, not seven.

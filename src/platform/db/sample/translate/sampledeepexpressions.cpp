@@ -1,16 +1,19 @@
 // SQLite's parser keeps a fixed stack of about a hundred entries: a function call takes three,
 // so some thirty nested calls are all one statement can hold. A translated text nested deeper
 // has its deep expressions cut out from the bottom, each part a statement of its own,
-// "SELECT <part>", whose column references and binds become its parameters. The statement
+// "SELECT <part>", whose column references and binds become its parameters; an aggregate or
+// window function call stays in the statement and its value is a parameter too. The statement
 // calls the part through ora_nested(text, values...), which prepares the part once for each
 // run of the calling statement. A part holds the calls of the parts below it, so parts nest;
 // a part's text goes into a literal of its caller with its quotes shifted into the private
 // use area rather than doubled, so that the text of all parts stays as long as the original.
 
+#include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <sqlite3.h>
@@ -125,10 +128,41 @@ QString upperWord(const QString& sql, const SqliteToken& t)
     return t.kind == SqliteToken::Word ? sql.mid(t.pos, t.end - t.pos).toUpper() : QString();
 }
 
+// The token that closes the parenthesis at `open` (the last token when none does).
+size_t closingToken(const std::vector<SqliteToken>& t, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == SqliteToken::Open)
+            ++depth;
+        else if (t[i].kind == SqliteToken::Close && --depth == 0)
+            return i;
+    }
+    return t.size() - 1;
+}
+
+// The last token of an aggregate or window function call whose arguments close at `close`:
+// its FILTER (...) and its OVER (...) or OVER name go with it.
+size_t groupCallEnd(const QString& sql, const std::vector<SqliteToken>& t, size_t close)
+{
+    size_t end = close;
+    if (end + 2 < t.size() && upperWord(sql, t[end + 1]) == QLatin1String("FILTER") &&
+        t[end + 2].kind == SqliteToken::Open)
+        end = closingToken(t, end + 2);
+    if (end + 2 < t.size() && upperWord(sql, t[end + 1]) == QLatin1String("OVER")) {
+        if (t[end + 2].kind == SqliteToken::Open)
+            end = closingToken(t, end + 2);
+        else if (t[end + 2].kind == SqliteToken::Word || t[end + 2].kind == SqliteToken::Quoted)
+            end += 2;
+    }
+    return end;
+}
+
 } // namespace
 
 bool IsGroupFunctionName(const QString& name)
 {
+    // SQLite's own aggregate and window functions.
     static const QSet<QString> names = {
         QStringLiteral("avg"),
         QStringLiteral("count"),
@@ -151,17 +185,10 @@ bool IsGroupFunctionName(const QString& name)
         QStringLiteral("first_value"),
         QStringLiteral("last_value"),
         QStringLiteral("nth_value"),
-        QStringLiteral("ora_single"),
-        QStringLiteral("ora_listagg"),
-        QStringLiteral("ora_median"),
-        QStringLiteral("ora_variance"),
-        QStringLiteral("ora_var_pop"),
-        QStringLiteral("ora_var_samp"),
-        QStringLiteral("ora_stddev"),
-        QStringLiteral("ora_stddev_pop"),
-        QStringLiteral("ora_stddev_samp"),
+        QStringLiteral("jsonb_group_array"),
+        QStringLiteral("jsonb_group_object"),
     };
-    return names.contains(name.toLower());
+    return names.contains(name.toLower()) || IsSampleAggregateName(name);
 }
 
 namespace {
@@ -259,18 +286,18 @@ QString unshifted(const QString& text)
     return out;
 }
 
-// The call of a part in place of the expression `unit`: its column references and
-// parameters become the part's parameters, in order, each once. Null when the part would
-// take too many values.
+// The call of a part in place of the expression `unit`: its column references, parameters
+// and aggregate or window function calls become the part's parameters, in order, each once
+// (an anonymous parameter each time). Null when the part would take too many values.
 std::optional<QString> partCall(const QString& unit)
 {
     const std::vector<SqliteToken> tokens = sqliteTokens(unit);
     QString part = QStringLiteral("SELECT ");
     QStringList values;
     qsizetype copied = 0;
-    auto replace = [&](qsizetype from, qsizetype to) {
+    auto replace = [&](qsizetype from, qsizetype to, bool anonymous) {
         const QString value = unit.mid(from, to - from);
-        qsizetype index = value == QLatin1String("?") ? -1 : values.indexOf(value);
+        qsizetype index = anonymous ? -1 : values.indexOf(value);
         if (index < 0) {
             values << value;
             index = values.size() - 1;
@@ -282,11 +309,23 @@ std::optional<QString> partCall(const QString& unit)
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqliteToken& t = tokens[i];
         if (t.kind == SqliteToken::Param) {
-            replace(t.pos, t.end);
+            replace(t.pos, t.end, t.end - t.pos == 1);
             continue;
         }
         if (t.kind != SqliteToken::Word && t.kind != SqliteToken::Quoted)
             continue;
+        // An aggregate stays in the calling statement: the part takes its value.
+        if (t.kind == SqliteToken::Word && i + 1 < tokens.size() && tokens[i + 1].kind == SqliteToken::Open &&
+            (i == 0 || tokens[i - 1].kind != SqliteToken::Dot) &&
+            IsGroupFunctionName(unit.mid(t.pos, t.end - t.pos))) {
+            const size_t end = groupCallEnd(unit, tokens, closingToken(tokens, i + 1));
+            const bool anonymous = std::any_of(
+                tokens.begin() + qsizetype(i), tokens.begin() + qsizetype(end) + 1,
+                [](const SqliteToken& p) { return p.kind == SqliteToken::Param && p.end - p.pos == 1; });
+            replace(t.pos, tokens[end].end, anonymous);
+            i = end;
+            continue;
+        }
         // A name and the names joined to it by dots.
         size_t last = i;
         while (last + 2 < tokens.size() && tokens[last + 1].kind == SqliteToken::Dot &&
@@ -296,7 +335,7 @@ std::optional<QString> partCall(const QString& unit)
         const bool named = i > 0 && (upperWord(unit, tokens[i - 1]) == QLatin1String("COLLATE") ||
                                      upperWord(unit, tokens[i - 1]) == QLatin1String("AS"));
         if (!called && !named && (last > i || t.kind == SqliteToken::Quoted))
-            replace(t.pos, tokens[last].end);
+            replace(t.pos, tokens[last].end, false);
         i = last;
     }
     part += QStringView(unit).mid(copied);
@@ -316,7 +355,7 @@ std::optional<QString> partCall(const QString& unit)
 // calls) or CASE ... END.
 struct Group
 {
-    enum Kind { Call, Paren, Case, List, Other };
+    enum Kind { Call, Aggregate, Paren, Case, List, Other };
     Kind kind = Other;
     QString text;       // from the function's name or the opening token on
     int height = 0;     // of the groups inside, as they stand now
@@ -376,10 +415,9 @@ QString splitText(const QString& sql)
                 g.kind = Group::List;
             } else if (before && before->kind == SqliteToken::Word &&
                        (word == QLatin1String("CAST") || !leadsToValue(word))) {
-                if (opensNoExpression(word) || IsGroupFunctionName(word))
-                    g.kind = Group::Other;
-                else
-                    g.kind = Group::Call;
+                g.kind = opensNoExpression(word)     ? Group::Other
+                         : IsGroupFunctionName(word) ? Group::Aggregate
+                                                     : Group::Call;
             } else if (before &&
                        (before->kind == SqliteToken::Quoted || before->kind == SqliteToken::Close)) {
                 g.kind = Group::Other;
@@ -413,6 +451,14 @@ QString splitText(const QString& sql)
         }
         Group done = std::move(open.back());
         open.pop_back();
+        if (done.kind == Group::Aggregate) {
+            // A value of the expression around it, whatever it holds: a part takes it as a parameter.
+            const size_t end = groupCallEnd(sql, tokens, i);
+            done.text += QStringView(sql).mid(copied, tokens[end].end - copied);
+            copied = tokens[end].end;
+            i = end;
+            done.plain = true;
+        }
         int height = done.height + 1;
         const bool unit = done.plain && (done.kind == Group::Call || done.kind == Group::Case ||
                                          (done.kind == Group::Paren && !done.comma));
