@@ -366,7 +366,8 @@ public:
         // worker thread while the database opens, rather than by the first statement that names
         // one: neither the user-interface thread nor a first statement that names none waits
         // for them. A command-line tool, which mostly names none, makes them at first use.
-        if (const QCoreApplication* app = QCoreApplication::instance(); app && app->inherits("QGuiApplication"))
+        if (const QCoreApplication* app = QCoreApplication::instance();
+            app && app->inherits("QGuiApplication"))
             DictionaryRegistry::buildAhead();
         std::shared_ptr<SampleDatabase> database = SampleDatabase::open(params.database);
         // Unquoted user names fold to upper case; quoted ones keep their case.
