@@ -6,6 +6,7 @@
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 #include <algorithm>
@@ -361,10 +362,13 @@ public:
     {
         if (params.osAuthent || params.userName.isEmpty())
             throw OraError(1017, QStringLiteral("invalid username/password; logon denied"));
-        // The dictionary views are made from the first logon on, on a worker thread while the
-        // database opens, rather than by the first statement that names one: neither the
-        // user-interface thread nor a first statement that names none waits for them.
-        DictionaryRegistry::buildAhead();
+        // In a windowed process the dictionary views are made from the first logon on, on a
+        // worker thread while the database opens, rather than by the first statement that names
+        // one: neither the user-interface thread nor a first statement that names none waits
+        // for them. A command-line tool, which mostly names none, makes them at first use.
+        if (const QCoreApplication* app = QCoreApplication::instance();
+            app && app->inherits("QGuiApplication"))
+            DictionaryRegistry::buildAhead();
         std::shared_ptr<SampleDatabase> database = SampleDatabase::open(params.database);
         // Unquoted user names fold to upper case; quoted ones keep their case.
         QString user = params.userName.trimmed();
