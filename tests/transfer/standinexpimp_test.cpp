@@ -296,6 +296,28 @@ protected:
         EXPECT_EQ(Texts(users), QStringList{from.leftJustified(30) + QStringLiteral(" → ") + to});
     }
 
+    // TEASHOP exported through the export window, then the import window with TEASHOP's entry
+    // mapped onto `user`, a new user made for it (null when a step failed).
+    TfrmImp* ImportTeashopInto(const QString& user)
+    {
+        Exec(*admin, QStringLiteral("CREATE USER %1 IDENTIFIED BY none").arg(user));
+        ShowMainWindow();
+        OpenWindow(QStringLiteral("QSADMIN"));
+        const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
+        if (!Export(emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); },
+                    dump, {}))
+            return nullptr;
+        TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+        EXPECT_NE(imp, nullptr);
+        if (!imp)
+            return nullptr;
+        QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
+        Retype(imp->txtImpFile(), dump);
+        List(imp, [](const QString& owner) { return owner == QLatin1String("TEASHOP"); });
+        MapUser(imp, QStringLiteral("TEASHOP"), user);
+        return imp;
+    }
+
     // The copy holds the original's objects and rows, the owner's name aside; the lines that
     // differ are named.
     void ExpectCopy(const QString& copy, const QString& original)
@@ -398,19 +420,8 @@ TEST_F(StandInExpImpWindowTest, TeashopGoesThroughTheExportAndImportWindowsIntoA
 // nothing: the window says the tool failed, and its log names the missing user's error.
 TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
 {
-    Exec(*admin, "CREATE USER GONE_USER IDENTIFIED BY gone");
-    ShowMainWindow();
-    OpenWindow(QStringLiteral("QSADMIN"));
-    const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
-    ASSERT_NE(Export(emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); },
-                     dump, {}),
-              nullptr);
-    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    TfrmImp* imp = ImportTeashopInto(QStringLiteral("GONE_USER"));
     ASSERT_NE(imp, nullptr);
-    QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
-    Retype(imp->txtImpFile(), dump);
-    List(imp, [](const QString& user) { return user == QLatin1String("TEASHOP"); });
-    MapUser(imp, QStringLiteral("TEASHOP"), QStringLiteral("GONE_USER"));
     Exec(*admin, "DROP USER GONE_USER");
     ScriptedPrompter prompter(Agree);
     ClickExec(imp);
@@ -429,19 +440,8 @@ TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
 // "with warnings" with exit code 0: the window says so with a warning, never as a plain success.
 TEST_F(StandInExpImpWindowTest, AnImportWithWarningsIsNotShownAsDone)
 {
-    Exec(*admin, "CREATE USER NO_QUOTA IDENTIFIED BY none");
-    ShowMainWindow();
-    OpenWindow(QStringLiteral("QSADMIN"));
-    const QString dump = dumps + QStringLiteral("/TEASHOP.DMP");
-    ASSERT_NE(Export(emUser, [](QTreeWidgetItem* item) { return item->text(0) == QLatin1String("TEASHOP"); },
-                     dump, {}),
-              nullptr);
-    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    TfrmImp* imp = ImportTeashopInto(QStringLiteral("NO_QUOTA"));
     ASSERT_NE(imp, nullptr);
-    QTest::mouseClick(imp->rdoMode()->Buttons()->button(imUser), Qt::LeftButton);
-    Retype(imp->txtImpFile(), dump);
-    List(imp, [](const QString& user) { return user == QLatin1String("TEASHOP"); });
-    MapUser(imp, QStringLiteral("TEASHOP"), QStringLiteral("NO_QUOTA"));
     ScriptedPrompter prompter(Agree);
     ClickExec(imp);
     EXPECT_EQ(
