@@ -7,6 +7,7 @@
 // job; the statements come from the rules of jobsql.h.
 
 #include "scheduler/windows/jobsql.h"
+#include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 
@@ -36,16 +37,16 @@ public:
     TqzComboBox* cmbType() const { return m_cmbType; }
     TqzDropDownComboBox* cmbClsSchema() const { return m_cmbClsSchema; }
     TqzDropDownComboBox* cmbClsObject() const { return m_cmbClsObject; }
-    TfraMemo* fraPLSQL() const { return m_fraPLSQL; }
-    TqzRadioButton* rdoProcedure() const { return m_rdoProcedure; }
-    TqzRadioButton* rdoPackage() const { return m_rdoPackage; }
-    TqzRadioButton* rdoRemote() const { return m_rdoRemote; }
-    TqzRadioButton* rdoName() const { return m_rdoName; }
-    TqzDropDownComboBox* cmbObjSchema() const { return m_cmbObjSchema; }
-    TqzDropDownComboBox* cmbObjPackage() const { return m_cmbObjPackage; }
-    TqzDropDownComboBox* cmbObjObject() const { return m_cmbObjObject; }
-    TqzStrEdit* txtRemote() const { return m_txtRemote; }
-    TqzStrEdit* txtFile() const { return m_txtFile; }
+    TfraMemo* fraPLSQL() const { return m_action->fraPLSQL(); }
+    TqzRadioButton* rdoProcedure() const { return m_action->rdoProcedure(); }
+    TqzRadioButton* rdoPackage() const { return m_action->rdoPackage(); }
+    TqzRadioButton* rdoRemote() const { return m_action->rdoRemote(); }
+    TqzRadioButton* rdoName() const { return m_action->rdoName(); }
+    TqzDropDownComboBox* cmbObjSchema() const { return m_action->cmbObjSchema(); }
+    TqzDropDownComboBox* cmbObjPackage() const { return m_action->cmbObjPackage(); }
+    TqzDropDownComboBox* cmbObjObject() const { return m_action->cmbObjObject(); }
+    TqzStrEdit* txtRemote() const { return m_action->txtRemote(); }
+    TqzStrEdit* txtFile() const { return m_action->txtFile(); }
     TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
     TqzStrEdit* txtRepeat() const { return m_txtRepeat; }
     TqzStrEdit* txtStDate() const { return m_txtStDate; }
@@ -89,7 +90,7 @@ protected:
     QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJob(TfrmObject& owner);
     void BuildDefinePage();
     QWidget* BuildItems(QWidget* parent);
@@ -127,24 +128,7 @@ private:
     TqzComboBox* m_cmbType = nullptr;
     TqzDropDownComboBox* m_cmbClsSchema = nullptr;
     TqzDropDownComboBox* m_cmbClsObject = nullptr;
-    QWidget* m_pnlPLSQL = nullptr;
-    TfraMemo* m_fraPLSQL = nullptr;
-    QWidget* m_pnlObject = nullptr;
-    QGroupBox* m_grpOption = nullptr;
-    TqzRadioButton* m_rdoProcedure = nullptr;
-    TqzRadioButton* m_rdoPackage = nullptr;
-    TqzRadioButton* m_rdoRemote = nullptr;
-    TqzRadioButton* m_rdoName = nullptr;
-    QWidget* m_pnlProcedure = nullptr;
-    QLabel* m_lblObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjSchema = nullptr;
-    TqzDropDownComboBox* m_cmbObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjObject = nullptr;
-    QWidget* m_pnlRemoto = nullptr;
-    TqzStrEdit* m_txtRemote = nullptr;
-    QWidget* m_pnlFile = nullptr;
-    TqzStrEdit* m_txtFile = nullptr;
-    QPushButton* m_btnFile = nullptr;
+    TqzJobActionPanel* m_action = nullptr;
     TqzComboBox* m_cmbRunTimeType = nullptr;
     QLabel* m_lblStDate = nullptr;
     TqzStrEdit* m_txtStDate = nullptr;

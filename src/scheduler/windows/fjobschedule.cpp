@@ -29,11 +29,11 @@ const TqzJobEditorKind& TfrmJobSchedule::Kind()
 TfrmJobSchedule* TfrmJobSchedule::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                          TOpenMode mode)
 {
-    return OpenEditor<TfrmJobSchedule>(owner, schema, name, mode);
+    return Open<TfrmJobSchedule>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobSchedule::TfrmJobSchedule(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TScheduleInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobSchedule"));
     auto* page = new QVBoxLayout(tabDefine());
@@ -285,25 +285,3 @@ TScheduleInf TfrmJobSchedule::Saved() const
     return inf;
 }
 
-QString TfrmJobSchedule::CreateText()
-{
-    TJobStructure job;
-    job.ScheduleInf << Current();
-    return GetJobSQL(sqlCreateSchedule, job, DBVerEx());
-}
-
-QString TfrmJobSchedule::AlterText()
-{
-    TJobStructure job;
-    job.ScheduleInf << Current();
-    job.ScheduleInfOld << Saved();
-    return GetJobSQL(sqlAlterSchedule, job, DBVerEx());
-}
-
-QString TfrmJobSchedule::DropText(bool force)
-{
-    TJobStructure job;
-    job.ScheduleInf << NamedRecord<TScheduleInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropSchedule, job, DBVerEx());
-}

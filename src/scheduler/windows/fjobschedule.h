@@ -11,7 +11,7 @@ class TqzComboBox;
 class TqzDropDownComboBox;
 class TqzStrEdit;
 
-class TfrmJobSchedule : public TqzJobEditor
+class TfrmJobSchedule : public TqzJobRecordEditor<TScheduleInf>
 {
     Q_OBJECT
 
@@ -39,17 +39,14 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobSchedule(TfrmObject& owner);
     TRunTimeType RunTimeType(const QString& item) const;
     void SetRunTimeControls();
-    TScheduleInf Current() const;
-    TScheduleInf Saved() const;
+    TScheduleInf Current() const override;
+    TScheduleInf Saved() const override;
 
     TqzComboBox* m_cmbRunTimeType = nullptr;
     QLabel* m_lblRepeat = nullptr;
