@@ -105,9 +105,8 @@ const TqzEditorKind& TfrmJavaC::EditorKind()
 
 TfrmJavaC* TfrmJavaC::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    auto* editor = Open<TfrmJavaC>(EditorKind(), owner, schema, name, mode, [&](TfrmJavaC& built) {
-        built.m_firstLoad = true;
-    });
+    auto* editor = Open<TfrmJavaC>(EditorKind(), owner, schema, name, mode,
+                                   [&](TfrmJavaC& built) { built.m_firstLoad = true; });
     editor->m_firstLoad = false;
     return editor;
 }

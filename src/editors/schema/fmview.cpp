@@ -54,9 +54,8 @@ const TqzEditorKind& TfrmMView::EditorKind()
 TfrmMView* TfrmMView::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                              int defTopRecord)
 {
-    return Open<TfrmMView>(EditorKind(), owner, schema, name, mode, [&](TfrmMView& built) {
-        built.m_fraWhere->SetDefTopRecord(defTopRecord);
-    });
+    return Open<TfrmMView>(EditorKind(), owner, schema, name, mode,
+                           [&](TfrmMView& built) { built.m_fraWhere->SetDefTopRecord(defTopRecord); });
 }
 
 void TfrmMView::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

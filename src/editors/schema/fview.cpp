@@ -79,9 +79,8 @@ const TqzEditorKind& TfrmView::EditorKind()
 TfrmView* TfrmView::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                            int defTopRecord)
 {
-    auto* editor = Open<TfrmView>(EditorKind(), owner, schema, name, mode, [&](TfrmView& built) {
-        built.m_defTopRecord = defTopRecord;
-    });
+    auto* editor = Open<TfrmView>(EditorKind(), owner, schema, name, mode,
+                                  [&](TfrmView& built) { built.m_defTopRecord = defTopRecord; });
     editor->SetReportList();
     return editor;
 }

@@ -91,9 +91,8 @@ const TqzEditorKind& TfrmConst::EditorKind()
 TfrmConst* TfrmConst::Create(TfrmObject& owner, const QString& schema, const QString& name,
                              const QString& tableName)
 {
-    return Open<TfrmConst>(EditorKind(), owner, schema, name, omDefine, [&](TfrmConst& built) {
-        built.m_cmbTableName->setCurrentText(tableName);
-    });
+    return Open<TfrmConst>(EditorKind(), owner, schema, name, omDefine,
+                           [&](TfrmConst& built) { built.m_cmbTableName->setCurrentText(tableName); });
 }
 
 void TfrmConst::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -229,9 +229,10 @@ QWidget* TfrmJob::BuildAction(QWidget* parent)
     grpAction->setObjectName(QStringLiteral("grpAction"));
     auto* action = new QVBoxLayout(grpAction);
 
-    m_action = new TqzJobActionPanel(grpAction, action, true,
-                                     {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
-                                      [this] { OnChange(); }, [this] { ActionEdited(); }});
+    m_action =
+        new TqzJobActionPanel(grpAction, action, true,
+                              {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
+                               [this] { OnChange(); }, [this] { ActionEdited(); }});
 
     connect(m_cmbType, &QComboBox::currentTextChanged, this, [this] {
         ShowPanels();
@@ -291,16 +292,19 @@ void TfrmJob::FillDropDowns()
         const QString schema = m_action->cmbObjSchema()->currentText();
         const QString type = TypeText();
         if (type == kChain)
-            FillDropDown(m_action->cmbObjObject(), SchedulerObjectNames(Owner(), schema, QStringLiteral("CHAIN")));
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("CHAIN")));
         else if (type != kStoredProcedure)
             return;
         else if (m_action->rdoProcedure()->isChecked())
-            FillDropDown(m_action->cmbObjObject(), SchedulerObjectNames(Owner(), schema, QStringLiteral("PROCEDURE")));
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("PROCEDURE")));
         else if (m_action->rdoPackage()->isChecked())
             FillDropDown(m_action->cmbObjObject(),
                          GetPackageProcedures(Owner(), schema, m_action->cmbObjPackage()->currentText()));
         else if (m_action->rdoName()->isChecked())
-            FillDropDown(m_action->cmbObjObject(), SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
     };
     m_cmbQueObject->OnDropDown = [this] {
         FillDropDown(m_cmbQueObject, SchedulerQueueNames(Owner(), m_cmbQueSchema->currentText()));
@@ -380,10 +384,11 @@ void TfrmJob::InitControls()
     m_action->fraPLSQL()->txtSQL()->Lines()->Clear();
     m_action->fraPLSQL()->txtSQL()->SetText(QString());
     m_action->rdoProcedure()->setChecked(true);
-    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), m_action->cmbObjObject(), m_action->cmbObjPackage()})
+    for (TqzDropDownComboBox* box :
+         {m_action->cmbObjSchema(), m_action->cmbObjObject(), m_action->cmbObjPackage()})
         box->setCurrentText(QString());
-    for (TqzStrEdit* e :
-         {m_action->txtRemote(), m_action->txtFile(), m_txtRepeat, m_txtStDate, m_txtEdDate, m_txtCond, m_txtComment})
+    for (TqzStrEdit* e : {m_action->txtRemote(), m_action->txtFile(), m_txtRepeat, m_txtStDate, m_txtEdDate,
+                          m_txtCond, m_txtComment})
         e->clear();
     for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject, m_cmbQueSchema, m_cmbQueObject, m_cmbAgent,
                              m_cmbFilSchema, m_cmbFilObject})
@@ -504,10 +509,30 @@ void TfrmJob::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJob::TrackedControls() const
 {
-    return {m_cmbType,      m_cmbClsSchema, m_cmbClsObject,   m_action->cmbObjSchema(), m_action->cmbObjPackage(), m_action->cmbObjObject(),
-            m_action->txtRemote(),    m_action->txtFile(),      m_cmbRunTimeType, m_txtRepeat,    m_txtStDate,     m_txtEdDate,
-            m_txtCond,      m_cmbQueSchema, m_cmbQueObject,   m_cmbAgent,     m_cmbFilSchema,  m_cmbFilObject,
-            m_cmbSchSchema, m_cmbSchObject, m_cmbStyle,       m_chkEnabled,   m_chkAutoDrop,   m_txtComment};
+    return {m_cmbType,
+            m_cmbClsSchema,
+            m_cmbClsObject,
+            m_action->cmbObjSchema(),
+            m_action->cmbObjPackage(),
+            m_action->cmbObjObject(),
+            m_action->txtRemote(),
+            m_action->txtFile(),
+            m_cmbRunTimeType,
+            m_txtRepeat,
+            m_txtStDate,
+            m_txtEdDate,
+            m_txtCond,
+            m_cmbQueSchema,
+            m_cmbQueObject,
+            m_cmbAgent,
+            m_cmbFilSchema,
+            m_cmbFilObject,
+            m_cmbSchSchema,
+            m_cmbSchObject,
+            m_cmbStyle,
+            m_chkEnabled,
+            m_chkAutoDrop,
+            m_txtComment};
 }
 
 QList<QWidget*> TfrmJob::DefinitionPages() const
@@ -518,7 +543,8 @@ QList<QWidget*> TfrmJob::DefinitionPages() const
 void TfrmJob::ShowPageData()
 {
     // Every load: the saved state of what the base does not track, then the argument page.
-    for (TqzRadioButton* r : {m_action->rdoProcedure(), m_action->rdoPackage(), m_action->rdoRemote(), m_action->rdoName()})
+    for (TqzRadioButton* r :
+         {m_action->rdoProcedure(), m_action->rdoPackage(), m_action->rdoRemote(), m_action->rdoName()})
         r->Save();
     m_savedSQL = m_action->fraPLSQL()->txtSQL()->Text();
     RebuildArguments();
@@ -791,9 +817,9 @@ void TfrmJob::ReadExecutableValues(const QString& action)
 void TfrmJob::ReadProgramArguments(bool withValues)
 {
     const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
-    TqzQuery* query =
-        Owner().OpenSQLWithParams(GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()),
-                                  {m_action->cmbObjSchema()->currentText(), m_action->cmbObjObject()->currentText()});
+    TqzQuery* query = Owner().OpenSQLWithParams(
+        GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()),
+        {m_action->cmbObjSchema()->currentText(), m_action->cmbObjObject()->currentText()});
     const Closer close{query};
     for (; !query->eof(); query->next())
         AddArgumentRow(query->fields(2).asString(), query->fields(4).asString(), query->fields(5).asString(),
@@ -842,9 +868,10 @@ void TfrmJob::RebuildArguments()
     const bool procedure = type == kStoredProcedure;
     // The values stored with the job belong to the fields as loaded.
     const bool sameType = !IsNew() && !m_cmbType->IsChanged();
-    const bool sameObject =
-        !m_action->cmbObjSchema()->IsChanged() && !m_action->cmbObjPackage()->IsChanged() && !m_action->cmbObjObject()->IsChanged();
-    m_tabArgument->tolInsDel()->setVisible(type == kExecutable || (procedure && m_action->rdoRemote()->isChecked()));
+    const bool sameObject = !m_action->cmbObjSchema()->IsChanged() &&
+                            !m_action->cmbObjPackage()->IsChanged() && !m_action->cmbObjObject()->IsChanged();
+    m_tabArgument->tolInsDel()->setVisible(type == kExecutable ||
+                                           (procedure && m_action->rdoRemote()->isChecked()));
     if (type == kExecutable) {
         m_txtFncName->setText(m_action->txtFile()->text());
         SetGridLayout(value);

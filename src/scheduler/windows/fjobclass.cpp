@@ -161,4 +161,3 @@ TJobClassInf TfrmJobClass::Saved() const
     old.sComment = m_txtComment->SaveValue();
     return old;
 }
-

@@ -130,4 +130,3 @@ TCredentialInf TfrmJobCredentials::Saved() const
     old.sComment = m_txtComment->SaveValue();
     return old;
 }
-

@@ -144,4 +144,3 @@ TDBConnectInf TfrmJobDBConnect::Saved() const
     old.sComment = m_txtComment->SaveValue();
     return old;
 }
-

@@ -267,4 +267,3 @@ TFileWatcherInf TfrmJobFileWatcher::Saved() const
     inf.sComment = m_txtComment->SaveValue();
     return inf;
 }
-

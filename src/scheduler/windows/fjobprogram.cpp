@@ -101,23 +101,28 @@ void TfrmJobProgram::BuildDefinePage()
     head->setColumnStretch(1, 1);
     page->addLayout(head);
 
-    m_action = new TqzJobActionPanel(tabDefine(), page, false,
-                                     {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
-                                      [this] { OnChange(); }, [this] { TypeChanged(); },
-                                      [this] { OnChange(); }});
-    m_action->cmbObjSchema()->OnDropDown = [this] { FillDropDown(m_action->cmbObjSchema(), SchedulerUserNames(Owner())); };
+    m_action =
+        new TqzJobActionPanel(tabDefine(), page, false,
+                              {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
+                               [this] { OnChange(); }, [this] { TypeChanged(); }, [this] { OnChange(); }});
+    m_action->cmbObjSchema()->OnDropDown = [this] {
+        FillDropDown(m_action->cmbObjSchema(), SchedulerUserNames(Owner()));
+    };
     m_action->cmbObjPackage()->OnDropDown = [this] {
         QStringList packages;
-        Owner().GetObjectSchemaRequired(packages, m_action->cmbObjSchema()->currentText(), QStringLiteral("PACKAGE"));
+        Owner().GetObjectSchemaRequired(packages, m_action->cmbObjSchema()->currentText(),
+                                        QStringLiteral("PACKAGE"));
         FillDropDown(m_action->cmbObjPackage(), packages);
     };
     m_action->cmbObjObject()->OnDropDown = [this] {
         if (m_action->rdoProcedure()->isChecked()) {
-            FillDropDown(m_action->cmbObjObject(), SchedulerObjectNames(Owner(), m_action->cmbObjSchema()->currentText(),
-                                                              QStringLiteral("PROCEDURE")));
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), m_action->cmbObjSchema()->currentText(),
+                                              QStringLiteral("PROCEDURE")));
         } else if (m_action->rdoPackage()->isChecked()) {
-            FillDropDown(m_action->cmbObjObject(), GetPackageProcedures(Owner(), m_action->cmbObjSchema()->currentText(),
-                                                              m_action->cmbObjPackage()->currentText()));
+            FillDropDown(m_action->cmbObjObject(),
+                         GetPackageProcedures(Owner(), m_action->cmbObjSchema()->currentText(),
+                                              m_action->cmbObjPackage()->currentText()));
         }
     };
 
@@ -223,7 +228,8 @@ void TfrmJobProgram::InitControls()
     m_action->fraPLSQL()->txtSQL()->Lines()->Clear();
     m_action->fraPLSQL()->txtSQL()->SetText(QString());
     m_action->rdoProcedure()->setChecked(true);
-    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), m_action->cmbObjPackage(), m_action->cmbObjObject()}) {
+    for (TqzDropDownComboBox* box :
+         {m_action->cmbObjSchema(), m_action->cmbObjPackage(), m_action->cmbObjObject()}) {
         box->clear();
         box->setCurrentText(QString());
     }
@@ -277,8 +283,17 @@ void TfrmJobProgram::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJobProgram::TrackedControls() const
 {
-    return {m_cmbType,    m_action->cmbObjSchema(), m_action->cmbObjPackage(), m_action->cmbObjObject(), m_action->txtRemote(), m_action->txtFile(),
-            m_chkEnabled, m_txtComment,   m_action->rdoProcedure(),  m_action->rdoPackage(),   m_action->rdoRemote()};
+    return {m_cmbType,
+            m_action->cmbObjSchema(),
+            m_action->cmbObjPackage(),
+            m_action->cmbObjObject(),
+            m_action->txtRemote(),
+            m_action->txtFile(),
+            m_chkEnabled,
+            m_txtComment,
+            m_action->rdoProcedure(),
+            m_action->rdoPackage(),
+            m_action->rdoRemote()};
 }
 
 QList<QWidget*> TfrmJobProgram::DefinitionPages() const
@@ -327,7 +342,8 @@ bool TfrmJobProgram::ReadsProcedureParameters()
         return true;
     if (GetStoredArgumentCount() == 0)
         return true;
-    return m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() || m_action->cmbObjObject()->IsChanged() ||
+    return m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() ||
+           m_action->cmbObjObject()->IsChanged() ||
            m_action->rdoProcedure()->isChecked() != m_action->rdoProcedure()->SaveValue() ||
            m_action->rdoPackage()->isChecked() != m_action->rdoPackage()->SaveValue();
 }
@@ -399,7 +415,8 @@ void TfrmJobProgram::RebuildGrid()
     if (type == kStoredProcedure && !m_action->rdoRemote()->isChecked()) {
         rows = ReadsProcedureParameters() ? ReadProcedureParameters() : ReadProgramArguments();
     } else if ((type == kStoredProcedure && m_action->rdoRemote()->isChecked()) || type == kExecutable) {
-        if (!IsNew() && !m_cmbType->IsChanged() && m_action->rdoRemote()->isChecked() == m_action->rdoRemote()->SaveValue() &&
+        if (!IsNew() && !m_cmbType->IsChanged() &&
+            m_action->rdoRemote()->isChecked() == m_action->rdoRemote()->SaveValue() &&
             !m_action->txtRemote()->IsChanged() && !m_action->txtFile()->IsChanged())
             rows = ReadProgramArguments();
     }
@@ -450,7 +467,8 @@ void TfrmJobProgram::CheckCompile()
             refuse(QStringLiteral("プロシージャ名を入力して下さい。"), m_action->cmbObjObject());
     } else if (type == kStoredProcedure) {
         if (blank(m_action->txtRemote()->text()))
-            refuse(QStringLiteral("リモート・ストアド・プロシージャ名を入力して下さい。"), m_action->txtRemote());
+            refuse(QStringLiteral("リモート・ストアド・プロシージャ名を入力して下さい。"),
+                   m_action->txtRemote());
     } else if (blank(m_action->txtFile()->text())) {
         refuse(QStringLiteral("ファイル名を入力して下さい。"), m_action->txtFile());
     }
@@ -476,14 +494,18 @@ TActionInf TfrmJobProgram::Action(bool saved) const
             action.sSQL.removeLast();
     } else if (type == kStoredProcedure) {
         const bool remote = saved ? m_action->rdoRemote()->SaveValue() : m_action->rdoRemote()->isChecked();
-        const bool package = saved ? m_action->rdoPackage()->SaveValue() : m_action->rdoPackage()->isChecked();
+        const bool package =
+            saved ? m_action->rdoPackage()->SaveValue() : m_action->rdoPackage()->isChecked();
         if (remote) {
             action.sRemote = saved ? m_action->txtRemote()->SaveValue() : m_action->txtRemote()->text();
         } else {
-            action.sSchema = saved ? m_action->cmbObjSchema()->SaveValue() : m_action->cmbObjSchema()->currentText();
-            action.sObject = saved ? m_action->cmbObjObject()->SaveValue() : m_action->cmbObjObject()->currentText();
+            action.sSchema =
+                saved ? m_action->cmbObjSchema()->SaveValue() : m_action->cmbObjSchema()->currentText();
+            action.sObject =
+                saved ? m_action->cmbObjObject()->SaveValue() : m_action->cmbObjObject()->currentText();
             if (package)
-                action.sPackage = saved ? m_action->cmbObjPackage()->SaveValue() : m_action->cmbObjPackage()->currentText();
+                action.sPackage =
+                    saved ? m_action->cmbObjPackage()->SaveValue() : m_action->cmbObjPackage()->currentText();
         }
     } else {
         action.sFile = saved ? m_action->txtFile()->SaveValue() : m_action->txtFile()->text();
@@ -555,26 +577,30 @@ QString TfrmJobProgram::AlterText()
     inf.bTypeChange = m_cmbType->IsChanged();
     const bool procedure = type == kStoredProcedure && !m_action->rdoRemote()->isChecked();
     const bool remote = type == kStoredProcedure && m_action->rdoRemote()->isChecked();
-    const bool procedureChanged = m_action->rdoProcedure()->isChecked() != m_action->rdoProcedure()->SaveValue() ||
-                                  m_action->rdoPackage()->isChecked() != m_action->rdoPackage()->SaveValue() ||
-                                  m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() ||
-                                  m_action->cmbObjObject()->IsChanged();
+    const bool procedureChanged =
+        m_action->rdoProcedure()->isChecked() != m_action->rdoProcedure()->SaveValue() ||
+        m_action->rdoPackage()->isChecked() != m_action->rdoPackage()->SaveValue() ||
+        m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() ||
+        m_action->cmbObjObject()->IsChanged();
     if (IsScriptType(type))
         inf.bActionChange = inf.bTypeChange || SQLText() != m_savedSQL;
     else if (procedure)
         inf.bActionChange = inf.bTypeChange || procedureChanged;
     else if (remote)
-        inf.bActionChange = inf.bTypeChange || m_action->rdoRemote()->isChecked() != m_action->rdoRemote()->SaveValue() ||
+        inf.bActionChange = inf.bTypeChange ||
+                            m_action->rdoRemote()->isChecked() != m_action->rdoRemote()->SaveValue() ||
                             m_action->txtRemote()->IsChanged();
     else
         inf.bActionChange = inf.bTypeChange || m_action->txtFile()->IsChanged();
 
-    const bool schemaObjectChanged = m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjObject()->IsChanged();
-    inf.bArgInit =
-        inf.bTypeChange || m_grdArgument->RowCount() != m_grdArgument->SaveRowCount() ||
-        (procedure && m_action->rdoProcedure()->isChecked() && schemaObjectChanged) ||
-        (procedure && m_action->rdoPackage()->isChecked() && (schemaObjectChanged || m_action->cmbObjPackage()->IsChanged())) ||
-        (remote && m_action->txtRemote()->IsChanged()) || (type == kExecutable && m_action->txtFile()->IsChanged());
+    const bool schemaObjectChanged =
+        m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjObject()->IsChanged();
+    inf.bArgInit = inf.bTypeChange || m_grdArgument->RowCount() != m_grdArgument->SaveRowCount() ||
+                   (procedure && m_action->rdoProcedure()->isChecked() && schemaObjectChanged) ||
+                   (procedure && m_action->rdoPackage()->isChecked() &&
+                    (schemaObjectChanged || m_action->cmbObjPackage()->IsChanged())) ||
+                   (remote && m_action->txtRemote()->IsChanged()) ||
+                   (type == kExecutable && m_action->txtFile()->IsChanged());
     bool argUpd = old.wArgument.iArgumentNum != inf.wArgument.iArgumentNum;
     for (int row = 1; row < m_grdArgument->RowCount() && !argUpd; ++row) {
         if (m_grdArgument->isRowHidden(row - 1))

@@ -5,8 +5,8 @@
 // on the argument page its arguments, read from the program or from the chosen procedure's
 // parameters.
 
-#include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobactionpanel.h"
+#include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 
 class QAction;

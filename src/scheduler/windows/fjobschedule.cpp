@@ -284,4 +284,3 @@ TScheduleInf TfrmJobSchedule::Saved() const
     }
     return inf;
 }
-

@@ -127,8 +127,8 @@ void TqzJobActionPanel::BuildFile(QWidget* pnlFile)
     connect(btnFile, &QPushButton::clicked, this, [this, pnlFile] {
         const QFileInfo current(m_txtFile->text());
         const QString chosen =
-            QFileDialog::getOpenFileName(pnlFile->window(), QStringLiteral("ファイル選択"), current.filePath(),
-                                         QStringLiteral("すべてのファイル(*.*) (*)"));
+            QFileDialog::getOpenFileName(pnlFile->window(), QStringLiteral("ファイル選択"),
+                                         current.filePath(), QStringLiteral("すべてのファイル(*.*) (*)"));
         if (chosen.isEmpty())
             return;
         m_txtFile->setText(chosen);

@@ -90,8 +90,7 @@ private:
 
 // An editor whose create, alter and drop are those of its record kind: it gives the record
 // of its controls as they stand and as last loaded.
-template <class Inf>
-class TqzJobRecordEditor : public TqzJobEditor
+template <class Inf> class TqzJobRecordEditor : public TqzJobEditor
 {
 protected:
     using TqzJobEditor::TqzJobEditor;
