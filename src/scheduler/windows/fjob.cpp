@@ -146,54 +146,11 @@ QWidget* TfrmJob::BuildItems(QWidget* parent)
     pair(grpClass, m_cmbClsSchema, m_cmbClsObject);
     items->addWidget(grpClass);
 
-    auto* grpRunTime = new QGroupBox(QStringLiteral("実行時期"), pnlItem);
-    grpRunTime->setObjectName(QStringLiteral("grpRunTime"));
-    auto* runTime = new QGridLayout(grpRunTime);
-    int row = 0;
-    m_cmbRunTimeType = Track(new TqzComboBox(grpRunTime));
-    m_cmbRunTimeType->setObjectName(QStringLiteral("cmbRunTimeType"));
-    for (const TRunTimeType type :
-         {rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}) {
-        // File watchers came with 11.2.
-        if (type == rttFILEWATCHER && DBVerEx() <= kVer1120 - 1)
-            continue;
-        m_cmbRunTimeType->addItem(RunTimeTypeText(type), static_cast<int>(type));
-    }
-    runTime->addWidget(m_cmbRunTimeType, row++, 0, 1, 2);
-    const auto field = [&](QLabel*& label, const QString& caption, TqzStrEdit*& target, const char* name) {
-        label = new QLabel(caption, grpRunTime);
-        target = edit(grpRunTime, name);
-        runTime->addWidget(label, row, 0);
-        runTime->addWidget(target, row++, 1);
-    };
-    field(m_lblStDate, QStringLiteral("開始日"), m_txtStDate, "txtStDate");
-    field(m_lblRepeat, QStringLiteral("繰り返し間隔"), m_txtRepeat, "txtRepeat");
-    field(m_lblEdDate, QStringLiteral("期限日"), m_txtEdDate, "txtEdDate");
-    field(m_lblCond, QStringLiteral("条件"), m_txtCond, "txtCond");
-    m_grpQue = new QGroupBox(QStringLiteral("キュー"), grpRunTime);
-    m_grpQue->setObjectName(QStringLiteral("grpQue"));
-    m_cmbQueSchema = combo(m_grpQue, "cmbQueSchema");
-    m_cmbQueObject = combo(m_grpQue, "cmbQueObject");
-    m_cmbAgent = combo(m_grpQue, "cmbAgent");
-    QGridLayout* que = pair(m_grpQue, m_cmbQueSchema, m_cmbQueObject);
-    que->addWidget(new QLabel(QStringLiteral("エージェント"), m_grpQue), 2, 0);
-    que->addWidget(m_cmbAgent, 2, 1);
-    runTime->addWidget(m_grpQue, row++, 0, 1, 2);
-    m_grpFileWatcher = new QGroupBox(QStringLiteral("ファイル・ウォッチャ"), grpRunTime);
-    m_grpFileWatcher->setObjectName(QStringLiteral("grpFileWatcher"));
-    m_cmbFilSchema = combo(m_grpFileWatcher, "cmbFilSchema");
-    m_cmbFilObject = combo(m_grpFileWatcher, "cmbFilObject");
-    pair(m_grpFileWatcher, m_cmbFilSchema, m_cmbFilObject);
-    runTime->addWidget(m_grpFileWatcher, row++, 0, 1, 2);
-    m_grpSchedule = new QGroupBox(QStringLiteral("スケジュール"), grpRunTime);
-    m_grpSchedule->setObjectName(QStringLiteral("grpSchedule"));
-    m_cmbSchSchema = combo(m_grpSchedule, "cmbSchSchema");
-    m_cmbSchObject = combo(m_grpSchedule, "cmbSchObject");
-    pair(m_grpSchedule, m_cmbSchSchema, m_cmbSchObject);
-    runTime->addWidget(m_grpSchedule, row++, 0, 1, 2);
-    runTime->setColumnStretch(1, 1);
-    items->addWidget(grpRunTime);
-    connect(m_cmbRunTimeType, &QComboBox::currentIndexChanged, this, [this] {
+    m_runTime = new TqzJobRunTimePanel(
+        pnlItem, {{rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}, false, true},
+        DBVerEx(), [this](QWidget* control) { Track(control); });
+    items->addWidget(m_runTime->grpRunTime());
+    connect(m_runTime->cmbRunTimeType(), &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
             RunCommand(this, [this] { SetRunTimeControls(); });
     });
@@ -275,8 +232,8 @@ void TfrmJob::BuildArgumentPage()
 
 void TfrmJob::FillDropDowns()
 {
-    for (TqzDropDownComboBox* box :
-         {m_action->cmbObjSchema(), m_cmbClsSchema, m_cmbQueSchema, m_cmbFilSchema, m_cmbSchSchema})
+    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), m_cmbClsSchema, m_runTime->cmbQueSchema(),
+                                     m_runTime->cmbFilSchema(), m_runTime->cmbSchSchema()})
         box->OnDropDown = [this, box] { FillDropDown(box, SchedulerUserNames(Owner())); };
     const auto objects = [this](TqzDropDownComboBox* box, TqzDropDownComboBox* schema, const char* type) {
         box->OnDropDown = [this, box, schema, type] {
@@ -286,8 +243,8 @@ void TfrmJob::FillDropDowns()
     };
     objects(m_cmbClsObject, m_cmbClsSchema, "JOB CLASS");
     objects(m_action->cmbObjPackage(), m_action->cmbObjSchema(), "PACKAGE");
-    objects(m_cmbFilObject, m_cmbFilSchema, "FILE WATCHER");
-    objects(m_cmbSchObject, m_cmbSchSchema, "SCHEDULE");
+    objects(m_runTime->cmbFilObject(), m_runTime->cmbFilSchema(), "FILE WATCHER");
+    objects(m_runTime->cmbSchObject(), m_runTime->cmbSchSchema(), "SCHEDULE");
     m_action->cmbObjObject()->OnDropDown = [this] {
         const QString schema = m_action->cmbObjSchema()->currentText();
         const QString type = TypeText();
@@ -306,10 +263,13 @@ void TfrmJob::FillDropDowns()
             FillDropDown(m_action->cmbObjObject(),
                          SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
     };
-    m_cmbQueObject->OnDropDown = [this] {
-        FillDropDown(m_cmbQueObject, SchedulerQueueNames(Owner(), m_cmbQueSchema->currentText()));
+    m_runTime->cmbQueObject()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbQueObject(),
+                     SchedulerQueueNames(Owner(), m_runTime->cmbQueSchema()->currentText()));
     };
-    m_cmbAgent->OnDropDown = [this] { FillDropDown(m_cmbAgent, SchedulerAgentNames(Owner())); };
+    m_runTime->cmbAgent()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbAgent(), SchedulerAgentNames(Owner()));
+    };
 }
 
 QString TfrmJob::TypeText() const
@@ -331,39 +291,19 @@ void TfrmJob::ActionEdited()
 
 void TfrmJob::SetRunTimeControls()
 {
-    const int data = m_cmbRunTimeType->currentIndex() < 0 ? -1 : m_cmbRunTimeType->currentData().toInt();
+    const int data = m_runTime->cmbRunTimeType()->currentIndex() < 0
+                         ? -1
+                         : m_runTime->cmbRunTimeType()->currentData().toInt();
     const TqzRunTimeFields f =
         data < 0 ? TqzRunTimeFields() : RunTimeFieldsOf(static_cast<TRunTimeType>(data), DBVerEx());
-    m_lblStDate->setVisible(f.StartDate);
-    m_txtStDate->setVisible(f.StartDate);
-    m_lblRepeat->setVisible(f.Repeat);
-    m_txtRepeat->setVisible(f.Repeat);
-    m_lblEdDate->setVisible(f.EndDate);
-    m_txtEdDate->setVisible(f.EndDate);
-    m_lblCond->setVisible(f.Condition);
-    m_txtCond->setVisible(f.Condition);
-    m_grpQue->setVisible(f.Queue);
-    m_grpFileWatcher->setVisible(f.FileWatcher);
-    m_grpSchedule->setVisible(f.Schedule);
+    m_runTime->ShowFields(f);
     if (m_loading)
         return;
     // Another run time starts from now, has no end until the user gives one, and keeps nothing
     // of the fields that disappear.
-    m_txtStDate->setText(f.StartDate ? CurrentTimeExpression(Owner()) : QString());
-    m_txtEdDate->clear();
-    if (!f.Repeat)
-        m_txtRepeat->clear();
-    if (!f.Condition)
-        m_txtCond->clear();
-    if (!f.Queue)
-        for (TqzComboBox* box : {m_cmbQueSchema, m_cmbQueObject, m_cmbAgent})
-            box->setCurrentText(QString());
-    if (!f.FileWatcher)
-        for (TqzComboBox* box : {m_cmbFilSchema, m_cmbFilObject})
-            box->setCurrentText(QString());
-    if (!f.Schedule)
-        for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject})
-            box->setCurrentText(QString());
+    m_runTime->txtStDate()->setText(f.StartDate ? CurrentTimeExpression(Owner()) : QString());
+    m_runTime->txtEdDate()->clear();
+    m_runTime->ClearHidden(f);
 }
 
 void TfrmJob::InitControls()
@@ -387,13 +327,14 @@ void TfrmJob::InitControls()
     for (TqzDropDownComboBox* box :
          {m_action->cmbObjSchema(), m_action->cmbObjObject(), m_action->cmbObjPackage()})
         box->setCurrentText(QString());
-    for (TqzStrEdit* e : {m_action->txtRemote(), m_action->txtFile(), m_txtRepeat, m_txtStDate, m_txtEdDate,
-                          m_txtCond, m_txtComment})
+    for (TqzStrEdit* e : {m_action->txtRemote(), m_action->txtFile(), m_runTime->txtRepeat(),
+                          m_runTime->txtStDate(), m_runTime->txtEdDate(), m_runTime->txtCond(), m_txtComment})
         e->clear();
-    for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject, m_cmbQueSchema, m_cmbQueObject, m_cmbAgent,
-                             m_cmbFilSchema, m_cmbFilObject})
+    for (TqzComboBox* box : {m_runTime->cmbSchSchema(), m_runTime->cmbSchObject(), m_runTime->cmbQueSchema(),
+                             m_runTime->cmbQueObject(), m_runTime->cmbAgent(), m_runTime->cmbFilSchema(),
+                             m_runTime->cmbFilObject()})
         box->setCurrentText(QString());
-    m_cmbRunTimeType->setCurrentIndex(0);
+    m_runTime->cmbRunTimeType()->setCurrentIndex(0);
     m_cmbStyle->setCurrentIndex(0);
     m_cmbStyle->setEnabled(IsNew());
     const bool v1120 = DBVerEx() > kVer1120 - 1;
@@ -480,26 +421,27 @@ void TfrmJob::LoadRow(TqzQuery& row)
         Abort();
     }
     // By the item's text: a named schedule is found also where the list lacks file watchers.
-    m_cmbRunTimeType->setCurrentIndex(m_cmbRunTimeType->findText(RunTimeTypeText(*runTime)));
+    m_runTime->cmbRunTimeType()->setCurrentIndex(
+        m_runTime->cmbRunTimeType()->findText(RunTimeTypeText(*runTime)));
     SetRunTimeControls();
-    if (m_txtRepeat->isVisibleTo(this))
-        m_txtRepeat->setText(repeat);
-    if (m_txtStDate->isVisibleTo(this))
-        m_txtStDate->setText(LoadedDateExpression(startDate));
-    if (m_txtEdDate->isVisibleTo(this))
-        m_txtEdDate->setText(LoadedDateExpression(endDate));
-    if (m_txtCond->isVisibleTo(this))
-        m_txtCond->setText(condition);
+    if (m_runTime->txtRepeat()->isVisibleTo(this))
+        m_runTime->txtRepeat()->setText(repeat);
+    if (m_runTime->txtStDate()->isVisibleTo(this))
+        m_runTime->txtStDate()->setText(LoadedDateExpression(startDate));
+    if (m_runTime->txtEdDate()->isVisibleTo(this))
+        m_runTime->txtEdDate()->setText(LoadedDateExpression(endDate));
+    if (m_runTime->txtCond()->isVisibleTo(this))
+        m_runTime->txtCond()->setText(condition);
     if (*runTime == rttQUE) {
-        m_cmbQueSchema->SetCurrentTextAsIs(queueOwner);
-        m_cmbQueObject->SetCurrentTextAsIs(queueName);
-        m_cmbAgent->SetCurrentTextAsIs(queueAgent);
+        m_runTime->cmbQueSchema()->SetCurrentTextAsIs(queueOwner);
+        m_runTime->cmbQueObject()->SetCurrentTextAsIs(queueName);
+        m_runTime->cmbAgent()->SetCurrentTextAsIs(queueAgent);
     } else if (*runTime == rttFILEWATCHER && DBVerEx() > kVer1120 - 1) {
-        m_cmbFilSchema->SetCurrentTextAsIs(watcherOwner);
-        m_cmbFilObject->SetCurrentTextAsIs(watcherName);
+        m_runTime->cmbFilSchema()->SetCurrentTextAsIs(watcherOwner);
+        m_runTime->cmbFilObject()->SetCurrentTextAsIs(watcherName);
     } else if (*runTime == rttSCHEDULE) {
-        m_cmbSchSchema->SetCurrentTextAsIs(scheduleOwner);
-        m_cmbSchObject->SetCurrentTextAsIs(scheduleName);
+        m_runTime->cmbSchSchema()->SetCurrentTextAsIs(scheduleOwner);
+        m_runTime->cmbSchObject()->SetCurrentTextAsIs(scheduleName);
     }
     m_cmbStyle->setCurrentIndex(m_cmbStyle->findText(LoadedStyle(jobStyle)));
     m_chkEnabled->setChecked(enabled);
@@ -517,18 +459,18 @@ QList<QWidget*> TfrmJob::TrackedControls() const
             m_action->cmbObjObject(),
             m_action->txtRemote(),
             m_action->txtFile(),
-            m_cmbRunTimeType,
-            m_txtRepeat,
-            m_txtStDate,
-            m_txtEdDate,
-            m_txtCond,
-            m_cmbQueSchema,
-            m_cmbQueObject,
-            m_cmbAgent,
-            m_cmbFilSchema,
-            m_cmbFilObject,
-            m_cmbSchSchema,
-            m_cmbSchObject,
+            m_runTime->cmbRunTimeType(),
+            m_runTime->txtRepeat(),
+            m_runTime->txtStDate(),
+            m_runTime->txtEdDate(),
+            m_runTime->txtCond(),
+            m_runTime->cmbQueSchema(),
+            m_runTime->cmbQueObject(),
+            m_runTime->cmbAgent(),
+            m_runTime->cmbFilSchema(),
+            m_runTime->cmbFilObject(),
+            m_runTime->cmbSchSchema(),
+            m_runTime->cmbSchObject(),
             m_cmbStyle,
             m_chkEnabled,
             m_chkAutoDrop,
@@ -576,18 +518,18 @@ TqzJobValues TfrmJob::Values() const
     v.ObjObject = m_action->cmbObjObject()->currentText();
     v.Remote = m_action->txtRemote()->text();
     v.File = m_action->txtFile()->text();
-    v.RunTime = m_cmbRunTimeType->currentText();
-    v.Repeat = m_txtRepeat->text();
-    v.StDate = m_txtStDate->text();
-    v.EdDate = m_txtEdDate->text();
-    v.Cond = m_txtCond->text();
-    v.QueSchema = m_cmbQueSchema->currentText();
-    v.QueObject = m_cmbQueObject->currentText();
-    v.Agent = m_cmbAgent->currentText();
-    v.FilSchema = m_cmbFilSchema->currentText();
-    v.FilObject = m_cmbFilObject->currentText();
-    v.SchSchema = m_cmbSchSchema->currentText();
-    v.SchObject = m_cmbSchObject->currentText();
+    v.RunTime = m_runTime->cmbRunTimeType()->currentText();
+    v.Repeat = m_runTime->txtRepeat()->text();
+    v.StDate = m_runTime->txtStDate()->text();
+    v.EdDate = m_runTime->txtEdDate()->text();
+    v.Cond = m_runTime->txtCond()->text();
+    v.QueSchema = m_runTime->cmbQueSchema()->currentText();
+    v.QueObject = m_runTime->cmbQueObject()->currentText();
+    v.Agent = m_runTime->cmbAgent()->currentText();
+    v.FilSchema = m_runTime->cmbFilSchema()->currentText();
+    v.FilObject = m_runTime->cmbFilObject()->currentText();
+    v.SchSchema = m_runTime->cmbSchSchema()->currentText();
+    v.SchObject = m_runTime->cmbSchObject()->currentText();
     v.Style = m_cmbStyle->currentText();
     v.Enabled = Checked(m_chkEnabled);
     v.AutoDrop = Checked(m_chkAutoDrop);
@@ -611,18 +553,18 @@ TqzJobValues TfrmJob::SavedValues() const
     v.ObjObject = m_action->cmbObjObject()->SaveValue();
     v.Remote = m_action->txtRemote()->SaveValue();
     v.File = m_action->txtFile()->SaveValue();
-    v.RunTime = m_cmbRunTimeType->SaveValue();
-    v.Repeat = m_txtRepeat->SaveValue();
-    v.StDate = m_txtStDate->SaveValue();
-    v.EdDate = m_txtEdDate->SaveValue();
-    v.Cond = m_txtCond->SaveValue();
-    v.QueSchema = m_cmbQueSchema->SaveValue();
-    v.QueObject = m_cmbQueObject->SaveValue();
-    v.Agent = m_cmbAgent->SaveValue();
-    v.FilSchema = m_cmbFilSchema->SaveValue();
-    v.FilObject = m_cmbFilObject->SaveValue();
-    v.SchSchema = m_cmbSchSchema->SaveValue();
-    v.SchObject = m_cmbSchObject->SaveValue();
+    v.RunTime = m_runTime->cmbRunTimeType()->SaveValue();
+    v.Repeat = m_runTime->txtRepeat()->SaveValue();
+    v.StDate = m_runTime->txtStDate()->SaveValue();
+    v.EdDate = m_runTime->txtEdDate()->SaveValue();
+    v.Cond = m_runTime->txtCond()->SaveValue();
+    v.QueSchema = m_runTime->cmbQueSchema()->SaveValue();
+    v.QueObject = m_runTime->cmbQueObject()->SaveValue();
+    v.Agent = m_runTime->cmbAgent()->SaveValue();
+    v.FilSchema = m_runTime->cmbFilSchema()->SaveValue();
+    v.FilObject = m_runTime->cmbFilObject()->SaveValue();
+    v.SchSchema = m_runTime->cmbSchSchema()->SaveValue();
+    v.SchObject = m_runTime->cmbSchObject()->SaveValue();
     v.Style = m_cmbStyle->SaveValue();
     v.Enabled = SavedChecked(m_chkEnabled);
     v.AutoDrop = SavedChecked(m_chkAutoDrop);
@@ -661,7 +603,7 @@ void TfrmJob::CheckCompile()
         Refuse(refusal->Message, focus);
     }
     // A hidden end date is empty: only a shown one is weighed.
-    CheckDateOrder(m_txtStDate, m_txtEdDate);
+    CheckDateOrder(m_runTime->txtStDate(), m_runTime->txtEdDate());
     // The grid follows an edited action before the statements are built.
     if (m_typeChange && pagObject()->currentWidget() == tabDefine()) {
         const TqzSqlWaitCursor wait;

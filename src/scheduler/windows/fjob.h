@@ -10,6 +10,7 @@
 #include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/qzjobruntimepanel.h"
 
 class QAction;
 class QGroupBox;
@@ -47,13 +48,13 @@ public:
     TqzDropDownComboBox* cmbObjObject() const { return m_action->cmbObjObject(); }
     TqzStrEdit* txtRemote() const { return m_action->txtRemote(); }
     TqzStrEdit* txtFile() const { return m_action->txtFile(); }
-    TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
-    TqzStrEdit* txtRepeat() const { return m_txtRepeat; }
-    TqzStrEdit* txtStDate() const { return m_txtStDate; }
-    TqzStrEdit* txtEdDate() const { return m_txtEdDate; }
-    TqzStrEdit* txtCond() const { return m_txtCond; }
-    TqzDropDownComboBox* cmbSchSchema() const { return m_cmbSchSchema; }
-    TqzDropDownComboBox* cmbSchObject() const { return m_cmbSchObject; }
+    TqzComboBox* cmbRunTimeType() const { return m_runTime->cmbRunTimeType(); }
+    TqzStrEdit* txtRepeat() const { return m_runTime->txtRepeat(); }
+    TqzStrEdit* txtStDate() const { return m_runTime->txtStDate(); }
+    TqzStrEdit* txtEdDate() const { return m_runTime->txtEdDate(); }
+    TqzStrEdit* txtCond() const { return m_runTime->txtCond(); }
+    TqzDropDownComboBox* cmbSchSchema() const { return m_runTime->cmbSchSchema(); }
+    TqzDropDownComboBox* cmbSchObject() const { return m_runTime->cmbSchObject(); }
     TqzComboBox* cmbStyle() const { return m_cmbStyle; }
     TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
     TqzCheckBox* chkAutoDrop() const { return m_chkAutoDrop; }
@@ -129,25 +130,7 @@ private:
     TqzDropDownComboBox* m_cmbClsSchema = nullptr;
     TqzDropDownComboBox* m_cmbClsObject = nullptr;
     TqzJobActionPanel* m_action = nullptr;
-    TqzComboBox* m_cmbRunTimeType = nullptr;
-    QLabel* m_lblStDate = nullptr;
-    TqzStrEdit* m_txtStDate = nullptr;
-    QLabel* m_lblRepeat = nullptr;
-    TqzStrEdit* m_txtRepeat = nullptr;
-    QLabel* m_lblEdDate = nullptr;
-    TqzStrEdit* m_txtEdDate = nullptr;
-    QLabel* m_lblCond = nullptr;
-    TqzStrEdit* m_txtCond = nullptr;
-    QGroupBox* m_grpQue = nullptr;
-    TqzDropDownComboBox* m_cmbQueSchema = nullptr;
-    TqzDropDownComboBox* m_cmbQueObject = nullptr;
-    TqzDropDownComboBox* m_cmbAgent = nullptr;
-    QGroupBox* m_grpFileWatcher = nullptr;
-    TqzDropDownComboBox* m_cmbFilSchema = nullptr;
-    TqzDropDownComboBox* m_cmbFilObject = nullptr;
-    QGroupBox* m_grpSchedule = nullptr;
-    TqzDropDownComboBox* m_cmbSchSchema = nullptr;
-    TqzDropDownComboBox* m_cmbSchObject = nullptr;
+    TqzJobRunTimePanel* m_runTime = nullptr;
     QLabel* m_lblStyle = nullptr;
     TqzComboBox* m_cmbStyle = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;

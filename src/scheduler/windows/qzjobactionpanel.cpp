@@ -1,11 +1,11 @@
 #include "scheduler/windows/qzjobactionpanel.h"
 
+#include "common/qzsubdialogs.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,13 +125,12 @@ void TqzJobActionPanel::BuildFile(QWidget* pnlFile)
     auto* btnFile = new QPushButton(QStringLiteral("..."), pnlFile);
     btnFile->setObjectName(QStringLiteral("btnFile"));
     connect(btnFile, &QPushButton::clicked, this, [this, pnlFile] {
-        const QFileInfo current(m_txtFile->text());
-        const QString chosen =
-            QFileDialog::getOpenFileName(pnlFile->window(), QStringLiteral("ファイル選択"),
-                                         current.filePath(), QStringLiteral("すべてのファイル(*.*) (*)"));
-        if (chosen.isEmpty())
+        QFileDialog open(pnlFile->window(), QStringLiteral("ファイル選択"), m_txtFile->text(),
+                         QStringLiteral("すべてのファイル(*.*) (*)"));
+        open.setFileMode(QFileDialog::ExistingFile);
+        if (RunModalDialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty())
             return;
-        m_txtFile->setText(chosen);
+        m_txtFile->setText(open.selectedFiles().constFirst());
         if (m_hooks.FileChosen)
             m_hooks.FileChosen();
     });
