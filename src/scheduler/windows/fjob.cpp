@@ -451,30 +451,16 @@ void TfrmJob::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJob::TrackedControls() const
 {
-    return {m_cmbType,
-            m_cmbClsSchema,
-            m_cmbClsObject,
-            m_action->cmbObjSchema(),
-            m_action->cmbObjPackage(),
-            m_action->cmbObjObject(),
-            m_action->txtRemote(),
-            m_action->txtFile(),
-            m_runTime->cmbRunTimeType(),
-            m_runTime->txtRepeat(),
-            m_runTime->txtStDate(),
-            m_runTime->txtEdDate(),
-            m_runTime->txtCond(),
-            m_runTime->cmbQueSchema(),
-            m_runTime->cmbQueObject(),
-            m_runTime->cmbAgent(),
-            m_runTime->cmbFilSchema(),
-            m_runTime->cmbFilObject(),
-            m_runTime->cmbSchSchema(),
-            m_runTime->cmbSchObject(),
-            m_cmbStyle,
-            m_chkEnabled,
-            m_chkAutoDrop,
-            m_txtComment};
+    return QList<QWidget*>{m_cmbType,
+                           m_cmbClsSchema,
+                           m_cmbClsObject,
+                           m_action->cmbObjSchema(),
+                           m_action->cmbObjPackage(),
+                           m_action->cmbObjObject(),
+                           m_action->txtRemote(),
+                           m_action->txtFile()} +
+           m_runTime->TrackedControls() +
+           QList<QWidget*>{m_cmbStyle, m_chkEnabled, m_chkAutoDrop, m_txtComment};
 }
 
 QList<QWidget*> TfrmJob::DefinitionPages() const

@@ -142,17 +142,7 @@ void TfrmJobSchedule::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJobSchedule::TrackedControls() const
 {
-    return {m_runTime->cmbRunTimeType(),
-            m_runTime->txtRepeat(),
-            m_runTime->txtStDate(),
-            m_runTime->txtEdDate(),
-            m_runTime->txtCond(),
-            m_runTime->cmbQueSchema(),
-            m_runTime->cmbQueObject(),
-            m_runTime->cmbAgent(),
-            m_runTime->cmbFilSchema(),
-            m_runTime->cmbFilObject(),
-            m_txtComment};
+    return m_runTime->TrackedControls() << m_txtComment;
 }
 
 void TfrmJobSchedule::CheckCompile()

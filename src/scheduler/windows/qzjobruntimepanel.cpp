@@ -122,3 +122,12 @@ void TqzJobRunTimePanel::ClearHidden(const TqzRunTimeFields& f)
         for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject})
             box->setCurrentText(QString());
 }
+
+QList<QWidget*> TqzJobRunTimePanel::TrackedControls() const
+{
+    QList<QWidget*> controls{m_cmbRunTimeType, m_txtRepeat,    m_txtStDate, m_txtEdDate,    m_txtCond,
+                             m_cmbQueSchema,   m_cmbQueObject, m_cmbAgent,  m_cmbFilSchema, m_cmbFilObject};
+    if (m_grpSchedule)
+        controls << m_cmbSchSchema << m_cmbSchObject;
+    return controls;
+}

@@ -41,6 +41,8 @@ public:
     void ShowFields(const TqzRunTimeFields& f);
     // Empties the fields and groups a run time lacks.
     void ClearHidden(const TqzRunTimeFields& f);
+    // The fields and boxes whose values a load saves.
+    QList<QWidget*> TrackedControls() const;
 
     TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
     TqzStrEdit* txtStDate() const { return m_txtStDate; }
