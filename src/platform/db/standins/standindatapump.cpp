@@ -1,8 +1,8 @@
-#include "standindatapump.h"
+#include "platform/db/standins/standindatapump.h"
 
-#include "standindump.h"
-#include "standinexp.h"
-#include "standinparams.h"
+#include "platform/db/standins/standindump.h"
+#include "platform/db/standins/standinexp.h"
+#include "platform/db/standins/standinparams.h"
 
 #include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"

@@ -1,7 +1,7 @@
-#include "standindump.h"
+#include "platform/db/standins/standindump.h"
 
-#include "standinexp.h"
-#include "standinparams.h"
+#include "platform/db/standins/standinexp.h"
+#include "platform/db/standins/standinparams.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"

@@ -1,4 +1,4 @@
-#include "standintkprof.h"
+#include "platform/db/standins/standintkprof.h"
 
 #include "platform/db/qztracecall.h"
 

@@ -1,4 +1,4 @@
-#include "standinparams.h"
+#include "platform/db/standins/standinparams.h"
 
 #include "common/qzencoding.h"
 #include "platform/db/qzconnection.h"
