@@ -1,10 +1,11 @@
 #include "platform/db/standins/standindatapump.h"
 
+#include "platform/db/standins/standindictionary.h"
 #include "platform/db/standins/standindump.h"
 #include "platform/db/standins/standinexp.h"
 #include "platform/db/standins/standinparams.h"
 
-#include "common/qzencoding.h"
+#include "platform/db/qzcharset.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"
