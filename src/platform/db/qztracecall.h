@@ -39,9 +39,9 @@ bool IsCursorHeader(const QString& line);
 // A cursor block: its header and the statement's lines up to "END OF STMT".
 struct TTraceCursorBlock
 {
-    QString cursor;   // the digits after "#"
-    QString header;   // the header line after "PARSING IN CURSOR "
-    QStringList text; // the statement's lines
+    QString cursor;    // the digits after "#"
+    QString header;    // the header line after "PARSING IN CURSOR "
+    QStringList text;  // the statement's lines
     qsizetype end = 0; // the line of "END OF STMT", or the number of lines when it is missing
 
     // The value of the header's name=value field ("dep", "uid", "sqlid"), quotes taken off;

@@ -43,7 +43,8 @@ QString StandInQuoted(const QString& name)
 
 QString StandInUser(TqzConnection& connection)
 {
-    const std::vector<std::vector<QVariant>> rows = StandInRows(connection, QStringLiteral("SELECT USER FROM DUAL"));
+    const std::vector<std::vector<QVariant>> rows =
+        StandInRows(connection, QStringLiteral("SELECT USER FROM DUAL"));
     return rows.empty() ? QString() : CellText(rows.front()[0]);
 }
 

@@ -115,8 +115,8 @@ public:
     QList<TableDdl> Tables(const QStringList& only, const TDumpExportOptions& o)
     {
         QSet<QString> skipped;
-        for (const Row& r :
-             StandInRows(m_c, QStringLiteral("SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :P1"), {m_owner}))
+        for (const Row& r : StandInRows(
+                 m_c, QStringLiteral("SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = :P1"), {m_owner}))
             skipped << Text(r[0]);
         const std::vector<Row> tables = StandInRows(
             m_c,
@@ -160,14 +160,14 @@ public:
     QList<DdlItem> ForeignKeys(const QStringList& tables)
     {
         QList<DdlItem> items;
-        const std::vector<Row> keys =
-            StandInRows(m_c,
-                  QStringLiteral(
-                      "SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, C.R_OWNER, R.TABLE_NAME, C.DELETE_RULE, "
-                      "C.STATUS, C.R_CONSTRAINT_NAME FROM ALL_CONSTRAINTS C, ALL_CONSTRAINTS R "
-                      "WHERE C.OWNER = :P1 AND C.CONSTRAINT_TYPE = 'R' AND R.OWNER = C.R_OWNER "
-                      "AND R.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME ORDER BY C.TABLE_NAME, C.CONSTRAINT_NAME"),
-                  {m_owner});
+        const std::vector<Row> keys = StandInRows(
+            m_c,
+            QStringLiteral(
+                "SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, C.R_OWNER, R.TABLE_NAME, C.DELETE_RULE, "
+                "C.STATUS, C.R_CONSTRAINT_NAME FROM ALL_CONSTRAINTS C, ALL_CONSTRAINTS R "
+                "WHERE C.OWNER = :P1 AND C.CONSTRAINT_TYPE = 'R' AND R.OWNER = C.R_OWNER "
+                "AND R.CONSTRAINT_NAME = C.R_CONSTRAINT_NAME ORDER BY C.TABLE_NAME, C.CONSTRAINT_NAME"),
+            {m_owner});
         for (const Row& k : keys) {
             const QString table = Text(k[1]);
             if (!tables.contains(table))
@@ -223,13 +223,13 @@ public:
     QList<DdlItem> Code(bool typesOnly, bool grants)
     {
         QList<DdlItem> items;
-        const std::vector<Row> objects =
-            StandInRows(m_c,
-                  QStringLiteral(
-                      "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = :P1 AND OBJECT_TYPE "
-                      "IN ('VIEW', 'TYPE', 'TYPE BODY', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', "
-                      "'FUNCTION', 'TRIGGER', 'JAVA SOURCE') ORDER BY OBJECT_ID"),
-                  {m_owner});
+        const std::vector<Row> objects = StandInRows(
+            m_c,
+            QStringLiteral(
+                "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = :P1 AND OBJECT_TYPE "
+                "IN ('VIEW', 'TYPE', 'TYPE BODY', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', "
+                "'FUNCTION', 'TRIGGER', 'JAVA SOURCE') ORDER BY OBJECT_ID"),
+            {m_owner});
         for (const Row& o : objects) {
             const QString name = Text(o[0]);
             const QString type = Text(o[1]);
@@ -240,11 +240,11 @@ public:
                     m_c, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :P1 AND VIEW_NAME = :P2"),
                     {m_owner, name});
                 QString tail;
-                for (const Row& k :
-                     StandInRows(m_c,
-                           QStringLiteral("SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :P1 "
-                                          "AND TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('O', 'V')"),
-                           {m_owner, name}))
+                for (const Row& k : StandInRows(
+                         m_c,
+                         QStringLiteral("SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :P1 "
+                                        "AND TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('O', 'V')"),
+                         {m_owner, name}))
                     tail = Text(k[0]) == QLatin1String("O") ? QStringLiteral(" WITH READ ONLY")
                                                             : QStringLiteral(" WITH CHECK OPTION");
                 if (text.empty())
@@ -313,12 +313,12 @@ public:
             if (!Text(k[4]).isEmpty())
                 sql += TablespaceClause(Text(k[4]));
             items << DdlItem{QStringLiteral("CLUSTER"), sql};
-            for (const Row& i :
-                 StandInRows(m_c,
-                       QStringLiteral("SELECT INDEX_NAME, TABLESPACE_NAME FROM ALL_INDEXES WHERE OWNER = :P1 "
-                                      "AND TABLE_OWNER = :P1 AND TABLE_NAME = :P2 AND INDEX_TYPE = 'CLUSTER' "
-                                      "ORDER BY INDEX_NAME"),
-                       {m_owner, name}))
+            for (const Row& i : StandInRows(
+                     m_c,
+                     QStringLiteral("SELECT INDEX_NAME, TABLESPACE_NAME FROM ALL_INDEXES WHERE OWNER = :P1 "
+                                    "AND TABLE_OWNER = :P1 AND TABLE_NAME = :P2 AND INDEX_TYPE = 'CLUSTER' "
+                                    "ORDER BY INDEX_NAME"),
+                     {m_owner, name}))
                 items << DdlItem{QStringLiteral("CLUSTER"),
                                  QStringLiteral("CREATE INDEX %1 ON CLUSTER %2")
                                          .arg(StandInQuoted(Text(i[0])), StandInQuoted(name)) +
@@ -331,10 +331,11 @@ public:
     QList<DdlItem> Libraries(bool grants)
     {
         QList<DdlItem> items;
-        for (const Row& l : StandInRows(m_c,
-                                  QStringLiteral("SELECT LIBRARY_NAME, FILE_SPEC FROM ALL_LIBRARIES WHERE "
-                                                 "OWNER = :P1 ORDER BY LIBRARY_NAME"),
-                                  {m_owner})) {
+        for (const Row& l :
+             StandInRows(m_c,
+                         QStringLiteral("SELECT LIBRARY_NAME, FILE_SPEC FROM ALL_LIBRARIES WHERE "
+                                        "OWNER = :P1 ORDER BY LIBRARY_NAME"),
+                         {m_owner})) {
             items << DdlItem{QStringLiteral("LIBRARY"),
                              QStringLiteral("CREATE OR REPLACE LIBRARY %1 AS '%2'")
                                  .arg(StandInQuoted(Text(l[0])), Literal(Text(l[1])))};
@@ -349,11 +350,11 @@ public:
     QList<DdlItem> Synonyms()
     {
         QList<DdlItem> items;
-        for (const Row& r :
-             StandInRows(m_c,
-                   QStringLiteral("SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
-                                  "WHERE OWNER = :P1 ORDER BY SYNONYM_NAME"),
-                   {m_owner})) {
+        for (const Row& r : StandInRows(
+                 m_c,
+                 QStringLiteral("SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
+                                "WHERE OWNER = :P1 ORDER BY SYNONYM_NAME"),
+                 {m_owner})) {
             const QString targetOwner = Text(r[1]);
             const QString link = Text(r[3]);
             QString target = StandInQuoted(Text(r[2]));
@@ -375,12 +376,12 @@ public:
         QList<DdlItem> items;
         for (const Row& m :
              StandInRows(m_c,
-                   QStringLiteral(
-                       "SELECT M.MVIEW_NAME, M.QUERY, M.REFRESH_MODE, M.REFRESH_METHOD, M.UPDATABLE, "
-                       "M.REWRITE_ENABLED, T.TABLESPACE_NAME FROM ALL_MVIEWS M LEFT JOIN ALL_TABLES T "
-                       "ON T.OWNER = M.OWNER AND T.TABLE_NAME = M.CONTAINER_NAME WHERE M.OWNER = :P1 "
-                       "ORDER BY M.MVIEW_NAME"),
-                   {m_owner})) {
+                         QStringLiteral(
+                             "SELECT M.MVIEW_NAME, M.QUERY, M.REFRESH_MODE, M.REFRESH_METHOD, M.UPDATABLE, "
+                             "M.REWRITE_ENABLED, T.TABLESPACE_NAME FROM ALL_MVIEWS M LEFT JOIN ALL_TABLES T "
+                             "ON T.OWNER = M.OWNER AND T.TABLE_NAME = M.CONTAINER_NAME WHERE M.OWNER = :P1 "
+                             "ORDER BY M.MVIEW_NAME"),
+                         {m_owner})) {
             const QString name = Text(m[0]);
             QString sql = QStringLiteral("CREATE MATERIALIZED VIEW ") + StandInQuoted(name);
             if (!Text(m[6]).isEmpty())
@@ -427,10 +428,10 @@ private:
             QStringList columns;
             for (const Row& r :
                  StandInRows(m_c,
-                       QStringLiteral("SELECT COLUMN_NAME FROM %1 WHERE OWNER = :P1 AND NAME = :P2 "
-                                      "AND OBJECT_TYPE = 'TABLE' ORDER BY COLUMN_POSITION")
-                           .arg(QLatin1String(view)),
-                       {m_owner, table}))
+                             QStringLiteral("SELECT COLUMN_NAME FROM %1 WHERE OWNER = :P1 AND NAME = :P2 "
+                                            "AND OBJECT_TYPE = 'TABLE' ORDER BY COLUMN_POSITION")
+                                 .arg(QLatin1String(view)),
+                             {m_owner, table}))
                 columns << Text(r[0]);
             return ColumnList(columns);
         };
@@ -475,24 +476,25 @@ private:
         QStringList names;
         for (const Row& r :
              StandInRows(m_c,
-                   QStringLiteral("SELECT C.TAB_COLUMN_NAME FROM %1 C, ALL_TAB_COLUMNS K WHERE "
-                                  "C.TABLE_NAME = :P2 AND C.CLUSTER_NAME = :P3 AND K.OWNER = "
-                                  "C.OWNER AND K.TABLE_NAME = C.CLUSTER_NAME AND K.COLUMN_NAME = "
-                                  "C.CLU_COLUMN_NAME ORDER BY K.COLUMN_ID")
-                       .arg(columns),
-                   {m_owner, table, cluster}))
+                         QStringLiteral("SELECT C.TAB_COLUMN_NAME FROM %1 C, ALL_TAB_COLUMNS K WHERE "
+                                        "C.TABLE_NAME = :P2 AND C.CLUSTER_NAME = :P3 AND K.OWNER = "
+                                        "C.OWNER AND K.TABLE_NAME = C.CLUSTER_NAME AND K.COLUMN_NAME = "
+                                        "C.CLU_COLUMN_NAME ORDER BY K.COLUMN_ID")
+                             .arg(columns),
+                         {m_owner, table, cluster}))
             names << Text(r[0]);
         return QStringLiteral(" CLUSTER %1 (%2)").arg(StandInQuoted(cluster), ColumnList(names));
     }
 
     std::vector<Row> ColumnRows(const QString& table)
     {
-        return StandInRows(m_c,
-                     QStringLiteral(
-                         "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
-                         "DATA_DEFAULT, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :P1 "
-                         "AND TABLE_NAME = :P2 ORDER BY COLUMN_ID"),
-                     {m_owner, table});
+        return StandInRows(
+            m_c,
+            QStringLiteral(
+                "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                "DATA_DEFAULT, CHAR_LENGTH, CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :P1 "
+                "AND TABLE_NAME = :P2 ORDER BY COLUMN_ID"),
+            {m_owner, table});
     }
 
     static QString NameClause(const QString& name)
@@ -504,12 +506,12 @@ private:
     QStringList ConstraintColumns(const QString& owner, const QString& constraint)
     {
         QStringList columns;
-        for (const Row& r :
-             StandInRows(m_c,
-                   QStringLiteral(
-                       "SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :P1 AND CONSTRAINT_NAME = :P2 "
-                       "ORDER BY POSITION"),
-                   {owner, constraint}))
+        for (const Row& r : StandInRows(
+                 m_c,
+                 QStringLiteral(
+                     "SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :P1 AND CONSTRAINT_NAME = :P2 "
+                     "ORDER BY POSITION"),
+                 {owner, constraint}))
             columns << Text(r[0]);
         return columns;
     }
@@ -586,20 +588,20 @@ private:
         QSet<QString> keyIndexes;
         for (const Row& r :
              StandInRows(m_c,
-                   QStringLiteral("SELECT INDEX_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :P1 AND "
-                                  "TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('P', 'U')"),
-                   {m_owner, table}))
+                         QStringLiteral("SELECT INDEX_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :P1 AND "
+                                        "TABLE_NAME = :P2 AND CONSTRAINT_TYPE IN ('P', 'U')"),
+                         {m_owner, table}))
             keyIndexes << Text(r[0]);
         QList<DdlItem> items;
-        const std::vector<Row> indexes =
-            StandInRows(m_c,
-                  QStringLiteral(
-                      "SELECT I.INDEX_NAME, I.INDEX_TYPE, I.UNIQUENESS, "
-                      "COALESCE(I.TABLESPACE_NAME, P.DEF_TABLESPACE_NAME), P.LOCALITY FROM ALL_INDEXES I "
-                      "LEFT JOIN ALL_PART_INDEXES P ON P.OWNER = I.OWNER AND P.INDEX_NAME = I.INDEX_NAME "
-                      "WHERE I.OWNER = :P1 AND I.TABLE_OWNER = :P1 AND I.TABLE_NAME = :P2 "
-                      "ORDER BY I.INDEX_NAME"),
-                  {m_owner, table});
+        const std::vector<Row> indexes = StandInRows(
+            m_c,
+            QStringLiteral(
+                "SELECT I.INDEX_NAME, I.INDEX_TYPE, I.UNIQUENESS, "
+                "COALESCE(I.TABLESPACE_NAME, P.DEF_TABLESPACE_NAME), P.LOCALITY FROM ALL_INDEXES I "
+                "LEFT JOIN ALL_PART_INDEXES P ON P.OWNER = I.OWNER AND P.INDEX_NAME = I.INDEX_NAME "
+                "WHERE I.OWNER = :P1 AND I.TABLE_OWNER = :P1 AND I.TABLE_NAME = :P2 "
+                "ORDER BY I.INDEX_NAME"),
+            {m_owner, table});
         for (const Row& i : indexes) {
             const QString name = Text(i[0]);
             const QString type = Text(i[1]);
@@ -607,19 +609,19 @@ private:
                 type.contains(QLatin1String("CLUSTER")) || type.contains(QLatin1String("DOMAIN")))
                 continue;
             QHash<qlonglong, QString> expressions;
-            for (const Row& e :
-                 StandInRows(m_c,
-                       QStringLiteral("SELECT COLUMN_POSITION, COLUMN_EXPRESSION FROM "
-                                      "ALL_IND_EXPRESSIONS WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2"),
-                       {m_owner, name}))
+            for (const Row& e : StandInRows(
+                     m_c,
+                     QStringLiteral("SELECT COLUMN_POSITION, COLUMN_EXPRESSION FROM "
+                                    "ALL_IND_EXPRESSIONS WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2"),
+                     {m_owner, name}))
                 expressions.insert(e[0].toLongLong(), Text(e[1]));
             QStringList columns;
-            for (const Row& c :
-                 StandInRows(m_c,
-                       QStringLiteral("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM ALL_IND_COLUMNS "
-                                      "WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2 "
-                                      "ORDER BY COLUMN_POSITION"),
-                       {m_owner, name})) {
+            for (const Row& c : StandInRows(
+                     m_c,
+                     QStringLiteral("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM ALL_IND_COLUMNS "
+                                    "WHERE INDEX_OWNER = :P1 AND INDEX_NAME = :P2 "
+                                    "ORDER BY COLUMN_POSITION"),
+                     {m_owner, name})) {
                 const QString expression = expressions.value(c[1].toLongLong());
                 columns << (expression.isEmpty() ? StandInQuoted(Text(c[0])) : expression) +
                                (Text(c[2]) == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
@@ -647,18 +649,18 @@ private:
         QList<DdlItem> items;
         for (const Row& r :
              StandInRows(m_c,
-                   QStringLiteral(
-                       "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :P1 AND TABLE_NAME = :P2"),
-                   {m_owner, table}))
+                         QStringLiteral(
+                             "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :P1 AND TABLE_NAME = :P2"),
+                         {m_owner, table}))
             if (!Text(r[0]).isEmpty())
                 items << DdlItem{QStringLiteral("COMMENT"),
                                  QStringLiteral("COMMENT ON %1 %2 IS '%3'")
                                      .arg(kind, StandInQuoted(table), Literal(Text(r[0])))};
-        for (const Row& r :
-             StandInRows(m_c,
-                   QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :P1 "
-                                  "AND TABLE_NAME = :P2 ORDER BY COLUMN_NAME"),
-                   {m_owner, table}))
+        for (const Row& r : StandInRows(
+                 m_c,
+                 QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = :P1 "
+                                "AND TABLE_NAME = :P2 ORDER BY COLUMN_NAME"),
+                 {m_owner, table}))
             if (!Text(r[1]).isEmpty())
                 items << DdlItem{
                     QStringLiteral("COMMENT"),
@@ -709,15 +711,15 @@ QStringList TablespaceStatements(TqzConnection& connection)
     QStringList statements;
     for (const Row& t :
          StandInRows(connection,
-               QStringLiteral("SELECT TABLESPACE_NAME, BIGFILE FROM DBA_TABLESPACES WHERE CONTENTS = "
-                              "'PERMANENT' AND TABLESPACE_NAME NOT IN ('SYSTEM', 'SYSAUX') "
-                              "ORDER BY TABLESPACE_NAME"))) {
+                     QStringLiteral("SELECT TABLESPACE_NAME, BIGFILE FROM DBA_TABLESPACES WHERE CONTENTS = "
+                                    "'PERMANENT' AND TABLESPACE_NAME NOT IN ('SYSTEM', 'SYSAUX') "
+                                    "ORDER BY TABLESPACE_NAME"))) {
         QStringList files;
         for (const Row& f :
              StandInRows(connection,
-                   QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, TO_CHAR(MAXBYTES) "
-                                  "FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = :P1 ORDER BY FILE_ID"),
-                   {Text(t[0])})) {
+                         QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, TO_CHAR(MAXBYTES) "
+                                        "FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = :P1 ORDER BY FILE_ID"),
+                         {Text(t[0])})) {
             QString file = QStringLiteral("'%1' SIZE %2")
                                .arg(Text(f[0]).replace(QLatin1Char('\''), QStringLiteral("''")), Text(f[1]));
             if (Text(f[2]) == QLatin1String("YES"))
@@ -745,10 +747,10 @@ QStringList LinkStatements(TqzConnection& connection, const QString& owner, cons
         isPublic || owner == user ? QStringLiteral("ALL_DB_LINKS") : QStringLiteral("DBA_DB_LINKS");
     QStringList statements;
     for (const Row& l : StandInRows(connection,
-                              QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM %1 WHERE OWNER = :P1 "
-                                             "ORDER BY DB_LINK")
-                                  .arg(view),
-                              {owner})) {
+                                    QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM %1 WHERE OWNER = :P1 "
+                                                   "ORDER BY DB_LINK")
+                                        .arg(view),
+                                    {owner})) {
         const QString name = Text(l[0]);
         const QString remote = Text(l[1]);
         QString sql = QStringLiteral("CREATE %1DATABASE LINK %2")
@@ -881,7 +883,6 @@ qint64 WriteRows(TqzConnection& connection, const QString& owner, const QString&
     }
     return done;
 }
-
 
 } // namespace
 

@@ -122,37 +122,52 @@ TEST_F(DumpReader, DamagedDumpsAreReportedAndTheirTableKeepsNoPart)
              l[at].chop(3);
              return l.mid(0, at + 1).join('\n');
          },
-         false, "IMP-00009: abnormal end of export file", {}},
+         false,
+         "IMP-00009: abnormal end of export file",
+         {}},
         {"cut after a whole line, before EXIT",
-         [&](QList<QByteArray> l) { return l.mid(0, rowLine(l, 1) + 1).join('\n') + '\n'; }, false,
-         "the export file ends within its rows", {}},
+         [&](QList<QByteArray> l) { return l.mid(0, rowLine(l, 1) + 1).join('\n') + '\n'; },
+         false,
+         "the export file ends within its rows",
+         {}},
         {"a ROW line short of a field",
          [&](QList<QByteArray> l) {
              const qsizetype at = rowLine(l, 1);
              l[at] = l[at].left(l[at].lastIndexOf('\t'));
              return l.join('\n');
          },
-         true, "row 2 of table \"a b\" has 1 fields for 2 columns; the row is not imported", {"1|one"}},
+         true,
+         "row 2 of table \"a b\" has 1 fields for 2 columns; the row is not imported",
+         {"1|one"}},
         {"a ROW line with a field too many",
          [&](QList<QByteArray> l) {
              l[rowLine(l, 0)] += "\t9";
              return l.join('\n');
          },
-         true, "row 1 of table \"a b\" has 3 fields for 2 columns", {"2|" + kNote}},
+         true,
+         "row 1 of table \"a b\" has 3 fields for 2 columns",
+         {"2|" + kNote}},
         {"an end mark that counts other rows",
          [&](QList<QByteArray> l) {
              l[indexOf(l, "ENDTABLE", indexOf(l, table))] = "ENDTABLE 3";
              return l.join('\n');
          },
-         true, "table \"a b\": the export file holds 2 rows where its end says 3", {}},
+         true,
+         "table \"a b\": the export file holds 2 rows where its end says 3",
+         {}},
         {"a ROW line outside a table",
          [&](QList<QByteArray> l) {
              l.insert(indexOf(l, "ENDTABLE", indexOf(l, table)) + 1, "ROW\t7\tx");
              return l.join('\n');
          },
-         true, "a row outside a table's rows", {"1|one", "2|" + kNote}},
-        {"no header", [&](QList<QByteArray> l) { return l.mid(1).join('\n'); }, false,
-         "IMP-00010: not a valid export file, header failed verification", {}},
+         true,
+         "a row outside a table's rows",
+         {"1|one", "2|" + kNote}},
+        {"no header",
+         [&](QList<QByteArray> l) { return l.mid(1).join('\n'); },
+         false,
+         "IMP-00010: not a valid export file, header failed verification",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
