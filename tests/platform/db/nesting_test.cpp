@@ -436,6 +436,30 @@ TEST_F(Nesting, DeepExpressionsAroundAggregatesRun)
     }
 }
 
+// A CHECK condition deeper than SQLite's parser takes is kept on INSERT and UPDATE.
+TEST_F(Nesting, DeepCheckConditionsHold)
+{
+    // N, or 0 for NULL.
+    const auto deep = [](const char* inner) { return times("NVL(", 100) + inner + times(", 0)", 100); };
+    exec("CREATE TABLE C (N NUMBER CONSTRAINT C_POSITIVE CHECK (" + deep("N") + " > 0))");
+    const char* violated = "ORA-02290: check constraint (SCOTT.C_POSITIVE) violated";
+    EXPECT_EQ(exec("INSERT INTO C VALUES (5)"), 1);
+    for (const char* sql :
+         {"INSERT INTO C VALUES (-1)", "INSERT INTO C VALUES (NULL)", "UPDATE C SET N = -5"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(error(sql).startsWith(violated)) << error(sql).toStdString();
+    }
+    EXPECT_EQ(exec("UPDATE C SET N = 7"), 1);
+    EXPECT_EQ(rows("SELECT N FROM C"), QStringList{"7"});
+    // Added later, it checks the rows there are.
+    EXPECT_TRUE(
+        error("ALTER TABLE C ADD CONSTRAINT C_SMALL CHECK (" + deep("N") + " < 5)").startsWith("ORA-02293"));
+    exec("ALTER TABLE C ADD CONSTRAINT C_SMALL CHECK (" + deep("N") + " < 10)");
+    EXPECT_TRUE(
+        error("UPDATE C SET N = 12").startsWith("ORA-02290: check constraint (SCOTT.C_SMALL) violated"));
+    EXPECT_EQ(rows("SELECT N FROM C"), QStringList{"7"});
+}
+
 TEST_F(Nesting, SensibleDepthsStillWork)
 {
     EXPECT_EQ(rows(kParens.sql(90)), QStringList{"1"});

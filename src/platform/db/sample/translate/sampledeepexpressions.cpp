@@ -876,6 +876,11 @@ void SplitDeepExpressions(Translation& translation)
         translation.triggerReturning = splitText(translation.triggerReturning);
 }
 
+QString SplitDeepExpressions(const QString& sql)
+{
+    return splitText(sql);
+}
+
 void RegisterNestedExpressions(sqlite3* db)
 {
     // Innocuous: a view's text may call it; it runs nothing but one query of one value.
