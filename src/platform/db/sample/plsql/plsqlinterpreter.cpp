@@ -7,6 +7,7 @@
 #include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
+#include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
 #include "platform/db/sample/plsql/plsqlsleep.h"
@@ -1891,16 +1892,50 @@ private:
         throw r;
     }
 
+    // A name SQL may take as a column: a scalar variable, a field, a label's or a
+    // subprogram's variable, a package's variable.
+    bool mayBeColumn(const Expr& e, Scope* scope)
+    {
+        if (e.kind != ExprKind::Path || e.path.empty())
+            return false;
+        for (const Segment& s : e.path)
+            if (s.hasArgs || s.name.isEmpty())
+                return false;
+        if (e.path.size() > 1)
+            return true;
+        const Variable* v = findVar(scope, e.path[0].name);
+        return v && v->type && v->type->kind == Type::Kind::Scalar;
+    }
+
     void buildSql(SqlText& text, Scope* scope)
     {
         if (text.built)
             return;
+        std::vector<const Expr*> binds;
+        std::vector<HeldName> held;
+        const std::set<size_t> bound = NamesSqlCannotResolve(
+            [&](const std::set<size_t>& b, std::vector<HeldName>& h) { return assembleSql(text, scope, b, h, binds); },
+            [&](const QString& sql) { m_session.translate(sql); });
+        text.sql = assembleSql(text, scope, bound, held, binds);
+        text.bindNames.clear();
+        for (size_t i = 0; i < binds.size(); ++i)
+            text.bindNames << QStringLiteral("B%1").arg(i + 1);
+        text.binds = std::move(binds);
+        text.built = true;
+    }
+
+    // The statement's text with its PL/SQL values as binds; a name that may be a column and is
+    // not in `bound` stays as written, noted in `held`.
+    QString assembleSql(const SqlText& text, Scope* scope, const std::set<size_t>& bound,
+                        std::vector<HeldName>& held, std::vector<const Expr*>& binds)
+    {
+        held.clear();
+        binds.clear();
         const QString& src = m_frame->unit->source;
         QString sql;
         int at = text.start;
         size_t ci = 0, cut = 0;
         int returning = 0;
-        std::vector<const Expr*> binds;
         auto nextStart = [&]() {
             const int a = ci < text.candidates.size() ? text.candidates[ci].start : INT_MAX;
             const int b = cut < text.cuts.size() ? text.cuts[cut].start : INT_MAX;
@@ -1941,6 +1976,14 @@ private:
                 at = next;
                 continue;
             }
+            if (const size_t index = ci - 1; !bound.count(index) && mayBeColumn(*c.expr, scope)) {
+                held.push_back({index, static_cast<int>(sql.size())});
+                sql += src.mid(at, c.end - at);
+                at = c.end;
+                while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                    ++ci;
+                continue;
+            }
             binds.push_back(c.expr.get());
             // A collection of a schema type goes as its rows, which TABLE() reads.
             const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
@@ -1950,18 +1993,25 @@ private:
                 sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
                            .arg(binds.size())
                            .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
+                     v->type->base.startsWith(QLatin1String("INTERVAL ")))
+                // An interval goes as its text, read back as an interval of its kind.
+                sql += QStringLiteral("CAST(:B%1 AS %2)")
+                           .arg(binds.size())
+                           .arg(v->type->base.startsWith(QLatin1String("INTERVAL YEAR"))
+                                    ? QStringLiteral("INTERVAL YEAR TO MONTH")
+                                    : QStringLiteral("INTERVAL DAY TO SECOND"));
             else
                 sql += QStringLiteral(":B%1").arg(binds.size());
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
         }
-        text.sql = sql.trimmed();
-        text.bindNames.clear();
-        for (size_t i = 0; i < binds.size(); ++i)
-            text.bindNames << QStringLiteral("B%1").arg(i + 1);
-        text.binds = std::move(binds);
-        text.built = true;
+        const QString trimmed = sql.trimmed();
+        const int leading = static_cast<int>(sql.indexOf(trimmed));
+        for (HeldName& h : held)
+            h.offset -= leading;
+        return trimmed;
     }
 
     static qzdb::BindVariable bindOf(const QString& name, const QVariant& value)
