@@ -6,6 +6,7 @@
 
 #include "platform/db/sample/plsql/plsqlautonomous.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
+#include "platform/db/sample/plsql/plsqlbindvalue.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
@@ -2016,30 +2017,7 @@ private:
 
     static qzdb::BindVariable bindOf(const QString& name, const QVariant& value)
     {
-        qzdb::BindVariable b;
-        b.name = name;
-        if (value.typeId() == qMetaTypeId<OraInterval>()) {
-            b.type = qzdb::OraType::Varchar2;
-            b.values = {IntervalText(value.value<OraInterval>())};
-            return b;
-        }
-        switch (value.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Double:
-            b.type = qzdb::OraType::Number;
-            break;
-        case QMetaType::QDateTime:
-            b.type = qzdb::OraType::Date;
-            break;
-        case QMetaType::QByteArray:
-            b.type = qzdb::OraType::Raw;
-            break;
-        default:
-            b.type = qzdb::OraType::Varchar2;
-        }
-        b.values = {value};
-        return b;
+        return BindOfValue(name, value);
     }
 
     std::vector<qzdb::BindVariable> bindsOf(const SqlText& text, Scope* scope)
