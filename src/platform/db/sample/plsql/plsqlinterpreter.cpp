@@ -1913,11 +1913,15 @@ private:
         if (text.built)
             return;
         std::vector<const Expr*> binds;
+        std::vector<bool> rowBinds;
         std::vector<HeldName> held;
         const std::set<size_t> bound = NamesSqlCannotResolve(
-            [&](const std::set<size_t>& b, std::vector<HeldName>& h) { return assembleSql(text, scope, b, h, binds); },
+            [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
+                return assembleSql(text, scope, b, h, binds, rowBinds);
+            },
             [&](const QString& sql) { m_session.translate(sql); });
-        text.sql = assembleSql(text, scope, bound, held, binds);
+        text.sql = assembleSql(text, scope, bound, held, binds, rowBinds);
+        text.rowBinds = std::move(rowBinds);
         text.bindNames.clear();
         for (size_t i = 0; i < binds.size(); ++i)
             text.bindNames << QStringLiteral("B%1").arg(i + 1);
@@ -1928,10 +1932,12 @@ private:
     // The statement's text with its PL/SQL values as binds; a name that may be a column and is
     // not in `bound` stays as written, noted in `held`.
     QString assembleSql(const SqlText& text, Scope* scope, const std::set<size_t>& bound,
-                        std::vector<HeldName>& held, std::vector<const Expr*>& binds)
+                        std::vector<HeldName>& held, std::vector<const Expr*>& binds,
+                        std::vector<bool>& rowBinds)
     {
         held.clear();
         binds.clear();
+        rowBinds.clear();
         const QString& src = m_frame->unit->source;
         QString sql;
         int at = text.start;
@@ -1990,10 +1996,18 @@ private:
             const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
                                     ? findVar(scope, c.expr->path[0].name)
                                     : nullptr;
-            if (v && v->type && v->type->kind == Type::Kind::Collection && !v->type->owner.isEmpty())
+            const bool collection = v && v->type && v->type->kind == Type::Kind::Collection;
+            const bool declaredInPlsql = collection && v->type->owner.isEmpty();
+            rowBinds.push_back(collection && (!declaredInPlsql || InsideTable(src, c.start)));
+            if (collection && !declaredInPlsql)
                 sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
                            .arg(binds.size())
                            .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else if (rowBinds.back())
+                // A type of a package or block: its row shape goes with the session.
+                sql += QStringLiteral("CAST(:B%1 AS \"$PLSQL\".\"R%2\")")
+                           .arg(binds.size())
+                           .arg(PlsqlRowShape(m_session.context(), *v->type));
             else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
                      v->type->base.startsWith(QLatin1String("INTERVAL ")))
                 // An interval goes as its text, read back as an interval of its kind.
@@ -2026,7 +2040,7 @@ private:
         binds.reserve(text.binds.size());
         for (size_t i = 0; i < text.binds.size(); ++i) {
             const Value v = eval(*text.binds[i], scope);
-            if (v.collection && v.collection->type && !v.collection->type->owner.isEmpty()) {
+            if (v.collection && i < text.rowBinds.size() && text.rowBinds[i]) {
                 binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
                                        QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
                 continue;
