@@ -187,7 +187,9 @@ TEST_F(SampleIntervals, VariablesTakePartInDateArithmeticOfSql)
          "FROM DUAL",
          {"02 02"}},
         {"SELECT CAST('+01-02' AS INTERVAL YEAR TO MONTH) FROM DUAL", {"+01-02"}},
-        {"SELECT CAST('+01-02' AS INTERVAL DAY TO SECOND) FROM DUAL", {}, "ORA-01867: the interval is invalid"},
+        {"SELECT CAST('+01-02' AS INTERVAL DAY TO SECOND) FROM DUAL",
+         {},
+         "ORA-01867: the interval is invalid"},
     });
 }
 

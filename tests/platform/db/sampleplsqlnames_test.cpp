@@ -41,7 +41,8 @@ TEST_F(PlsqlNames, ColumnsOfTheStatementsTablesWinOverVariables)
     expectBlocks({
         // SELECT list and WHERE read the columns.
         {"DECLARE b NUMBER := 5; x NUMBER; BEGIN SELECT MAX(B) INTO x FROM T; :R := x; END;", "2"},
-        {"DECLARE b NUMBER := 5; x NUMBER; BEGIN SELECT B INTO x FROM T WHERE ROWNUM = 1; :R := x; END;", "1"},
+        {"DECLARE b NUMBER := 5; x NUMBER; BEGIN SELECT B INTO x FROM T WHERE ROWNUM = 1; :R := x; END;",
+         "1"},
         {"DECLARE c NUMBER := 10; x NUMBER; BEGIN SELECT COUNT(*) INTO x FROM T WHERE C = c; :R := x; END;",
          "2"},
         // UPDATE's SET and WHERE: every row, each from its own value.
@@ -69,10 +70,12 @@ TEST_F(PlsqlNames, ColumnsOfTheStatementsTablesWinOverVariables)
         {"DECLARE b NUMBER := 1; x NUMBER; BEGIN SELECT C INTO x FROM (SELECT C FROM T ORDER BY b DESC) "
          "WHERE ROWNUM = 1; :R := x; END;",
          "20"},
-        {"DECLARE b NUMBER := 2; x NUMBER; BEGIN SELECT COUNT(*) INTO x FROM DUAL WHERE b IN (SELECT B FROM T); "
+        {"DECLARE b NUMBER := 2; x NUMBER; BEGIN SELECT COUNT(*) INTO x FROM DUAL WHERE b IN (SELECT B FROM "
+         "T); "
          ":R := x; END;",
          "1"},
-        {"DECLARE b NUMBER := 9; x NUMBER; BEGIN SELECT COUNT(*) INTO x FROM DUAL WHERE b IN (SELECT B FROM T); "
+        {"DECLARE b NUMBER := 9; x NUMBER; BEGIN SELECT COUNT(*) INTO x FROM DUAL WHERE b IN (SELECT B FROM "
+         "T); "
          ":R := x; END;",
          "0"},
         // A name no table has stays the variable; a field of a record too.

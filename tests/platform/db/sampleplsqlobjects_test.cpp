@@ -252,7 +252,8 @@ TEST_F(CollectionRows, TableReadsCollectionsOfTypesDeclaredInPlsql)
          "0"},
         {"DECLARE\n  TYPE NL IS TABLE OF NUMBER;\n  v NL := NL(1);\n  n NUMBER;\nBEGIN\n"
          "  SELECT COUNT(*) INTO n FROM ITEM WHERE ID = v;\nEND;",
-         "ORA-06550: line 6, column 47:\nPLS-00382: expression is of wrong type\nORA-06550: line 6, column 3:\n"
+         "ORA-06550: line 6, column 47:\nPLS-00382: expression is of wrong type\nORA-06550: line 6, column "
+         "3:\n"
          "PL/SQL: Statement ignored"},
     });
 }

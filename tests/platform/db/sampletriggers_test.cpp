@@ -496,11 +496,11 @@ TEST_F(SampleTriggers, KeysOnDeleteFireTheChildRowsTriggers)
     exec("CREATE TABLE ORDERS (ID NUMBER PRIMARY KEY)");
     exec("CREATE TABLE LINES (ID NUMBER PRIMARY KEY, ORDER_ID NUMBER REFERENCES ORDERS ON DELETE CASCADE)");
     exec("CREATE TABLE NOTES (ID NUMBER PRIMARY KEY, ORDER_ID NUMBER REFERENCES ORDERS ON DELETE SET NULL)");
-    for (const char* sql : {"INSERT INTO ORDERS VALUES (1)", "INSERT INTO ORDERS VALUES (2)",
-                            "INSERT INTO ORDERS VALUES (3)", "INSERT INTO LINES VALUES (10, 1)",
-                            "INSERT INTO LINES VALUES (11, 1)", "INSERT INTO LINES VALUES (20, 2)",
-                            "INSERT INTO LINES VALUES (99, 3)", "INSERT INTO NOTES VALUES (5, 1)",
-                            "INSERT INTO NOTES VALUES (6, 2)", "COMMIT"})
+    for (const char* sql :
+         {"INSERT INTO ORDERS VALUES (1)", "INSERT INTO ORDERS VALUES (2)", "INSERT INTO ORDERS VALUES (3)",
+          "INSERT INTO LINES VALUES (10, 1)", "INSERT INTO LINES VALUES (11, 1)",
+          "INSERT INTO LINES VALUES (20, 2)", "INSERT INTO LINES VALUES (99, 3)",
+          "INSERT INTO NOTES VALUES (5, 1)", "INSERT INTO NOTES VALUES (6, 2)", "COMMIT"})
         exec(sql);
     exec("CREATE TRIGGER LINES_BD BEFORE DELETE ON LINES FOR EACH ROW\nBEGIN\n"
          "  IF :OLD.ID = 99 THEN RAISE_APPLICATION_ERROR(-20001, 'line 99 stays'); END IF;\n"
@@ -536,12 +536,14 @@ TEST_F(SampleTriggers, KeysOnDeleteFireTheChildRowsTriggers)
     for (const Case& c : cases) {
         clearLog();
         exec("COMMIT");
-        EXPECT_EQ(error(QString::fromUtf8(c.sql)).section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(c.error))
+        EXPECT_EQ(error(QString::fromUtf8(c.sql)).section(QLatin1Char('\n'), 0, 0),
+                  QString::fromUtf8(c.error))
             << c.sql;
         EXPECT_EQ(log(), c.log) << c.sql;
-        EXPECT_EQ(rows("SELECT 'L ' || ID || '/' || ORDER_ID FROM LINES UNION ALL SELECT 'N ' || ID || '/' || "
-                       "ORDER_ID FROM NOTES ORDER BY 1"),
-                  c.left)
+        EXPECT_EQ(
+            rows("SELECT 'L ' || ID || '/' || ORDER_ID FROM LINES UNION ALL SELECT 'N ' || ID || '/' || "
+                 "ORDER_ID FROM NOTES ORDER BY 1"),
+            c.left)
             << c.sql;
         exec("ROLLBACK");
     }

@@ -873,9 +873,9 @@ private:
         if (e.path.size() > 1)
             return true;
         const QList<Symbol> found = lookup(scope, e.path.front().name);
-        return !found.isEmpty() && (found.front().kind == Symbol::Kind::Value ||
-                                    found.front().kind == Symbol::Kind::Constant ||
-                                    found.front().kind == Symbol::Kind::InParameter);
+        return !found.isEmpty() &&
+               (found.front().kind == Symbol::Kind::Value || found.front().kind == Symbol::Kind::Constant ||
+                found.front().kind == Symbol::Kind::InParameter);
     }
 
     // The statement's text with PL/SQL values as binds, except the names in `held`.

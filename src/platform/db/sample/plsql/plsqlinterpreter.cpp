@@ -5,11 +5,11 @@
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/plsql/plsqlautonomous.h"
-#include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbindvalue.h"
+#include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
-#include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
 #include "platform/db/sample/plsql/plsqlsleep.h"
 

@@ -601,7 +601,8 @@ private:
                 const int index = m_table.columnIndex(child.parentColumns[i]);
                 if (index < 0)
                     break;
-                const QVariant value = driverValue(oldRaw[static_cast<size_t>(index)], static_cast<size_t>(index));
+                const QVariant value =
+                    driverValue(oldRaw[static_cast<size_t>(index)], static_cast<size_t>(index));
                 if (value.isNull())
                     break; // a key with a NULL part has no children
                 const QString name = QStringLiteral("K%1").arg(i + 1);

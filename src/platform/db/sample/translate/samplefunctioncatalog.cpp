@@ -429,14 +429,17 @@ Out castToInterval(FunctionCall& call, bool yearMonth)
 {
     Out o = call.arg(0);
     if (translator::isInterval(o.type)) {
-        const QString ym = QStringLiteral("INTERVAL YEAR TO MONTH"), ds = QStringLiteral("INTERVAL DAY TO SECOND");
+        const QString ym = QStringLiteral("INTERVAL YEAR TO MONTH"),
+                      ds = QStringLiteral("INTERVAL DAY TO SECOND");
         if ((o.type.type == OraType::IntervalYM) != yearMonth)
-            throw OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
-                                    .arg(yearMonth ? ym : ds, yearMonth ? ds : ym),
+            throw OraError(932,
+                           QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                               .arg(yearMonth ? ym : ds, yearMonth ? ds : ym),
                            call.argExpr(0).pos + 1);
     } else {
-        o.sql = QStringLiteral("ora_to_interval(%1, %2)")
-                    .arg(call.translator.toText(o).sql, yearMonth ? QStringLiteral("1") : QStringLiteral("0"));
+        o.sql =
+            QStringLiteral("ora_to_interval(%1, %2)")
+                .arg(call.translator.toText(o).sql, yearMonth ? QStringLiteral("1") : QStringLiteral("0"));
     }
     o.type = translator::intervalType(yearMonth);
     o.isBind = false;
