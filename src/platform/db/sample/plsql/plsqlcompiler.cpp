@@ -865,11 +865,8 @@ private:
     // A name SQL may take as a column: a scalar value's name or a dotted name.
     static bool mayBeColumn(const Expr& e, CScope* scope)
     {
-        if (e.kind != ExprKind::Path || e.path.empty())
+        if (!PlainName(e))
             return false;
-        for (const Segment& s : e.path)
-            if (s.hasArgs || s.name.isEmpty())
-                return false;
         if (e.path.size() > 1)
             return true;
         const QList<Symbol> found = lookup(scope, e.path.front().name);

@@ -1893,15 +1893,11 @@ private:
         throw r;
     }
 
-    // A name SQL may take as a column: a scalar variable, a field, a label's or a
-    // subprogram's variable, a package's variable.
+    // A name SQL may take as a column: a scalar variable, a field, a package's variable.
     bool mayBeColumn(const Expr& e, Scope* scope)
     {
-        if (e.kind != ExprKind::Path || e.path.empty())
+        if (!PlainName(e))
             return false;
-        for (const Segment& s : e.path)
-            if (s.hasArgs || s.name.isEmpty())
-                return false;
         if (e.path.size() > 1)
             return true;
         const Variable* v = findVar(scope, e.path[0].name);

@@ -4,6 +4,16 @@
 
 namespace sample::plsql {
 
+bool PlainName(const Expr& e)
+{
+    if (e.kind != ExprKind::Path || e.path.empty())
+        return false;
+    for (const Segment& s : e.path)
+        if (s.hasArgs || s.name.isEmpty())
+            return false;
+    return true;
+}
+
 // Each ORA-00904 at a held name binds that name and tries again; any other error leaves the
 // rest to be bound as before, so that running the statement reports it.
 std::set<size_t> NamesSqlCannotResolve(

@@ -4,6 +4,8 @@
 // table the statement reads wins, so such a name stays in the text unless SQL cannot
 // resolve it.
 
+#include "platform/db/sample/plsql/plsqltree.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace sample::plsql {
+
+// A name, or names joined by dots, with no argument list: what SQL may read as a column.
+bool PlainName(const Expr& e);
 
 struct HeldName
 {
