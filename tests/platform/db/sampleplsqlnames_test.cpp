@@ -125,5 +125,9 @@ TEST_F(PlsqlNames, StoredFunctionsWithoutParentheses)
         {"DECLARE x NUMBER; BEGIN x := ANSWER; :R := x + 1; END;", "43"},
         {"DECLARE x VARCHAR2(10); BEGIN SELECT SHOP.LABEL INTO x FROM DUAL; :R := x; END;", "tea"},
         {"DECLARE x NUMBER; BEGIN SELECT ANSWER INTO x FROM Q; :R := x; END;", "7"},
+        // A variable of the block wins over the function, the column over both; the plain
+        // statement's text was translated above.
+        {"DECLARE answer NUMBER := 5; x NUMBER; BEGIN SELECT ANSWER INTO x FROM DUAL; :R := x; END;", "5"},
+        {"DECLARE answer NUMBER := 5; x NUMBER; BEGIN SELECT ANSWER INTO x FROM Q; :R := x; END;", "7"},
     });
 }

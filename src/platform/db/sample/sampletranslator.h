@@ -96,4 +96,22 @@ void RegisterNestedExpressions(sqlite3* db);
 // An aggregate or window function of SQLite's or the sample's own, by its SQLite name.
 bool IsGroupFunctionName(const QString& name);
 
+// While one lives, names at these offsets of the text being translated are a PL/SQL block's
+// own names: where no column takes one, it is ORA-00904 (the block binds it), never a stored
+// function called without parentheses.
+class HeldPlsqlNames
+{
+public:
+    explicit HeldPlsqlNames(QSet<int> offsets);
+    ~HeldPlsqlNames();
+    HeldPlsqlNames(const HeldPlsqlNames&) = delete;
+    HeldPlsqlNames& operator=(const HeldPlsqlNames&) = delete;
+
+    static bool HeldAt(int offset);
+
+private:
+    QSet<int> m_offsets;
+    const HeldPlsqlNames* m_outer;
+};
+
 } // namespace sample

@@ -24,6 +24,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletranslator.h"
 #include "platform/db/sample/scheduler/schedulerpackage.h"
 
 #include <QRegularExpression>
@@ -1915,7 +1916,9 @@ private:
             [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
                 return assembleSql(text, scope, b, h, binds, rowBinds);
             },
-            [&](const QString& sql) { m_session.translate(sql); });
+            // Not the session's cache: a text translated there before read its names without
+            // the block's.
+            [&](const QString& sql) { Translate(sql, m_session.database(), m_session.context()); });
         text.sql = assembleSql(text, scope, bound, held, binds, rowBinds);
         text.rowBinds = std::move(rowBinds);
         text.bindNames.clear();

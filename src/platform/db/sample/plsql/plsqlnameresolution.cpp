@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqlnameresolution.h"
 
 #include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampletranslator.h"
 
 namespace sample::plsql {
 
@@ -26,7 +27,11 @@ std::set<size_t> NamesSqlCannotResolve(
         const QString text = assemble(bound, held);
         if (held.empty())
             return bound;
+        QSet<int> offsets;
+        for (const HeldName& h : held)
+            offsets.insert(h.offset);
         try {
+            const HeldPlsqlNames names(std::move(offsets));
             translate(text);
             return bound;
         } catch (const EDatabaseError& e) {

@@ -432,9 +432,10 @@ Out Translator::column(const Expr& e, Scope& scope)
         o.type = SqlType::varchar2(200);
         return o;
     }
-    // A stored function called without parentheses.
-    if (std::optional<Out> call = storedFunction(e, scope))
-        return *call;
+    // A stored function called without parentheses, unless the name is a PL/SQL block's own.
+    if (!HeldPlsqlNames::HeldAt(e.pos))
+        if (std::optional<Out> call = storedFunction(e, scope))
+            return *call;
     throw OraError(904, invalidIdentifier(parts), e.pos + 1);
 }
 
@@ -888,3 +889,28 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
 }
 
 } // namespace sample::translator
+
+namespace sample {
+
+namespace {
+thread_local const HeldPlsqlNames* t_heldPlsqlNames = nullptr;
+} // namespace
+
+HeldPlsqlNames::HeldPlsqlNames(QSet<int> offsets)
+    : m_offsets(std::move(offsets))
+    , m_outer(t_heldPlsqlNames)
+{
+    t_heldPlsqlNames = this;
+}
+
+HeldPlsqlNames::~HeldPlsqlNames()
+{
+    t_heldPlsqlNames = m_outer;
+}
+
+bool HeldPlsqlNames::HeldAt(int offset)
+{
+    return t_heldPlsqlNames && t_heldPlsqlNames->m_offsets.contains(offset);
+}
+
+} // namespace sample
