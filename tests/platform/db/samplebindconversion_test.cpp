@@ -206,7 +206,7 @@ protected:
     void expectArrayAsRowByRow(const std::vector<std::vector<QVariant>>& rowsOf)
     {
         const QString sql = QStringLiteral("INSERT INTO U (ID, A, B) VALUES (:ID, :A, :B)");
-        const QString after = QStringLiteral("SELECT ID || '|' || A || '|' || B FROM U ORDER BY ROWID");
+        const QString after = QStringLiteral("SELECT ID || '|' || A || '|' || B FROM U ORDER BY ID");
         TqzQuery array;
         array.setConnection(main.get());
         array.setSQL(sql);
@@ -247,7 +247,7 @@ protected:
         EXPECT_EQ(arrayRow, oneRow);
         EXPECT_EQ(arrayError, oneError);
         EXPECT_EQ(arrayCounts, oneCounts);
-        // The same rows stay, in the same order.
+        // The same rows stay (their rowids differ: those of rows undone are not given again).
         EXPECT_EQ(arrayTable, oneTable);
     }
 };
@@ -404,10 +404,14 @@ TEST_F(BoundRows, LongArraysRefusedAsRowByRowRefusesThem)
 // the statement, and for each row its header and its bytes.
 TEST_F(BoundRows, LongArraysCountTheRedoOfEachRowOnce)
 {
-    const QString redo = QStringLiteral("SELECT S.VALUE FROM V$MYSTAT S, V$STATNAME N "
-                                        "WHERE N.STATISTIC# = S.STATISTIC# AND N.NAME = 'redo size'");
+    // Read by the DBA's session.
+    const std::unique_ptr<TqzConnection> dba = connect(QStringLiteral("QSADMIN"));
+    const QString redo = QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N "
+                                        "WHERE N.STATISTIC# = S.STATISTIC# AND N.NAME = 'redo size' "
+                                        "AND S.SID = %1")
+                             .arg(rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0));
     auto insert = [&](int count) {
-        const qint64 before = rows(redo).value(0).toLongLong();
+        const qint64 before = rows(*dba, redo).value(0).toLongLong();
         TqzQuery array;
         array.setConnection(main.get());
         array.setSQL(QStringLiteral("INSERT INTO B (N, V) VALUES (:N, :V)"));
@@ -417,7 +421,7 @@ TEST_F(BoundRows, LongArraysCountTheRedoOfEachRowOnce)
             array.params()[1].setValueAt(r, QStringLiteral("abc"));
         }
         array.execute(count);
-        return rows(redo).value(0).toLongLong() - before;
+        return rows(*dba, redo).value(0).toLongLong() - before;
     };
     const qint64 one = insert(1);
     ASSERT_GT(one, 100);
