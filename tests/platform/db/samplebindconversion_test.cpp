@@ -201,6 +201,20 @@ protected:
         return std::nullopt;
     }
 
+    // One array INSERT into the table named h (columns h and N): each key, N its row's index.
+    void insertNamed(const HostileName& h, const QStringList& keys)
+    {
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
+        insert.setArraySize(static_cast<int>(keys.size()));
+        for (int r = 0; r < keys.size(); ++r) {
+            insert.params()[0].setValueAt(r, keys[r]);
+            insert.params()[1].setValueAt(r, QString::number(r));
+        }
+        insert.execute(static_cast<int>(keys.size()));
+    }
+
     // Inserts the rows of U (ID, A, B) as one array and then row by row up to the first
     // refused: the same row refused with the same error, the same counts and the same rows.
     void expectArrayAsRowByRow(const std::vector<std::vector<QVariant>>& rowsOf)
@@ -368,7 +382,8 @@ TEST_F(BoundRows, LongArraysRefusedAsRowByRowRefusesThem)
     auto good = [] {
         std::vector<std::vector<QVariant>> rowsOf;
         for (int r = 0; r < kRows; ++r)
-            rowsOf.push_back({QString::number(r + 2), QStringLiteral("k%1").arg(r), QString::number(r % 500)});
+            rowsOf.push_back(
+                {QString::number(r + 2), QStringLiteral("k%1").arg(r), QString::number(r % 500)});
         return rowsOf;
     };
     struct Case
@@ -436,17 +451,8 @@ TEST_F(BoundRows, AppendedRowsOfHostileNamesAreCheckedByTheirKey)
     for (const HostileName& h : kHostileNames) {
         SCOPED_TRACE(h.name().toStdString());
         exec(QStringLiteral("CREATE TABLE %1 (%1 VARCHAR2(20) UNIQUE, N NUMBER)").arg(h.quoted()));
-        TqzQuery insert;
-        insert.setConnection(main.get());
-        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
-        insert.setArraySize(3);
-        const QStringList keys = {h.name(), QStringLiteral("other"), h.name()};
-        for (int r = 0; r < 3; ++r) {
-            insert.params()[0].setValueAt(r, keys[r]);
-            insert.params()[1].setValueAt(r, QString::number(r));
-        }
         try {
-            insert.execute(3);
+            insertNamed(h, {h.name(), QStringLiteral("other"), h.name()});
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.errorCode(), 1) << e.message().toStdString();
@@ -462,19 +468,13 @@ TEST_F(BoundRows, AppendedRowsOfHostileNamesAreCheckedByTheirKey)
 TEST_F(BoundRows, LongArraysOfHostileNamesStoreEveryRow)
 {
     constexpr int kRows = 130;
+    QStringList keys;
+    for (int r = 0; r < kRows; ++r)
+        keys << QStringLiteral("?%1 ') '\"").arg(r);
     for (const HostileName& h : kHostileNames) {
         SCOPED_TRACE(h.name().toStdString());
         exec(QStringLiteral("CREATE TABLE %1 (%1 VARCHAR2(20), N NUMBER)").arg(h.quoted()));
-        TqzQuery insert;
-        insert.setConnection(main.get());
-        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
-        insert.setArraySize(kRows);
-        for (int r = 0; r < kRows; ++r) {
-            insert.params()[0].setValueAt(r, QStringLiteral("?%1 ') '\"").arg(r));
-            insert.params()[1].setValueAt(r, QString::number(r));
-        }
-        insert.execute(kRows);
-        EXPECT_EQ(insert.rowsAffected(), kRows);
+        insertNamed(h, keys);
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) || '|' || SUM(N) FROM %1").arg(h.quoted())),
                   QStringList{QStringLiteral("%1|%2").arg(kRows).arg(kRows * (kRows - 1) / 2)});
         EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %1 WHERE N = 100").arg(h.quoted())),
@@ -501,15 +501,15 @@ TEST(AppendRowsText, RepeatsTheRowWithItsParametersNumberedOn)
          "INSERT INTO \"VALUES (?1)\" (\"x?2\", [y?], `z?`) values(?2, 'it''s ?3', ?1), "
          "(?4, 'it''s ?3', ?3)"},
         {"INSERT INTO T (A) VALUES (?10)", 10, 2, "INSERT INTO T (A) VALUES (?10), (?20)"},
-        {"INSERT INTO T (A) VALUES (?3)", 2, 2, ""},              // beyond the parameters
-        {"INSERT INTO T (A) VALUES (?)", 1, 2, ""},               // unnumbered
-        {"INSERT INTO T (A) VALUES (:A)", 1, 2, ""},              // named
-        {"INSERT INTO T (A) VALUES (?1) RETURNING A", 1, 2, ""},  // more after the row
-        {"INSERT INTO T (A) VALUES (?1), (?1)", 1, 2, ""},        // rows already
-        {"INSERT INTO T (A) SELECT ?1", 1, 2, ""},                // no row of values
-        {"INSERT INTO T (A) VALUES (?1 /* ?2 */)", 2, 2, ""},     // a comment
-        {"INSERT INTO T (A) VALUES ('?1)", 1, 2, ""},             // an open string
-        {"INSERT INTO T (A) VALUES (?1)", 1, 1, ""},              // one row
+        {"INSERT INTO T (A) VALUES (?3)", 2, 2, ""},             // beyond the parameters
+        {"INSERT INTO T (A) VALUES (?)", 1, 2, ""},              // unnumbered
+        {"INSERT INTO T (A) VALUES (:A)", 1, 2, ""},             // named
+        {"INSERT INTO T (A) VALUES (?1) RETURNING A", 1, 2, ""}, // more after the row
+        {"INSERT INTO T (A) VALUES (?1), (?1)", 1, 2, ""},       // rows already
+        {"INSERT INTO T (A) SELECT ?1", 1, 2, ""},               // no row of values
+        {"INSERT INTO T (A) VALUES (?1 /* ?2 */)", 2, 2, ""},    // a comment
+        {"INSERT INTO T (A) VALUES ('?1)", 1, 2, ""},            // an open string
+        {"INSERT INTO T (A) VALUES (?1)", 1, 1, ""},             // one row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

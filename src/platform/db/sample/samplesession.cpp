@@ -933,8 +933,9 @@ void applyBinds(sqlite3_stmt* stmt, const Translation& translation, const std::v
     const int parameters = static_cast<int>(perRow + translation.literals.size());
     for (size_t i = 0; i < values.size(); ++i) {
         const BoundValue& v = values[i];
-        const int index = rows == 1 ? static_cast<int>(i) + 1
-                                    : static_cast<int>(i / perRow) * parameters + static_cast<int>(i % perRow) + 1;
+        const int index = rows == 1
+                              ? static_cast<int>(i) + 1
+                              : static_cast<int>(i / perRow) * parameters + static_cast<int>(i % perRow) + 1;
         switch (v.kind) {
         case BoundValue::Null:
             sqlite3_bind_null(stmt, index);

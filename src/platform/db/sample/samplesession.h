@@ -215,7 +215,8 @@ private:
     // Rows row .. row + count - 1 of an array INSERT appended by one step of `sql` (see
     // AppendRowsSql), inside a savepoint of their own: false, with nothing of them left,
     // when a value or a row fails (the rows then run one by one and fail as they do).
-    bool appendRows(const Translation& translation, const QString& sql, const std::vector<qzdb::BindVariable>& binds,
+    bool appendRows(const Translation& translation, const QString& sql,
+                    const std::vector<qzdb::BindVariable>& binds,
                     const std::vector<const qzdb::BindVariable*>& resolved, int row, int count);
     // The multi-row text of an array INSERT's appended rows, and how many rows it takes
     // (0: none, the rows run one by one).
