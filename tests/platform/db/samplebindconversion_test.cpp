@@ -5,6 +5,7 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampleappendrows.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "support/hostilenames.h"
 
@@ -199,6 +200,70 @@ protected:
         }
         return std::nullopt;
     }
+
+    // One array INSERT into the table named h (columns h and N): each key, N its row's index.
+    void insertNamed(const HostileName& h, const QStringList& keys)
+    {
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
+        insert.setArraySize(static_cast<int>(keys.size()));
+        for (int r = 0; r < keys.size(); ++r) {
+            insert.params()[0].setValueAt(r, keys[r]);
+            insert.params()[1].setValueAt(r, QString::number(r));
+        }
+        insert.execute(static_cast<int>(keys.size()));
+    }
+
+    // Inserts the rows of U (ID, A, B) as one array and then row by row up to the first
+    // refused: the same row refused with the same error, the same counts and the same rows.
+    void expectArrayAsRowByRow(const std::vector<std::vector<QVariant>>& rowsOf)
+    {
+        const QString sql = QStringLiteral("INSERT INTO U (ID, A, B) VALUES (:ID, :A, :B)");
+        const QString after = QStringLiteral("SELECT ID || '|' || A || '|' || B FROM U ORDER BY ID");
+        TqzQuery array;
+        array.setConnection(main.get());
+        array.setSQL(sql);
+        array.setArraySize(static_cast<int>(rowsOf.size()));
+        for (size_t r = 0; r < rowsOf.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                array.params()[c].setValueAt(static_cast<int>(r), rowsOf[r][static_cast<size_t>(c)]);
+        QString arrayError;
+        int arrayRow = -1;
+        try {
+            array.execute(static_cast<int>(rowsOf.size()));
+        } catch (const EDatabaseError& e) {
+            arrayError = e.message();
+            arrayRow = e.rowIndex();
+        }
+        const std::vector<qint64> arrayCounts = array.rowsAffectedByRow();
+        const QStringList arrayTable = rows(after);
+        main->rollback();
+        QString oneError;
+        int oneRow = -1;
+        std::vector<qint64> oneCounts;
+        for (size_t r = 0; r < rowsOf.size() && oneRow < 0; ++r) {
+            TqzQuery one;
+            one.setConnection(main.get());
+            one.setSQL(sql);
+            for (int c = 0; c < 3; ++c)
+                one.params()[c].setValue(rowsOf[r][static_cast<size_t>(c)]);
+            try {
+                one.execSQL();
+                oneCounts.push_back(one.rowsAffected());
+            } catch (const EDatabaseError& e) {
+                oneError = e.message();
+                oneRow = static_cast<int>(r);
+            }
+        }
+        const QStringList oneTable = rows(after);
+        main->rollback();
+        EXPECT_EQ(arrayRow, oneRow);
+        EXPECT_EQ(arrayError, oneError);
+        EXPECT_EQ(arrayCounts, oneCounts);
+        // The same rows stay (their rowids differ: those of rows undone are not given again).
+        EXPECT_EQ(arrayTable, oneTable);
+    }
 };
 
 TEST_F(BoundRows, ValuesStoredAsTheirLiteralsStoreThem)
@@ -299,63 +364,84 @@ TEST_F(BoundRows, AppendedRowsRefusedAsRowByRowRefusesThem)
         {row("2", "abcdef", none), row("2", "a", none)}, // the size before the key
         {row("2", "a", none), row("3", "a", "1"), row("4", "a", "1"), row("3", "z", none)},
     };
-    const QString sql = QStringLiteral("INSERT INTO U (ID, A, B) VALUES (:ID, :A, :B)");
-    const QString after =
-        QStringLiteral("SELECT ID || '|' || A || '|' || B || '|' || ROWID FROM U ORDER BY ROWID");
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto& rowsOf = cases[i];
-        // As an array.
-        TqzQuery array;
-        array.setConnection(main.get());
-        array.setSQL(sql);
-        array.setArraySize(static_cast<int>(rowsOf.size()));
-        for (size_t r = 0; r < rowsOf.size(); ++r)
-            for (int c = 0; c < 3; ++c)
-                array.params()[c].setValueAt(static_cast<int>(r), rowsOf[r][static_cast<size_t>(c)]);
-        QString arrayError;
-        int arrayRow = -1;
-        try {
-            array.execute(static_cast<int>(rowsOf.size()));
-        } catch (const EDatabaseError& e) {
-            arrayError = e.message();
-            arrayRow = e.rowIndex();
-        }
-        const std::vector<qint64> arrayCounts = array.rowsAffectedByRow();
-        const QStringList arrayTable = rows(after);
-        main->rollback();
-        // Row by row, up to the first refused.
-        QString oneError;
-        int oneRow = -1;
-        std::vector<qint64> oneCounts;
-        for (size_t r = 0; r < rowsOf.size() && oneRow < 0; ++r) {
-            TqzQuery one;
-            one.setConnection(main.get());
-            one.setSQL(sql);
-            for (int c = 0; c < 3; ++c)
-                one.params()[c].setValue(rowsOf[r][static_cast<size_t>(c)]);
-            try {
-                one.execSQL();
-                oneCounts.push_back(one.rowsAffected());
-            } catch (const EDatabaseError& e) {
-                oneError = e.message();
-                oneRow = static_cast<int>(r);
-            }
-        }
-        const QStringList oneTable = rows(after);
-        main->rollback();
-        EXPECT_EQ(arrayRow, oneRow);
-        EXPECT_EQ(arrayError, oneError);
-        EXPECT_EQ(arrayCounts, oneCounts);
-        // The same rows stay (the rowids differ: those of the rows undone are not given again).
-        QStringList arrayValues, oneValues;
-        for (const QString& line : arrayTable)
-            arrayValues << line.section(QLatin1Char('|'), 0, 2);
-        for (const QString& line : oneTable)
-            oneValues << line.section(QLatin1Char('|'), 0, 2);
-        EXPECT_EQ(arrayValues, oneValues);
+        expectArrayAsRowByRow(cases[i]);
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM U"), QStringList{QStringLiteral("1")});
+}
+
+// Long arrays append their rows many to a step: a row refused anywhere (first or last of a
+// step, between steps, after the last whole step) is refused as row by row refuses it.
+TEST_F(BoundRows, LongArraysRefusedAsRowByRowRefusesThem)
+{
+    exec("CREATE TABLE U (ID NUMBER PRIMARY KEY, A VARCHAR2(5), B NUMBER(3), CONSTRAINT U_AB UNIQUE (A, B))");
+    exec("INSERT INTO U VALUES (1, 'x', 1)");
+    exec("COMMIT");
+    constexpr int kRows = 150;
+    auto good = [] {
+        std::vector<std::vector<QVariant>> rowsOf;
+        for (int r = 0; r < kRows; ++r)
+            rowsOf.push_back(
+                {QString::number(r + 2), QStringLiteral("k%1").arg(r), QString::number(r % 500)});
+        return rowsOf;
+    };
+    struct Case
+    {
+        int row;
+        int column;
+        QVariant value;
+    } cases[] = {
+        {-1, 0, {}},                       // none refused
+        {0, 0, QStringLiteral("1")},       // the table's key, first row
+        {63, 1, QStringLiteral("abcdef")}, // too long, last row of a step
+        {64, 2, QStringLiteral("1000")},   // too large, first row of the next step
+        {100, 0, QStringLiteral("80")},    // a key of the array, the row before in the same step
+        {70, 0, QStringLiteral("149")},    // a key of the array, the later row refused
+        {90, 2, QStringLiteral("1.2.3")},  // not a number
+        {110, 1, QStringLiteral("x")},     // the second key of the table (B of row 110 is 110)
+        {149, 0, QStringLiteral("2")},     // after the last whole step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::vector<std::vector<QVariant>> rowsOf = good();
+        if (c.row == 110) {
+            exec("UPDATE U SET B = 110 WHERE ID = 1");
+            exec("COMMIT");
+        }
+        if (c.row >= 0)
+            rowsOf[static_cast<size_t>(c.row)][static_cast<size_t>(c.column)] = c.value;
+        expectArrayAsRowByRow(rowsOf);
+    }
+}
+
+// The redo of appended rows is that of the rows one by one under one statement: a header for
+// the statement, and for each row its header and its bytes.
+TEST_F(BoundRows, LongArraysCountTheRedoOfEachRowOnce)
+{
+    // Read by the DBA's session.
+    const std::unique_ptr<TqzConnection> dba = connect(QStringLiteral("QSADMIN"));
+    const QString redo = QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N "
+                                        "WHERE N.STATISTIC# = S.STATISTIC# AND N.NAME = 'redo size' "
+                                        "AND S.SID = %1")
+                             .arg(rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0));
+    auto insert = [&](int count) {
+        const qint64 before = rows(*dba, redo).value(0).toLongLong();
+        TqzQuery array;
+        array.setConnection(main.get());
+        array.setSQL(QStringLiteral("INSERT INTO B (N, V) VALUES (:N, :V)"));
+        array.setArraySize(count);
+        for (int r = 0; r < count; ++r) {
+            array.params()[0].setValueAt(r, QStringLiteral("12.5"));
+            array.params()[1].setValueAt(r, QStringLiteral("abc"));
+        }
+        array.execute(count);
+        return rows(*dba, redo).value(0).toLongLong() - before;
+    };
+    const qint64 one = insert(1);
+    ASSERT_GT(one, 100);
+    EXPECT_EQ(insert(130), 100 + 130 * (one - 100));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM B"), QStringList{QStringLiteral("131")});
 }
 
 // The key check after appended rows names the table and its key column as the dictionary holds
@@ -365,17 +451,8 @@ TEST_F(BoundRows, AppendedRowsOfHostileNamesAreCheckedByTheirKey)
     for (const HostileName& h : kHostileNames) {
         SCOPED_TRACE(h.name().toStdString());
         exec(QStringLiteral("CREATE TABLE %1 (%1 VARCHAR2(20) UNIQUE, N NUMBER)").arg(h.quoted()));
-        TqzQuery insert;
-        insert.setConnection(main.get());
-        insert.setSQL(QStringLiteral("INSERT INTO %1 (%1, N) VALUES (:K, :N)").arg(h.quoted()));
-        insert.setArraySize(3);
-        const QStringList keys = {h.name(), QStringLiteral("other"), h.name()};
-        for (int r = 0; r < 3; ++r) {
-            insert.params()[0].setValueAt(r, keys[r]);
-            insert.params()[1].setValueAt(r, QString::number(r));
-        }
         try {
-            insert.execute(3);
+            insertNamed(h, {h.name(), QStringLiteral("other"), h.name()});
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.errorCode(), 1) << e.message().toStdString();
@@ -384,6 +461,60 @@ TEST_F(BoundRows, AppendedRowsOfHostileNamesAreCheckedByTheirKey)
         EXPECT_EQ(rows(QStringLiteral("SELECT %1 || '|' || N FROM %1 ORDER BY N").arg(h.quoted())),
                   QStringList({h.name() + QStringLiteral("|0"), QStringLiteral("other|1")}));
         main->rollback();
+    }
+}
+
+// Long arrays into tables and columns of hostile names, with values that look like SQL.
+TEST_F(BoundRows, LongArraysOfHostileNamesStoreEveryRow)
+{
+    constexpr int kRows = 130;
+    QStringList keys;
+    for (int r = 0; r < kRows; ++r)
+        keys << QStringLiteral("?%1 ') '\"").arg(r);
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.name().toStdString());
+        exec(QStringLiteral("CREATE TABLE %1 (%1 VARCHAR2(20), N NUMBER)").arg(h.quoted()));
+        insertNamed(h, keys);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) || '|' || SUM(N) FROM %1").arg(h.quoted())),
+                  QStringList{QStringLiteral("%1|%2").arg(kRows).arg(kRows * (kRows - 1) / 2)});
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %1 WHERE N = 100").arg(h.quoted())),
+                  QStringList{QStringLiteral("?100 ') '\"")});
+        main->rollback();
+    }
+}
+
+// The many-row text of a one-row INSERT: each row's parameters after the row before, names
+// and strings left as they are; any other form gives none.
+TEST(AppendRowsText, RepeatsTheRowWithItsParametersNumberedOn)
+{
+    struct Case
+    {
+        const char* sql;
+        int parameters;
+        int rows;
+        const char* expected; // "" when none
+    } cases[] = {
+        {"INSERT INTO \"T\" (\"A\", \"B\") VALUES (?1, ora_store(?2, 5, '\"B?\"'))", 2, 3,
+         "INSERT INTO \"T\" (\"A\", \"B\") VALUES (?1, ora_store(?2, 5, '\"B?\"')), "
+         "(?3, ora_store(?4, 5, '\"B?\"')), (?5, ora_store(?6, 5, '\"B?\"'))"},
+        {"INSERT INTO \"VALUES (?1)\" (\"x?2\", [y?], `z?`) values(?2, 'it''s ?3', ?1)  ", 2, 2,
+         "INSERT INTO \"VALUES (?1)\" (\"x?2\", [y?], `z?`) values(?2, 'it''s ?3', ?1), "
+         "(?4, 'it''s ?3', ?3)"},
+        {"INSERT INTO T (A) VALUES (?10)", 10, 2, "INSERT INTO T (A) VALUES (?10), (?20)"},
+        {"INSERT INTO T (A) VALUES (?3)", 2, 2, ""},             // beyond the parameters
+        {"INSERT INTO T (A) VALUES (?)", 1, 2, ""},              // unnumbered
+        {"INSERT INTO T (A) VALUES (:A)", 1, 2, ""},             // named
+        {"INSERT INTO T (A) VALUES (?1) RETURNING A", 1, 2, ""}, // more after the row
+        {"INSERT INTO T (A) VALUES (?1), (?1)", 1, 2, ""},       // rows already
+        {"INSERT INTO T (A) SELECT ?1", 1, 2, ""},               // no row of values
+        {"INSERT INTO T (A) VALUES (?1 /* ?2 */)", 2, 2, ""},    // a comment
+        {"INSERT INTO T (A) VALUES ('?1)", 1, 2, ""},            // an open string
+        {"INSERT INTO T (A) VALUES (?1)", 1, 1, ""},             // one row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(sample::AppendRowsSql(QString::fromUtf8(c.sql), c.parameters, c.rows),
+                  QString::fromUtf8(c.expected));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/sampleappendrows.h"
 #include "platform/db/sample/samplestatementshape.h"
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
@@ -919,15 +920,22 @@ void convertBinds(const SessionContext& context, const Translation& translation,
     }
 }
 
+void bindLiterals(sqlite3_stmt* stmt, const Translation& translation, int index);
+
 // The values, then the literals of a text of a shared shape. Held values outlive the step (the
-// bindings are cleared after it): bound where they lie.
+// bindings are cleared after it): bound where they lie. `values` may hold several rows' values
+// for a text of as many rows, each row's parameters after the row before (AppendRowsSql).
 void applyBinds(sqlite3_stmt* stmt, const Translation& translation, const std::vector<BoundValue>& values,
-                bool held)
+                bool held, int rows = 1)
 {
     const sqlite3_destructor_type keep = held ? SQLITE_STATIC : SQLITE_TRANSIENT;
+    const size_t perRow = translation.binds.size();
+    const int parameters = static_cast<int>(perRow + translation.literals.size());
     for (size_t i = 0; i < values.size(); ++i) {
         const BoundValue& v = values[i];
-        const int index = static_cast<int>(i) + 1;
+        const int index = rows == 1
+                              ? static_cast<int>(i) + 1
+                              : static_cast<int>(i / perRow) * parameters + static_cast<int>(i % perRow) + 1;
         switch (v.kind) {
         case BoundValue::Null:
             sqlite3_bind_null(stmt, index);
@@ -955,7 +963,12 @@ void applyBinds(sqlite3_stmt* stmt, const Translation& translation, const std::v
         }
     }
     // The literals of a text of a shared shape, as SQLite would read them from the text.
-    int index = static_cast<int>(translation.binds.size());
+    for (int row = 0; row < rows; ++row)
+        bindLiterals(stmt, translation, row * parameters + static_cast<int>(perRow));
+}
+
+void bindLiterals(sqlite3_stmt* stmt, const Translation& translation, int index)
+{
     for (const QVariant& literal : translation.literals) {
         ++index;
         if (literal.typeId() == QMetaType::LongLong) {
@@ -1205,7 +1218,7 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
                                                        const std::vector<BoundValue>& values,
                                                        const std::vector<qzdb::BindVariable>& binds, int row,
                                                        Result& result, bool quotaLimited,
-                                                       const QString* rowSql)
+                                                       const QString* rowSql, int rowsInStep)
 {
     m_context.keyChecks.clear();
     if (translation.target)
@@ -1217,7 +1230,7 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     // One SQLite statement, or several in order (MERGE, multitable INSERT).
     auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
         sqlite3_stmt* stmt = prepared(sql);
-        applyBinds(stmt, translation, values, true);
+        applyBinds(stmt, translation, values, true, rowsInStep);
         int rc = sqlite3_step(stmt);
         qint64 returnedRows = 0;
         while (rc == SQLITE_ROW) {
@@ -1270,6 +1283,65 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
         !translation.insteadOf)
         failure = CheckQuota(*this, *translation.target);
     return failure;
+}
+
+std::pair<QString, int> SampleSession::appendRowsText(const Translation& translation)
+{
+    if (!translation.followUps.empty() || !translation.returningInto.isEmpty())
+        return {};
+    const QString& sql = translation.appendSql;
+    if (m_appendRows.source.constData() != sql.constData() || m_appendRows.source != sql) {
+        const int parameters = static_cast<int>(translation.binds.size() + translation.literals.size());
+        // As many rows as SQLite takes parameters for, up to a step's worth.
+        constexpr int kRowsInStep = 64;
+        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        const int rows = parameters > 0 ? std::min(kRowsInStep, limit / parameters) : 0;
+        m_appendRows = {sql, {}, 0};
+        // The one-row text must take exactly the parameters the rows are numbered by.
+        if (rows >= 2 && translation.binds.size() > 0 &&
+            sqlite3_bind_parameter_count(prepared(sql)) == parameters) {
+            m_appendRows.sql = AppendRowsSql(sql, parameters, rows);
+            m_appendRows.rows = m_appendRows.sql.isEmpty() ? 0 : rows;
+        }
+    }
+    return {m_appendRows.sql, m_appendRows.rows};
+}
+
+bool SampleSession::appendRows(const Translation& translation, const QString& sql,
+                               const std::vector<qzdb::BindVariable>& binds,
+                               const std::vector<const qzdb::BindVariable*>& resolved, int row, int count)
+{
+    const size_t perRow = translation.binds.size();
+    m_rowsValues.resize(perRow * static_cast<size_t>(count));
+    std::vector<BoundValue>& one = m_spareValues;
+    try {
+        for (int r = 0; r < count; ++r) {
+            convertBinds(m_context, translation, binds, row + r, one, &resolved);
+            // Swapped, not copied: each side keeps its room for the next call.
+            for (size_t i = 0; i < perRow; ++i)
+                std::swap(m_rowsValues[static_cast<size_t>(r) * perRow + i], one[i]);
+        }
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    const qint64 changedBytes = m_context.changedBytes;
+    runCached(QStringLiteral("SAVEPOINT \"$ROWS\""));
+    Result result;
+    std::optional<EDatabaseError> failure;
+    try {
+        failure = runDmlRow(translation, m_rowsValues, binds, row, result, false, &sql, count);
+    } catch (const std::bad_alloc&) {
+        failure = OutOfProcessMemory();
+    }
+    if (failure || result.rowsAffected != count) {
+        runCached(QStringLiteral("ROLLBACK TO \"$ROWS\""));
+        runCached(QStringLiteral("RELEASE \"$ROWS\""));
+        // The rows run again one by one and count their own changes.
+        m_context.changedBytes = changedBytes;
+        return false;
+    }
+    runCached(QStringLiteral("RELEASE \"$ROWS\""));
+    return true;
 }
 
 qint64 SampleSession::highestRowid(const TableDef& table)
@@ -1376,7 +1448,28 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         std::optional<EDatabaseError> rowFailure;
         int row = 0;
         bool converted = true;
+        // Appended rows go by one step for many while they can (a quota is checked row by row).
+        const auto [rowsSql, rowsInStep] =
+            rowSql && !quotaLimited ? appendRowsText(translation) : std::pair<QString, int>{};
+        int oneByOneUntil = 0; // the rows of a failed step run one by one
         for (; row < limit; ++row) {
+            if (rowsInStep > 0 && row >= oneByOneUntil && limit - row >= rowsInStep) {
+                if (resolved.empty() && !translation.binds.empty()) {
+                    try {
+                        resolveBinds(translation, binds, resolved);
+                    } catch (const EDatabaseError&) {
+                        oneByOneUntil = limit; // the row below says it
+                    }
+                }
+                if (row >= oneByOneUntil) {
+                    if (appendRows(translation, rowsSql, binds, resolved, row, rowsInStep)) {
+                        rowCounts.insert(rowCounts.end(), static_cast<size_t>(rowsInStep), 1);
+                        row += rowsInStep - 1;
+                        continue;
+                    }
+                    oneByOneUntil = row + rowsInStep;
+                }
+            }
             try {
                 if (resolved.empty() && !translation.binds.empty())
                     resolveBinds(translation, binds, resolved);

@@ -211,7 +211,23 @@ private:
                                             const std::vector<BoundValue>& values,
                                             const std::vector<qzdb::BindVariable>& binds, int row,
                                             Result& result, bool quotaLimited = true,
-                                            const QString* rowSql = nullptr);
+                                            const QString* rowSql = nullptr, int rowsInStep = 1);
+    // Rows row .. row + count - 1 of an array INSERT appended by one step of `sql` (see
+    // AppendRowsSql), inside a savepoint of their own: false, with nothing of them left,
+    // when a value or a row fails (the rows then run one by one and fail as they do).
+    bool appendRows(const Translation& translation, const QString& sql,
+                    const std::vector<qzdb::BindVariable>& binds,
+                    const std::vector<const qzdb::BindVariable*>& resolved, int row, int count);
+    // The multi-row text of an array INSERT's appended rows, and how many rows it takes
+    // (0: none, the rows run one by one).
+    std::pair<QString, int> appendRowsText(const Translation& translation);
+    struct AppendRowsText
+    {
+        QString source; // the one-row text
+        QString sql;
+        int rows = 0;
+    } m_appendRows;
+    std::vector<BoundValue> m_rowsValues; // room for appendRows' values, kept between calls
     // The highest rowid of a table (0 when it has none).
     qint64 highestRowid(const TableDef& table);
     // The highest rowid deleted from a table, as marked (MarkDeletedRowidsSql).
