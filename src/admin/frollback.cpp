@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -39,18 +40,7 @@ TqzComboBox* UnitBox(QWidget* parent, const char* name)
 
 QString SizeUnitLetter(const QComboBox* unitBox)
 {
-    switch (unitBox->currentIndex()) {
-    case 0:
-        return QStringLiteral("T");
-    case 1:
-        return QStringLiteral("G");
-    case 2:
-        return QStringLiteral("M");
-    case 3:
-        return QStringLiteral("K");
-    default:
-        return QString();
-    }
+    return SizeClauseLetter(unitBox->currentText());
 }
 
 const TqzEditorKind& TfrmRBS::EditorKind()

@@ -1,6 +1,7 @@
 #include "monitor/fperform.h"
 
 #include "browser/fobject.h"
+#include "common/qzdatetime.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
