@@ -5,6 +5,7 @@
 #include "common/qzconst.h"
 #include "common/qzencoding.h"
 #include "common/qzfiledialog.h"
+#include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -247,21 +248,17 @@ void TqzTransferForm::FillExportObjects(TqzDualListPicker& picker, int mode) con
         sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
     }
     const TqzSqlWaitCursor wait;
-    struct Restore
+    struct SortAtEnd
     {
         TqzDualListPicker& picker;
-        ~Restore()
-        {
-            picker.lstAll()->setUpdatesEnabled(true);
-            picker.SortAvailable();
-        }
-    } restore{picker};
-    picker.lstAll()->setUpdatesEnabled(false);
+        ~SortAtEnd() { picker.SortAvailable(); }
+    } sort{picker};
+    TqzListFill fill(picker.lstAll());
     TqzQuery* query = owner->OpenSQL(sql);
+    fill.Close(query);
     for (; !query->eof(); query->next())
         picker.AddAvailable(query->fields(0).asString(),
                             mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
 }
 
 void TqzTransferForm::PickExportItems(TqzDualListPicker& picker, int mode, const QString& item)
