@@ -42,6 +42,7 @@ protected:
     QString DeleteStatement(const QList<bool>& options) const override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmProfile(TfrmObject& owner);
     void BuildDefinePage();
     // The limits the boxes hold, in statement order.
