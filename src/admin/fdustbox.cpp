@@ -1,7 +1,9 @@
 #include "admin/fdustbox.h"
 
 #include "browser/fobject.h"
+#include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -145,19 +147,17 @@ void TfrmDustBox::Reload(QObject* /*sender*/)
         QStringLiteral(", OBJECT_NAME, OPERATION, TYPE, TS_NAME, CREATETIME, DROPTIME, "
                        "PARTITION_NAME, CAN_UNDROP, CAN_PURGE, SPACE FROM ") +
         (owner->DBAMODE() ? QStringLiteral("DBA_RECYCLEBIN") : QStringLiteral("USER_RECYCLEBIN"));
-    m_lstDustBox->setUpdatesEnabled(false);
-    m_lstDustBox->clear();
     struct Restore
     {
         TfrmDustBox* w;
         ~Restore()
         {
-            w->m_qryDustBox->close();
-            w->m_lstDustBox->setUpdatesEnabled(true);
             w->m_lstDustBox->Sort();
             w->UpdateActions();
         }
     } restore{this};
+    TqzListFill fill(m_lstDustBox, m_qryDustBox);
+    m_lstDustBox->clear();
     const QString logonUser = owner->UserName().toUpper();
     try {
         m_qryDustBox->setSQL(sql);
@@ -173,10 +173,7 @@ void TfrmDustBox::Reload(QObject* /*sender*/)
                 item->setIcon(0, TqzImageList::instance().Icon(icon));
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "admin/fprofile.h"
 
+#include "admin/profileddl.h"
+
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
@@ -17,7 +19,6 @@ namespace {
 const QString kProfileQuery =
     QStringLiteral("SELECT RESOURCE_NAME,LIMIT FROM DBA_PROFILES WHERE PROFILE = :NAME");
 const QString kDefault = QStringLiteral("DEFAULT");
-const QString kPrivateSga = QStringLiteral("PRIVATE_SGA");
 const QString kVerifyFunction = QStringLiteral("PASSWORD_VERIFY_FUNCTION");
 
 enum Group { PerUser, PerSession, PerCall, Password };
@@ -54,35 +55,7 @@ constexpr int kPasswordVersion = 80000;
 constexpr int kResourceLimitCount = 9; // the limits before the password group
 constexpr int kLabelWidth = 120;
 
-// A text that reads as a whole number of at least `min`.
-bool WholeNumber(const QString& text, qint64 min, qint64* value = nullptr)
-{
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (value)
-        *value = n;
-    return ok && n >= min;
-}
-
 } // namespace
-
-QString ProfileSgaText(const QString& bytes, bool* inBytes)
-{
-    *inBytes = false;
-    qint64 n = 0;
-    if (!WholeNumber(bytes, 1, &n))
-        return bytes;
-    if (n % 1024 != 0) {
-        *inBytes = true;
-        return bytes.trimmed();
-    }
-    return QString::number(n / 1024);
-}
-
-QString ProfileSgaValue(const QString& text, bool inBytes)
-{
-    return !inBytes && WholeNumber(text, 1) ? text + QLatin1Char('K') : text;
-}
 
 const TqzEditorKind& TfrmProfile::EditorKind()
 {
@@ -214,38 +187,25 @@ bool TfrmProfile::LoadDefine()
     return true;
 }
 
-QStringList TfrmProfile::LimitLines(bool changedOnly) const
+QList<TqzProfileLimit> TfrmProfile::LimitValues() const
 {
-    QStringList lines;
+    QList<TqzProfileLimit> limits;
     const int count = HasPasswordLimits() ? kLimitCount : kResourceLimitCount;
     for (int i = 0; i < count; ++i) {
         const TqzComboBox* box = m_limits[static_cast<size_t>(i)];
-        const QString text = box->currentText();
-        if (changedOnly ? !box->IsChanged() : text.trimmed().isEmpty())
-            continue;
-        const QString resource = QString::fromLatin1(kLimits[i].Resource);
-        const QString value =
-            resource == kPrivateSga ? ProfileSgaValue(text, m_sgaInBytes && !box->IsChanged()) : text;
-        lines << resource + QLatin1Char(' ') + value;
+        limits.append({QString::fromLatin1(kLimits[i].Resource), box->currentText(), box->IsChanged()});
     }
-    return lines;
+    return limits;
 }
 
 void TfrmProfile::GetSourceCreate(QStringList& s)
 {
-    s << QStringLiteral("CREATE PROFILE ") + QuoteIdentifier(ObjectName()) + QStringLiteral(" LIMIT");
-    s += LimitLines(false);
-    s << QStringLiteral("/");
+    s += ProfileCreateLines(ObjectName(), LimitValues(), m_sgaInBytes);
 }
 
 void TfrmProfile::GetSourceAlter(QStringList& s)
 {
-    const QStringList lines = LimitLines(true);
-    if (lines.isEmpty())
-        return;
-    s << QStringLiteral("ALTER PROFILE ") + QuoteIdentifier(ObjectName()) + QStringLiteral(" LIMIT");
-    s += lines;
-    s << QStringLiteral("/");
+    s += ProfileAlterLines(ObjectName(), LimitValues(), m_sgaInBytes);
 }
 
 QStringList TfrmProfile::DropLines() const

@@ -4,6 +4,7 @@
 // DEFAULT or UNLIMITED; creates, alters, drops, or re-runs the profile's DDL from the source
 // page.
 
+#include "admin/profileddl.h"
 #include "admin/qzadmineditor.h"
 
 #include <array>
@@ -44,8 +45,8 @@ private:
     friend class TqzObjEditor;
     explicit TfrmProfile(TfrmObject& owner);
     void BuildDefinePage();
-    // The limit lines of the boxes that pass the filter, in statement order.
-    QStringList LimitLines(bool changedOnly) const;
+    // The limits the boxes hold, in statement order.
+    QList<TqzProfileLimit> LimitValues() const;
     bool HasPasswordLimits() const;
 
     std::array<TqzComboBox*, kLimitCount> m_limits{};
@@ -54,9 +55,3 @@ private:
     // the box keeps it, it stands and is written in bytes.
     bool m_sgaInBytes = false;
 };
-
-// The PRIVATE_SGA limit as the box shows it, from the dictionary's byte count: kilobytes, or
-// the bytes unchanged when they are not a whole number of kilobytes (then `inBytes`).
-QString ProfileSgaText(const QString& bytes, bool* inBytes);
-// The statement word of a PRIVATE_SGA box text: "K" after a whole number of kilobytes.
-QString ProfileSgaValue(const QString& text, bool inBytes);

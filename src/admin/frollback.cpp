@@ -1,8 +1,11 @@
 #include "admin/frollback.h"
 
+#include "admin/rollbackddl.h"
+
 #include "browser/fobject.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -39,18 +42,7 @@ TqzComboBox* UnitBox(QWidget* parent, const char* name)
 
 QString SizeUnitLetter(const QComboBox* unitBox)
 {
-    switch (unitBox->currentIndex()) {
-    case 0:
-        return QStringLiteral("T");
-    case 1:
-        return QStringLiteral("G");
-    case 2:
-        return QStringLiteral("M");
-    case 3:
-        return QStringLiteral("K");
-    default:
-        return QString();
-    }
+    return SizeClauseLetter(unitBox->currentText());
 }
 
 const TqzEditorKind& TfrmRBS::EditorKind()
@@ -223,64 +215,39 @@ bool TfrmRBS::IsCreate() const
            m_txtInit->IsChanged() || m_txtMin->IsChanged();
 }
 
+TqzRollbackValues TfrmRBS::Values() const
+{
+    TqzRollbackValues v;
+    v.Name = ObjectName();
+    v.Public = m_chkPublic->isChecked();
+    v.Online = m_chkOnline->isChecked();
+    v.OnlineChanged = m_chkOnline->IsChanged();
+    v.Tablespace = m_cmbTBS->currentText();
+    v.Initial = {m_txtInit->text(), m_cmbInit->currentText(),
+                 m_txtInit->IsChanged() || m_cmbInit->IsChanged()};
+    v.Next = {m_txtNext->text(), m_cmbNext->currentText(), m_txtNext->IsChanged() || m_cmbNext->IsChanged()};
+    v.Optimal = {m_txtOptimal->text(), m_cmbOptimal->currentText(), m_txtOptimal->IsChanged()};
+    v.MinExtents = m_txtMin->text();
+    v.MinExtentsChanged = m_txtMin->IsChanged();
+    v.MaxExtents = m_txtMax->text();
+    v.MaxExtentsChanged = m_txtMax->IsChanged();
+    return v;
+}
+
 void TfrmRBS::GetSourceCreate(QStringList& s)
 {
-    s << (m_chkPublic->isChecked() ? QStringLiteral("CREATE PUBLIC ROLLBACK SEGMENT ")
-                                   : QStringLiteral("CREATE ROLLBACK SEGMENT ")) +
-             QuotedName();
     const bool script = SourceMode == smText;
-    if ((!script || ScriptOption.TBS) && !m_cmbTBS->currentText().trimmed().isEmpty())
-        s << QStringLiteral("TABLESPACE ") + QuoteIdentifier(m_cmbTBS->currentText());
-    if (!script || ScriptOption.Storage) {
-        QString storage;
-        if (!m_txtInit->text().isEmpty())
-            storage += QStringLiteral("INITIAL ") + m_txtInit->text() + SizeUnitLetter(m_cmbInit);
-        if (!m_txtNext->text().isEmpty())
-            storage += QStringLiteral(" NEXT ") + m_txtNext->text() + SizeUnitLetter(m_cmbNext);
-        if (!m_txtMin->text().isEmpty())
-            storage += QStringLiteral(" MINEXTENTS ") + m_txtMin->text();
-        if (!m_txtMax->text().isEmpty())
-            storage += QStringLiteral(" MAXEXTENTS ") + m_txtMax->text();
-        if (m_txtOptimal->text().toDouble() > 0)
-            storage += QStringLiteral(" OPTIMAL ") + m_txtOptimal->text() + SizeUnitLetter(m_cmbOptimal);
-        if (!storage.isEmpty())
-            s << QStringLiteral("STORAGE(") + storage + QLatin1Char(')');
-    }
-    s << QStringLiteral("/");
-    if (m_chkOnline->isChecked())
-        s << StatusStatement(true) << QStringLiteral("/");
+    s << RollbackCreateLines(Values(), !script || ScriptOption.TBS, !script || ScriptOption.Storage);
 }
 
 QString TfrmRBS::StatusStatement(bool online) const
 {
-    return QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName() +
-           (online ? QStringLiteral(" ONLINE") : QStringLiteral(" OFFLINE"));
+    return RollbackStatusStatement(ObjectName(), online);
 }
 
 void TfrmRBS::GetSourceAlter(QStringList& s)
 {
-    // Online before the storage changes, offline after them.
-    const bool status = m_chkOnline->IsChanged();
-    if (status && m_chkOnline->isChecked())
-        s << StatusStatement(true) << QStringLiteral("/");
-    QString storage;
-    if ((m_txtInit->IsChanged() || m_cmbInit->IsChanged()) && !m_txtInit->text().isEmpty())
-        storage += QStringLiteral("INITIAL ") + m_txtInit->text() + SizeUnitLetter(m_cmbInit);
-    if ((m_txtNext->IsChanged() || m_cmbNext->IsChanged()) && !m_txtNext->text().isEmpty())
-        storage += QStringLiteral(" NEXT ") + m_txtNext->text() + SizeUnitLetter(m_cmbNext);
-    if (m_txtMin->IsChanged() && !m_txtMin->text().isEmpty())
-        storage += QStringLiteral(" MINEXTENTS ") + m_txtMin->text();
-    if (m_txtMax->IsChanged() && !m_txtMax->text().isEmpty())
-        storage += QStringLiteral(" MAXEXTENTS ") + m_txtMax->text();
-    if (m_txtOptimal->IsChanged())
-        storage += m_txtOptimal->text().isEmpty()
-                       ? QStringLiteral(" OPTIMAL NULL")
-                       : QStringLiteral(" OPTIMAL ") + m_txtOptimal->text() + SizeUnitLetter(m_cmbOptimal);
-    if (!storage.isEmpty())
-        s << QStringLiteral("ALTER ROLLBACK SEGMENT ") + QuotedName()
-          << QStringLiteral("STORAGE(") + storage + ")" << QStringLiteral("/");
-    if (status && !m_chkOnline->isChecked())
-        s << StatusStatement(false) << QStringLiteral("/");
+    s << RollbackAlterLines(Values());
 }
 
 QStringList TfrmRBS::DropLines() const

@@ -11,6 +11,7 @@ class QIODevice;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzNumEdit;
+struct TqzRollbackValues;
 
 class TfrmRBS : public TqzAdminEditor
 {
@@ -62,6 +63,7 @@ private:
     QString QuotedName() const;
     // ALTER ROLLBACK SEGMENT … ONLINE or OFFLINE.
     QString StatusStatement(bool online) const;
+    TqzRollbackValues Values() const;
 
     TqzCheckBox* m_chkPublic = nullptr;
     TqzCheckBox* m_chkOnline = nullptr;

@@ -4,8 +4,10 @@
 #include "browser/fobject.h"
 #include "common/qzconst.h"
 #include "common/qzdbquery.h"
+#include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -527,21 +529,22 @@ void TfrmStorage::Reload(QObject* /*sender*/)
 
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
-    if (!AppOption.Progress)
-        m_lstObject->setUpdatesEnabled(false);
     struct Restore
     {
         TfrmStorage* w;
         ~Restore()
         {
-            w->m_lstObject->Sort();
-            w->m_lstObject->setUpdatesEnabled(true);
-            w->m_qryObject->close();
             if (frmMain)
                 frmMain->SetDefMessage();
             w->UpdateActions();
         }
     } restore{this};
+    struct SortAtEnd
+    {
+        TqzListView* list;
+        ~SortAtEnd() { list->Sort(); }
+    } sort{m_lstObject};
+    TqzListFill fill(m_lstObject, m_qryObject, !AppOption.Progress);
     const QString unit = m_cmbSize->currentText();
     try {
         m_qryObject->setSQL(sql);
@@ -554,10 +557,7 @@ void TfrmStorage::Reload(QObject* /*sender*/)
                 repaint();
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
 }
 

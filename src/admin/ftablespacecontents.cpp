@@ -4,6 +4,7 @@
 #include "admin/ftablespace.h"
 
 #include "browser/fobject.h"
+#include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
@@ -74,19 +75,9 @@ void TfrmTBS::FillList(TqzListView* list, const QString& sql, const std::functio
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
     const bool progress = AppOption.Progress;
-    if (!progress)
-        list->setUpdatesEnabled(false);
-    struct Unfreeze
-    {
-        TqzListView* list;
-        ~Unfreeze() { list->setUpdatesEnabled(true); }
-    } unfreeze{list};
+    TqzListFill fill(list, nullptr, !progress);
     TqzQuery* query = Owner().OpenSQLWithParams(sql, {ObjectName()});
-    struct Close
-    {
-        TqzQuery* query;
-        ~Close() { query->close(); }
-    } close{query};
+    fill.Close(query);
     for (; !query->eof(); query->next()) {
         QStringList values;
         for (int i = 0; i < query->fieldCount(); ++i)

@@ -2,8 +2,10 @@
 
 #include "admin/adminscript.h"
 #include "browser/fobject.h"
+#include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -334,20 +336,17 @@ void TfrmUserList::Reload(QObject* /*sender*/)
     QStringList names;
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
-    if (!AppOption.Progress)
-        m_lstObject->setUpdatesEnabled(false);
     struct Restore
     {
         TfrmUserList* w;
         ~Restore()
         {
-            w->m_lstObject->setUpdatesEnabled(true);
-            w->m_qryObject->close();
             if (frmMain)
                 frmMain->SetDefMessage();
             w->UpdateActions();
         }
     } restore{this};
+    TqzListFill fill(m_lstObject, m_qryObject, !AppOption.Progress);
     const int itemIcon = page == otLoginUser ? otUser : page;
     try {
         m_qryObject->setSQL(sql);
@@ -370,10 +369,7 @@ void TfrmUserList::Reload(QObject* /*sender*/)
             item->setData(0, Qt::UserRole, icon);
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
     m_lstObject->Sort();
     // A status such as "EXPIRED & LOCKED" shows whole.

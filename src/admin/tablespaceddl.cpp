@@ -1,6 +1,7 @@
 #include "admin/tablespaceddl.h"
 
 #include "common/qzobjtype.h"
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 
 #include <cmath>
@@ -24,18 +25,7 @@ qint64 CellNumber(const QString& text)
 
 QString Sized(const TqzSizeText& size)
 {
-    return size.Text + TablespaceUnitLetter(size.Unit);
-}
-
-QString BlockLetter(const QString& unit)
-{
-    if (unit == QLatin1String("GB"))
-        return QStringLiteral("G");
-    if (unit == QLatin1String("MB"))
-        return QStringLiteral("M");
-    if (unit == QLatin1String("KB"))
-        return QStringLiteral("K");
-    return {};
+    return size.Text + SizeClauseLetter(size.Unit);
 }
 
 // "AUTOEXTEND ON NEXT nM MAXSIZE ..." of a row whose box is checked with an increment; the
@@ -142,13 +132,6 @@ QStringList TablespaceFileCells(const QStringList& values, double blockKB)
             values.value(3)};
 }
 
-QString TablespaceUnitLetter(const QString& unit)
-{
-    if (unit == QLatin1String("TB"))
-        return QStringLiteral("T");
-    return BlockLetter(unit);
-}
-
 QStringList TablespaceCreateLines(const TqzTablespaceDef& def, const TqzTablespaceTarget& target,
                                   const QStringList& inMemory)
 {
@@ -199,7 +182,7 @@ QStringList TablespaceCreateLines(const TqzTablespaceDef& def, const TqzTablespa
             s << (def.Logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
         s << (def.Online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
         if (target.DBVer >= 90000 && Filled(def.BlockSize.Text))
-            s << QStringLiteral("BLOCKSIZE ") + def.BlockSize.Text + BlockLetter(def.BlockSize.Unit);
+            s << QStringLiteral("BLOCKSIZE ") + def.BlockSize.Text + SizeClauseLetter(def.BlockSize.Unit);
         if (target.DBVer >= 80100)
             AddLine(s, ExtentManagementLine(def));
         if (target.DBVer >= 80100)

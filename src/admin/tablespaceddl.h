@@ -65,9 +65,6 @@ struct TqzTablespaceTarget
     bool CacheLog = true; // script option: LOGGING / NOLOGGING
 };
 
-// The unit letter written after a number of that unit box: "T", "G", "M", "K" or nothing.
-QString TablespaceUnitLetter(const QString& unit);
-
 // CREATE [TEMPORARY | UNDO] TABLESPACE with its files and clauses, the In-Memory clauses
 // (permanent only) before the closing "/".
 QStringList TablespaceCreateLines(const TqzTablespaceDef& def, const TqzTablespaceTarget& target,

@@ -5,7 +5,9 @@
 
 #include "browser/objectgrant.h"
 #include "browser/sourcebackup.h"
+#include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
@@ -139,18 +141,16 @@ void TfrmObject::SaveSource(const TqzBackupSettings& settings, const QString& sc
     const QString baseName = BackupNamePart(BackupBaseName(schema, objectName, typeName));
     QString fileName = BackupFileName(folder, baseName, settings.Renum);
     if (settings.Dialog) {
-        QFileDialog save(frmMain, QStringLiteral("名前を付けて保存"));
-        save.setOption(QFileDialog::DontUseNativeDialog);
-        save.setAcceptMode(QFileDialog::AcceptSave);
-        save.setFileMode(QFileDialog::AnyFile);
-        save.setDirectory(folder);
-        save.setNameFilters({QStringLiteral("SQLファイル(*.sql)"), QStringLiteral("テキストファイル(*.txt)"),
-                             QStringLiteral("すべてのファイル(*.*)")});
-        save.selectFile(QFileInfo(fileName).fileName());
-        if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+        int filter = -1;
+        const QString chosen = AskSaveFileName(
+            frmMain,
+            {.Filter = SFilterSQLFiles + QStringLiteral("|テキストファイル(*.txt)|*.txt|") + SFilterAllFiles,
+             .Folder = folder,
+             .FileName = fileName},
+            &filter);
+        if (chosen.isEmpty())
             return;
-        const int filter = static_cast<int>(save.nameFilters().indexOf(save.selectedNameFilter()));
-        fileName = ChosenBackupFileName(save.selectedFiles().first(), filter);
+        fileName = ChosenBackupFileName(chosen, filter);
     }
 
     // The file is replaced only once all of it is written; a failure keeps what was there.

@@ -63,25 +63,7 @@ QString ItemKey(const TqzListedObject& object)
 // gave no name.
 QString AskReportFile(QWidget* parent, const QString& reportName)
 {
-    const QString proposed =
-        GetUniqueFileName(AppOption.ExcelDir + CleanFileName(reportName) + kWorkbookExtension);
-    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|すべてのファイル(*.*)|*.*")));
-    dialog.selectFile(QFileInfo(proposed).fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += kWorkbookExtension;
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return {};
-    }
-    return fileName;
+    return AskExcelSaveFile(parent, AppOption.ExcelDir, CleanFileName(reportName));
 }
 
 // The folder the workbooks of a report go to, ending in "/"; empty when cancelled.

@@ -1,5 +1,6 @@
 #include "common/qzsub.h"
 
+#include "common/qzdatetime.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "platform/folders/folders.h"
@@ -211,13 +212,6 @@ bool isPositiveNumber(const QVariant& value)
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok && d > 0;
-}
-
-TDateTime toDelphiDateTime(const QDateTime& dt)
-{
-    static const QDate epoch(1899, 12, 30);
-    const qint64 days = epoch.daysTo(dt.date());
-    return static_cast<double>(days) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 // A minimal INI file: sections with their keys in file order.
@@ -605,9 +599,9 @@ double VarToFloatDef(const QVariant& value, double defaultValue)
         return ok ? d : defaultValue;
     }
     if (value.metaType().id() == QMetaType::QDateTime)
-        return toDelphiDateTime(value.toDateTime());
+        return ToTDateTime(value.toDateTime());
     if (value.metaType().id() == QMetaType::QDate)
-        return toDelphiDateTime(value.toDate().startOfDay());
+        return ToTDateTime(value.toDate().startOfDay());
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok ? d : defaultValue;
@@ -639,16 +633,16 @@ TDateTime VarToDateTimeDef(const QVariant& value, TDateTime defaultValue)
         return defaultValue;
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? toDelphiDateTime(value.toDateTime()) : defaultValue;
+        return value.toDateTime().isValid() ? ToTDateTime(value.toDateTime()) : defaultValue;
     case QMetaType::QDate:
-        return value.toDate().isValid() ? toDelphiDateTime(value.toDate().startOfDay()) : defaultValue;
+        return value.toDate().isValid() ? ToTDateTime(value.toDate().startOfDay()) : defaultValue;
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         for (const QString& format : {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/MM/dd"),
                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
             const QDateTime dt = QDateTime::fromString(text, format);
             if (dt.isValid())
-                return toDelphiDateTime(dt);
+                return ToTDateTime(dt);
         }
         return defaultValue;
     }

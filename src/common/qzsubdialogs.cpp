@@ -1,6 +1,7 @@
 #include "common/qzsubdialogs.h"
 
 #include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
 
@@ -239,18 +240,13 @@ QString AskExcelSaveFile(QWidget* parent, const QString& folder, const QString& 
     // The workbook layer writes .xlsx whatever extension the options name.
     const QString extension = QStringLiteral(".xlsx");
     const QString proposed = GetUniqueFileName(folder + stem + extension);
-    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"), folder);
-    dialog.setObjectName(QStringLiteral("dlgSave"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles));
-    dialog.selectFile(QFileInfo(proposed).fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName =
+        AskSaveFileName(parent, {.Filter = QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles,
+                                 .Folder = folder,
+                                 .FileName = proposed,
+                                 .Extensions = {extension}});
+    if (fileName.isEmpty())
         return QString();
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += extension;
     if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
         ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
         return QString();

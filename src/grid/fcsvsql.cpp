@@ -1,9 +1,9 @@
 #include "grid/fcsvsql.h"
 
 #include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzsubdialogs.h"
 #include "grid/outputdialogparts.h"
-#include "grid/outputfiledialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -122,8 +122,9 @@ void TfrmCSVSQL::btnSaveFileClick()
     const QFileInfo info(current);
     const bool isFolder = info.isDir();
     QString chosen =
-        AskSaveFileName(this, QStringLiteral("CSVファイル(*.csv)|*.csv|") + SFilterAllFiles,
-                        isFolder ? current : info.absolutePath(), isFolder ? QString() : info.fileName());
+        AskSaveFileName(this, {.Filter = QStringLiteral("CSVファイル(*.csv)|*.csv|") + SFilterAllFiles,
+                               .Folder = isFolder ? current : info.absolutePath(),
+                               .FileName = isFolder ? QString() : info.fileName()});
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).suffix().isEmpty())

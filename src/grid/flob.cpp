@@ -1,5 +1,6 @@
 #include "grid/flob.h"
 
+#include "common/qzfiledialog.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -38,23 +39,9 @@ constexpr int kDesignHeight = 420;
 // Servers older than version 10 have DBVer numbers below this.
 constexpr int kVersion10 = 100000;
 
-const QStringList& FileFilters()
-{
-    static const QStringList filters = {
-        QStringLiteral("BMPファイル(*.bmp)"), QStringLiteral("JPEGファイル(*.jpg)"),
-        QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*.*)")};
-    return filters;
-}
-
-// The file dialogs of the "その他" page: the program's own dialog, offering the file kinds a
-// value usually has.
-void PrepareFileDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(FileFilters());
-}
+// The file kinds a value usually has, offered by the file dialogs of the "その他" page.
+const QString kFileFilter = QStringLiteral("BMPファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
+                                           "テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
 
 bool IsTextLobType(TFieldType type)
 {
@@ -345,16 +332,11 @@ void TfrmLob::TakeResult()
 
 void TfrmLob::btnSaveToFileClick()
 {
-    QFileDialog save(this, QStringLiteral("名前を付けて保存"));
-    PrepareFileDialog(save, QFileDialog::AcceptSave);
-    if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+    const QString fileName = AskSaveFileName(
+        this, {.Filter = kFileFilter,
+               .Extensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".txt")}});
+    if (fileName.isEmpty())
         return;
-    QString fileName = save.selectedFiles().first();
-    if (!HasKnownFileExt(fileName)) {
-        static const char* const extensions[] = {".bmp", ".jpg", ".txt"};
-        const int filter = static_cast<int>(FileFilters().indexOf(save.selectedNameFilter()));
-        fileName += QLatin1String(filter >= 0 && filter < 3 ? extensions[filter] : ".bmp");
-    }
     // The file is replaced whole or not at all.
     QString error;
     if (!SaveWholeFile(fileName, m_stream, SavedFileAccess::Keep, &error))
@@ -364,11 +346,10 @@ void TfrmLob::btnSaveToFileClick()
 
 void TfrmLob::btnLoadFromFileClick()
 {
-    QFileDialog open(this, QStringLiteral("ファイルを開く"));
-    PrepareFileDialog(open, QFileDialog::AcceptOpen);
-    if (RunModalDialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty())
+    const QString fileName = AskOpenFileName(this, QStringLiteral("ファイルを開く"), kFileFilter, QString());
+    if (fileName.isEmpty())
         return;
-    QFile file(open.selectedFiles().first());
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
     const QByteArray content = file.readAll();

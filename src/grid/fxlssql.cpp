@@ -1,9 +1,9 @@
 #include "grid/fxlssql.h"
 
 #include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzsubdialogs.h"
 #include "grid/outputdialogparts.h"
-#include "grid/outputfiledialog.h"
 #include "platform/excel/excelvalue.h"
 #include "shell/fmain.h"
 
@@ -158,8 +158,9 @@ void TfrmXlsSQL::btnSaveFileClick()
     const QString current = WithoutTrailingSeparator(m_txtSaveFile->text());
     const QFileInfo info(current);
     const bool isFolder = info.isDir();
-    const QString chosen = AskSaveFileName(this, ExcelFileFilter(), isFolder ? current : info.absolutePath(),
-                                           isFolder ? QString() : info.fileName());
+    const QString chosen = AskSaveFileName(this, {.Filter = ExcelFileFilter(),
+                                                  .Folder = isFolder ? current : info.absolutePath(),
+                                                  .FileName = isFolder ? QString() : info.fileName()});
     if (!chosen.isEmpty())
         m_txtSaveFile->setText(WithExcelExtension(chosen));
 }

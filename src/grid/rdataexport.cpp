@@ -2,13 +2,13 @@
 
 #include "grid/rdata.h"
 
+#include "common/qzfiledialog.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "grid/fcsvsql.h"
 #include "grid/fxlssql.h"
 #include "grid/outputdialogparts.h"
-#include "grid/outputfiledialog.h"
 #include "grid/rdataoutput.h"
 #include "grid/rdataoutputcsv.h"
 #include "platform/excel/excelerror.h"
@@ -276,7 +276,8 @@ void TfraData::btnExcelClick()
     int row0 = 0;
     int col0 = 0;
     if (AppOption.ExcelDialog) {
-        fileName = AskSaveFileName(this, ExcelFileFilter(), AppOption.ExcelDir, defaultName);
+        fileName = AskSaveFileName(
+            this, {.Filter = ExcelFileFilter(), .Folder = AppOption.ExcelDir, .FileName = defaultName});
         if (fileName.isEmpty())
             return;
         if (!HasKnownFileExt(fileName))

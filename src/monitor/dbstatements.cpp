@@ -1,6 +1,7 @@
 #include "monitor/dbstatements.h"
 
 #include "common/qzconst.h"
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 
 #include <cmath>
@@ -92,11 +93,7 @@ QString ParameterChangeText(const QString& issysModifiable)
 QString ParameterChangeStatement(const QString& name, const QString& value, const QString& type,
                                  const QString& changeText)
 {
-    QString sql = QStringLiteral("ALTER SYSTEM SET ") + name + QLatin1Char('=') +
-                  (type == QLatin1String("2") ? QuoteLiteral(value) : value);
-    if (changeText == QStringLiteral("遅延"))
-        sql += QStringLiteral(" DEFERRED");
-    return sql;
+    return AlterSystemSetStatement(name, value, type, changeText);
 }
 
 qint64 UnitMultiplier(const QString& unit)
@@ -114,7 +111,7 @@ qint64 UnitMultiplier(const QString& unit)
 
 QString UnitLetter(const QString& unit)
 {
-    return unit.size() == 2 ? unit.left(1) : QString();
+    return SizeClauseLetter(unit);
 }
 
 QString RedoAddStatement(const TqzRedoLogRequest& request)

@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzconst.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/dbstatements.h"
@@ -43,8 +44,6 @@ namespace {
 const QString kDBTitle = QStringLiteral("データベース情報");
 constexpr int kDBHelpContext = 41200;
 constexpr int kWindowIcon = 1;
-const QString kPrivilegeSome = QStringLiteral("権限が不足している為、一部の値は正しく表示されません。");
-const QString kPrivilegeAll = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
 
 // The stored alert-log folder of a database (ends with the separator), or empty.
 QString StoredAlertFolder(const QString& database)
@@ -516,7 +515,7 @@ void TfrmDB::ReloadSga()
                             "V$INMEMORY_AREA) T1"),
              [this](TqzQuery& q) { m_sga.IMSize = static_cast<double>(q.fields(0).asLargeInt()); });
     if (skipped)
-        ShowMessageBox(kPrivilegeSome, MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(kPrivilegeSomeValues);
     ShowSizes();
 }
 
@@ -571,7 +570,7 @@ void TfrmDB::ReloadParameters()
     } catch (const EDatabaseError& e) {
         if (!e.isNative())
             throw;
-        ShowMessageBox(kPrivilegeAll, MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning();
     }
 }
 
@@ -608,7 +607,7 @@ void TfrmDB::ReloadVersion()
     } catch (const EDatabaseError& e) {
         if (!e.isNative())
             throw;
-        ShowMessageBox(kPrivilegeAll, MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning();
     }
 }
 

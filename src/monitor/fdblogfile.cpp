@@ -4,6 +4,7 @@
 #include "browser/fobject.h"
 #include "common/qzconst.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "monitor/dbstatements.h"
 #include "monitor/fdb.h"
@@ -113,10 +114,7 @@ void TfrmDB::ReloadLogFiles()
             node->setExpanded(true);
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
     // The member files' whole names: two of one group differ only near their end.
     m_lstLogFile->resizeColumnToContents(0);

@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzconst.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "monitor/dbstatements.h"
@@ -243,8 +244,7 @@ void TfrmDB::ReloadMemory()
     }
     if (failed) {
         m_btnCommit->setEnabled(false);
-        ShowMessageBox(QStringLiteral("権限が不足している為、一部の値は正しく表示されません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(kPrivilegeSomeValues);
     }
     rdoKindClick();
 }

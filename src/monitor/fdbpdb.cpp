@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/dbstatements.h"
@@ -108,8 +109,7 @@ void TfrmDB::ReadPdbState()
     } catch (const EAbort&) {
         throw;
     } catch (...) {
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning();
         Abort();
     }
 }

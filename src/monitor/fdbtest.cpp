@@ -4,6 +4,7 @@
 #include "browser/qzobjectsession.h"
 #include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -176,19 +177,9 @@ void TfrmDBTest::BuildControls()
     connect(m_mnuOutputScript, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
             const QString proposed = GetUniqueFileName(AppOption.FileDir + QStringLiteral("DBTEST.sql"));
-            QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.FileDir);
-            dialog.setObjectName(QStringLiteral("dlgSave"));
-            dialog.setOption(QFileDialog::DontUseNativeDialog);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilters(
-                DialogFilters(QStringLiteral("SQLファイル(*.sql)|*.sql|") + SFilterAllFiles));
-            dialog.selectFile(QFileInfo(proposed).fileName());
-            if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return;
-            QString name = dialog.selectedFiles().first();
-            if (!HasKnownFileExt(name))
-                name += QStringLiteral(".sql");
-            mnuOutputScript(name);
+            const QString name = AskSaveFileName(this, SqlScriptSaveAs(proposed));
+            if (!name.isEmpty())
+                mnuOutputScript(name);
         });
     });
     connect(m_mnuOutputExcel, &QAction::triggered, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
@@ -262,10 +263,7 @@ void TfrmLock::Reload(QObject* /*sender*/)
                     MarkRed(item, kHeldColumn);
             }
         } catch (const EDatabaseError& e) {
-            if (!e.isNative())
-                throw;
-            ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                           MB_OK | MB_ICONWARNING);
+            ShowPrivilegeWarning(e);
         }
     }
     m_lstLock->Sort();

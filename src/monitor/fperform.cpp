@@ -1,8 +1,10 @@
 #include "monitor/fperform.h"
 
 #include "browser/fobject.h"
+#include "common/qzdatetime.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
@@ -479,11 +481,8 @@ void TfrmPerform::FillPage(TPerfPage page)
             }
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
+        ShowPrivilegeWarning(e);
         failed = true;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
     }
     if (page == TPerfPage::SegStat && rows == 0 && !failed)
         ShowMessageBox(QStringLiteral("統計情報を収集して下さい。"), MB_OK | MB_ICONWARNING);

@@ -1,8 +1,10 @@
 #include "monitor/fsession.h"
 
 #include "browser/fobject.h"
+#include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
@@ -112,40 +114,6 @@ private:
     QTreeWidgetItem* m_last = nullptr;
     QString m_key;
 };
-
-// Hides the list's changes until the end and closes the query on every path.
-class ListUpdate
-{
-public:
-    ListUpdate(TqzListView* list, TqzQuery* query)
-        : m_list(list)
-        , m_query(query)
-    {
-        m_list->setUpdatesEnabled(false);
-    }
-    ~ListUpdate()
-    {
-        if (m_query)
-            m_query->close();
-        m_list->setUpdatesEnabled(true);
-    }
-    ListUpdate(const ListUpdate&) = delete;
-    ListUpdate& operator=(const ListUpdate&) = delete;
-
-private:
-    TqzListView* m_list;
-    TqzQuery* m_query;
-};
-
-// A database error of the driver is the user's missing privilege: a warning, and the list
-// keeps what it got. Anything else passes on.
-void ShowPrivilegeWarning(const EDatabaseError& e)
-{
-    if (!e.isNative())
-        throw;
-    ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                   MB_OK | MB_ICONWARNING);
-}
 
 } // namespace
 
@@ -434,7 +402,7 @@ void TfrmSession::Reload(QObject* /*sender*/)
     const QString remembered = selected ? selected->text(0) : QString();
     {
         const QSignalBlocker quiet(m_lstSession);
-        const ListUpdate update(m_lstSession, m_qrySession);
+        const TqzListFill update(m_lstSession, m_qrySession);
         m_lstSession->clear();
         try {
             TqzQuery* instance = owner->OpenSQL(QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE"));
@@ -515,7 +483,7 @@ void TfrmSession::ShowStatData()
         return;
     }
     const TqzSqlWaitCursor wait;
-    const ListUpdate update(m_lstStat, m_qryStat);
+    const TqzListFill update(m_lstStat, m_qryStat);
     if (m_txtFind->IsChanged()) {
         m_lstStat->clear();
         m_txtFind->Save();
@@ -569,7 +537,7 @@ void TfrmSession::ShowStatData()
 void TfrmSession::ShowCursorData()
 {
     const TqzSqlWaitCursor wait;
-    const ListUpdate update(m_lstCursor, m_qryCursor);
+    const TqzListFill update(m_lstCursor, m_qryCursor);
     m_lstCursor->clear();
     QTreeWidgetItem* session = SelectedSession();
     TfrmObject* owner = Owner();
@@ -605,7 +573,7 @@ void TfrmSession::ShowCursorData()
 void TfrmSession::ShowAccessData()
 {
     const TqzSqlWaitCursor wait;
-    const ListUpdate update(m_lstAccess, m_qryAccess);
+    const TqzListFill update(m_lstAccess, m_qryAccess);
     m_lstAccess->clear();
     QTreeWidgetItem* session = SelectedSession();
     TfrmObject* owner = Owner();

@@ -1,6 +1,7 @@
 #include "monitor/fsqlcatch.h"
 
 #include "browser/fobject.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
@@ -394,10 +395,7 @@ void TfrmSQLCatch::ShowSessionList()
                     item->setForeground(column, QColor(Qt::blue));
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、セッション情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e, kPrivilegeNoSessions);
     }
 }
 

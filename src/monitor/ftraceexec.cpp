@@ -3,6 +3,7 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/qzobjectsession.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
@@ -193,10 +194,7 @@ void TfrmTraceExec::ShowSessionList()
                     item->setForeground(column, QColor(Qt::blue));
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
 }
 

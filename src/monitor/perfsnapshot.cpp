@@ -264,10 +264,3 @@ TAutoSaveAnswer AutoSaveAnswer(int buttonId)
         return TAutoSaveAnswer::Later;
     return TAutoSaveAnswer::StopClose;
 }
-
-double ToTDateTime(const QDateTime& time)
-{
-    static const QDate epoch(1899, 12, 30);
-    const QDateTime local = time.toLocalTime();
-    return static_cast<double>(epoch.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
-}

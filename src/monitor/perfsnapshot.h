@@ -85,6 +85,3 @@ TAutoSaveDecision DecideAutoSave(const TAutoSaveState& state);
 // What the answer to the question means: save, leave it for next time, or stop the close.
 enum class TAutoSaveAnswer { Save, Later, StopClose };
 TAutoSaveAnswer AutoSaveAnswer(int buttonId);
-
-// The local time as days since 1899-12-30.
-double ToTDateTime(const QDateTime& time);

@@ -1,6 +1,7 @@
 #include "multitenant/inmemorysql.h"
 
 #include "common/qzobjtype.h"
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 
 #include <QStringList>
@@ -255,10 +256,7 @@ bool ImParamNeedsRestart(const QString& name)
 QString ImParamChangeSQL(const QString& name, const QString& value, const QString& type,
                          const QString& modifiable)
 {
-    QString sql = QStringLiteral("ALTER SYSTEM SET ") + name + QLatin1Char('=') +
-                  (type == QLatin1String("2") ? QuoteLiteral(value) : value);
-    if (modifiable == QStringLiteral("遅延"))
-        sql += QStringLiteral(" DEFERRED");
+    QString sql = AlterSystemSetStatement(name, value, type, modifiable);
     if (ImParamNeedsRestart(name))
         sql += QStringLiteral(" SCOPE=SPFILE");
     return sql;

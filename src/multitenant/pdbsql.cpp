@@ -1,12 +1,11 @@
 #include "multitenant/pdbsql.h"
 
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 
 QString PdbSizeUnitLetter(const QString& unit)
 {
-    static const QStringList units = {QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB"),
-                                      QStringLiteral("TB"), QStringLiteral("PB"), QStringLiteral("EB")};
-    return units.contains(unit) ? unit.left(1) : QString();
+    return SizeClauseLetter(unit);
 }
 
 QStringList PdbCreateLines(const TPdbDefinition& def, int indent)

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "browser/objecteditors.h"
+#include "common/qzfiledialog.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
@@ -542,18 +543,10 @@ void TfrmSource::actSaveExecute()
 {
     if (IsNew() || Modified())
         return;
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.FileDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        DialogFilters(QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*")));
-    dialog.selectFile(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskSaveFileName(
+        this, SqlScriptSaveAs(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql")));
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".sql");
     TqzFileBytes file;
     WriteFileText(file, SourceLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     QString error;

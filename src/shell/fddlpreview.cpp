@@ -1,6 +1,8 @@
 #include "shell/fddlpreview.h"
 
+#include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -106,19 +108,14 @@ bool TfrmDDLPreview::ShowWindow(const QStringList& sql, const QString& schema, c
 
 void TfrmDDLPreview::btnSaveClick()
 {
-    QFileDialog save(this, QStringLiteral("名前を付けて保存"));
-    save.setOption(QFileDialog::DontUseNativeDialog);
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    // No default suffix: a name without a known extension gets ".sql" below, in lower case
-    // as the file system keeps it.
-    save.setNameFilters({QStringLiteral("SQLファイル(*.sql)"), QStringLiteral("すべてのファイル(*.*)")});
-    save.selectFile(DefaultFileName());
-    if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+    // No default suffix: a name without a known extension gets ".sql", in lower case as the
+    // file system keeps it.
+    const QString fileName =
+        AskSaveFileName(this, {.Filter = SFilterSQLFiles + QLatin1Char('|') + SFilterAllFiles,
+                               .FileName = DefaultFileName(),
+                               .Extensions = {QStringLiteral(".sql")}});
+    if (fileName.isEmpty())
         return;
-    QString fileName = save.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".sql");
     SaveLinesToFile(m_lines, fileName, GetFileEncoding());
     ShowMessageBox(QStringLiteral("SQL文の保存が完了しました。"), MB_OK | MB_ICONINFORMATION);
 }

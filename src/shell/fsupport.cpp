@@ -1,6 +1,8 @@
 #include "shell/fsupport.h"
 
+#include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -247,18 +249,13 @@ TfrmSupport::TfrmSupport(QWidget* owner, const QStringList& report)
 
 void TfrmSupport::actSaveFileExecute()
 {
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.FileDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        DialogFilters(QStringLiteral("テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*")));
-    dialog.selectFile(QStringLiteral("QZサポート情報.txt"));
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName =
+        AskSaveFileName(this, {.Filter = QStringLiteral("テキストファイル(*.txt)|*.txt|") + SFilterAllFiles,
+                               .Folder = AppOption.FileDir,
+                               .FileName = QStringLiteral("QZサポート情報.txt"),
+                               .Extensions = {QStringLiteral(".txt")}});
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".txt");
     try {
         SaveLinesToFile(m_report, fileName, TqzTextEncoding(TextEncodingKind::Ansi), false);
     } catch (const ETextFileError& e) {

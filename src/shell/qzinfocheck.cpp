@@ -1,5 +1,6 @@
 #include "shell/qzinfocheck.h"
 
+#include "common/qzdatetime.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
@@ -7,27 +8,11 @@
 #include <QThread>
 #include <QTimeZone>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
 const QString kSeenValue = QStringLiteral("NewQzInfoTime");
-const QDate kDelphiEpoch(1899, 12, 30);
-
-TDateTime ToDelphi(const QDateTime& time)
-{
-    const QDateTime local = time.toLocalTime();
-    return double(kDelphiEpoch.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QDateTime FromDelphi(TDateTime value)
-{
-    const double days = std::floor(value);
-    const qint64 msecs = std::llround((value - days) * 86400000.0);
-    return QDateTime(kDelphiEpoch.addDays(qint64(days)),
-                     QTime::fromMSecsSinceStartOfDay(int(msecs % 86400000)));
-}
 
 bool HasDateOrSize(const TRemoteFileInfo& info)
 {
@@ -63,14 +48,14 @@ QDateTime TqzInfoCheck::SeenTime()
     TqzRegistry registry;
     if (!registry.OpenKey(kSettingsRootKey.toString(), true))
         return NeverSeen();
-    return FromDelphi(registry.GetDateTime(kSeenValue, ToDelphi(NeverSeen())));
+    return FromTDateTime(registry.GetDateTime(kSeenValue, ToTDateTime(NeverSeen())));
 }
 
 void TqzInfoCheck::SetSeenTime(const QDateTime& time)
 {
     TqzRegistry registry;
     if (registry.OpenKey(kSettingsRootKey.toString(), true))
-        registry.WriteDateTime(kSeenValue, ToDelphi(time));
+        registry.WriteDateTime(kSeenValue, ToTDateTime(time.toLocalTime()));
 }
 
 void TqzInfoCheck::Start(const QString& url, bool checkInternet)

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "editor/hemeasure.h"
@@ -525,17 +526,12 @@ QString TfraMemo::L_fncDefaultFileName() const
 
 void TfraMemo::actSaveNewFileExecute()
 {
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = SourceFileFilters();
-    dialog.setNameFilters(filters);
-    dialog.selectFile(L_fncDefaultFileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    int filter = -1;
+    const QString chosen =
+        AskSaveFileName(this, {.Filter = SourceFileFilter(), .FileName = L_fncDefaultFileName()}, &filter);
+    if (chosen.isEmpty())
         return;
-    const QString path = SourceSaveFileName(dialog.selectedFiles().first(),
-                                            static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    const QString path = SourceSaveFileName(chosen, filter);
     WriteLinesTo(path);
     m_txtSQL->SetModified(false);
     // A later save writes the file written now.

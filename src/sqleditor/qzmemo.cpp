@@ -1,6 +1,7 @@
 #include "sqleditor/qzmemo.h"
 
 #include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "shell/editcommands.h"
@@ -73,30 +74,27 @@ QAction* ShortcutAction(const QWidget& editor, const QKeySequence& sequence)
 }
 
 // The macro file filters: macro files first, then every file.
-QStringList MacroFilters()
+QString MacroFilter()
 {
-    return DialogFilters(QStringLiteral("QZマクロファイル(*.qzmcr)|*.qzmcr|") + SFilterAllFiles);
+    return QStringLiteral("QZマクロファイル(*.qzmcr)|*.qzmcr|") + SFilterAllFiles;
 }
 
 // The macro file chosen in a dialog that is not the platform's own (that one may never show);
 // empty when cancelled.
 QString AskMacroFile(QWidget* parent, bool save)
 {
-    QFileDialog dialog(parent, save ? QStringLiteral("名前を付けて保存") : QStringLiteral("マクロを開く"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
-    dialog.setNameFilters(MacroFilters());
-    dialog.setSizeGripEnabled(true);
     if (save)
-        dialog.selectFile(QStringLiteral("QZマクロ.qzmcr"));
+        return AskSaveFileName(parent, {.Filter = MacroFilter(),
+                                        .FileName = QStringLiteral("QZマクロ.qzmcr"),
+                                        .Extensions = {QStringLiteral(".qzmcr"), QStringLiteral(".txt")}});
+    QFileDialog dialog(parent, QStringLiteral("マクロを開く"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(DialogFilters(MacroFilter()));
+    dialog.setSizeGripEnabled(true);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    QString path = dialog.selectedFiles().first();
-    if (save && !HasKnownFileExt(path))
-        path += dialog.selectedNameFilter() == MacroFilters().value(1) ? QStringLiteral(".txt")
-                                                                       : QStringLiteral(".qzmcr");
-    return path;
+    return dialog.selectedFiles().first();
 }
 
 } // namespace

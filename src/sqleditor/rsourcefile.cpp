@@ -3,6 +3,7 @@
 #include "common/qzconst.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
 
 namespace {
 
@@ -28,13 +29,15 @@ int SourceStrByteLength(const QString& text, int tabWidth)
     return width;
 }
 
+QString SourceFileFilter()
+{
+    return SFilterSQLFiles + QLatin1Char('|') + kTextFilter + QLatin1Char('|') + SFilterAllFiles;
+}
+
 QStringList SourceFileFilters()
 {
-    // Each entry is "caption|pattern"; the caption already names the pattern.
-    QStringList filters;
-    for (const QString& entry : {SFilterSQLFiles, kTextFilter, SFilterAllFiles})
-        filters << entry.section(QLatin1Char('|'), 0, 0);
-    return filters;
+    // The caption of each entry already names its pattern.
+    return DialogFilters(SourceFileFilter());
 }
 
 QString SourceDefaultFileName(const QString& schema, const QString& name)

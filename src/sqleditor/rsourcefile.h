@@ -10,7 +10,9 @@
 // counts 1; every other character, half-width katakana included, counts 2.
 int SourceStrByteLength(const QString& text, int tabWidth);
 
-// The file dialogs' filter entries: SQL files, text files, all files.
+// The file dialogs' filter entries: SQL files, text files, all files; as one
+// "caption|pattern|..." text and as the captions alone.
+QString SourceFileFilter();
 QStringList SourceFileFilters();
 
 // The name a save proposes for a schema and a name as the host's boxes hold them:

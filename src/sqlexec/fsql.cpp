@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "browser/usercommand.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -57,9 +58,8 @@ namespace {
 constexpr int kSqueezedPartHeight = 60;
 
 const QString kCaption = QStringLiteral("SQL 実行");
-const QStringList kFileFilters{QStringLiteral("SQLファイル(*.sql)"),
-                               QStringLiteral("テキストファイル(*.txt)"),
-                               QStringLiteral("すべてのファイル(*.*)")};
+const QString kFileFilter =
+    QStringLiteral("SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*");
 constexpr int kResultPaneInitialHeight = 30;
 constexpr int kCommandButtonWidth = 78;
 constexpr int kActionUpdateInterval = 200; // milliseconds
@@ -538,7 +538,7 @@ void TfrmSQL::actOpenExecute()
     QFileDialog dialog(this, QStringLiteral("ファイルを開く"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(kFileFilters);
+    dialog.setNameFilters(DialogFilters(kFileFilter));
     dialog.setSizeGripEnabled(true);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -549,19 +549,12 @@ void TfrmSQL::actOpenExecute()
 
 void TfrmSQL::actSaveExecute()
 {
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(kFileFilters);
-    dialog.selectFile(QStringLiteral("Script.sql"));
-    dialog.setSizeGripEnabled(true);
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName =
+        AskSaveFileName(this, {.Filter = kFileFilter,
+                               .FileName = QStringLiteral("Script.sql"),
+                               .Extensions = {QStringLiteral(".sql"), QStringLiteral(".txt")}});
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += dialog.selectedNameFilter() == kFileFilters.at(1) ? QStringLiteral(".txt")
-                                                                      : QStringLiteral(".sql");
     SaveLinesToFile(EditorLines(), fileName, GetFileEncoding(), false);
     ShowMessageBox(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
 }

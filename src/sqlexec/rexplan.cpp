@@ -5,6 +5,7 @@
 #include "common/qzencoding.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -601,8 +602,7 @@ void TfraExplan::ShowStat()
             }
         }
         if (!before) {
-            ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                           MB_OK | MB_ICONWARNING);
+            ShowPrivilegeWarning();
             ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV2"));
             return;
         }

@@ -2,6 +2,8 @@
 
 #include "browser/fobject.h"
 #include "browser/sourcebackup.h"
+#include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -332,19 +334,14 @@ void TfrmScriptOption::btnDialogClick()
         if (EndsWithSeparator(path))
             path.chop(1);
         const QFileInfo current(path);
-        QFileDialog save(this, QStringLiteral("出力先の設定"));
-        save.setOption(QFileDialog::DontUseNativeDialog);
-        save.setAcceptMode(QFileDialog::AcceptSave);
-        save.setFileMode(QFileDialog::AnyFile);
-        save.setNameFilters(
-            DialogFilters(QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*")));
-        save.setDirectory(current.path());
-        save.selectFile(current.fileName());
-        if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+        const QString chosen =
+            AskSaveFileName(this, {.Filter = SFilterSQLFiles + QLatin1Char('|') + SFilterAllFiles,
+                                   .Folder = current.path(),
+                                   .FileName = current.fileName(),
+                                   .Extensions = {QStringLiteral(".sql")},
+                                   .Title = QStringLiteral("出力先の設定")});
+        if (chosen.isEmpty())
             return;
-        QString chosen = save.selectedFiles().first();
-        if (!HasKnownFileExt(chosen))
-            chosen += QStringLiteral(".sql");
         m_txtDir->setText(chosen);
     } else {
         QFileDialog folder(this, QStringLiteral("出力先を選択して下さい。"));

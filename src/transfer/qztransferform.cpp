@@ -4,6 +4,8 @@
 #include "browser/qzobjectsession.h"
 #include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
+#include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -246,21 +248,17 @@ void TqzTransferForm::FillExportObjects(TqzDualListPicker& picker, int mode) con
         sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
     }
     const TqzSqlWaitCursor wait;
-    struct Restore
+    struct SortAtEnd
     {
         TqzDualListPicker& picker;
-        ~Restore()
-        {
-            picker.lstAll()->setUpdatesEnabled(true);
-            picker.SortAvailable();
-        }
-    } restore{picker};
-    picker.lstAll()->setUpdatesEnabled(false);
+        ~SortAtEnd() { picker.SortAvailable(); }
+    } sort{picker};
+    TqzListFill fill(picker.lstAll());
     TqzQuery* query = owner->OpenSQL(sql);
+    fill.Close(query);
     for (; !query->eof(); query->next())
         picker.AddAvailable(query->fields(0).asString(),
                             mode == emTable ? query->fields(1).asString() : QString());
-    query->close();
 }
 
 void TqzTransferForm::PickExportItems(TqzDualListPicker& picker, int mode, const QString& item)
@@ -433,19 +431,27 @@ void TqzTransferForm::BrowseFile(QLineEdit* box, const QString& title, const QSt
                                  const QString& extension)
 {
     const QFileInfo current(box->text().trimmed());
-    QFileDialog dialog(this, title, current.path());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(DialogFilters(filter + QLatin1Char('|') + SFilterAllFiles));
-    if (!current.fileName().isEmpty())
-        dialog.selectFile(current.fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString fileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
-    if (save && !extension.isEmpty() && !HasKnownFileExt(fileName))
-        fileName += extension;
-    box->setText(fileName);
+    const QString filters = filter + QLatin1Char('|') + SFilterAllFiles;
+    QString fileName;
+    if (save) {
+        fileName =
+            AskSaveFileName(this, {.Filter = filters,
+                                   .Folder = current.path(),
+                                   .FileName = current.fileName(),
+                                   .Extensions = extension.isEmpty() ? QStringList() : QStringList{extension},
+                                   .Title = title});
+    } else {
+        QFileDialog dialog(this, title, current.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(DialogFilters(filters));
+        if (!current.fileName().isEmpty())
+            dialog.selectFile(current.fileName());
+        if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            fileName = dialog.selectedFiles().first();
+    }
+    if (!fileName.isEmpty())
+        box->setText(QDir::toNativeSeparators(fileName));
 }
 
 QToolButton* TqzTransferForm::BrowseButton(QWidget* parent, const char* name)

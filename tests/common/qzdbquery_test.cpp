@@ -2,6 +2,8 @@
 
 #include "common/qzdbquery.h"
 
+#include "common/qzlistfill.h"
+
 #include "common/qzoracle.h"
 
 #include "platform/db/qzconnection.h"
@@ -9,6 +11,8 @@
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "testprompter.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -276,3 +280,30 @@ TEST_F(SmallQueries, LongTextOfANewClientOrNoClientIsTakenAsFetched)
 }
 
 } // namespace
+
+TEST_F(SmallQueries, AListFillClosesItsQueryAndPaintsAgainOnEveryWayOut)
+{
+    QWidget list;
+    for (const bool fails : {false, true}) {
+        try {
+            TqzListFill fill(&list);
+            EXPECT_FALSE(list.updatesEnabled());
+            query.setSQL(QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES"));
+            query.open();
+            fill.Close(&query);
+            ASSERT_TRUE(query.active());
+            if (fails)
+                throw EDatabaseError(3113, QStringLiteral("end-of-file on communication channel"));
+        } catch (const EDatabaseError&) {
+            EXPECT_TRUE(fails);
+        }
+        EXPECT_FALSE(query.active()) << fails;
+        EXPECT_TRUE(list.updatesEnabled()) << fails;
+    }
+    // A list filled with painting on (the progress option) is left as it was.
+    list.setUpdatesEnabled(false);
+    {
+        const TqzListFill fill(&list, &query, false);
+    }
+    EXPECT_FALSE(list.updatesEnabled());
+}

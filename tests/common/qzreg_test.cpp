@@ -1,5 +1,7 @@
 #include "common/qzreg.h"
 
+#include "common/qzdatetime.h"
+
 #include "platform/settings/settingsstore.h"
 #include "support/testenv.h"
 
@@ -175,3 +177,22 @@ TEST(RegistryLines, SplitAtAnyLineBreakAndJoinWithCrLf)
 }
 
 } // namespace
+
+TEST(DelphiDateTime, DaysAndTheFractionOfTheDayBothWays)
+{
+    const struct
+    {
+        QDateTime time;
+        double days;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {QDateTime(QDate(1899, 12, 31), QTime(12, 0)), 1.5},
+        {QDateTime(QDate(1899, 12, 29), QTime(18, 0)), -0.25},
+        {QDateTime(QDate(2026, 12, 16), QTime(6, 0)), 46372.25},
+        {QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59, 999)), 36526.0 + 86399999.0 / 86400000.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(ToTDateTime(c.time), c.days) << c.time.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(FromTDateTime(c.days), c.time) << c.days;
+    }
+}

@@ -7,6 +7,7 @@
 #include "monitorfixture.h"
 
 #include "browser/fobject.h"
+#include "common/qzdatetime.h"
 #include "common/qzencoding.h"
 #include "monitor/fperform.h"
 #include "monitor/fstatlist.h"

@@ -3,6 +3,7 @@
 
 #include "monitor/perfsnapshot.h"
 
+#include "common/qzdatetime.h"
 #include "common/qzencoding.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"

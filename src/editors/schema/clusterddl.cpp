@@ -1,5 +1,6 @@
 #include "editors/schema/clusterddl.h"
 
+#include "common/qzsqlclause.h"
 #include "common/qzsub.h"
 
 namespace {
@@ -10,13 +11,6 @@ constexpr int kNameWidth = 31;
 QString QualifiedName(const QString& schema, const QString& name)
 {
     return QuoteIdentifier(schema) + QLatin1Char('.') + QuoteIdentifier(name);
-}
-
-QString UnitLetter(const QString& unit)
-{
-    if (unit == QLatin1String("B"))
-        return QString();
-    return unit.left(1);
 }
 
 } // namespace
@@ -31,7 +25,7 @@ QString ClusterSizeText(const TqzClusterDef& def)
 {
     if (def.Size.isEmpty())
         return QString();
-    return QStringLiteral("SIZE ") + def.Size + UnitLetter(def.SizeUnit);
+    return QStringLiteral("SIZE ") + def.Size + SizeClauseLetter(def.SizeUnit);
 }
 
 QString ClusterColumnLine(const TqzClusterColumn& column)

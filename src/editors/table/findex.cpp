@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -640,19 +641,12 @@ void TfrmIndex::actSaveExecute()
 {
     if (Modified() || IsNew())
         return;
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({SFilterSQLFiles.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (*.sql)"),
-                           SFilterAllFiles.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (*)")});
-    if (!AppOption.FileDir.isEmpty())
-        dialog.setDirectory(AppOption.FileDir);
-    dialog.selectFile(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    dialog.setSizeGripEnabled(true);
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveToFile(dialog.selectedFiles().first());
+    const QString fileName = AskSaveFileName(
+        this, {.Filter = SFilterSQLFiles + QLatin1Char('|') + SFilterAllFiles,
+               .Folder = AppOption.FileDir,
+               .FileName = Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql")});
+    if (!fileName.isEmpty())
+        SaveToFile(fileName);
 }
 
 void TfrmIndex::SaveToFile(const QString& fileName)

@@ -1,5 +1,7 @@
 #include "editors/table/rstoragemodel.h"
 
+#include "common/qzsqlclause.h"
+
 const char* const StorageTypeCaptions[kStorageTypeCount] = {
     "標準",
     "レンジパーティション",
@@ -107,18 +109,7 @@ int UnitPower(const QString& unit)
 
 QString TStorageSize::UnitLetter() const
 {
-    switch (UnitPower(unit)) {
-    case 4:
-        return QStringLiteral("T");
-    case 3:
-        return QStringLiteral("G");
-    case 2:
-        return QStringLiteral("M");
-    case 1:
-        return QStringLiteral("K");
-    default:
-        return QString();
-    }
+    return SizeClauseLetter(unit);
 }
 
 std::optional<qint64> TStorageSize::Bytes() const

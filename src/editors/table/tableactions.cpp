@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzconst.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -173,17 +174,10 @@ bool RunMoveScript(const QStringList& script, const QString& schema, const QStri
 
 bool SaveTableScript(QWidget* parent, const QString& schema, const QString& table, const QStringList& lines)
 {
-    QFileDialog save(parent, QStringLiteral("名前を付けて保存"), AppOption.FileDir);
-    save.setOption(QFileDialog::DontUseNativeDialog);
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    save.setNameFilters(DialogFilters(SFilterSQLFiles + QLatin1Char('|') + SFilterAllFiles));
-    save.selectFile(schema + QLatin1Char('.') + table + QStringLiteral(".sql"));
-    if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+    const QString fileName =
+        AskSaveFileName(parent, SqlScriptSaveAs(schema + QLatin1Char('.') + table + QStringLiteral(".sql")));
+    if (fileName.isEmpty())
         return false;
-    QString fileName = save.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += QStringLiteral(".sql");
     SaveLinesToFile(lines, fileName, GetFileEncoding(), false);
     ShowMessageBox(QStringLiteral("スクリプトが出力されました。"), MB_OK | MB_ICONINFORMATION);
     AppOption.FileDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
