@@ -1,6 +1,7 @@
 #include "platform/db/sample/samplesession.h"
 
 #include "platform/db/sample/samplestatementshape.h"
+#include "platform/db/sample/sampletimezone.h"
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
@@ -374,10 +375,12 @@ void SampleSession::alterSession(const Statement& statement)
                 throw OraError(1435, QStringLiteral("user does not exist"));
             next.schema = value;
         } else if (name == QLatin1String("TIME_ZONE")) {
-            static const QRegularExpression offset(QStringLiteral("^[+-]\\d\\d:\\d\\d$"));
-            if (!offset.match(value).hasMatch())
-                throw OraError(1857, QStringLiteral("not a valid time zone"));
-            next.timeZone = value;
+            // LOCAL: the zone the session began with; DBTIMEZONE: the database's.
+            if (value.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0 ||
+                value.compare(QLatin1String("DBTIMEZONE"), Qt::CaseInsensitive) == 0)
+                next.timeZone = m_database->knobs().timeZone;
+            else
+                next.timeZone = ZoneName(value);
         } else if (name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
             if (value != QLatin1String("BYTE") && value != QLatin1String("CHAR"))
                 throw OraError(
