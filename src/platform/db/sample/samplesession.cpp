@@ -825,6 +825,9 @@ void convertBinds(const SessionContext& context, const Translation& translation,
                               qtType == QMetaType::UInt || qtType == QMetaType::ULongLong ||
                               qtType == QMetaType::Double;
         const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
+        // A date and time with a zone (an offset, a region) goes with it.
+        const bool zoned =
+            qtType == QMetaType::QDateTime && HasZone(*static_cast<const QDateTime*>(v.constData()));
         auto bindText = [&](QStringView value) {
             out.kind = BoundValue::Text;
             out.nulInside = encodeBoundText(value, out.bytes);
@@ -868,6 +871,8 @@ void convertBinds(const SessionContext& context, const Translation& translation,
         if (!slot.typed) {
             if (isNumber) {
                 bindNumber(v);
+            } else if (zoned) {
+                bindText(DateTimeText(*static_cast<const QDateTime*>(v.constData())));
             } else if (isDate) {
                 const auto [date, time] = dateAndTime();
                 bindCanonical(date, time, false);
@@ -894,6 +899,10 @@ void convertBinds(const SessionContext& context, const Translation& translation,
             }
         } else if (t.isDatetime()) {
             const bool fraction = t.type != qzdb::OraType::Date;
+            if (zoned && (t.type == qzdb::OraType::TimestampTz || t.type == qzdb::OraType::TimestampLtz)) {
+                bindText(DateTimeText(*static_cast<const QDateTime*>(v.constData())));
+                continue;
+            }
             if (isDate) {
                 const auto [date, time] = dateAndTime();
                 bindCanonical(date, time, fraction);

@@ -62,9 +62,12 @@ QString ZoneName(const QString& text)
         return OffsetText(seconds);
     }
     const auto it = regions().constFind(t.toUpper());
-    if (t.isEmpty() || it == regions().constEnd())
+    if (it != regions().constEnd())
+        return QString::fromLatin1(*it);
+    // Older names the database keeps as links (US/Eastern), spelled as the file is.
+    if (!t.contains(QLatin1Char('/')) || !QTimeZone(t.toLatin1()).isValid())
         throw OraError(1882, QStringLiteral("timezone region not found"));
-    return QString::fromLatin1(*it);
+    return t;
 }
 
 bool IsRegion(const QString& zone)
@@ -118,7 +121,12 @@ QDateTime ZonedTimestamp::zoned() const
     const QDateTime at(wall.date(), wall.time().addMSecs(micros / 1000), Qt::UTC);
     if (IsRegion(zone))
         return at.addSecs(-ZoneOffsetOfWall(zone, wall)).toTimeZone(regionZone(zone));
-    return QDateTime(at.date(), at.time(), Qt::OffsetFromUTC, offsetSeconds(zone));
+    const int offset = offsetSeconds(zone);
+    if (offset != 0)
+        return QDateTime(at.date(), at.time(), Qt::OffsetFromUTC, offset);
+    // Qt takes an offset of zero for UTC, which carries wall times: a zone of its own instead.
+    static const QTimeZone zero(QByteArrayLiteral("+00:00"), 0, zone, zone);
+    return QDateTime(at.date(), at.time(), zero);
 }
 
 ZonedTimestamp ReadZoned(const QString& text, const QString& zone)
@@ -173,6 +181,23 @@ ZonedTimestamp AtZone(const ZonedTimestamp& value, const QString& zone)
     out.micros = value.micros;
     out.zone = zone;
     return out;
+}
+
+bool HasZone(const QDateTime& value)
+{
+    // Wall times are carried in UTC, also as Qt's UTC zone: that zone is no zone of a value's.
+    return value.timeSpec() == Qt::OffsetFromUTC ||
+           (value.timeSpec() == Qt::TimeZone && value.timeZone() != QTimeZone::utc());
+}
+
+QString DateTimeText(const QDateTime& value)
+{
+    if (HasZone(value))
+        return ZonedText(ZonedOf(value, -1, QString()));
+    const QString text = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.time().msec() == 0)
+        return text;
+    return text + QStringLiteral(".%1000").arg(value.time().msec(), 3, 10, QLatin1Char('0'));
 }
 
 QString InstantText(const ZonedTimestamp& value)

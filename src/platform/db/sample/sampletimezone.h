@@ -44,6 +44,11 @@ QString ZonedText(const ZonedTimestamp& value);
 ZonedTimestamp ZonedOf(const QDateTime& value, int micros, const QString& zone);
 // The same instant in another zone.
 ZonedTimestamp AtZone(const ZonedTimestamp& value, const QString& zone);
+// Whether Qt carries a date and time with a zone (an offset, a region) rather than as wall time.
+bool HasZone(const QDateTime& value);
+// The stored form of a date and time as Qt carries it: with its zone when it has one, else a
+// DATE's, or a TIMESTAMP's when it has a fraction.
+QString DateTimeText(const QDateTime& value);
 // Text that orders as the instants do: UTC with nine fraction digits.
 QString InstantText(const ZonedTimestamp& value);
 

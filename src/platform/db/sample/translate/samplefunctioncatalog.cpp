@@ -57,6 +57,11 @@ Out aggregate(FunctionCall& call)
         a = call.translator.toNumber(a);
         o.sql = QStringLiteral("ora_%1(%2%3)").arg(name.toLower(), distinct, a.sql);
         o.type = SqlType::number();
+    } else if (a.type.type == OraType::TimestampTz || a.type.type == OraType::TimestampLtz) {
+        // By instant: each value behind its instant's text (29 characters), which orders.
+        o.sql = QStringLiteral("substr(%1(%2ora_tz_instant(%3) || %3), 30)").arg(name.toLower(), distinct, a.sql);
+        o.type = a.type;
+        o.type.nullable = true;
     } else {
         o.sql = QStringLiteral("%1(%2%3)").arg(name.toLower(), distinct, a.sql);
         o.type = a.type;
