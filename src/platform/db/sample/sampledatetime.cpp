@@ -4,6 +4,7 @@
 #include "platform/db/sample/sampletimezone.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
