@@ -9,9 +9,9 @@
 #include "platform/db/qzrecordorder.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 

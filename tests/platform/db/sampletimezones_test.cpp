@@ -48,9 +48,12 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00', %1)", "2026-01-01 10:00 +09:00"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', %1)", "2026-01-01 10:00 Asia/Tokyo", false},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 asia/tokyo', %1)", "2026-01-01 10:00 Asia/Tokyo", false},
-        {"TO_CHAR(TIMESTAMP '2026-07-01 10:00:00 US/Eastern', 'TZR TZD TZH:TZM')", "US/Eastern EDT -04:00", false},
-        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE 'UTC', %1)", "2026-01-01 01:00 UTC", false},
-        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE '-05:30', %1)", "2025-12-31 19:30 -05:30"},
+        {"TO_CHAR(TIMESTAMP '2026-07-01 10:00:00 US/Eastern', 'TZR TZD TZH:TZM')", "US/Eastern EDT -04:00",
+         false},
+        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE 'UTC', %1)", "2026-01-01 01:00 UTC",
+         false},
+        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE '-05:30', %1)",
+         "2025-12-31 19:30 -05:30"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT LOCAL, %1)", "2026-01-01 03:00 +02:00"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE SESSIONTIMEZONE, %1)",
          "2026-01-01 03:00 +02:00"},
@@ -75,7 +78,8 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
         {"CASE WHEN TIMESTAMP '2026-01-01 10:00:00 +09:00' = TIMESTAMP '2026-01-01 01:00:00 UTC' THEN 'yes' "
          "ELSE 'no' END",
          "yes"},
-        {"CASE WHEN TIMESTAMP '2026-01-01 10:00:00 +09:00' < TIMESTAMP '2026-01-01 02:00:00 +00:00' THEN 'yes' "
+        {"CASE WHEN TIMESTAMP '2026-01-01 10:00:00 +09:00' < TIMESTAMP '2026-01-01 02:00:00 +00:00' THEN "
+         "'yes' "
          "ELSE 'no' END",
          "yes"},
         {"TIMESTAMP '2026-01-01 10:00:00 +09:00' - TIMESTAMP '2026-01-01 00:00:00 -01:00'",
@@ -84,10 +88,12 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
          "-000000000 09:00:00.000000"},
         {"TIMESTAMP '2026-01-02 10:00:00 Asia/Tokyo' - TIMESTAMP '2026-01-01 00:00:00 UTC'",
          "+000000001 01:00:00.000000"},
-        {"TO_CHAR(TIMESTAMP '2026-01-01 23:30:00 +09:00' + INTERVAL '1' HOUR, %1)", "2026-01-02 00:30 +09:00"},
+        {"TO_CHAR(TIMESTAMP '2026-01-01 23:30:00 +09:00' + INTERVAL '1' HOUR, %1)",
+         "2026-01-02 00:30 +09:00"},
         // Errors as Oracle's.
         {"TIMESTAMP '2026-01-01 10:00:00 Mars/Olympus'", "ORA-01882: timezone region not found", false},
-        {"TIMESTAMP '2026-01-01 10:00:00 +16:00'", "ORA-01874: time zone hour must be between -15 and 15", false},
+        {"TIMESTAMP '2026-01-01 10:00:00 +16:00'", "ORA-01874: time zone hour must be between -15 and 15",
+         false},
         {"TIMESTAMP '2026-01-01 10:00:00 +05:75'", "ORA-01875: time zone minute must be between -59 and 59",
          false},
         {"TIMESTAMP '2026-01-01 10:00:00 +5:3:0'", "ORA-01857: not a valid time zone", false},
@@ -96,7 +102,8 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
          "ORA-01882: timezone region not found"},
     };
     for (const ExpressionCase& c : cases) {
-        const QString expression = QString::fromUtf8(c.expression).replace(QLatin1String("%1"), QLatin1String(format));
+        const QString expression =
+            QString::fromUtf8(c.expression).replace(QLatin1String("%1"), QLatin1String(format));
         EXPECT_EQ(inQuery(expression), QString::fromUtf8(c.expected)) << "query: " << c.expression;
         if (c.inBlock)
             EXPECT_EQ(blockResult(QStringLiteral("BEGIN :R := %1; END;").arg(expression)),
@@ -113,23 +120,26 @@ TEST_F(SampleTimeZones, SessionTimeZoneTakesRegionsAndRefusesOthers)
         const char* zone; // SESSIONTIMEZONE after it, or the error's code
     };
     const std::vector<Setting> settings = {
-        {"'Asia/Tokyo'", "Asia/Tokyo"},   {"'Atlantis/Capital'", "ORA-01882"}, {"'+99:00'", "ORA-01874"},
-        {"'-03:00'", "-03:00"},           {"'europe/berlin'", "Europe/Berlin"}, {"'12'", "ORA-01857"},
-        {"DBTIMEZONE", "+00:00"},         {"'US/Pacific'", "US/Pacific"},     {"LOCAL", "+00:00"},
+        {"'Asia/Tokyo'", "Asia/Tokyo"}, {"'Atlantis/Capital'", "ORA-01882"},  {"'+99:00'", "ORA-01874"},
+        {"'-03:00'", "-03:00"},         {"'europe/berlin'", "Europe/Berlin"}, {"'12'", "ORA-01857"},
+        {"DBTIMEZONE", "+00:00"},       {"'US/Pacific'", "US/Pacific"},       {"LOCAL", "+00:00"},
     };
     for (const Setting& s : settings) {
-        const QString failure = error(QStringLiteral("ALTER SESSION SET TIME_ZONE = %1").arg(QLatin1String(s.value)));
+        const QString failure =
+            error(QStringLiteral("ALTER SESSION SET TIME_ZONE = %1").arg(QLatin1String(s.value)));
         if (QByteArray(s.zone).startsWith("ORA-"))
             EXPECT_EQ(failure.left(9), QLatin1String(s.zone)) << s.value;
         else
-            EXPECT_EQ(rows(QStringLiteral("SELECT SESSIONTIMEZONE FROM DUAL")), QStringList{QString::fromLatin1(s.zone)})
+            EXPECT_EQ(rows(QStringLiteral("SELECT SESSIONTIMEZONE FROM DUAL")),
+                      QStringList{QString::fromLatin1(s.zone)})
                 << s.value << failure.toStdString();
     }
     // The clock stands at 2026-12-14 10:30:15 in the database's zone (+00:00).
     exec(QStringLiteral("ALTER SESSION SET TIME_ZONE = 'Asia/Tokyo'"));
     expectCases({
         {"SELECT TZ_OFFSET(SESSIONTIMEZONE), DBTIMEZONE FROM DUAL", {"+09:00|+00:00"}},
-        {"SELECT TO_CHAR(CURRENT_TIMESTAMP, 'YYYY-MM-DD HH24:MI TZR') FROM DUAL", {"2026-12-14 19:30 Asia/Tokyo"}},
+        {"SELECT TO_CHAR(CURRENT_TIMESTAMP, 'YYYY-MM-DD HH24:MI TZR') FROM DUAL",
+         {"2026-12-14 19:30 Asia/Tokyo"}},
         {"SELECT TO_CHAR(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI') FROM DUAL", {"2026-12-14 19:30"}},
         {"SELECT TO_CHAR(SYSTIMESTAMP, 'YYYY-MM-DD HH24:MI TZR') FROM DUAL", {"2026-12-14 10:30 +00:00"}},
     });
@@ -161,15 +171,16 @@ TEST_F(SampleTimeZones, ColumnsKeepTheirZoneAndLocalOnesFollowTheReader)
               (QStringList{"1|2026-01-01 10:00 Asia/Tokyo|2025-12-31 22:00",
                            "3|2026-01-01 03:00 +02:00|2025-12-31 22:00",
                            "2|2026-01-01 00:30 US/Eastern|2026-01-01 02:30"}));
-    expectCases(*reader,
-                {
-                    {"SELECT COUNT(*) FROM EVENTS WHERE AT_TZ = TIMESTAMP '2026-01-01 01:00:00 UTC'", {"2"}},
-                    {"SELECT COUNT(*) FROM EVENTS WHERE AT_LOCAL = AT_TZ", {"3"}},
-                    {"SELECT TO_CHAR(MIN(AT_TZ), 'HH24:MI TZR'), TO_CHAR(MAX(AT_TZ), 'HH24:MI TZR') FROM EVENTS "
-                     "WHERE ID < 3",
-                     {"10:00 Asia/Tokyo|00:30 US/Eastern"}},
-                    {"SELECT ID FROM EVENTS WHERE AT_TZ > TIMESTAMP '2026-01-01 03:00:00 +02:00'", {"2"}},
-                });
+    expectCases(
+        *reader,
+        {
+            {"SELECT COUNT(*) FROM EVENTS WHERE AT_TZ = TIMESTAMP '2026-01-01 01:00:00 UTC'", {"2"}},
+            {"SELECT COUNT(*) FROM EVENTS WHERE AT_LOCAL = AT_TZ", {"3"}},
+            {"SELECT TO_CHAR(MIN(AT_TZ), 'HH24:MI TZR'), TO_CHAR(MAX(AT_TZ), 'HH24:MI TZR') FROM EVENTS "
+             "WHERE ID < 3",
+             {"10:00 Asia/Tokyo|00:30 US/Eastern"}},
+            {"SELECT ID FROM EVENTS WHERE AT_TZ > TIMESTAMP '2026-01-01 03:00:00 +02:00'", {"2"}},
+        });
     // The cursor hands a zoned value over with its offset, a local one as the reader's wall time.
     EXPECT_EQ(rows(*reader, QStringLiteral("SELECT AT_TZ, AT_LOCAL FROM EVENTS WHERE ID = 1")),
               QStringList{"2026-01-01 10:00:00|2025-12-31 22:00:00"});
@@ -200,7 +211,8 @@ TEST_F(SampleTimeZones, BlocksHoldZonedValuesInVariables)
          "-07:00"},
     };
     for (const ExpressionCase& c : cases)
-        EXPECT_EQ(blockResult(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+        EXPECT_EQ(blockResult(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected))
+            << c.expression;
 }
 
 // What one process stored under one zone, quillstone-sql reads under another.
@@ -219,7 +231,8 @@ TEST(SampleTimeZonesOfTwoProcesses, AnotherProcessReadsTheZonesStored)
              {"ALTER SESSION SET TIME_ZONE = 'Asia/Tokyo'",
               "CREATE TABLE MEETINGS (ID NUMBER, STARTS TIMESTAMP WITH TIME ZONE, "
               "SEEN TIMESTAMP WITH LOCAL TIME ZONE)",
-              "INSERT INTO MEETINGS VALUES (1, TIMESTAMP '2026-05-01 09:00:00', TIMESTAMP '2026-05-01 09:00:00')",
+              "INSERT INTO MEETINGS VALUES (1, TIMESTAMP '2026-05-01 09:00:00', TIMESTAMP '2026-05-01 "
+              "09:00:00')",
               "INSERT INTO MEETINGS VALUES (2, TIMESTAMP '2026-05-01 09:00:00 Europe/London', "
               "TIMESTAMP '2026-05-01 09:00:00 Europe/London')",
               "COMMIT"}) {
@@ -239,10 +252,13 @@ TEST(SampleTimeZonesOfTwoProcesses, AnotherProcessReadsTheZonesStored)
                "EXIT\n");
     file.close();
     QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, script});
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, script});
     ASSERT_TRUE(tool.waitForFinished(120000));
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     // The zone each was given (Tokyo: the first session's), the local column in the reader's.
-    EXPECT_TRUE(output.contains(QLatin1String("1=2026-05-01 09:00 Asia/Tokyo/2026-04-30 20:00"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("2=2026-05-01 09:00 Europe/London/2026-05-01 04:00"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("1=2026-05-01 09:00 Asia/Tokyo/2026-04-30 20:00")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("2=2026-05-01 09:00 Europe/London/2026-05-01 04:00")))
+        << output.toStdString();
 }

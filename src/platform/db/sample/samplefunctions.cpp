@@ -566,8 +566,8 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
             const bool region = value.timeSpec() == Qt::TimeZone;
             if (value.timeSpec() != Qt::OffsetFromUTC && value.timeSpec() != Qt::UTC && !region)
                 throw OraError(1821, QStringLiteral("date format not recognized"));
-            const QString zone = region ? QString::fromLatin1(value.timeZone().id())
-                                        : OffsetText(value.offsetFromUtc());
+            const QString zone =
+                region ? QString::fromLatin1(value.timeZone().id()) : OffsetText(value.offsetFromUtc());
             const QString offset = OffsetText(value.offsetFromUtc());
             if (e == QLatin1String("TZR"))
                 out += zone;
@@ -584,7 +584,8 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
     return out;
 }
 
-QDateTime ParseDateTime(const QString& input, const QString& format, const QDateTime& now, ZonedTimestamp* parsed)
+QDateTime ParseDateTime(const QString& input, const QString& format, const QDateTime& now,
+                        ZonedTimestamp* parsed)
 {
     int year = now.date().year(), month = now.date().month(), day = 1;
     int hour = 0, minute = 0, second = 0, micro = 0;
@@ -1856,7 +1857,8 @@ void storeInColumn(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* co
         if (source == 1)
             throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
         const ZonedTimestamp zoned = zonedOf(value, session);
-        return resultText(ctx, ZonedText(type == OraType::TimestampTz ? zoned : AtZone(zoned, databaseZone(session))));
+        return resultText(
+            ctx, ZonedText(type == OraType::TimestampTz ? zoned : AtZone(zoned, databaseZone(session))));
     }
     case OraType::Date:
     case OraType::Timestamp: {
@@ -2525,8 +2527,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     for (const auto& [name, zoned] : sessionTimes)
         add(db, s, name, 0, false, [zoned](sqlite3_context* ctx, int, sqlite3_value**) {
             const SessionContext* session = sessionOf(ctx);
-            const QString text = ZonedText(AtZone(ZonedOf(session->statementTime, -1, databaseZone(session)),
-                                                  session->timeZone));
+            const QString text = ZonedText(
+                AtZone(ZonedOf(session->statementTime, -1, databaseZone(session)), session->timeZone));
             resultText(ctx, zoned ? text : text.left(26));
         });
     add(db, s, "ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {

@@ -48,7 +48,8 @@ int offsetSeconds(const QString& zone)
 QString ZoneName(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) || (!t.isEmpty() && t.at(0).isDigit())) {
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ||
+        (!t.isEmpty() && t.at(0).isDigit())) {
         static const QRegularExpression shape(QStringLiteral(R"(^([+-]?)(\d{1,2}):(\d{1,2})$)"));
         const QRegularExpressionMatch m = shape.match(t);
         if (!m.hasMatch())

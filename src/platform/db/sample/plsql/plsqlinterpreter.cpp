@@ -3751,7 +3751,8 @@ private:
                 }
                 const bool fraction = kinds[i] == QLatin1Char('t');
                 if (kinds[i] == QLatin1Char('z')) {
-                    args << QStringLiteral("TO_TIMESTAMP_TZ(:A%1, 'YYYY-MM-DD HH24:MI:SS.FF6 TZR')").arg(i + 1);
+                    args << QStringLiteral("TO_TIMESTAMP_TZ(:A%1, 'YYYY-MM-DD HH24:MI:SS.FF6 TZR')")
+                                .arg(i + 1);
                     continue;
                 }
                 args << QStringLiteral("%1(:A%2, '%3')")
@@ -3760,15 +3761,16 @@ private:
                             .arg(fraction ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6")
                                           : QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
             }
-            made = head.name == QLatin1String("AT TIME ZONE")
-                       ? QStringLiteral("SELECT %1 AT TIME ZONE %2 FROM DUAL").arg(args.value(0), args.value(1))
-                   : head.name == QLatin1String("REGEXP_LIKE")
-                       ? QStringLiteral(
-                             "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
-                             "FROM DUAL")
-                             .arg(args.join(QStringLiteral(", ")))
-                       : QStringLiteral("SELECT %1(%2) FROM DUAL")
-                             .arg(head.name, args.join(QStringLiteral(", ")));
+            made =
+                head.name == QLatin1String("AT TIME ZONE")
+                    ? QStringLiteral("SELECT %1 AT TIME ZONE %2 FROM DUAL").arg(args.value(0), args.value(1))
+                : head.name == QLatin1String("REGEXP_LIKE")
+                    ? QStringLiteral(
+                          "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
+                          "FROM DUAL")
+                          .arg(args.join(QStringLiteral(", ")))
+                    : QStringLiteral("SELECT %1(%2) FROM DUAL")
+                          .arg(head.name, args.join(QStringLiteral(", ")));
             if (site) {
                 site->kinds = kinds;
                 site->sql = made;

@@ -1332,7 +1332,7 @@ private:
             Arg f;
             f.value = make(ExprKind::Literal, t.pos);
             f.value->literal = s.name == QLatin1String("TO_DATE") ? QStringLiteral("YYYY-MM-DD HH24:MI:SS")
-                               : !zoned ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
+                               : !zoned                           ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
                                : text.section(QLatin1Char(' '), 1, 1).contains(QLatin1Char('.'))
                                    ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF TZR")
                                    : QStringLiteral("YYYY-MM-DD HH24:MI:SS TZR");

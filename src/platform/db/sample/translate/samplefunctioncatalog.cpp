@@ -59,7 +59,8 @@ Out aggregate(FunctionCall& call)
         o.type = SqlType::number();
     } else if (a.type.type == OraType::TimestampTz || a.type.type == OraType::TimestampLtz) {
         // By instant: each value behind its instant's text (29 characters), which orders.
-        o.sql = QStringLiteral("substr(%1(%2ora_tz_instant(%3) || %3), 30)").arg(name.toLower(), distinct, a.sql);
+        o.sql =
+            QStringLiteral("substr(%1(%2ora_tz_instant(%3) || %3), 30)").arg(name.toLower(), distinct, a.sql);
         o.type = a.type;
         o.type.nullable = true;
     } else {
@@ -803,38 +804,13 @@ std::vector<OracleFunction> catalogue()
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",
-                             "TO_LOB",
-                             "TO_MULTI_BYTE",
-                             "TO_SINGLE_BYTE",
-                             "SYS_GUID",
-                             "USERENV",
-                             "DUMP",
-                             "ORA_HASH",
-                             "STANDARD_HASH",
-                             "XMLAGG",
-                             "XMLELEMENT",
-                             "BITAND",
-                             "POWER",
-                             "SQRT",
-                             "EXP",
-                             "LN",
-                             "LOG",
-                             "TRANSLATE",
-                             "SOUNDEX",
-                             "CONVERT",
-                             "UNISTR",
-                             "ASCIISTR",
-                             "NLS_UPPER",
-                             "NLS_LOWER",
-                             "NLSSORT",
-                             "NEW_TIME",
-                             "ROWIDTOCHAR",
-                             "CHARTOROWID",
-                             "UTL_RAW",
-                             "LNNVL",
-                             "COLLECT",
-                             "CARDINALITY"})
+    for (const char* name : {"NEXT_DAY",   "TO_LOB",      "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",
+                             "USERENV",    "DUMP",        "ORA_HASH",      "STANDARD_HASH",  "XMLAGG",
+                             "XMLELEMENT", "BITAND",      "POWER",         "SQRT",           "EXP",
+                             "LN",         "LOG",         "TRANSLATE",     "SOUNDEX",        "CONVERT",
+                             "UNISTR",     "ASCIISTR",    "NLS_UPPER",     "NLS_LOWER",      "NLSSORT",
+                             "NEW_TIME",   "ROWIDTOCHAR", "CHARTOROWID",   "UTL_RAW",        "LNNVL",
+                             "COLLECT",    "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }

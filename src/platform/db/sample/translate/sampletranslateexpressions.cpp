@@ -566,8 +566,8 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
             const qsizetype zoneAt = text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1Char(' ')) + 1);
             ZonedTimestamp parsed;
             try {
-                ParseDateTime(zoneAt < 0 ? text : text.left(zoneAt), QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"),
-                              m_session.statementTime, &parsed);
+                ParseDateTime(zoneAt < 0 ? text : text.left(zoneAt),
+                              QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime, &parsed);
                 if (zoneAt >= 0)
                     parsed.zone = ZoneName(text.mid(zoneAt + 1));
             } catch (EDatabaseError& error) {
