@@ -9,6 +9,7 @@
 #include "platform/db/qznlslang.h"
 #include "platform/db/sample/ddl/sampleownerddl.h"
 #include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/sampletimezone.h"
 #include "sqltext/lexer/sqllexer.h"
 #include "sqltext/lexer/sqlsecrets.h"
 
@@ -158,15 +159,6 @@ OraType BindType(char code)
     }
 }
 
-QString OffsetText(int seconds)
-{
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 // "yyyy-MM-dd HH:mm:ss[.zzz]" of the value's own date and time.
 void AppendStamp(QByteArray& out, const QDateTime& stamp, bool fraction)
 {
@@ -204,7 +196,7 @@ void AppendValue(QByteArray& out, char code, const QVariant& value)
         const QDateTime stamp = value.toDateTime();
         AppendStamp(out, stamp, true);
         out += ' ';
-        out += OffsetText(stamp.offsetFromUtc()).toLatin1();
+        out += sample::OffsetText(stamp.offsetFromUtc()).toLatin1();
         return;
     }
     case 'R':

@@ -21,15 +21,6 @@ protected:
         SampleFixture::SetUp();
         exec(QStringLiteral("ALTER SESSION SET TIME_ZONE = '+02:00'"));
     }
-    // The expression in a query on DUAL: its value, or the first line of its error.
-    QString inQuery(const QString& expression)
-    {
-        const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression);
-        const QString failure = error(sql);
-        if (!failure.isEmpty())
-            return failure.section(QLatin1Char('\n'), 0, 0);
-        return rows(sql).value(0);
-    }
 };
 
 struct ExpressionCase
