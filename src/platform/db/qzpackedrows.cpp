@@ -4,6 +4,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QTimeZone>
 
 #include <cstring>
 #include <limits>
@@ -19,13 +20,14 @@ enum Tag : quint8 {
     TagDouble,   // 8 bytes
     TagUtf8,     // varint byte count, bytes
     TagUtf16,    // varint unit count, 2 bytes a unit
-    TagDateTime, // kind byte, zigzag varint milliseconds [, zigzag varint offset seconds]
+    TagDateTime, // kind byte, zigzag varint milliseconds [, zigzag varint offset seconds [, zone id]]
     TagBytes,    // varint byte count, bytes
     TagLob,      // varint id, type byte
     TagStreamed  // varint byte count, the value as QDataStream writes it (types beyond the contract)
 };
 
-enum DateTimeKind : quint8 { DateTimeInvalid, DateTimeUtc, DateTimeOffset, DateTimeLocal };
+// DateTimeZone: a zone of its own, its offset then its id as counted bytes.
+enum DateTimeKind : quint8 { DateTimeInvalid, DateTimeUtc, DateTimeOffset, DateTimeLocal, DateTimeZone };
 
 quint64 zigzag(qint64 value)
 {
@@ -37,9 +39,22 @@ qint64 unzigzag(quint64 value)
     return static_cast<qint64>(value >> 1) ^ -static_cast<qint64>(value & 1);
 }
 
-QDateTime MakeDateTime(quint8 kind, qint64 msecs, int offsetSeconds)
+// A zone by its id, or one made of that name and offset when the zone database lacks the id (a
+// custom zone, such as one named by its offset).
+QTimeZone ZoneOfId(QByteArrayView id, int offsetSeconds)
+{
+    QTimeZone zone(id.toByteArray());
+    if (zone.isValid())
+        return zone;
+    const QString name = QString::fromLatin1(id);
+    return QTimeZone(id.toByteArray(), offsetSeconds, name, name);
+}
+
+QDateTime MakeDateTime(quint8 kind, qint64 msecs, int offsetSeconds, QByteArrayView zoneId = {})
 {
     switch (kind) {
+    case DateTimeZone:
+        return QDateTime::fromMSecsSinceEpoch(msecs, ZoneOfId(zoneId, offsetSeconds));
     case DateTimeUtc:
         return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
     case DateTimeOffset:
@@ -78,8 +93,10 @@ public:
         case TagDateTime:
             if (const quint8 kind = byte(); kind != DateTimeInvalid) {
                 varint();
-                if (kind == DateTimeOffset)
+                if (kind == DateTimeOffset || kind == DateTimeZone)
                     varint();
+                if (kind == DateTimeZone)
+                    take(varint());
             }
             break;
         case TagLob:
@@ -169,8 +186,12 @@ public:
             v.kind = PackedValueView::Kind::DateTime;
             v.timeKind = kind;
             v.integer = unzigzag(varint());
-            if (kind == DateTimeOffset)
+            if (kind == DateTimeOffset || kind == DateTimeZone)
                 v.offsetSeconds = static_cast<int>(unzigzag(varint()));
+            if (kind == DateTimeZone) {
+                const qsizetype size = static_cast<qsizetype>(varint());
+                v.data = QByteArrayView(take(size), size);
+            }
             return v;
         }
         default:
@@ -224,7 +245,13 @@ private:
         if (kind == DateTimeInvalid)
             return QDateTime();
         const qint64 msecs = unzigzag(varint());
-        return MakeDateTime(kind, msecs, kind == DateTimeOffset ? static_cast<int>(unzigzag(varint())) : 0);
+        const int offset =
+            kind == DateTimeOffset || kind == DateTimeZone ? static_cast<int>(unzigzag(varint())) : 0;
+        if (kind == DateTimeZone) {
+            const qsizetype size = static_cast<qsizetype>(varint());
+            return MakeDateTime(kind, msecs, offset, QByteArrayView(take(size), size));
+        }
+        return MakeDateTime(kind, msecs, offset);
     }
 
     const uchar* m_at;
@@ -292,7 +319,19 @@ void PackedRows::addDateTime(const QDateTime& value)
         m_bytes.push_back(static_cast<char>(DateTimeLocal));
         putVarint(zigzag(value.toMSecsSinceEpoch()));
         return;
-    default: // an offset, or a zone (kept as its offset at that moment)
+    case Qt::TimeZone:
+        if (value.timeZone() != QTimeZone::utc()) {
+            // A zone of its own (a region) keeps its id.
+            const QByteArray id = value.timeZone().id();
+            m_bytes.push_back(static_cast<char>(DateTimeZone));
+            putVarint(zigzag(value.toMSecsSinceEpoch()));
+            putVarint(zigzag(value.offsetFromUtc()));
+            putVarint(static_cast<quint64>(id.size()));
+            put(id.constData(), id.size());
+            return;
+        }
+        [[fallthrough]];
+    default: // an offset
         m_bytes.push_back(static_cast<char>(DateTimeOffset));
         putVarint(zigzag(value.toMSecsSinceEpoch()));
         putVarint(zigzag(value.offsetFromUtc()));
@@ -452,7 +491,7 @@ QString ViewText(const PackedValueView& value)
 
 QDateTime ViewDateTime(const PackedValueView& value)
 {
-    return MakeDateTime(value.timeKind, value.integer, value.offsetSeconds);
+    return MakeDateTime(value.timeKind, value.integer, value.offsetSeconds, value.data);
 }
 
 void ViewRow(QByteArrayView row, std::vector<PackedValueView>& values)

@@ -71,7 +71,8 @@ struct PackedValueView
     Kind kind = Kind::Null;
     qint64 integer = 0; // Integer: the value; DateTime: milliseconds since the epoch
     double real = 0;
-    QByteArrayView data; // Utf8: the bytes; Utf16: the units, two bytes each in machine order
+    QByteArrayView data; // Utf8: the bytes; Utf16: the units, two bytes each in machine order;
+                         // DateTime: the id of its zone, when it has one of its own
     quint8 timeKind = 0; // DateTime: how the value was kept (read it with ViewDateTime)
     int offsetSeconds = 0;
 };

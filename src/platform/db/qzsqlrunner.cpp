@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 
@@ -193,6 +194,22 @@ QString oracleDateText(const QDateTime& dt, const QString& format)
         } else if (at("X")) {
             out += QLatin1Char('.');
             i += 1;
+        } else if (at("TZR") || at("TZH") || at("TZM")) {
+            // A region as its name, an offset as "+09:00".
+            const int offset = dt.offsetFromUtc();
+            const QString hours = QStringLiteral("%1%2")
+                                      .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                      .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'));
+            const QString minutes = two(std::abs(offset) % 3600 / 60);
+            if (at("TZH"))
+                out += hours;
+            else if (at("TZM"))
+                out += minutes;
+            else if (dt.timeSpec() == Qt::TimeZone)
+                out += QString::fromLatin1(dt.timeZone().id());
+            else
+                out += hours + QLatin1Char(':') + minutes;
+            i += 3;
         } else {
             out += format.at(i);
             i += 1;
@@ -305,8 +322,10 @@ QString valueText(const TqzField& field, const QString& dateFormat, const QStrin
         return QString();
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        return oracleDateText(v.toDateTime(),
-                              field.oracleType() == qzdb::OraType::Date ? dateFormat : timestampFormat);
+        return oracleDateText(v.toDateTime(), field.oracleType() == qzdb::OraType::Date ? dateFormat
+                                              : field.oracleType() == qzdb::OraType::TimestampTz
+                                                  ? timestampFormat + QStringLiteral(" TZR")
+                                                  : timestampFormat);
     case QMetaType::Double:
         // Fifteen significant digits: what a double holds of a decimal.
         return sqlPlusNumber(QString::number(v.toDouble(), 'g', 15));

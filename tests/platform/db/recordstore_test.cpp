@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,10 @@ TEST(PackedRows, EveryValueOfTheDriverContractComesBackAsItWent)
     locator.type = qzdb::OraType::NClob;
     const QDateTime utc(QDate(2026, 12, 14), QTime(10, 30, 15, 123), Qt::UTC);
     const QDateTime offset(QDate(1969, 7, 20), QTime(20, 17), Qt::OffsetFromUTC, -5 * 3600 - 30 * 60);
+    // A region, and a zone of its own named by its offset, keep their zone.
+    const QDateTime region(QDate(2026, 7, 1), QTime(9, 0), QTimeZone("America/New_York"));
+    const QDateTime named(QDate(2026, 7, 1), QTime(9, 0),
+                          QTimeZone("+00:00", 0, QStringLiteral("+00:00"), QStringLiteral("+00:00")));
     const std::vector<QVariant> values = {
         QVariant(),
         QVariant::fromValue<qlonglong>(0),
@@ -51,6 +56,8 @@ TEST(PackedRows, EveryValueOfTheDriverContractComesBackAsItWent)
         QStringLiteral("123456789012345678901234567890"),
         utc,
         offset,
+        region,
+        named,
         QDateTime(),
         QByteArray("\x00\x01\xff", 3),
         QByteArray(),
@@ -76,6 +83,7 @@ TEST(PackedRows, EveryValueOfTheDriverContractComesBackAsItWent)
             EXPECT_EQ(back[i].toDateTime(), values[i].toDateTime());
             EXPECT_EQ(back[i].toDateTime().timeSpec(), values[i].toDateTime().timeSpec());
             EXPECT_EQ(back[i].toDateTime().offsetFromUtc(), values[i].toDateTime().offsetFromUtc());
+            EXPECT_EQ(back[i].toDateTime().timeZone().id(), values[i].toDateTime().timeZone().id());
         } else {
             EXPECT_EQ(back[i], values[i]);
         }

@@ -104,10 +104,11 @@ TEST_F(FunctionCatalogue, PlainFunctionsRunWithTheirArgumentsAndGiveTheirType)
 TEST_F(FunctionCatalogue, OtherArgumentCountsAreRefused)
 {
     for (const OracleFunction& f : sample::OracleFunctions()) {
-        // TRIM, CAST and EXTRACT have a syntax of their own ("TRIM(LEADING 'x' FROM s)",
-        // "CAST(x AS type)", "EXTRACT(YEAR FROM d)").
+        // TRIM, CAST, EXTRACT and AT TIME ZONE have a syntax of their own ("TRIM(LEADING 'x' FROM
+        // s)", "CAST(x AS type)", "EXTRACT(YEAR FROM d)", "t AT TIME ZONE 'UTC'").
         if (f.name == QLatin1String("TRIM") || f.name == QLatin1String("CAST") ||
-            f.name == QLatin1String("EXTRACT") || f.name == QLatin1String("REGEXP_LIKE"))
+            f.name == QLatin1String("EXTRACT") || f.name == QLatin1String("REGEXP_LIKE") ||
+            f.name == QLatin1String("AT TIME ZONE"))
             continue;
         if (f.kind != FunctionKind::Scalar && f.kind != FunctionKind::Aggregate)
             continue;

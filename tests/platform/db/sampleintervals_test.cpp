@@ -8,19 +8,7 @@ using dbtest::SampleFixture;
 
 namespace {
 
-class SampleIntervals : public SampleFixture
-{
-protected:
-    // The expression in a query on DUAL: its value, or the first line of its error.
-    QString inQuery(const QString& expression)
-    {
-        const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression);
-        const QString failure = error(sql);
-        if (!failure.isEmpty())
-            return failure.section(QLatin1Char('\n'), 0, 0);
-        return rows(sql).value(0);
-    }
-};
+using SampleIntervals = SampleFixture;
 
 struct ExpressionCase
 {

@@ -1171,13 +1171,14 @@ TEST_F(SampleScheduler, TimestampsWithTimeZonesAndIntervals)
         {"SELECT TO_CHAR(TO_TIMESTAMP_TZ('2026-12-14 10:31:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
          "'YYYY-MM-DD HH24:MI:SS TZR') FROM DUAL",
          {"2026-12-14 10:31:00 +09:00"}},
-        // Another zone is shown in the session's.
+        // Another zone is kept, not turned into the session's.
         {"SELECT TO_CHAR(TO_TIMESTAMP_TZ('2026-12-14 01:31:00 +00:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
          "'YYYY-MM-DD HH24:MI:SS') FROM DUAL",
-         {"2026-12-14 10:31:00"}},
-        {"SELECT TO_CHAR(FROM_TZ(TIMESTAMP '2026-12-14 02:00:00', '-01:00'), 'YYYY-MM-DD HH24:MI:SS') FROM "
+         {"2026-12-14 01:31:00"}},
+        {"SELECT TO_CHAR(FROM_TZ(TIMESTAMP '2026-12-14 02:00:00', '-01:00'), 'YYYY-MM-DD HH24:MI:SS TZR') "
+         "FROM "
          "DUAL",
-         {"2026-12-14 12:00:00"}},
+         {"2026-12-14 02:00:00 -01:00"}},
         {"SELECT TO_TIMESTAMP_TZ('2026-12-14 10:31', 'YYYY-MM-DD HH24:MI:SS TZR') FROM DUAL", {}, "ORA-01"},
         {"SELECT INTERVAL '1 02:03:04' DAY TO SECOND FROM DUAL", {"+01 02:03:04.000000"}},
         {"SELECT INTERVAL '90' MINUTE FROM DUAL", {"+00 01:30:00.000000"}},

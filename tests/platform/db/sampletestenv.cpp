@@ -81,6 +81,15 @@ void SampleFixture::expectCases(TqzConnection& connection, const std::vector<Sql
     }
 }
 
+QString SampleFixture::inQuery(const QString& expression)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression);
+    const QString failure = error(sql);
+    if (!failure.isEmpty())
+        return failure.section(QLatin1Char('\n'), 0, 0);
+    return rows(sql).value(0);
+}
+
 QString SampleFixture::blockResult(const QString& block)
 {
     TqzQuery query;

@@ -46,6 +46,10 @@ protected:
     QString error(const QString& sql);
     QString error(TqzConnection& connection, const QString& sql);
 
+    // The expression in a query on DUAL on the main connection: its value as rows() shows a
+    // cell, or the first line of its error.
+    QString inQuery(const QString& expression);
+
     // A block's out bind :R on the main connection as rows() shows a cell, or the first line
     // of the block's error.
     QString blockResult(const QString& block);

@@ -5,6 +5,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/sampletimezone.h"
 
 #include <QRegularExpression>
 
@@ -92,26 +93,30 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
             return sink.value(digits);
         }
     }
-    case OraType::Date:
-    case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
-        if (type == SQLITE_TEXT && info.type != OraType::TimestampTz) {
+        // With its own zone; WITH LOCAL TIME ZONE as the wall time of the session's.
+        const QString canonical = text();
+        const ZonedTimestamp zoned = ReadZoned(canonical, context.timeZone);
+        if (!zoned.isValid())
+            return sink.value(canonical);
+        if (info.type == OraType::TimestampTz)
+            return sink.value(zoned.zoned());
+        const ZonedTimestamp local = AtZone(zoned, context.timeZone);
+        return sink.dateTime(local.wall.addMSecs(local.micros / 1000));
+    }
+    case OraType::Date:
+    case OraType::Timestamp: {
+        if (type == SQLITE_TEXT) {
             const char* canonical = reinterpret_cast<const char*>(sqlite3_value_text(cell));
             if (const std::optional<QDateTime> dt =
                     ReadCanonicalDateTime(canonical, sqlite3_value_bytes(cell)))
                 return sink.dateTime(*dt);
         }
         const QString canonical = text();
-        QDateTime dt = FromCanonical(canonical);
+        const QDateTime dt = FromCanonical(canonical);
         if (!dt.isValid())
             return sink.value(canonical);
-        if (info.type == OraType::TimestampTz) {
-            const QString tz = context.timeZone;
-            const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
-                               (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
-            dt = QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, offset);
-        }
         return sink.value(dt);
     }
     case OraType::Raw:

@@ -5,6 +5,7 @@
 #include "platform/db/sample/sampleaccounts.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletimezone.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 #include "platform/folders/folders.h"
 
@@ -537,24 +538,15 @@ QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 
 QString MachineTimeZone()
 {
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return OffsetText(QDateTime::currentDateTime().offsetFromUtc());
 }
 
 namespace {
 
-// "+09:00" as seconds east of UTC; 0 for a text of another shape.
+// The zone's offset now, in seconds east of UTC.
 qint64 ZoneOffsetSeconds(const QString& zone)
 {
-    if (zone.size() != 6)
-        return 0;
-    const QStringView view(zone);
-    return (view.mid(1, 2).toInt() * 3600 + view.mid(4, 2).toInt() * 60) *
-           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    return ZoneOffsetAt(zone, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/sample/sampledatetime.h"
 
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/sampletimezone.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -15,6 +16,16 @@ namespace {
 // Code that reads a value as text (QVariant::toString) gets an interval's text form.
 [[maybe_unused]] const bool intervalAsText =
     QMetaType::registerConverter<OraInterval, QString>(&IntervalText);
+
+// A wall time (carried as UTC) as a time of the zone `like` has, kept as Qt carries it there.
+QDateTime inZoneOf(const QDateTime& like, const QDateTime& wall)
+{
+    if (like.timeSpec() == Qt::OffsetFromUTC)
+        return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, like.offsetFromUtc());
+    if (like.timeSpec() == Qt::TimeZone)
+        return QDateTime(wall.date(), wall.time(), like.timeZone());
+    return QDateTime(wall.date(), wall.time(), like.timeSpec());
+}
 
 EDatabaseError invalidInterval()
 {
@@ -133,9 +144,24 @@ QVariant IntervalField(const OraInterval& value, const QString& field)
     throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
 }
 
-QVariant DateTimeField(const QDateTime& value, const QString& field, bool timestamp)
+QVariant DateTimeField(const QDateTime& given, const QString& field, bool timestamp)
 {
     auto whole = [](qint64 n) { return QVariant::fromValue<qlonglong>(n); };
+    // A value with a zone: its fields are those of its instant in UTC, and it has zone fields.
+    const bool zoned = HasZone(given);
+    const QDateTime value = zoned ? given.toUTC() : given;
+    if (zoned && field.startsWith(QLatin1String("TIMEZONE_"))) {
+        const int offset = given.offsetFromUtc();
+        if (field == QLatin1String("TIMEZONE_HOUR"))
+            return whole(offset / 3600);
+        if (field == QLatin1String("TIMEZONE_MINUTE"))
+            return whole(offset % 3600 / 60);
+        const bool region = IsRegion(ZonedOf(given, 0, QString()).zone);
+        if (field == QLatin1String("TIMEZONE_REGION"))
+            return region ? QString::fromLatin1(given.timeZone().id()) : QStringLiteral("UNKNOWN");
+        if (field == QLatin1String("TIMEZONE_ABBR"))
+            return region ? given.timeZone().abbreviation(given) : QStringLiteral("UNK");
+    }
     if (field == QLatin1String("YEAR"))
         return whole(value.date().year());
     if (field == QLatin1String("MONTH"))
@@ -193,14 +219,20 @@ QDateTime AddInterval(const QDateTime& value, const OraInterval& interval, int s
         const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
         if (d.day() > QDate(year, month, 1).daysInMonth())
             throw OraError(1839, QStringLiteral("date not valid for month specified"));
-        return QDateTime(QDate(year, month, d.day()), value.time(), value.timeZone());
+        return inZoneOf(value, QDateTime(QDate(year, month, d.day()), value.time(), Qt::UTC));
     }
     const qint64 below = micros ? *micros : 0;
     const qint64 at = value.toMSecsSinceEpoch() * 1000 + below + sign * interval.amount;
     const qint64 msecs = at >= 0 ? at / 1000 : -((-at + 999) / 1000);
     if (micros)
         *micros = at - msecs * 1000;
-    return QDateTime::fromMSecsSinceEpoch(msecs, value.timeZone());
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    // A wall time stays one; a value with a zone stays in it.
+    if (value.timeSpec() == Qt::OffsetFromUTC)
+        return utc.toOffsetFromUtc(value.offsetFromUtc());
+    if (value.timeSpec() == Qt::TimeZone)
+        return utc.toTimeZone(value.timeZone());
+    return utc.toTimeSpec(value.timeSpec());
 }
 
 OraInterval TimestampDifference(const QDateTime& a, const QDateTime& b)

@@ -85,10 +85,13 @@ TypeInfo columnType(const ColumnDeclaration& c)
     } else if (n == QLatin1String("DATE")) {
         t = SqlType::date();
         info.sqliteType = QStringLiteral("TEXT");
-    } else if (n == QLatin1String("TIMESTAMP")) {
+    } else if (n == QLatin1String("TIMESTAMP") || n == QLatin1String("TIMESTAMP WITH TIME ZONE") ||
+               n == QLatin1String("TIMESTAMP WITH LOCAL TIME ZONE")) {
         t = SqlType::date();
-        t.type = OraType::Timestamp;
-        t.byteSize = 11;
+        t.type = n == QLatin1String("TIMESTAMP")                  ? OraType::Timestamp
+                 : n == QLatin1String("TIMESTAMP WITH TIME ZONE") ? OraType::TimestampTz
+                                                                  : OraType::TimestampLtz;
+        t.byteSize = t.type == OraType::TimestampTz ? 13 : 11;
         t.scale = c.length >= 0 ? c.length : 6;
         info.sqliteType = QStringLiteral("TEXT");
     } else if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB") || n == QLatin1String("LONG")) {

@@ -560,22 +560,23 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
             out += applyCase(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), el.caseMode);
         else if (e == QLatin1String("X"))
             out += QLatin1Char('.');
-        else if (e == QLatin1String("TZR") || e == QLatin1String("TZH") || e == QLatin1String("TZM")) {
-            // Qt keeps an offset of zero as UTC.
-            if (value.timeSpec() != Qt::OffsetFromUTC && value.timeSpec() != Qt::UTC)
+        else if (e == QLatin1String("TZR") || e == QLatin1String("TZH") || e == QLatin1String("TZM") ||
+                 e == QLatin1String("TZD")) {
+            // Qt keeps an offset of zero as UTC; a region is carried as its zone.
+            const bool region = value.timeSpec() == Qt::TimeZone;
+            if (value.timeSpec() != Qt::OffsetFromUTC && value.timeSpec() != Qt::UTC && !region)
                 throw OraError(1821, QStringLiteral("date format not recognized"));
-            const int offset = value.offsetFromUtc();
-            const int a = std::abs(offset);
-            const QString hh = QStringLiteral("%1%2")
-                                   .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                                   .arg(a / 3600, 2, 10, QLatin1Char('0'));
-            const QString mm = QStringLiteral("%1").arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
+            const QString zone =
+                region ? QString::fromLatin1(value.timeZone().id()) : OffsetText(value.offsetFromUtc());
+            const QString offset = OffsetText(value.offsetFromUtc());
             if (e == QLatin1String("TZR"))
-                out += hh + QLatin1Char(':') + mm;
+                out += zone;
+            else if (e == QLatin1String("TZD"))
+                out += ZoneAbbreviation(zone, value.toUTC());
             else if (e == QLatin1String("TZH"))
-                out += hh;
+                out += offset.left(3);
             else
-                out += mm;
+                out += offset.mid(4, 2);
         } else {
             throw OraError(1821, QStringLiteral("date format not recognized"));
         }
@@ -583,13 +584,13 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
     return out;
 }
 
-QDateTime ParseDateTime(const QString& input, const QString& format, const QDateTime& now)
+QDateTime ParseDateTime(const QString& input, const QString& format, const QDateTime& now,
+                        ZonedTimestamp* parsed)
 {
     int year = now.date().year(), month = now.date().month(), day = 1;
     int hour = 0, minute = 0, second = 0, micro = 0;
     bool pm = false, meridian = false, hour12 = false;
-    int offsetSeconds = 0;
-    bool hasOffset = false;
+    QString zoneName;
     const int n = input.size();
     int i = 0;
     auto skipSpaces = [&] {
@@ -727,22 +728,28 @@ QDateTime ParseDateTime(const QString& input, const QString& format, const QDate
             i += rest.startsWith(QLatin1String("P.M.")) || rest.startsWith(QLatin1String("A.M.")) ? 4 : 2;
         } else if (e == QLatin1String("TZR") || e == QLatin1String("TZH")) {
             skipSpaces();
-            if (i < n && (input.at(i) == QLatin1Char('+') || input.at(i) == QLatin1Char('-'))) {
-                const bool neg = input.at(i) == QLatin1Char('-');
-                ++i;
-                const int h = readNumber(2);
-                int m = 0;
-                if (e == QLatin1String("TZR") && i < n && input.at(i) == QLatin1Char(':')) {
-                    ++i;
-                    m = readNumber(2);
-                }
-                offsetSeconds = (h * 3600 + m * 60) * (neg ? -1 : 1);
-                hasOffset = true;
+            int end = i;
+            if (e == QLatin1String("TZH")) {
+                if (end < n && (input.at(end) == QLatin1Char('+') || input.at(end) == QLatin1Char('-')))
+                    ++end;
+                while (end < n && end - i < 3 && input.at(end).isDigit())
+                    ++end;
             } else {
-                throw OraError(1882, QStringLiteral("timezone region not found"));
+                while (end < n && !input.at(end).isSpace())
+                    ++end;
             }
+            const QString text = input.mid(i, end - i);
+            // TZH alone is read with its minutes to come (TZM).
+            zoneName = ZoneName(e == QLatin1String("TZH") ? text + QStringLiteral(":00") : text);
+            i = end;
         } else if (e == QLatin1String("TZM")) {
-            offsetSeconds += readNumber(2) * 60 * (offsetSeconds < 0 ? -1 : 1);
+            if (!zoneName.startsWith(QLatin1Char('+')) && !zoneName.startsWith(QLatin1Char('-')))
+                throw OraError(1857, QStringLiteral("not a valid time zone"));
+            zoneName = ZoneName(zoneName.left(3) + QLatin1Char(':') + QString::number(readNumber(2)));
+        } else if (e == QLatin1String("TZD")) {
+            skipSpaces();
+            while (i < n && input.at(i).isLetter())
+                ++i;
         } else if (e == QLatin1String("J")) {
             const QDate j = QDate::fromJulianDay(readNumber(7));
             year = j.year();
@@ -773,8 +780,17 @@ QDateTime ParseDateTime(const QString& input, const QString& format, const QDate
     if (day > date.daysInMonth())
         throw OraError(1839, QStringLiteral("date not valid for month specified"));
     const QDateTime result(QDate(year, month, day), QTime(hour, minute, second, micro / 1000), Qt::UTC);
-    if (hasOffset)
-        return QDateTime(result.date(), result.time(), Qt::OffsetFromUTC, offsetSeconds);
+    if (parsed) {
+        parsed->wall = QDateTime(result.date(), QTime(hour, minute, second), Qt::UTC);
+        parsed->micros = micro;
+        parsed->zone = zoneName;
+    }
+    if (!zoneName.isEmpty()) {
+        ZonedTimestamp zoned;
+        zoned.wall = result;
+        zoned.zone = zoneName;
+        return zoned.zoned();
+    }
     return result;
 }
 
@@ -1050,23 +1066,29 @@ void resultVariantNumber(sqlite3_context* ctx, const QVariant& v)
         resultNumber(ctx, v.toDouble());
 }
 
-// The offset of a zone written "+09:00", in seconds.
-int zoneOffsetSeconds(const QString& zone)
+// The database's zone (DBTIMEZONE), which TIMESTAMP WITH LOCAL TIME ZONE values are kept in.
+QString databaseZone(const SessionContext* s)
 {
-    return (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
-           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    return s->database ? s->database->knobs().timeZone : s->timeZone;
 }
 
-// A time given with an offset (`zoned`; UTC when the offset is 0) as the wall time of a zone
-// ("+09:00"); a time without one is taken as that wall time already.
-
-QDateTime sessionWall(const QDateTime& value, const QString& zone, bool zoned)
+// A TIMESTAMP WITH TIME ZONE argument: its stored form (a text without a zone names a time of
+// the session's zone), or text in the session's format, with a zone or without.
+ZonedTimestamp zonedOf(sqlite3_value* v, const SessionContext* s)
 {
-    if (!zoned)
-        return QDateTime(value.date(), value.time(), Qt::UTC);
-    const int target = zoneOffsetSeconds(zone);
-    const QDateTime utc = QDateTime(value.date(), value.time(), Qt::UTC).addSecs(-value.offsetFromUtc());
-    return utc.addSecs(target);
+    const QString text = textOf(v);
+    const ZonedTimestamp stored = ReadZoned(text, s->timeZone);
+    if (stored.isValid())
+        return stored;
+    ZonedTimestamp parsed;
+    try {
+        ParseDateTime(text, s->nlsTimestampFormat, s->statementTime, &parsed);
+    } catch (const EDatabaseError&) {
+        ParseDateTime(text, s->nlsTimestampFormat + QStringLiteral(" TZR"), s->statementTime, &parsed);
+    }
+    if (parsed.zone.isEmpty())
+        parsed.zone = s->timeZone;
+    return parsed;
 }
 
 QDateTime dateOf(sqlite3_value* v, SessionContext* s)
@@ -1830,10 +1852,16 @@ void storeInColumn(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* co
             return sqlite3_result_int64(ctx, whole);
         return resultNumber(ctx, real);
     }
-    case OraType::Date:
-    case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
+        if (source == 1)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+        const ZonedTimestamp zoned = zonedOf(value, session);
+        return resultText(
+            ctx, ZonedText(type == OraType::TimestampTz ? zoned : AtZone(zoned, databaseZone(session))));
+    }
+    case OraType::Date:
+    case OraType::Timestamp: {
         // A DATE bound as a date comes in the very form it is stored in.
         if (type == OraType::Date && source == 2 && isCanonicalDate(value))
             return sqlite3_result_value(ctx, value);
@@ -2120,38 +2148,58 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_tz_instant", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        const QString text = textOf(argv[0]);
-        const QDateTime wall = FromCanonical(text);
-        if (!wall.isValid())
-            return resultText(ctx, text);
-        static const QRegularExpression shape(QStringLiteral(R"(^.{19}(?:\.(\d+))?(?:\s([+-]\d\d:\d\d))?$)"));
-        const auto m = shape.match(text);
-        const QString zone =
-            m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2) : sessionOf(ctx)->timeZone;
-        const QString fraction = (m.hasMatch() ? m.captured(1) : QString()) + QStringLiteral("000000000");
-        const QDateTime utc =
-            QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute(), wall.time().second()),
-                      Qt::UTC)
-                .addSecs(-zoneOffsetSeconds(zone));
-        resultText(ctx, utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) + fraction.left(9));
+        const ZonedTimestamp zoned = ReadZoned(textOf(argv[0]), sessionOf(ctx)->timeZone);
+        if (!zoned.isValid())
+            return sqlite3_result_value(ctx, argv[0]);
+        resultText(ctx, InstantText(zoned));
     });
-    // TO_CHAR of a date or timestamp (canonical text) with a format, or NLS when none.
-    // A TIMESTAMP WITH TIME ZONE: its own zone when its text ends with one, else the session's.
+    // TO_CHAR of a TIMESTAMP WITH TIME ZONE (the session's NLS format and TZR when none given).
     add(db, s, "ora_to_char_tz", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
         SessionContext* session = sessionOf(ctx);
-        const QString text = textOf(argv[0]);
-        const QDateTime wall = FromCanonical(text);
-        if (!wall.isValid())
-            return resultText(ctx, text);
-        static const QRegularExpression zoneAtEnd(QStringLiteral(R"(\s([+-]\d\d:\d\d)$)"));
-        const auto m = zoneAtEnd.match(text);
-        const QString zone = m.hasMatch() ? m.captured(1) : session->timeZone;
-        const int offset = zoneOffsetSeconds(zone);
-        const QDateTime dt(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
+        const ZonedTimestamp zoned = ReadZoned(textOf(argv[0]), session->timeZone);
+        if (!zoned.isValid())
+            return sqlite3_result_value(ctx, argv[0]);
         const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat + QStringLiteral(" TZR");
-        resultText(ctx, FormatDateTime(dt, fmt, 6));
+        resultText(ctx, FormatDateTime(zoned.zoned(), fmt, 6));
+    });
+    // expr AT TIME ZONE zone (AT LOCAL: the session's zone).
+    add(db, s, "ora_at_zone", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        resultText(ctx, ZonedText(AtZone(zonedOf(argv[0], session), ZoneName(textOf(argv[1])))));
+    });
+    add(db, s, "ora_sys_extract_utc", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const ZonedTimestamp utc = AtZone(zonedOf(argv[0], sessionOf(ctx)), QStringLiteral("+00:00"));
+        resultText(ctx, ZonedText(utc).left(26));
+    });
+    // TZ_OFFSET(zone): its offset now; SESSIONTIMEZONE and DBTIMEZONE come in as their zones.
+    add(db, s, "ora_tz_offset", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString zone = ZoneName(textOf(argv[0]));
+        resultText(ctx, OffsetText(ZoneOffsetAt(zone, QDateTime::currentDateTimeUtc())));
+    });
+    // EXTRACT(TIMEZONE_HOUR | TIMEZONE_MINUTE | TIMEZONE_REGION | TIMEZONE_ABBR FROM value).
+    add(db, s, "ora_extract_tz", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString field = textOf(argv[0]);
+        const ZonedTimestamp zoned = zonedOf(argv[1], sessionOf(ctx));
+        const int offset = ZoneOffsetOfWall(zoned.zone, zoned.wall);
+        if (field == QLatin1String("TIMEZONE_HOUR"))
+            return sqlite3_result_int(ctx, offset / 3600);
+        if (field == QLatin1String("TIMEZONE_MINUTE"))
+            return sqlite3_result_int(ctx, offset % 3600 / 60);
+        // A zone given as an offset has no region: UNKNOWN, as Oracle says.
+        if (field == QLatin1String("TIMEZONE_REGION"))
+            return resultText(ctx, IsRegion(zoned.zone) ? zoned.zone : QStringLiteral("UNKNOWN"));
+        const QString abbreviation = ZoneAbbreviation(zoned.zone, zoned.instant());
+        resultText(ctx, abbreviation.isEmpty() ? QStringLiteral("UNK") : abbreviation);
     });
     add(db, s, "ora_to_char_date", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]))
@@ -2197,24 +2245,26 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         const QDateTime dt = ParseDateTime(textOf(argv[0]), fmt, session->statementTime);
         resultText(ctx, CanonicalTimestamp(QDateTime(dt.date(), dt.time(), Qt::UTC)));
     });
-    // TIMESTAMP WITH TIME ZONE values are kept as the wall time of the session's zone.
+    // A TIMESTAMP WITH TIME ZONE keeps the zone it was given, else takes the session's.
     add(db, s, "ora_to_timestamp_tz", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
         SessionContext* session = sessionOf(ctx);
         const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat + QStringLiteral(" TZR");
-        const QDateTime dt = ParseDateTime(textOf(argv[0]), fmt, session->statementTime);
-        const bool zoned = fmt.contains(QLatin1String("TZ"), Qt::CaseInsensitive);
-        resultText(ctx, CanonicalTimestamp(sessionWall(dt, session->timeZone, zoned)));
+        ZonedTimestamp parsed;
+        ParseDateTime(textOf(argv[0]), fmt, session->statementTime, &parsed);
+        if (parsed.zone.isEmpty())
+            parsed.zone = session->timeZone;
+        resultText(ctx, ZonedText(parsed));
     });
     add(db, s, "ora_from_tz", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
-        SessionContext* session = sessionOf(ctx);
-        const QDateTime wall = dateOf(argv[0], session);
-        const QDateTime zoned = ParseDateTime(textOf(argv[1]), QStringLiteral("TZR"), wall);
-        const QDateTime dt(wall.date(), wall.time(), Qt::OffsetFromUTC, zoned.offsetFromUtc());
-        resultText(ctx, CanonicalTimestamp(sessionWall(dt, session->timeZone, true)));
+        ZonedTimestamp zoned = ReadZoned(textOf(argv[0]), QString());
+        if (!zoned.isValid())
+            zoned = ZonedOf(dateOf(argv[0], sessionOf(ctx)), -1, QString());
+        zoned.zone = ZoneName(textOf(argv[1]));
+        resultText(ctx, ZonedText(zoned));
     });
     // Implicit conversion of a character value to DATE (NLS format, canonical form kept).
     add(db, s, "ora_implicit_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -2466,9 +2516,21 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_sysdate", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         resultText(ctx, CanonicalDate(sessionOf(ctx)->statementTime));
     });
+    // SYSTIMESTAMP in the database's zone, CURRENT_TIMESTAMP in the session's, LOCALTIMESTAMP the
+    // latter's wall time.
     add(db, s, "ora_systimestamp", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
-        resultText(ctx, CanonicalTimestamp(sessionOf(ctx)->statementTime));
+        const SessionContext* session = sessionOf(ctx);
+        resultText(ctx, ZonedText(ZonedOf(session->statementTime, -1, databaseZone(session))));
     });
+    const std::pair<const char*, bool> sessionTimes[] = {{"ora_current_timestamp", true},
+                                                         {"ora_localtimestamp", false}};
+    for (const auto& [name, zoned] : sessionTimes)
+        add(db, s, name, 0, false, [zoned](sqlite3_context* ctx, int, sqlite3_value**) {
+            const SessionContext* session = sessionOf(ctx);
+            const QString text = ZonedText(
+                AtZone(ZonedOf(session->statementTime, -1, databaseZone(session)), session->timeZone));
+            resultText(ctx, zoned ? text : text.left(26));
+        });
     add(db, s, "ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         const SessionContext* s = sessionOf(ctx);
         resultText(ctx, s->sessionUser.isEmpty() ? s->userName : s->sessionUser);
@@ -2486,6 +2548,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     add(db, s, "ora_sessiontimezone", 0, false,
         [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->timeZone); });
+    add(db, s, "ora_dbtimezone", 0, false,
+        [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, databaseZone(sessionOf(ctx))); });
     add(db, s, "ora_sys_context", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc < 2 || isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
@@ -2566,9 +2630,13 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_timestamp_diff", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
+        // Values with a zone differ by their instants.
         SessionContext* session = sessionOf(ctx);
-        resultText(ctx,
-                   IntervalText(TimestampDifference(dateOf(argv[0], session), dateOf(argv[1], session))));
+        auto instant = [session](sqlite3_value* v) {
+            const ZonedTimestamp zoned = ReadZoned(textOf(v), session->timeZone);
+            return zoned.isValid() ? zoned.instant() : dateOf(v, session);
+        };
+        resultText(ctx, IntervalText(TimestampDifference(instant(argv[0]), instant(argv[1]))));
     });
     // An INTERVAL's length of time, for comparisons: seconds (DAY TO SECOND) or months (YEAR TO
     // MONTH) from its text (+000000001 02:03:04.000000, +01-06).
@@ -2884,7 +2952,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         QString out = CanonicalTimestamp(dt);
         if (out.size() >= 26)
             out = out.left(23) + QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-        resultText(ctx, out);
+        // A value with a zone keeps it.
+        const QString zone = ReadZoned(text, QString()).zone;
+        resultText(ctx, zone.isEmpty() ? out : out + QLatin1Char(' ') + zone);
     });
     // Interval + or - interval of the same kind: ora_interval_add(a, b, sign).
     add(db, s, "ora_interval_add", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

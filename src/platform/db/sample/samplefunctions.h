@@ -4,6 +4,7 @@
 // as ora_*) and the value conversions the executor shares with it.
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/sampletimezone.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -153,7 +154,10 @@ QVariant OraLobInstr(const QVariant& lob, const QVariant& pattern, double offset
 
 // TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);
-QDateTime ParseDateTime(const QString& text, const QString& format, const QDateTime& now);
+// A zone in the text (TZR, TZH, TZM) gives a time of that zone; `parsed`, when given, gets the
+// wall time, the fraction to the microsecond and the zone named (none when none).
+QDateTime ParseDateTime(const QString& text, const QString& format, const QDateTime& now,
+                        ZonedTimestamp* parsed = nullptr);
 QString FormatNumber(double value, const QString& format);
 
 // Intervals as text: DAY TO SECOND "+DD HH:MI:SS.ffffff", YEAR TO MONTH "+YY-MM".

@@ -1163,7 +1163,27 @@ ExprPtr Parser::unary()
         finish(*e);
         return e;
     }
-    return primary();
+    ExprPtr value = primary();
+    // value AT TIME ZONE zone | AT LOCAL: a call of two arguments, the session's zone for LOCAL.
+    while (at("AT") && ((at("TIME", 1) && at("ZONE", 2)) || at("LOCAL", 1))) {
+        auto e = make(ExprKind::Func, value->pos);
+        e->text = QStringLiteral("AT TIME ZONE");
+        take();
+        e->args.push_back(std::move(value));
+        if (at("LOCAL")) {
+            auto zone = make(ExprKind::Pseudo, peek().pos);
+            zone->text = QStringLiteral("SESSIONTIMEZONE");
+            take();
+            finish(*zone);
+            e->args.push_back(std::move(zone));
+        } else {
+            m_i += 2;
+            e->args.push_back(primary());
+        }
+        finish(*e);
+        value = std::move(e);
+    }
+    return value;
 }
 
 ExprPtr Parser::primary()

@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/sampleappendrows.h"
 #include "platform/db/sample/samplestatementshape.h"
+#include "platform/db/sample/sampletimezone.h"
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
@@ -375,10 +376,12 @@ void SampleSession::alterSession(const Statement& statement)
                 throw OraError(1435, QStringLiteral("user does not exist"));
             next.schema = value;
         } else if (name == QLatin1String("TIME_ZONE")) {
-            static const QRegularExpression offset(QStringLiteral("^[+-]\\d\\d:\\d\\d$"));
-            if (!offset.match(value).hasMatch())
-                throw OraError(1857, QStringLiteral("not a valid time zone"));
-            next.timeZone = value;
+            // LOCAL: the zone the session began with; DBTIMEZONE: the database's.
+            if (value.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0 ||
+                value.compare(QLatin1String("DBTIMEZONE"), Qt::CaseInsensitive) == 0)
+                next.timeZone = m_database->knobs().timeZone;
+            else
+                next.timeZone = ZoneName(value);
         } else if (name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
             if (value != QLatin1String("BYTE") && value != QLatin1String("CHAR"))
                 throw OraError(
@@ -823,6 +826,9 @@ void convertBinds(const SessionContext& context, const Translation& translation,
                               qtType == QMetaType::UInt || qtType == QMetaType::ULongLong ||
                               qtType == QMetaType::Double;
         const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
+        // A date and time with a zone (an offset, a region) goes with it.
+        const bool zoned =
+            qtType == QMetaType::QDateTime && HasZone(*static_cast<const QDateTime*>(v.constData()));
         auto bindText = [&](QStringView value) {
             out.kind = BoundValue::Text;
             out.nulInside = encodeBoundText(value, out.bytes);
@@ -866,6 +872,8 @@ void convertBinds(const SessionContext& context, const Translation& translation,
         if (!slot.typed) {
             if (isNumber) {
                 bindNumber(v);
+            } else if (zoned) {
+                bindText(DateTimeText(*static_cast<const QDateTime*>(v.constData())));
             } else if (isDate) {
                 const auto [date, time] = dateAndTime();
                 bindCanonical(date, time, false);
@@ -892,6 +900,10 @@ void convertBinds(const SessionContext& context, const Translation& translation,
             }
         } else if (t.isDatetime()) {
             const bool fraction = t.type != qzdb::OraType::Date;
+            if (zoned && (t.type == qzdb::OraType::TimestampTz || t.type == qzdb::OraType::TimestampLtz)) {
+                bindText(DateTimeText(*static_cast<const QDateTime*>(v.constData())));
+                continue;
+            }
             if (isDate) {
                 const auto [date, time] = dateAndTime();
                 bindCanonical(date, time, fraction);

@@ -1,5 +1,7 @@
 #include "platform/db/standins/standindumpvalues.h"
 
+#include "platform/db/sample/sampletimezone.h"
+
 #include <QDateTime>
 
 #include <charconv>
@@ -135,15 +137,6 @@ OraType BindType(char code)
     }
 }
 
-QString OffsetText(int seconds)
-{
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 // "yyyy-MM-dd HH:mm:ss[.zzz]" of the value's own date and time.
 void AppendStamp(QByteArray& out, const QDateTime& stamp, bool fraction)
 {
@@ -181,7 +174,7 @@ void AppendValue(QByteArray& out, char code, const QVariant& value)
         const QDateTime stamp = value.toDateTime();
         AppendStamp(out, stamp, true);
         out += ' ';
-        out += OffsetText(stamp.offsetFromUtc()).toLatin1();
+        out += sample::OffsetText(stamp.offsetFromUtc()).toLatin1();
         return;
     }
     case 'R':

@@ -119,6 +119,14 @@ void ParseColumnType(Cursor& c, ColumnDeclaration& col)
             c.accept("BYTE");
         c.expect(")");
     }
+    // TIMESTAMP [(fraction)] WITH [LOCAL] TIME ZONE
+    if (col.typeName == QLatin1String("TIMESTAMP") && c.accept("WITH")) {
+        const bool local = c.accept("LOCAL");
+        c.expect("TIME");
+        c.expect("ZONE");
+        col.typeName = local ? QStringLiteral("TIMESTAMP WITH LOCAL TIME ZONE")
+                             : QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    }
     if (c.at("WITH") || c.at("INVISIBLE") || c.at("VISIBLE"))
         throw Unimplemented(QStringLiteral("column clause ") + c.peek().text, c.pos());
 }
@@ -315,7 +323,8 @@ void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& nam
         col.bind(7, static_cast<qint64>(t.precision));
     else
         col.bindNull(7);
-    if (hasScale || (t.type == OraType::Number && t.scale != -127) || t.type == OraType::Timestamp)
+    if (hasScale || (t.type == OraType::Number && t.scale != -127) || t.type == OraType::Timestamp ||
+        t.type == OraType::TimestampTz || t.type == OraType::TimestampLtz)
         col.bind(8, static_cast<qint64>(t.scale));
     else
         col.bindNull(8);

@@ -2672,7 +2672,12 @@ private:
             return v;
         }
         if (type->isDate() && s.typeId() == QMetaType::QString) {
-            // The stored form, as SQL hands dates over.
+            // The stored form, as SQL hands dates over; a value with a zone keeps it.
+            const ZonedTimestamp zoned = ReadZoned(s.toString(), QString());
+            if (zoned.isValid() && !zoned.zone.isEmpty()) {
+                s = zoned.zoned();
+                return v;
+            }
             const QDateTime canonical = FromCanonical(s.toString());
             if (canonical.isValid()) {
                 s = canonical;
@@ -3769,9 +3774,8 @@ private:
             if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = v.toDateTime();
                 const bool fraction = dt.time().msec() != 0;
-                kinds += fraction ? QLatin1Char('t') : QLatin1Char('d');
-                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1),
-                                       fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
+                kinds += HasZone(dt) ? QLatin1Char('z') : fraction ? QLatin1Char('t') : QLatin1Char('d');
+                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1), DateTimeText(dt)));
                 continue;
             }
             kinds += QLatin1Char('v');
@@ -3787,19 +3791,27 @@ private:
                     continue;
                 }
                 const bool fraction = kinds[i] == QLatin1Char('t');
+                if (kinds[i] == QLatin1Char('z')) {
+                    args << QStringLiteral("TO_TIMESTAMP_TZ(:A%1, 'YYYY-MM-DD HH24:MI:SS.FF6 TZR')")
+                                .arg(i + 1);
+                    continue;
+                }
                 args << QStringLiteral("%1(:A%2, '%3')")
                             .arg(fraction ? QStringLiteral("TO_TIMESTAMP") : QStringLiteral("TO_DATE"))
                             .arg(i + 1)
                             .arg(fraction ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6")
                                           : QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
             }
-            made = head.name == QLatin1String("REGEXP_LIKE")
-                       ? QStringLiteral(
-                             "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
-                             "FROM DUAL")
-                             .arg(args.join(QStringLiteral(", ")))
-                       : QStringLiteral("SELECT %1(%2) FROM DUAL")
-                             .arg(head.name, args.join(QStringLiteral(", ")));
+            made =
+                head.name == QLatin1String("AT TIME ZONE")
+                    ? QStringLiteral("SELECT %1 AT TIME ZONE %2 FROM DUAL").arg(args.value(0), args.value(1))
+                : head.name == QLatin1String("REGEXP_LIKE")
+                    ? QStringLiteral(
+                          "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
+                          "FROM DUAL")
+                          .arg(args.join(QStringLiteral(", ")))
+                    : QStringLiteral("SELECT %1(%2) FROM DUAL")
+                          .arg(head.name, args.join(QStringLiteral(", ")));
             if (site) {
                 site->kinds = kinds;
                 site->sql = made;

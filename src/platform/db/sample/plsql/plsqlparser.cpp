@@ -1140,6 +1140,33 @@ private:
         ExprP e = parsePrimaryInner();
         if (e->end == 0)
             e->end = m_tokens[m_i > 0 ? m_i - 1 : 0].end;
+        // value AT TIME ZONE zone | AT LOCAL: a call the SQL layer evaluates.
+        while (at("AT") && ((peek(1).is("TIME") && peek(2).is("ZONE")) || peek(1).is("LOCAL"))) {
+            auto call = make(ExprKind::Path, e->pos);
+            Segment s;
+            s.name = QStringLiteral("AT TIME ZONE");
+            s.hasArgs = true;
+            s.pos = e->pos;
+            Arg value;
+            value.value = std::move(e);
+            s.args.push_back(std::move(value));
+            Arg zone;
+            if (peek(1).is("LOCAL")) {
+                m_i += 2;
+                zone.value = make(ExprKind::Path, m_tokens[m_i - 1].pos);
+                Segment session;
+                session.name = QStringLiteral("SESSIONTIMEZONE");
+                session.pos = zone.value->pos;
+                zone.value->path.push_back(std::move(session));
+            } else {
+                m_i += 3;
+                zone.value = parsePrimaryInner();
+            }
+            s.args.push_back(std::move(zone));
+            call->path.push_back(std::move(s));
+            call->end = m_tokens[m_i - 1].end;
+            e = std::move(call);
+        }
         return e;
     }
 
@@ -1290,7 +1317,11 @@ private:
             // DATE 'yyyy-mm-dd': through the SQL function of the same meaning.
             auto e = make(ExprKind::Path, t.pos);
             Segment s;
-            s.name = t.is("DATE") ? QStringLiteral("TO_DATE") : QStringLiteral("TO_TIMESTAMP");
+            // TIMESTAMP 'yyyy-mm-dd hh24:mi:ss[.ff] zone': a TIMESTAMP WITH TIME ZONE.
+            const bool zoned = t.is("TIMESTAMP") && text.count(QLatin1Char(' ')) >= 2;
+            s.name = t.is("DATE") ? QStringLiteral("TO_DATE")
+                     : zoned      ? QStringLiteral("TO_TIMESTAMP_TZ")
+                                  : QStringLiteral("TO_TIMESTAMP");
             s.hasArgs = true;
             s.pos = t.pos;
             ++m_i;
@@ -1300,9 +1331,11 @@ private:
             s.args.push_back(std::move(a));
             Arg f;
             f.value = make(ExprKind::Literal, t.pos);
-            f.value->literal = s.name == QLatin1String("TO_DATE")
-                                   ? QStringLiteral("YYYY-MM-DD HH24:MI:SS")
-                                   : QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF");
+            f.value->literal = s.name == QLatin1String("TO_DATE") ? QStringLiteral("YYYY-MM-DD HH24:MI:SS")
+                               : !zoned                           ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
+                               : text.section(QLatin1Char(' '), 1, 1).contains(QLatin1Char('.'))
+                                   ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF TZR")
+                                   : QStringLiteral("YYYY-MM-DD HH24:MI:SS TZR");
             s.args.push_back(std::move(f));
             e->path.push_back(std::move(s));
             return e;

@@ -62,9 +62,7 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
             sqlite3_result_double(ctx, v.toDouble());
             break;
         case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            const QByteArray text =
-                (dt.time().msec() != 0 ? CanonicalTimestamp(dt) : CanonicalDate(dt)).toUtf8();
+            const QByteArray text = DateTimeText(v.toDateTime()).toUtf8();
             sqlite3_result_text(ctx, text.constData(), text.size(), SQLITE_TRANSIENT);
             break;
         }

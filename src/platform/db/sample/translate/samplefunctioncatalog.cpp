@@ -57,6 +57,12 @@ Out aggregate(FunctionCall& call)
         a = call.translator.toNumber(a);
         o.sql = QStringLiteral("ora_%1(%2%3)").arg(name.toLower(), distinct, a.sql);
         o.type = SqlType::number();
+    } else if (a.type.type == OraType::TimestampTz || a.type.type == OraType::TimestampLtz) {
+        // By instant: each value behind its instant's text (29 characters), which orders.
+        o.sql =
+            QStringLiteral("substr(%1(%2ora_tz_instant(%3) || %3), 30)").arg(name.toLower(), distinct, a.sql);
+        o.type = a.type;
+        o.type.nullable = true;
     } else {
         o.sql = QStringLiteral("%1(%2%3)").arg(name.toLower(), distinct, a.sql);
         o.type = a.type;
@@ -248,8 +254,12 @@ Out toChar(FunctionCall& call)
     Out o;
     if (a.type.isDatetime() && !a.isBind) {
         const bool zoned = a.type.type == OraType::TimestampTz || a.type.type == OraType::TimestampLtz;
+        // WITH LOCAL TIME ZONE shows the time of the session's zone.
+        const QString value = a.type.type == OraType::TimestampLtz
+                                  ? QStringLiteral("ora_at_zone(%1, ora_sessiontimezone())").arg(a.sql)
+                                  : a.sql;
         o.sql = QStringLiteral("%1(%2%3)")
-                    .arg(zoned ? QStringLiteral("ora_to_char_tz") : QStringLiteral("ora_to_char_date"), a.sql,
+                    .arg(zoned ? QStringLiteral("ora_to_char_tz") : QStringLiteral("ora_to_char_date"), value,
                          fmt);
         o.type = SqlType::varchar2(formatLength >= 0 ? std::max(1, formatLength * 2) : 75);
     } else if (a.type.isNumeric()) {
@@ -284,13 +294,16 @@ Out toDate(FunctionCall& call)
     return o;
 }
 
-// TO_TIMESTAMP_TZ(text[, format]) and FROM_TZ(timestamp, zone): a TIMESTAMP WITH TIME ZONE,
-// held as the wall time of the session's zone as SYSTIMESTAMP is.
+// TO_TIMESTAMP_TZ(text[, format]), FROM_TZ(timestamp, zone) and value AT TIME ZONE zone: a
+// TIMESTAMP WITH TIME ZONE, kept with its zone.
 Out timestampTz(FunctionCall& call)
 {
     Out o;
     if (call.expr.text == QLatin1String("FROM_TZ"))
         o.sql = QStringLiteral("ora_from_tz(%1, %2)")
+                    .arg(call.arg(0).sql, call.translator.toText(call.arg(1)).sql);
+    else if (call.expr.text == QLatin1String("AT TIME ZONE"))
+        o.sql = QStringLiteral("ora_at_zone(%1, %2)")
                     .arg(call.arg(0).sql, call.translator.toText(call.arg(1)).sql);
     else
         o.sql = QStringLiteral("ora_to_timestamp_tz(%1%2)")
@@ -505,11 +518,40 @@ Out cast(FunctionCall& call)
     return o;
 }
 
+// SYS_EXTRACT_UTC(value): the TIMESTAMP of its instant in UTC; TZ_OFFSET(zone): "+09:00".
+Out zoneFunction(FunctionCall& call)
+{
+    Out o;
+    if (call.expr.text == QLatin1String("TZ_OFFSET")) {
+        o.sql = QStringLiteral("ora_tz_offset(%1)").arg(call.translator.toText(call.arg(0)).sql);
+        o.type = SqlType::varchar2(6);
+        return o;
+    }
+    o.sql = QStringLiteral("ora_sys_extract_utc(%1)").arg(call.arg(0).sql);
+    o.type = SqlType::date();
+    o.type.type = OraType::Timestamp;
+    o.type.byteSize = 11;
+    o.type.scale = 6;
+    return o;
+}
+
 // EXTRACT(field FROM datetime): YEAR, MONTH, DAY of a DATE; HOUR, MINUTE, SECOND of a
 // TIMESTAMP too (a DATE has none: ORA-30076).
 Out extract(FunctionCall& call)
 {
     const QString field = call.argExpr(0).text;
+    if (field.startsWith(QLatin1String("TIMEZONE_"))) {
+        const Out v = call.arg(1);
+        if (v.type.type != OraType::TimestampTz && v.type.type != OraType::TimestampLtz)
+            throw OraError(30076, QStringLiteral("invalid extract field for extract source"),
+                           call.argExpr(0).pos + 1);
+        Out o;
+        o.sql = QStringLiteral("ora_extract_tz(%1, %2)").arg(translator::quoteLiteral(field), v.sql);
+        o.type = field == QLatin1String("TIMEZONE_HOUR") || field == QLatin1String("TIMEZONE_MINUTE")
+                     ? SqlType::number()
+                     : SqlType::varchar2(64);
+        return o;
+    }
     static const QHash<QString, std::pair<int, int>> places = {
         {QStringLiteral("YEAR"), {1, 4}},    {QStringLiteral("MONTH"), {6, 2}},
         {QStringLiteral("DAY"), {9, 2}},     {QStringLiteral("HOUR"), {12, 2}},
@@ -526,6 +568,9 @@ Out extract(FunctionCall& call)
     }
     if (!v.type.isDatetime())
         v = call.translator.convertTo(v, SqlType::date());
+    // Fields of a value with a zone are those of its instant in UTC.
+    if (v.type.type == OraType::TimestampTz || v.type.type == OraType::TimestampLtz)
+        v.sql = QStringLiteral("ora_sys_extract_utc(%1)").arg(v.sql);
     if (v.type.type == OraType::Date && place->first > 10)
         throw OraError(30076, QStringLiteral("invalid extract field for extract source"),
                        call.argExpr(0).pos + 1);
@@ -714,6 +759,9 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("TO_TIMESTAMP", 1, 3, {A::Text}, toDate));
     f.push_back(special("TO_TIMESTAMP_TZ", 1, 3, {A::Text}, timestampTz));
     f.push_back(special("FROM_TZ", 2, 2, {A::AsIs, A::Text}, timestampTz));
+    f.push_back(special("AT TIME ZONE", 2, 2, {A::AsIs, A::Text}, timestampTz));
+    f.push_back(special("SYS_EXTRACT_UTC", 1, 1, {A::AsIs}, zoneFunction));
+    f.push_back(special("TZ_OFFSET", 1, 1, {A::Text}, zoneFunction));
     f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
     f.push_back(special("CAST", 2, 2, {A::AsIs, A::AsIs}, cast));
     f.push_back(special("EXTRACT", 2, 2, {A::AsIs, A::AsIs}, extract));
@@ -783,40 +831,13 @@ std::vector<OracleFunction> catalogue()
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",
-                             "SYS_EXTRACT_UTC",
-                             "TO_LOB",
-                             "TO_MULTI_BYTE",
-                             "TO_SINGLE_BYTE",
-                             "SYS_GUID",
-                             "USERENV",
-                             "DUMP",
-                             "ORA_HASH",
-                             "STANDARD_HASH",
-                             "XMLAGG",
-                             "XMLELEMENT",
-                             "BITAND",
-                             "POWER",
-                             "SQRT",
-                             "EXP",
-                             "LN",
-                             "LOG",
-                             "TRANSLATE",
-                             "SOUNDEX",
-                             "CONVERT",
-                             "UNISTR",
-                             "ASCIISTR",
-                             "NLS_UPPER",
-                             "NLS_LOWER",
-                             "NLSSORT",
-                             "TZ_OFFSET",
-                             "NEW_TIME",
-                             "ROWIDTOCHAR",
-                             "CHARTOROWID",
-                             "UTL_RAW",
-                             "LNNVL",
-                             "COLLECT",
-                             "CARDINALITY"})
+    for (const char* name : {"NEXT_DAY",   "TO_LOB",      "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",
+                             "USERENV",    "DUMP",        "ORA_HASH",      "STANDARD_HASH",  "XMLAGG",
+                             "XMLELEMENT", "BITAND",      "POWER",         "SQRT",           "EXP",
+                             "LN",         "LOG",         "TRANSLATE",     "SOUNDEX",        "CONVERT",
+                             "UNISTR",     "ASCIISTR",    "NLS_UPPER",     "NLS_LOWER",      "NLSSORT",
+                             "NEW_TIME",   "ROWIDTOCHAR", "CHARTOROWID",   "UTL_RAW",        "LNNVL",
+                             "COLLECT",    "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }

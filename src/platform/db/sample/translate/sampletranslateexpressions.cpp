@@ -172,7 +172,8 @@ bool Translator::byInstant(const std::vector<Out*>& sides)
 {
     const Out* zoned = nullptr;
     for (const Out* side : sides)
-        if (!side->isNullLiteral && side->type.type == OraType::TimestampTz) {
+        if (!side->isNullLiteral &&
+            (side->type.type == OraType::TimestampTz || side->type.type == OraType::TimestampLtz)) {
             zoned = side;
             break;
         }
@@ -564,12 +565,23 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
             o.sql = quoteLiteral(CanonicalDate(dt));
             o.type = SqlType::date();
         } else {
-            const QDateTime dt =
-                ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime);
-            o.sql = quoteLiteral(CanonicalTimestamp(dt));
+            // TIMESTAMP 'yyyy-mm-dd hh24:mi:ss[.ff] [zone]': with a zone, a TIMESTAMP WITH TIME ZONE.
+            const QString text = e.text.trimmed();
+            const qsizetype zoneAt = text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1Char(' ')) + 1);
+            ZonedTimestamp parsed;
+            try {
+                ParseDateTime(zoneAt < 0 ? text : text.left(zoneAt),
+                              QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime, &parsed);
+                if (zoneAt >= 0)
+                    parsed.zone = ZoneName(text.mid(zoneAt + 1));
+            } catch (EDatabaseError& error) {
+                error.setErrorOffset(e.pos + 1);
+                throw;
+            }
+            o.sql = quoteLiteral(zoneAt < 0 ? ZonedText(parsed).left(26) : ZonedText(parsed));
             o.type = SqlType::date();
-            o.type.type = OraType::Timestamp;
-            o.type.byteSize = 11;
+            o.type.type = zoneAt < 0 ? OraType::Timestamp : OraType::TimestampTz;
+            o.type.byteSize = zoneAt < 0 ? 11 : 13;
             o.type.scale = 9;
         }
         return o;
@@ -580,13 +592,14 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
             o.sql = QStringLiteral("ora_sysdate()");
             o.type = SqlType::date();
         } else if (p == QLatin1String("SYSTIMESTAMP") || p == QLatin1String("CURRENT_TIMESTAMP")) {
-            o.sql = QStringLiteral("ora_systimestamp()");
+            o.sql = p == QLatin1String("SYSTIMESTAMP") ? QStringLiteral("ora_systimestamp()")
+                                                       : QStringLiteral("ora_current_timestamp()");
             o.type = SqlType::date();
             o.type.type = OraType::TimestampTz;
             o.type.byteSize = 13;
             o.type.scale = 6;
         } else if (p == QLatin1String("LOCALTIMESTAMP")) {
-            o.sql = QStringLiteral("ora_systimestamp()");
+            o.sql = QStringLiteral("ora_localtimestamp()");
             o.type = SqlType::date();
             o.type.type = OraType::Timestamp;
             o.type.byteSize = 11;
@@ -606,7 +619,8 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
                    p == QLatin1String("CONNECT_BY_ISCYCLE")) {
             return hierarchical(e, scope);
         } else if (p == QLatin1String("SESSIONTIMEZONE") || p == QLatin1String("DBTIMEZONE")) {
-            o.sql = QStringLiteral("ora_sessiontimezone()");
+            o.sql = p == QLatin1String("DBTIMEZONE") ? QStringLiteral("ora_dbtimezone()")
+                                                     : QStringLiteral("ora_sessiontimezone()");
             o.type = SqlType::varchar2(75);
         } else {
             throw Unimplemented(p, e.pos + 1);

@@ -1149,7 +1149,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 }
             }
             // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
-            if (keyType.type == OraType::TimestampTz) {
+            if (keyType.type == OraType::TimestampTz || keyType.type == OraType::TimestampLtz) {
                 key = QStringLiteral("ora_tz_instant(%1)").arg(key);
                 sql = key;
             }
