@@ -73,8 +73,8 @@ int main(int argc, char* argv[])
                                            "OBJECT_NAME || '.SQL' FROM SRC"),
                             rows, "INSERT ... SELECT");
     const double window = Fill(connection, loop.arg(QString()), rows, "the window's block");
-    const double runner = Fill(connection, loop.arg(QStringLiteral(" -- each row in turn")), rows,
-                               "the block with a comment");
+    const double runner =
+        Fill(connection, loop.arg(QStringLiteral(" -- each row in turn")), rows, "the block with a comment");
     if (set <= 0 || window < 0 || runner < 0)
         return 1;
     std::printf("the window's block / INSERT ... SELECT: %.2f\n", window / set);
