@@ -8,6 +8,7 @@
 #include "shell/qzstdctl.h"
 #include "transfer/qzduallist.h"
 #include "transfer/qztoollogon.h"
+#include "transfer/qztransferobjects.h"
 #include "transfer/toolparams.h"
 
 #include <QCheckBox>
@@ -101,15 +102,7 @@ QWidget* TfrmExp::BuildOptionPage()
     m_logon = new TqzToolLogonBox(page);
     m_logon->AddRecordSizes(m_txtBufSize, m_txtRecSize);
 
-    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
-    grpObjects->setObjectName(QStringLiteral("grpObjects"));
-    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
-    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
-    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
-    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
-    auto* objects = new QHBoxLayout(grpObjects);
-    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
-        objects->addWidget(box);
+    m_objects = new TqzTransferObjectsBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
 
     m_chkCompress = NewCheck(page, "chkCompress", "エクステント圧縮");
     m_rdoIncType = new TqzRadioGroup(
@@ -126,7 +119,7 @@ QWidget* TfrmExp::BuildOptionPage()
     m_chkBackground = NewCheck(page, "chkBackground", "バッググラウンド実行");
 
     auto* groups = new QGridLayout;
-    groups->addWidget(grpObjects, 0, 0);
+    groups->addWidget(m_objects, 0, 0);
     groups->addWidget(m_chkCompress, 0, 1);
     groups->addWidget(m_rdoIncType, 1, 0);
     groups->addWidget(m_chkConsistent, 1, 1);
@@ -175,10 +168,7 @@ void TfrmExp::OptionsToControls()
     m_logon->Load(o.UserID, ExpOption.Pass);
     m_txtBufSize->SetValueInt(o.BufSize);
     m_txtRecSize->SetValueInt(o.RecSize);
-    m_chkGrants->setChecked(o.Grants);
-    m_chkIndexes->setChecked(o.Indexes);
-    m_chkRows->setChecked(o.Rows);
-    m_chkConstraints->setChecked(o.Constraints);
+    m_objects->Show(o);
     m_chkCompress->setChecked(o.Compress);
     m_rdoIncType->SetItemIndex(o.IncType);
     m_chkConsistent->setChecked(o.Consistent);
@@ -201,10 +191,7 @@ void TfrmExp::ControlsToOptions()
     o.ExpPgm = m_txtExpPgm->text();
     o.BufSize = m_txtBufSize->ValueInt();
     o.RecSize = m_txtRecSize->ValueInt();
-    o.Grants = m_chkGrants->isChecked();
-    o.Indexes = m_chkIndexes->isChecked();
-    o.Rows = m_chkRows->isChecked();
-    o.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(o);
     o.Compress = m_chkCompress->isChecked();
     o.IncType = m_rdoIncType->ItemIndex();
     o.Consistent = m_chkConsistent->isChecked();
@@ -286,10 +273,7 @@ void TfrmExp::ExecExport()
     p.BufSize = m_txtBufSize->text();
     p.RecSize = m_txtRecSize->text();
     p.Compress = m_chkCompress->isChecked();
-    p.Grants = m_chkGrants->isChecked();
-    p.Indexes = m_chkIndexes->isChecked();
-    p.Rows = m_chkRows->isChecked();
-    p.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(p);
     p.IncType = m_rdoIncType->ItemIndex();
     p.Record = m_chkRecord->isChecked();
     p.Consistent = m_chkConsistent->isChecked();

@@ -10,13 +10,13 @@
 #include "transfer/datapumpparams.h"
 #include "transfer/qzduallist.h"
 #include "transfer/qztoollogon.h"
+#include "transfer/qztransferobjects.h"
 #include "transfer/toolparams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,15 +101,7 @@ QWidget* TfrmExpdp::BuildOptionPage()
     m_tabOption = Named(new QWidget(this), "tabOption");
     QWidget* page = m_tabOption;
 
-    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
-    grpObjects->setObjectName(QStringLiteral("grpObjects"));
-    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
-    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
-    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
-    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
-    auto* objects = new QHBoxLayout(grpObjects);
-    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
-        objects->addWidget(box);
+    m_objects = new TqzTransferObjectsBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
 
     m_logon = new TqzToolLogonBox(page);
 
@@ -139,7 +131,7 @@ QWidget* TfrmExpdp::BuildOptionPage()
     files->addWidget(m_cmbLogDirObj, 5, 1);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(grpObjects);
+    layout->addWidget(m_objects);
     layout->addWidget(m_logon);
     layout->addLayout(files);
     layout->addStretch(1);
@@ -151,10 +143,7 @@ void TfrmExpdp::OptionsToControls()
     const TExpdpOption& o = ExpdpOption;
     m_txtExpdpFile->setText(o.ExpdpFile);
     m_logon->Load(o.UserID, ExpdpOption.Pass);
-    m_chkGrants->setChecked(o.Grants);
-    m_chkIndexes->setChecked(o.Indexes);
-    m_chkRows->setChecked(o.Rows);
-    m_chkConstraints->setChecked(o.Constraints);
+    m_objects->Show(o);
     m_txtExpdpPgm->setText(DefaultTool(o.ExpPgm, ExpdpToolNames()));
     m_chkBackground->setChecked(o.Background);
     m_chkLog->setChecked(!o.LogFile.isEmpty());
@@ -175,10 +164,7 @@ void TfrmExpdp::ControlsToOptions()
     o.ExpdpDirObj = m_cmbDirObj->currentText();
     o.ExpdpFile = m_txtExpdpFile->text();
     m_logon->Store(o.UserID, o.Pass);
-    o.Grants = m_chkGrants->isChecked();
-    o.Indexes = m_chkIndexes->isChecked();
-    o.Rows = m_chkRows->isChecked();
-    o.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(o);
     o.ExpPgm = m_txtExpdpPgm->text();
     o.Background = m_chkBackground->isChecked();
     o.ExpdpLogDirObj = m_cmbLogDirObj->currentText().trimmed();
@@ -268,10 +254,7 @@ void TfrmExpdp::ExecuteExpdp()
     p.Log = m_chkLog->isChecked();
     p.LogDirectory = m_cmbLogDirObj->currentText();
     p.LogFile = m_txtLogFile->text();
-    p.Grants = m_chkGrants->isChecked();
-    p.Indexes = m_chkIndexes->isChecked();
-    p.Rows = m_chkRows->isChecked();
-    p.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(p);
     p.Mode = m_rdoMode->ItemIndex();
     p.Entries = m_picker->Selected();
 

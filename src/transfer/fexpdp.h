@@ -12,6 +12,7 @@ class QLineEdit;
 class QTabWidget;
 class TfrmObject;
 class TqzToolLogonBox;
+class TqzTransferObjectsBox;
 class TqzDualListPicker;
 class TqzStrEdit;
 
@@ -57,10 +58,7 @@ private:
     TqzStrEdit* m_txtExpdpFile = nullptr;
     TqzDualListPicker* m_picker = nullptr;
     TqzToolLogonBox* m_logon = nullptr;
-    QCheckBox* m_chkGrants = nullptr;
-    QCheckBox* m_chkIndexes = nullptr;
-    QCheckBox* m_chkRows = nullptr;
-    QCheckBox* m_chkConstraints = nullptr;
+    TqzTransferObjectsBox* m_objects = nullptr;
     QCheckBox* m_chkBackground = nullptr;
     QCheckBox* m_chkLog = nullptr;
     QLineEdit* m_txtLogFile = nullptr;

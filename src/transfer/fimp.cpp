@@ -15,12 +15,12 @@
 #include "transfer/fimplist.h"
 #include "transfer/qzimporttargets.h"
 #include "transfer/qztoollogon.h"
+#include "transfer/qztransferobjects.h"
 #include "transfer/toolparams.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,15 +109,7 @@ QWidget* TfrmImp::BuildOptionPage()
     m_logon = new TqzToolLogonBox(page);
     m_logon->AddRecordSizes(m_txtBufSize, m_txtRecSize);
 
-    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にインポートするオブジェクト "), page);
-    grpObjects->setObjectName(QStringLiteral("grpObjects"));
-    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
-    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
-    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
-    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
-    auto* objects = new QHBoxLayout(grpObjects);
-    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
-        objects->addWidget(box);
+    m_objects = new TqzTransferObjectsBox(QStringLiteral(" 同時にインポートするオブジェクト "), page);
     m_rdoIncType = new TqzRadioGroup(
         QStringLiteral(" 増分インポートの種類 "),
         {QStringLiteral("なし"), QStringLiteral("復元"), QStringLiteral("システム")}, true, page);
@@ -127,7 +119,7 @@ QWidget* TfrmImp::BuildOptionPage()
     m_chkDestroy = NewCheck(page, "chkDestroy", "表領域データ・ファイルの上書き");
     m_chkBackground = NewCheck(page, "chkBackground", "バッググラウンド実行");
     auto* groups = new QGridLayout;
-    groups->addWidget(grpObjects, 0, 0);
+    groups->addWidget(m_objects, 0, 0);
     groups->addWidget(m_chkIgnore, 0, 1);
     groups->addWidget(m_rdoIncType, 1, 0);
     groups->addWidget(m_chkCommit, 1, 1);
@@ -188,10 +180,7 @@ void TfrmImp::OptionsToControls()
     m_logon->Load(o.UserID, ImpOption.Pass);
     m_txtBufSize->SetValueInt(o.BufSize);
     m_txtRecSize->SetValueInt(o.RecSize);
-    m_chkGrants->setChecked(o.Grants);
-    m_chkIndexes->setChecked(o.Indexes);
-    m_chkRows->setChecked(o.Rows);
-    m_chkConstraints->setChecked(o.Constraints);
+    m_objects->Show(o);
     m_rdoIncType->SetItemIndex(o.IncType);
     m_txtIndexFile->setText(o.IndexFile);
     m_chkIgnore->setChecked(o.Ignore);
@@ -215,10 +204,7 @@ void TfrmImp::ControlsToOptions()
     o.ImpPgm = m_txtImpPgm->text();
     o.BufSize = m_txtBufSize->ValueInt();
     o.RecSize = m_txtRecSize->ValueInt();
-    o.Grants = m_chkGrants->isChecked();
-    o.Indexes = m_chkIndexes->isChecked();
-    o.Rows = m_chkRows->isChecked();
-    o.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(o);
     o.IncType = m_rdoIncType->ItemIndex();
     o.Ignore = m_chkIgnore->isChecked();
     o.Commit = m_chkCommit->isChecked();
@@ -346,10 +332,7 @@ void TfrmImp::ExecImport()
         p.Log = ToolFilePath(m_txtLogFile->text());
     p.BufSize = m_txtBufSize->text();
     p.RecSize = m_txtRecSize->text();
-    p.Grants = m_chkGrants->isChecked();
-    p.Indexes = m_chkIndexes->isChecked();
-    p.Rows = m_chkRows->isChecked();
-    p.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(p);
     p.IncType = m_rdoIncType->ItemIndex();
     p.IndexFile = m_txtIndexFile->text();
     p.Ignore = m_chkIgnore->isChecked();

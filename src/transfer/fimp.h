@@ -19,6 +19,7 @@ class QTabWidget;
 class TfrmObject;
 class TqzImportTargets;
 class TqzToolLogonBox;
+class TqzTransferObjectsBox;
 class TqzNumEdit;
 class TqzStrEdit;
 
@@ -76,10 +77,7 @@ private:
     TqzToolLogonBox* m_logon = nullptr;
     TqzNumEdit* m_txtBufSize = nullptr;
     TqzNumEdit* m_txtRecSize = nullptr;
-    QCheckBox* m_chkGrants = nullptr;
-    QCheckBox* m_chkIndexes = nullptr;
-    QCheckBox* m_chkRows = nullptr;
-    QCheckBox* m_chkConstraints = nullptr;
+    TqzTransferObjectsBox* m_objects = nullptr;
     TqzRadioGroup* m_rdoIncType = nullptr;
     QLineEdit* m_txtIndexFile = nullptr;
     QCheckBox* m_chkIgnore = nullptr;

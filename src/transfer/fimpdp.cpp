@@ -23,6 +23,7 @@
 #include "transfer/fimpdplist.h"
 #include "transfer/qzimporttargets.h"
 #include "transfer/qztoollogon.h"
+#include "transfer/qztransferobjects.h"
 #include "transfer/toolparams.h"
 
 #include <QCheckBox>
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,15 +134,7 @@ QWidget* TfrmImpdp::BuildOptionPage()
     m_tabOption = Named(new QWidget(this), "tabOption");
     QWidget* page = m_tabOption;
 
-    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にインポートするオブジェクト "), page);
-    grpObjects->setObjectName(QStringLiteral("grpObjects"));
-    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
-    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
-    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
-    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
-    auto* objects = new QHBoxLayout(grpObjects);
-    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
-        objects->addWidget(box);
+    m_objects = new TqzTransferObjectsBox(QStringLiteral(" 同時にインポートするオブジェクト "), page);
 
     m_logon = new TqzToolLogonBox(page);
 
@@ -194,7 +186,7 @@ QWidget* TfrmImpdp::BuildOptionPage()
     files->addWidget(m_cmbLogDirObj, row++, 1);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(grpObjects);
+    layout->addWidget(m_objects);
     layout->addWidget(m_logon);
     layout->addWidget(m_chkBackground);
     layout->addWidget(m_chkDestroy);
@@ -213,10 +205,7 @@ void TfrmImpdp::OptionsToControls()
         m_txtImpdpFile->setText(o.ImpFile);
     }
     m_logon->Load(o.UserID, ImpdpOption.Pass);
-    m_chkGrants->setChecked(o.Grants);
-    m_chkIndexes->setChecked(o.Indexes);
-    m_chkRows->setChecked(o.Rows);
-    m_chkConstraints->setChecked(o.Constraints);
+    m_objects->Show(o);
     m_chkInfo->setChecked(!o.IndexFile.isEmpty());
     m_txtIndexFile->setText(o.IndexFile);
     chkInfoClick();
@@ -246,10 +235,7 @@ void TfrmImpdp::ControlsToOptions()
     o.ImpdpDirObj = m_cmbDirObj->currentText();
     o.ImpFile = m_txtImpdpFile->text();
     m_logon->Store(o.UserID, o.Pass);
-    o.Grants = m_chkGrants->isChecked();
-    o.Indexes = m_chkIndexes->isChecked();
-    o.Rows = m_chkRows->isChecked();
-    o.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(o);
     o.ImpdpInfoDirObj = m_cmbInfoDirObj->currentText().trimmed();
     o.IndexFile = m_txtIndexFile->text();
     o.Ignore = m_chkIgnore->isChecked();
@@ -511,10 +497,7 @@ void TfrmImpdp::ExecuteImpdp()
     p.Log = m_chkLog->isChecked();
     p.LogDirectory = m_cmbLogDirObj->currentText();
     p.LogFile = m_txtLogFile->text();
-    p.Grants = m_chkGrants->isChecked();
-    p.Indexes = m_chkIndexes->isChecked();
-    p.Rows = m_chkRows->isChecked();
-    p.Constraints = m_chkConstraints->isChecked();
+    m_objects->Take(p);
     p.SqlDirectory = m_cmbInfoDirObj->currentText();
     p.SqlFile = m_txtIndexFile->text();
     p.TableExists = m_chkIgnore->isEnabled() && m_chkIgnore->isChecked();

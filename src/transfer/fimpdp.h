@@ -20,6 +20,7 @@ class QTabWidget;
 class TfrmObject;
 class TqzImportTargets;
 class TqzToolLogonBox;
+class TqzTransferObjectsBox;
 class TqzStrEdit;
 
 class TfrmImpdp : public TqzTransferForm
@@ -88,10 +89,7 @@ private:
     QPushButton* m_btnList = nullptr;
     TqzImportTargets* m_targets = nullptr;
     TqzToolLogonBox* m_logon = nullptr;
-    QCheckBox* m_chkGrants = nullptr;
-    QCheckBox* m_chkIndexes = nullptr;
-    QCheckBox* m_chkRows = nullptr;
-    QCheckBox* m_chkConstraints = nullptr;
+    TqzTransferObjectsBox* m_objects = nullptr;
     QCheckBox* m_chkBackground = nullptr;
     QCheckBox* m_chkDestroy = nullptr;
     QCheckBox* m_chkIgnore = nullptr;

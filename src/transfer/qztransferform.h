@@ -52,6 +52,9 @@ class TqzTransferForm : public TqzToolForm
 public:
     TqzMemo* txtLog() const { return m_txtLog; }
 
+    // A check box of an option page, named for the setting it shows.
+    static QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption);
+
     // How a run starts the tool.
     struct ToolRun
     {
@@ -151,7 +154,6 @@ protected:
 
     // Controls of the option pages, named for the settings they show.
     static QToolButton* BrowseButton(QWidget* parent, const char* name);
-    static QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption);
     template <class T> static T* Named(T* widget, const char* name)
     {
         widget->setObjectName(QString::fromLatin1(name));

@@ -281,6 +281,44 @@ int ColouredPixels(QWidget& widget)
 
 // The log page is plain text whatever the editor settings colour and mark: shown after the
 // window opens and after the settings are applied again.
+// The objects group's boxes, clicked off, reach the parameter file and the saved options,
+// and the next opening shows them as left.
+TEST_F(TransferWindowTest, TheObjectsGroupGoesIntoTheParametersAndIsKeptForTheNextOpening)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    w->pagExp()->setCurrentWidget(w->tabOption());
+    const auto box = [](QWidget* window, const char* name) {
+        return window->findChild<QCheckBox*>(QString::fromLatin1(name));
+    };
+    for (const char* name : {"chkGrants", "chkRows"}) {
+        ASSERT_TRUE(box(w, name)->isChecked()) << name;
+        QTest::mouseClick(box(w, name), Qt::LeftButton, {}, QPoint(5, box(w, name)->height() / 2));
+        EXPECT_FALSE(box(w, name)->isChecked()) << name;
+    }
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    const QByteArray parfile = Recorded("parfile");
+    for (const char* line : {"GRANTS=N\r\n", "INDEXES=Y\r\n", "ROWS=N\r\n", "CONSTRAINTS=Y\r\n"})
+        EXPECT_TRUE(parfile.contains(line)) << line << parfile.toStdString();
+    EXPECT_FALSE(ExpOption.Grants);
+    EXPECT_TRUE(ExpOption.Indexes);
+    EXPECT_FALSE(ExpOption.Rows);
+    EXPECT_TRUE(ExpOption.Constraints);
+
+    w->parentWidget()->close();
+    QTest::qWait(0);
+    ASSERT_TRUE(Windows<TfrmExp>().isEmpty());
+    w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    const QList<std::pair<const char*, bool>> shown = {
+        {"chkGrants", false}, {"chkIndexes", true}, {"chkRows", false}, {"chkConstraints", true}};
+    for (const auto& [name, checked] : shown)
+        EXPECT_EQ(box(w, name)->isChecked(), checked) << name;
+}
+
 TEST_F(TransferWindowTest, TheLogPagesShowPlainTextWithoutColoursOrMarks)
 {
     TEditorProp& prop = *main->prpEditor();

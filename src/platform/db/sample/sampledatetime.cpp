@@ -3,6 +3,7 @@
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>

@@ -217,6 +217,10 @@ void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& c
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);
 
+// The catalog row of a column whose type a query's result gave.
+SqlType InsertResultColumn(sqlite3* db, qint64 objectId, int position, const qzdb::ColumnInfo& info,
+                           bool notNull);
+
 // INMEMORY options of a table as the dictionary shows them; disabled: NO INMEMORY.
 struct InMemory
 {
@@ -290,6 +294,9 @@ enum class RowCheck {
 // the rows already there as `rows` says.
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
                     const std::vector<ConstraintDef>& constraints, RowCheck rows);
+
+// The user's default tablespace (USERS where the catalog names none).
+QString UserDefaultTablespace(sqlite3* db, const QString& owner);
 
 // One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
 // MOVEMENT, [NO] INMEMORY ...); false when the next words are something else.
@@ -640,6 +647,25 @@ void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString
 
 // Drops a table with its indexes and catalog rows for good.
 void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId);
+
+// ORA-38301: DDL or DML on an object in the recycle bin.
+EDatabaseError InRecycleBinError(int pos);
+
+// A table the session may change: it exists, it is the session's own (or the session has the
+// DBA role or the ANY privilege) and it is not in the recycle bin.
+Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos,
+                     const QString& anyPrivilege);
+
+// An index's catalog rows, its SQLite index and the hidden columns only it used.
+void DropIndexObject(sqlite3* db, qint64 indexId);
+
+std::vector<qint64> TableIndexes(sqlite3* db, qint64 tableId);
+
+void DropConstraintRows(sqlite3* db, qint64 conId);
+
+// RENAME of a table, view, sequence or synonym in the owner's namespace.
+void RenameObject(SampleSession& session, sqlite3* db, const QString& owner, const QString& from,
+                  const QString& to, int pos);
 
 // DBMS_STATS.GATHER_/DELETE_TABLE_STATS, _INDEX_STATS and _SCHEMA_STATS with their arguments
 // (named ones with their names, upper case or not): ORA-20000 as the package raises it for an
