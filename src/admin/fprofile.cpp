@@ -93,10 +93,7 @@ const TqzEditorKind& TfrmProfile::EditorKind()
 
 TfrmProfile* TfrmProfile::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmProfile(owner);
-    Launch(editor, QString(), name, mode);
-    return editor;
+    return Open<TfrmProfile>(EditorKind(), owner, QString(), name, mode);
 }
 
 void TfrmProfile::GetScript(TfrmObject& owner, const QString& name, QIODevice& stream)

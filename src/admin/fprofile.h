@@ -41,6 +41,7 @@ protected:
     QString DeleteStatement(const QList<bool>& options) const override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmProfile(TfrmObject& owner);
     void BuildDefinePage();
     // The limit lines of the boxes that pass the filter, in statement order.

@@ -30,10 +30,7 @@ const TqzEditorKind& TfrmRole::EditorKind()
 
 TfrmRole* TfrmRole::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmRole(owner);
-    Launch(editor, QString(), name, mode);
-    return editor;
+    return Open<TfrmRole>(EditorKind(), owner, QString(), name, mode);
 }
 
 void TfrmRole::GetScript(TfrmObject& owner, const QString& name, QIODevice& stream)

@@ -46,6 +46,7 @@ protected:
     bool CarriesPasswords() const override { return true; }
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmRole(TfrmObject& owner);
     void BuildDefinePage();
 

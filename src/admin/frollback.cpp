@@ -66,16 +66,9 @@ const TqzEditorKind& TfrmRBS::EditorKind()
 
 TfrmRBS* TfrmRBS::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmRBS(owner);
-    try {
-        editor->m_undoAuto = CheckAutoUndo(editor->CreateQuery(), false);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    Launch(editor, QString(), name, mode);
-    return editor;
+    return Open<TfrmRBS>(EditorKind(), owner, QString(), name, mode, [](TfrmRBS& built) {
+        built.m_undoAuto = CheckAutoUndo(built.CreateQuery(), false);
+    });
 }
 
 void TfrmRBS::GetScript(TfrmObject& owner, const QString& name, QIODevice& stream)

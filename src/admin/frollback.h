@@ -56,6 +56,7 @@ protected:
     QString DeleteStatement(const QList<bool>& options) const override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmRBS(TfrmObject& owner);
     void BuildDefinePage();
     QString QuotedName() const;

@@ -158,10 +158,7 @@ const TqzEditorKind& TfrmTBS::EditorKind()
 
 TfrmTBS* TfrmTBS::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmTBS(owner);
-    Launch(editor, QString(), name, mode);
-    return editor;
+    return Open<TfrmTBS>(EditorKind(), owner, QString(), name, mode);
 }
 
 void TfrmTBS::GetScript(TfrmObject& owner, const QString& name, QIODevice& stream)

@@ -104,6 +104,7 @@ protected:
     void AfterCompile() override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmTBS(TfrmObject& owner);
     void BuildDefinePage();
     void BuildListPages();

@@ -77,10 +77,7 @@ const TqzEditorKind& TfrmUser::EditorKind()
 
 TfrmUser* TfrmUser::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmUser(owner);
-    Launch(editor, QString(), name, mode);
-    return editor;
+    return Open<TfrmUser>(EditorKind(), owner, QString(), name, mode);
 }
 
 void TfrmUser::GetScript(TfrmObject& owner, const QString& name, QIODevice& stream)

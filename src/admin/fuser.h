@@ -60,6 +60,7 @@ protected:
     bool CarriesPasswords() const override { return true; }
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmUser(TfrmObject& owner);
     void BuildDefinePage();
     void LoadUser();

@@ -6,6 +6,7 @@
 #include "jobeditorfixture.h"
 
 #include "editor/heditor.h"
+#include "scheduler/windows/fjob.h"
 #include "scheduler/windows/fjobprogram.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
@@ -15,7 +16,11 @@
 #include "support/qstringprint.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -330,6 +335,58 @@ TEST_P(ProgramEditorTest, HostileNamesAreOpenedAndAlteredThroughTheList)
         ClickTool(editor, "actExit");
         QApplication::processEvents();
     }
+}
+
+// The action's file chooser, which the JOB editor shares: the chosen file goes into the box, a
+// cancelled chooser leaves the box as it was, and the program is created to run that file.
+TEST_P(ProgramEditorTest, TheFileChooserOfEitherEditorFillsTheActionsFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("nightly.sh"));
+    {
+        QFile script(file);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    }
+    // Clicks the chooser, which takes `chosen` or, when that is empty, is cancelled.
+    const auto choose = [](QWidget* editor, const QString& chosen) {
+        auto* button = editor->findChild<QPushButton*>(QStringLiteral("btnFile"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        ScriptedPrompter prompter([&chosen](QDialog& dialog) {
+            auto* open = qobject_cast<QFileDialog*>(&dialog);
+            EXPECT_NE(open, nullptr);
+            if (!open || chosen.isEmpty())
+                return static_cast<int>(QDialog::Rejected);
+            open->selectFile(chosen);
+            static_cast<QDialog*>(open)->accept();
+            return open->result();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(prompter.count(), 1);
+    };
+
+    auto* job = NewEditor<TfrmJob>(otJob);
+    ASSERT_NE(job, nullptr);
+    job->cmbType()->setCurrentIndex(job->cmbType()->findText(QStringLiteral("EXECUTABLE")));
+    choose(job, file);
+    EXPECT_EQ(job->txtFile()->text(), file);
+    choose(job, QString());
+    EXPECT_EQ(job->txtFile()->text(), file);
+
+    auto* editor = NewProgram();
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_chosen");
+    ChooseType(editor, QStringLiteral("EXECUTABLE"));
+    choose(editor, file);
+    EXPECT_EQ(editor->txtFile()->text(), file);
+    choose(editor, QString());
+    EXPECT_EQ(editor->txtFile()->text(), file);
+    Apply(editor);
+    EXPECT_EQ(Program("RT_CHOSEN"), QStringList({"EXECUTABLE|" + file + "|0|FALSE|-"}))
+        << Log().toStdString();
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('RT_CHOSEN'); END;")});
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, ProgramEditorTest, ::testing::ValuesIn(kSchedulerVersions));

@@ -47,10 +47,7 @@ const TqzEditorKind& TfrmCluster::EditorKind()
 TfrmCluster* TfrmCluster::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmCluster(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmCluster>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmCluster::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

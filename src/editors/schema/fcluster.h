@@ -76,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmCluster(TfrmObject& owner);
     void BuildDefinePage();
     void BuildGrid();

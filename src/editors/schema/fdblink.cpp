@@ -31,10 +31,7 @@ const TqzEditorKind& TfrmDBLink::EditorKind()
 
 TfrmDBLink* TfrmDBLink::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmDBLink(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmDBLink>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmDBLink::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

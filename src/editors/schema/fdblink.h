@@ -52,6 +52,7 @@ protected:
     void AfterCompile() override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmDBLink(TfrmObject& owner);
     void BuildDefinePage();
     // Ends the compile with the window closed and nothing reloaded.

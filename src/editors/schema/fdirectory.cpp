@@ -26,9 +26,7 @@ const TqzEditorKind& TfrmDir::EditorKind()
 
 TfrmDir* TfrmDir::Create(TfrmObject& owner, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, QString(), name);
-    auto* editor = new TfrmDir(owner);
-    Launch(editor, QString(), name, mode);
+    auto* editor = Open<TfrmDir>(EditorKind(), owner, QString(), name, mode);
     if (editor->IsRds()) {
         // RDS chooses the folder: a new directory gets none, an existing one shows its own.
         if (editor->IsNew()) {

@@ -42,6 +42,7 @@ protected:
     void GetSourcePrivileges(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmDir(TfrmObject& owner);
     void BuildDefinePage();
     // The connection goes through Amazon RDS.

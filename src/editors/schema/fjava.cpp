@@ -105,10 +105,8 @@ const TqzEditorKind& TfrmJavaC::EditorKind()
 
 TfrmJavaC* TfrmJavaC::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmJavaC(owner);
-    editor->m_firstLoad = true;
-    Launch(editor, schema, name, mode);
+    auto* editor = Open<TfrmJavaC>(EditorKind(), owner, schema, name, mode,
+                                   [&](TfrmJavaC& built) { built.m_firstLoad = true; });
     editor->m_firstLoad = false;
     return editor;
 }
@@ -152,10 +150,7 @@ const TqzEditorKind& TfrmJavaR::EditorKind()
 
 TfrmJavaR* TfrmJavaR::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmJavaR(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmJavaR>(EditorKind(), owner, schema, name, mode);
 }
 
 TfrmJavaR::TfrmJavaR(TfrmObject& owner)

@@ -64,6 +64,7 @@ protected:
     void GetSourceCreate(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmJavaC(TfrmObject& owner);
 
     TqzCheckBox* m_chkCompile = nullptr;
@@ -84,5 +85,6 @@ protected:
     void GetSourceCreate(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmJavaR(TfrmObject& owner);
 };

@@ -19,10 +19,7 @@ const TqzEditorKind& TfrmLibrary::EditorKind()
 TfrmLibrary* TfrmLibrary::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmLibrary(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmLibrary>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmLibrary::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -37,6 +37,7 @@ protected:
     void GetSourcePrivileges(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmLibrary(TfrmObject& owner);
     void BuildDefinePage();
 

@@ -54,11 +54,8 @@ const TqzEditorKind& TfrmMView::EditorKind()
 TfrmMView* TfrmMView::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                              int defTopRecord)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmMView(owner);
-    editor->m_fraWhere->SetDefTopRecord(defTopRecord);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmMView>(EditorKind(), owner, schema, name, mode,
+                           [&](TfrmMView& built) { built.m_fraWhere->SetDefTopRecord(defTopRecord); });
 }
 
 void TfrmMView::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -95,6 +95,7 @@ protected:
     void ResetShownColumns() override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmMView(TfrmObject& owner);
     void BuildDefinePage();
     void BuildPages();

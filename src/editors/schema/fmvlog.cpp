@@ -38,10 +38,7 @@ const TqzEditorKind& TfrmMViewlog::EditorKind()
 TfrmMViewlog* TfrmMViewlog::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                    TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmMViewlog(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmMViewlog>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmMViewlog::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -71,6 +71,7 @@ protected:
     void AfterCompile() override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmMViewlog(TfrmObject& owner);
     void BuildDefinePage();
     void BuildPages();

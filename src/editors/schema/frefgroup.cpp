@@ -45,10 +45,7 @@ const TqzEditorKind& TfrmRefresh::EditorKind()
 TfrmRefresh* TfrmRefresh::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmRefresh(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmRefresh>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmRefresh::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -66,6 +66,7 @@ protected:
     void GetSourceDelete(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmRefresh(TfrmObject& owner);
     void BuildDefinePage();
     TqzListView* NewList(const char* name, QWidget* parent);

@@ -24,10 +24,7 @@ const TqzEditorKind& TfrmSeq::EditorKind()
 
 TfrmSeq* TfrmSeq::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmSeq(owner);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmSeq>(EditorKind(), owner, schema, name, mode);
 }
 
 void TfrmSeq::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

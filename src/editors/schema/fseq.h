@@ -68,6 +68,7 @@ protected:
     void GetSourceGrant(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmSeq(TfrmObject& owner);
     void BuildDefinePage();
     // The privileges and cross-reference pages.

@@ -29,9 +29,7 @@ TfrmSynonym* TfrmSynonym::Create(TfrmObject& owner, const QString& schema, const
                                  TOpenMode mode, const QString& tableSchema, const QString& tableName,
                                  const QString& objectType)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmSynonym(owner);
-    Launch(editor, schema, name, mode);
+    auto* editor = Open<TfrmSynonym>(EditorKind(), owner, schema, name, mode);
     if (editor->IsNew()) {
         editor->txtName()->SetTextAsIs(tableName);
         editor->m_cmbTableOwner->setCurrentText(tableSchema);

@@ -60,6 +60,7 @@ protected:
     void AfterCompile() override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmSynonym(TfrmObject& owner);
     void BuildDefinePage();
     // The synonym is replaced rather than dropped first.

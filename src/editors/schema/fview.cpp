@@ -79,10 +79,8 @@ const TqzEditorKind& TfrmView::EditorKind()
 TfrmView* TfrmView::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                            int defTopRecord)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmView(owner);
-    editor->m_defTopRecord = defTopRecord;
-    Launch(editor, schema, name, mode);
+    auto* editor = Open<TfrmView>(EditorKind(), owner, schema, name, mode,
+                                  [&](TfrmView& built) { built.m_defTopRecord = defTopRecord; });
     editor->SetReportList();
     return editor;
 }

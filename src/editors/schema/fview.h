@@ -108,6 +108,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmView(TfrmObject& owner);
     void BuildDefinePage();
     void BuildDataPages();

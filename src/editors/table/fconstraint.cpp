@@ -91,11 +91,8 @@ const TqzEditorKind& TfrmConst::EditorKind()
 TfrmConst* TfrmConst::Create(TfrmObject& owner, const QString& schema, const QString& name,
                              const QString& tableName)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmConst(owner);
-    editor->m_cmbTableName->setCurrentText(tableName);
-    Launch(editor, schema, name, omDefine);
-    return editor;
+    return Open<TfrmConst>(EditorKind(), owner, schema, name, omDefine,
+                           [&](TfrmConst& built) { built.m_cmbTableName->setCurrentText(tableName); });
 }
 
 void TfrmConst::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

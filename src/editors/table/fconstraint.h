@@ -89,6 +89,7 @@ protected:
     void GetSourceDrop(QStringList& s) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmConst(TfrmObject& owner);
     void BuildDefinePage();
     QWidget* BuildIndexPanel();

@@ -50,11 +50,8 @@ const TqzEditorKind& TfrmIndex::EditorKind()
 TfrmIndex* TfrmIndex::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                              const QString& tableName)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmIndex(owner);
-    editor->m_tableName = tableName;
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmIndex>(EditorKind(), owner, schema, name, mode,
+                           [&](TfrmIndex& built) { built.m_tableName = tableName; });
 }
 
 void TfrmIndex::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

@@ -90,6 +90,7 @@ protected:
     QList<QWidget*> DefinitionPages() const override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmIndex(TfrmObject& owner);
     void BuildDefinePage();
     QWidget* BuildColumnPanel();

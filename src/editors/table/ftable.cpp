@@ -78,13 +78,12 @@ const TqzEditorKind& TfrmTable::EditorKind()
 TfrmTable* TfrmTable::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode,
                              int defTopRecord)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmTable(owner);
-    if (defTopRecord > 0)
-        editor->m_defTopRecord = defTopRecord;
-    new TTableCommands(*editor); // the data page and the commands of a shown window
-    new TTableColumnGrid(*editor);
-    Launch(editor, schema, name, mode);
+    auto* editor = Open<TfrmTable>(EditorKind(), owner, schema, name, mode, [&](TfrmTable& built) {
+        if (defTopRecord > 0)
+            built.m_defTopRecord = defTopRecord;
+        new TTableCommands(built); // the data page and the commands of a shown window
+        new TTableColumnGrid(built);
+    });
     editor->SetReportList();
     return editor;
 }

@@ -163,6 +163,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmTable(TfrmObject& owner);
     // Whether the loaded editor may load the next table of a script batch.
     bool LoadsLikeNew() const;

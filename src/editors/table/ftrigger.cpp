@@ -59,11 +59,8 @@ const TqzEditorKind& TfrmTrigger::EditorKind()
 TfrmTrigger* TfrmTrigger::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode, const QString& tableName)
 {
-    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
-    auto* editor = new TfrmTrigger(owner);
-    editor->m_cmbTableName->setCurrentText(tableName);
-    Launch(editor, schema, name, mode);
-    return editor;
+    return Open<TfrmTrigger>(EditorKind(), owner, schema, name, mode,
+                             [&](TfrmTrigger& built) { built.m_cmbTableName->setCurrentText(tableName); });
 }
 
 void TfrmTrigger::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

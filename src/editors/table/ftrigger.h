@@ -78,6 +78,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class TqzObjEditor;
     explicit TfrmTrigger(TfrmObject& owner);
     void BuildDefinePage();
     QGroupBox* BuildHead();

@@ -16,8 +16,10 @@
 #include <QList>
 #include <QSize>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QAction;
 class QIODevice;
@@ -114,6 +116,26 @@ protected:
     void Start(const QString& schema, const QString& name, TOpenMode mode);
     // Starts a just built editor; on failure the editor is deleted and the error passes on.
     static void Launch(TqzObjEditor* editor, const QString& schema, const QString& name, TOpenMode mode);
+    // Opens an editor of class T for the object (empty name: a new one); a window of that
+    // object already open comes to the front instead and the call ends with the quiet stop.
+    // prepare sees the built editor before it starts.
+    template <class T, class Prepare = std::nullptr_t>
+    static T* Open(const TqzEditorKind& kind, TfrmObject& owner, const QString& schema, const QString& name,
+                   TOpenMode mode, Prepare prepare = nullptr)
+    {
+        AbortWhenOpen(T::staticMetaObject, kind, owner, schema, name);
+        auto* editor = new T(owner);
+        if constexpr (!std::is_null_pointer_v<Prepare>) {
+            try {
+                prepare(*editor);
+            } catch (...) {
+                delete editor;
+                throw;
+            }
+        }
+        Launch(editor, schema, name, mode);
+        return editor;
+    }
     // Script output through a just built editor that is never shown: loads the object in
     // script mode on the definition page and writes the CREATE text the loader put into the
     // source editor. An object that is not found writes nothing. The editor is deleted.

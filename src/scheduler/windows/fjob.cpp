@@ -54,7 +54,7 @@ const TqzJobEditorKind& TfrmJob::Kind()
 
 TfrmJob* TfrmJob::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    return OpenEditor<TfrmJob>(owner, schema, name, mode);
+    return Open<TfrmJob>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJob::TfrmJob(TfrmObject& owner)
@@ -146,54 +146,11 @@ QWidget* TfrmJob::BuildItems(QWidget* parent)
     pair(grpClass, m_cmbClsSchema, m_cmbClsObject);
     items->addWidget(grpClass);
 
-    auto* grpRunTime = new QGroupBox(QStringLiteral("実行時期"), pnlItem);
-    grpRunTime->setObjectName(QStringLiteral("grpRunTime"));
-    auto* runTime = new QGridLayout(grpRunTime);
-    int row = 0;
-    m_cmbRunTimeType = Track(new TqzComboBox(grpRunTime));
-    m_cmbRunTimeType->setObjectName(QStringLiteral("cmbRunTimeType"));
-    for (const TRunTimeType type :
-         {rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}) {
-        // File watchers came with 11.2.
-        if (type == rttFILEWATCHER && DBVerEx() <= kVer1120 - 1)
-            continue;
-        m_cmbRunTimeType->addItem(RunTimeTypeText(type), static_cast<int>(type));
-    }
-    runTime->addWidget(m_cmbRunTimeType, row++, 0, 1, 2);
-    const auto field = [&](QLabel*& label, const QString& caption, TqzStrEdit*& target, const char* name) {
-        label = new QLabel(caption, grpRunTime);
-        target = edit(grpRunTime, name);
-        runTime->addWidget(label, row, 0);
-        runTime->addWidget(target, row++, 1);
-    };
-    field(m_lblStDate, QStringLiteral("開始日"), m_txtStDate, "txtStDate");
-    field(m_lblRepeat, QStringLiteral("繰り返し間隔"), m_txtRepeat, "txtRepeat");
-    field(m_lblEdDate, QStringLiteral("期限日"), m_txtEdDate, "txtEdDate");
-    field(m_lblCond, QStringLiteral("条件"), m_txtCond, "txtCond");
-    m_grpQue = new QGroupBox(QStringLiteral("キュー"), grpRunTime);
-    m_grpQue->setObjectName(QStringLiteral("grpQue"));
-    m_cmbQueSchema = combo(m_grpQue, "cmbQueSchema");
-    m_cmbQueObject = combo(m_grpQue, "cmbQueObject");
-    m_cmbAgent = combo(m_grpQue, "cmbAgent");
-    QGridLayout* que = pair(m_grpQue, m_cmbQueSchema, m_cmbQueObject);
-    que->addWidget(new QLabel(QStringLiteral("エージェント"), m_grpQue), 2, 0);
-    que->addWidget(m_cmbAgent, 2, 1);
-    runTime->addWidget(m_grpQue, row++, 0, 1, 2);
-    m_grpFileWatcher = new QGroupBox(QStringLiteral("ファイル・ウォッチャ"), grpRunTime);
-    m_grpFileWatcher->setObjectName(QStringLiteral("grpFileWatcher"));
-    m_cmbFilSchema = combo(m_grpFileWatcher, "cmbFilSchema");
-    m_cmbFilObject = combo(m_grpFileWatcher, "cmbFilObject");
-    pair(m_grpFileWatcher, m_cmbFilSchema, m_cmbFilObject);
-    runTime->addWidget(m_grpFileWatcher, row++, 0, 1, 2);
-    m_grpSchedule = new QGroupBox(QStringLiteral("スケジュール"), grpRunTime);
-    m_grpSchedule->setObjectName(QStringLiteral("grpSchedule"));
-    m_cmbSchSchema = combo(m_grpSchedule, "cmbSchSchema");
-    m_cmbSchObject = combo(m_grpSchedule, "cmbSchObject");
-    pair(m_grpSchedule, m_cmbSchSchema, m_cmbSchObject);
-    runTime->addWidget(m_grpSchedule, row++, 0, 1, 2);
-    runTime->setColumnStretch(1, 1);
-    items->addWidget(grpRunTime);
-    connect(m_cmbRunTimeType, &QComboBox::currentIndexChanged, this, [this] {
+    m_runTime = new TqzJobRunTimePanel(
+        pnlItem, {{rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}, false, true},
+        DBVerEx(), [this](QWidget* control) { Track(control); });
+    items->addWidget(m_runTime->grpRunTime());
+    connect(m_runTime->cmbRunTimeType(), &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
             RunCommand(this, [this] { SetRunTimeControls(); });
     });
@@ -229,112 +186,10 @@ QWidget* TfrmJob::BuildAction(QWidget* parent)
     grpAction->setObjectName(QStringLiteral("grpAction"));
     auto* action = new QVBoxLayout(grpAction);
 
-    m_pnlPLSQL = new QWidget(grpAction);
-    m_pnlPLSQL->setObjectName(QStringLiteral("pnlPLSQL"));
-    auto* plsql = new QVBoxLayout(m_pnlPLSQL);
-    plsql->setContentsMargins(0, 0, 0, 0);
-    m_fraPLSQL = new TfraMemo(m_pnlPLSQL);
-    m_fraPLSQL->setObjectName(QStringLiteral("fraPLSQL"));
-    m_fraPLSQL->txtSQL()->OnChange = [this](TEditor*) {
-        if (!m_loading)
-            OnChange();
-    };
-    plsql->addWidget(m_fraPLSQL);
-    action->addWidget(m_pnlPLSQL, 1);
-
-    m_pnlObject = new QWidget(grpAction);
-    m_pnlObject->setObjectName(QStringLiteral("pnlObject"));
-    auto* object = new QVBoxLayout(m_pnlObject);
-    object->setContentsMargins(0, 0, 0, 0);
-    m_grpOption = new QGroupBox(m_pnlObject);
-    m_grpOption->setObjectName(QStringLiteral("grpOption"));
-    auto* options = new QVBoxLayout(m_grpOption);
-    const auto radio = [&](const char* name, const QString& caption) {
-        auto* r = new TqzRadioButton(caption, m_grpOption);
-        r->setObjectName(QString::fromLatin1(name));
-        options->addWidget(r);
-        connect(r, &QAbstractButton::clicked, this, [this] {
-            if (m_loading)
-                return;
-            OnChange();
-            ActionEdited();
-        });
-        return r;
-    };
-    m_rdoProcedure = radio("rdoProcedure", QStringLiteral("ストアド・プロシージャ"));
-    m_rdoPackage = radio("rdoPackage", QStringLiteral("ストアド・プロシージャ（パッケージ）"));
-    m_rdoRemote = radio("rdoRemote", QStringLiteral("リモート・ストアド・プロシージャ"));
-    m_rdoName = radio("rdoName", QStringLiteral("名前付きプログラム"));
-    object->addWidget(m_grpOption);
-
-    m_pnlProcedure = new QWidget(m_pnlObject);
-    m_pnlProcedure->setObjectName(QStringLiteral("pnlProcedure"));
-    auto* procedure = new QGridLayout(m_pnlProcedure);
-    procedure->setContentsMargins(0, 0, 0, 0);
-    const auto combo = [&](const char* name) {
-        auto* c = Track(new TqzDropDownComboBox(m_pnlProcedure));
-        c->setObjectName(QString::fromLatin1(name));
-        c->SetEditable(true);
-        c->SetCharCase(TEditCharCase::ecUpperCase);
-        connect(c, &QComboBox::currentTextChanged, this, [this] {
-            if (!m_loading)
-                ActionEdited();
-        });
-        return c;
-    };
-    m_cmbObjSchema = combo("cmbObjSchema");
-    m_cmbObjPackage = combo("cmbObjPackage");
-    m_cmbObjObject = combo("cmbObjObject");
-    procedure->addWidget(new QLabel(QStringLiteral("スキーマ"), m_pnlProcedure), 0, 0);
-    procedure->addWidget(m_cmbObjSchema, 0, 1);
-    m_lblObjPackage = new QLabel(QStringLiteral("パッケージ"), m_pnlProcedure);
-    procedure->addWidget(m_lblObjPackage, 1, 0);
-    procedure->addWidget(m_cmbObjPackage, 1, 1);
-    procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlProcedure), 2, 0);
-    procedure->addWidget(m_cmbObjObject, 2, 1);
-    procedure->setColumnStretch(1, 1);
-    object->addWidget(m_pnlProcedure);
-
-    const auto actionEdit = [&](QWidget* p, const char* name) {
-        auto* e = Track(new TqzStrEdit(p));
-        e->setObjectName(QString::fromLatin1(name));
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            if (!m_loading)
-                ActionEdited();
-        });
-        return e;
-    };
-    m_pnlRemoto = new QWidget(m_pnlObject);
-    m_pnlRemoto->setObjectName(QStringLiteral("pnlRemoto"));
-    auto* remote = new QHBoxLayout(m_pnlRemoto);
-    remote->setContentsMargins(0, 0, 0, 0);
-    m_txtRemote = actionEdit(m_pnlRemoto, "txtRemote");
-    remote->addWidget(new QLabel(QStringLiteral("プロシージャ"), m_pnlRemoto));
-    remote->addWidget(m_txtRemote, 1);
-    object->addWidget(m_pnlRemoto);
-    object->addStretch(1);
-    action->addWidget(m_pnlObject, 1);
-
-    m_pnlFile = new QWidget(grpAction);
-    m_pnlFile->setObjectName(QStringLiteral("pnlFile"));
-    auto* file = new QHBoxLayout(m_pnlFile);
-    file->setContentsMargins(0, 0, 0, 0);
-    m_txtFile = actionEdit(m_pnlFile, "txtFile");
-    m_btnFile = new QPushButton(QStringLiteral("..."), m_pnlFile);
-    m_btnFile->setObjectName(QStringLiteral("btnFile"));
-    connect(m_btnFile, &QPushButton::clicked, this, [this] {
-        const QFileInfo current(m_txtFile->text());
-        const QString chosen =
-            QFileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"), current.filePath(),
-                                         QStringLiteral("すべてのファイル(*.*) (*)"));
-        if (!chosen.isEmpty())
-            m_txtFile->setText(chosen);
-    });
-    file->addWidget(new QLabel(QStringLiteral("ファイル"), m_pnlFile));
-    file->addWidget(m_txtFile, 1);
-    file->addWidget(m_btnFile);
-    action->addWidget(m_pnlFile);
-    action->addStretch(0);
+    m_action =
+        new TqzJobActionPanel(grpAction, action, true,
+                              {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
+                               [this] { OnChange(); }, [this] { ActionEdited(); }});
 
     connect(m_cmbType, &QComboBox::currentTextChanged, this, [this] {
         ShowPanels();
@@ -377,8 +232,8 @@ void TfrmJob::BuildArgumentPage()
 
 void TfrmJob::FillDropDowns()
 {
-    for (TqzDropDownComboBox* box :
-         {m_cmbObjSchema, m_cmbClsSchema, m_cmbQueSchema, m_cmbFilSchema, m_cmbSchSchema})
+    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), m_cmbClsSchema, m_runTime->cmbQueSchema(),
+                                     m_runTime->cmbFilSchema(), m_runTime->cmbSchSchema()})
         box->OnDropDown = [this, box] { FillDropDown(box, SchedulerUserNames(Owner())); };
     const auto objects = [this](TqzDropDownComboBox* box, TqzDropDownComboBox* schema, const char* type) {
         box->OnDropDown = [this, box, schema, type] {
@@ -387,28 +242,34 @@ void TfrmJob::FillDropDowns()
         };
     };
     objects(m_cmbClsObject, m_cmbClsSchema, "JOB CLASS");
-    objects(m_cmbObjPackage, m_cmbObjSchema, "PACKAGE");
-    objects(m_cmbFilObject, m_cmbFilSchema, "FILE WATCHER");
-    objects(m_cmbSchObject, m_cmbSchSchema, "SCHEDULE");
-    m_cmbObjObject->OnDropDown = [this] {
-        const QString schema = m_cmbObjSchema->currentText();
+    objects(m_action->cmbObjPackage(), m_action->cmbObjSchema(), "PACKAGE");
+    objects(m_runTime->cmbFilObject(), m_runTime->cmbFilSchema(), "FILE WATCHER");
+    objects(m_runTime->cmbSchObject(), m_runTime->cmbSchSchema(), "SCHEDULE");
+    m_action->cmbObjObject()->OnDropDown = [this] {
+        const QString schema = m_action->cmbObjSchema()->currentText();
         const QString type = TypeText();
         if (type == kChain)
-            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("CHAIN")));
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("CHAIN")));
         else if (type != kStoredProcedure)
             return;
-        else if (m_rdoProcedure->isChecked())
-            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("PROCEDURE")));
-        else if (m_rdoPackage->isChecked())
-            FillDropDown(m_cmbObjObject,
-                         GetPackageProcedures(Owner(), schema, m_cmbObjPackage->currentText()));
-        else if (m_rdoName->isChecked())
-            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
+        else if (m_action->rdoProcedure()->isChecked())
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("PROCEDURE")));
+        else if (m_action->rdoPackage()->isChecked())
+            FillDropDown(m_action->cmbObjObject(),
+                         GetPackageProcedures(Owner(), schema, m_action->cmbObjPackage()->currentText()));
+        else if (m_action->rdoName()->isChecked())
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
     };
-    m_cmbQueObject->OnDropDown = [this] {
-        FillDropDown(m_cmbQueObject, SchedulerQueueNames(Owner(), m_cmbQueSchema->currentText()));
+    m_runTime->cmbQueObject()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbQueObject(),
+                     SchedulerQueueNames(Owner(), m_runTime->cmbQueSchema()->currentText()));
     };
-    m_cmbAgent->OnDropDown = [this] { FillDropDown(m_cmbAgent, SchedulerAgentNames(Owner())); };
+    m_runTime->cmbAgent()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbAgent(), SchedulerAgentNames(Owner()));
+    };
 }
 
 QString TfrmJob::TypeText() const
@@ -419,17 +280,7 @@ QString TfrmJob::TypeText() const
 void TfrmJob::ShowPanels()
 {
     const QString type = TypeText();
-    const bool procedure = type == kStoredProcedure;
-    m_pnlPLSQL->setVisible(IsScriptJobType(type));
-    m_pnlObject->setVisible(procedure || type == kChain);
-    m_pnlFile->setVisible(type == kExecutable);
-    m_grpOption->setVisible(procedure);
-    const bool remote = procedure && m_rdoRemote->isChecked();
-    m_pnlProcedure->setVisible(!remote);
-    m_pnlRemoto->setVisible(remote);
-    const bool package = procedure && m_rdoPackage->isChecked();
-    m_lblObjPackage->setVisible(package);
-    m_cmbObjPackage->setVisible(package);
+    m_action->ShowParts(IsScriptJobType(type), type == kStoredProcedure, type == kChain, type == kExecutable);
 }
 
 void TfrmJob::ActionEdited()
@@ -440,39 +291,19 @@ void TfrmJob::ActionEdited()
 
 void TfrmJob::SetRunTimeControls()
 {
-    const int data = m_cmbRunTimeType->currentIndex() < 0 ? -1 : m_cmbRunTimeType->currentData().toInt();
+    const int data = m_runTime->cmbRunTimeType()->currentIndex() < 0
+                         ? -1
+                         : m_runTime->cmbRunTimeType()->currentData().toInt();
     const TqzRunTimeFields f =
         data < 0 ? TqzRunTimeFields() : RunTimeFieldsOf(static_cast<TRunTimeType>(data), DBVerEx());
-    m_lblStDate->setVisible(f.StartDate);
-    m_txtStDate->setVisible(f.StartDate);
-    m_lblRepeat->setVisible(f.Repeat);
-    m_txtRepeat->setVisible(f.Repeat);
-    m_lblEdDate->setVisible(f.EndDate);
-    m_txtEdDate->setVisible(f.EndDate);
-    m_lblCond->setVisible(f.Condition);
-    m_txtCond->setVisible(f.Condition);
-    m_grpQue->setVisible(f.Queue);
-    m_grpFileWatcher->setVisible(f.FileWatcher);
-    m_grpSchedule->setVisible(f.Schedule);
+    m_runTime->ShowFields(f);
     if (m_loading)
         return;
     // Another run time starts from now, has no end until the user gives one, and keeps nothing
     // of the fields that disappear.
-    m_txtStDate->setText(f.StartDate ? CurrentTimeExpression(Owner()) : QString());
-    m_txtEdDate->clear();
-    if (!f.Repeat)
-        m_txtRepeat->clear();
-    if (!f.Condition)
-        m_txtCond->clear();
-    if (!f.Queue)
-        for (TqzComboBox* box : {m_cmbQueSchema, m_cmbQueObject, m_cmbAgent})
-            box->setCurrentText(QString());
-    if (!f.FileWatcher)
-        for (TqzComboBox* box : {m_cmbFilSchema, m_cmbFilObject})
-            box->setCurrentText(QString());
-    if (!f.Schedule)
-        for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject})
-            box->setCurrentText(QString());
+    m_runTime->txtStDate()->setText(f.StartDate ? CurrentTimeExpression(Owner()) : QString());
+    m_runTime->txtEdDate()->clear();
+    m_runTime->ClearHidden(f);
 }
 
 void TfrmJob::InitControls()
@@ -489,19 +320,21 @@ void TfrmJob::InitControls()
     m_cmbType->setCurrentIndex(0);
     m_cmbClsSchema->setCurrentText(QStringLiteral("SYS"));
     m_cmbClsObject->setCurrentText(QString());
-    m_fraPLSQL->ShowData();
-    m_fraPLSQL->txtSQL()->Lines()->Clear();
-    m_fraPLSQL->txtSQL()->SetText(QString());
-    m_rdoProcedure->setChecked(true);
-    for (TqzDropDownComboBox* box : {m_cmbObjSchema, m_cmbObjObject, m_cmbObjPackage})
+    m_action->fraPLSQL()->ShowData();
+    m_action->fraPLSQL()->txtSQL()->Lines()->Clear();
+    m_action->fraPLSQL()->txtSQL()->SetText(QString());
+    m_action->rdoProcedure()->setChecked(true);
+    for (TqzDropDownComboBox* box :
+         {m_action->cmbObjSchema(), m_action->cmbObjObject(), m_action->cmbObjPackage()})
         box->setCurrentText(QString());
-    for (TqzStrEdit* e :
-         {m_txtRemote, m_txtFile, m_txtRepeat, m_txtStDate, m_txtEdDate, m_txtCond, m_txtComment})
+    for (TqzStrEdit* e : {m_action->txtRemote(), m_action->txtFile(), m_runTime->txtRepeat(),
+                          m_runTime->txtStDate(), m_runTime->txtEdDate(), m_runTime->txtCond(), m_txtComment})
         e->clear();
-    for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject, m_cmbQueSchema, m_cmbQueObject, m_cmbAgent,
-                             m_cmbFilSchema, m_cmbFilObject})
+    for (TqzComboBox* box : {m_runTime->cmbSchSchema(), m_runTime->cmbSchObject(), m_runTime->cmbQueSchema(),
+                             m_runTime->cmbQueObject(), m_runTime->cmbAgent(), m_runTime->cmbFilSchema(),
+                             m_runTime->cmbFilObject()})
         box->setCurrentText(QString());
-    m_cmbRunTimeType->setCurrentIndex(0);
+    m_runTime->cmbRunTimeType()->setCurrentIndex(0);
     m_cmbStyle->setCurrentIndex(0);
     m_cmbStyle->setEnabled(IsNew());
     const bool v1120 = DBVerEx() > kVer1120 - 1;
@@ -555,28 +388,28 @@ void TfrmJob::LoadRow(TqzQuery& row)
     m_cmbClsObject->SetCurrentTextAsIs(jobClass);
     const QString type = TypeText();
     if (IsScriptJobType(type)) {
-        m_fraPLSQL->txtSQL()->SetText(action);
-        m_fraPLSQL->txtSQL()->EmptyUndoBuffer();
+        m_action->fraPLSQL()->txtSQL()->SetText(action);
+        m_action->fraPLSQL()->txtSQL()->EmptyUndoBuffer();
     } else if (type == kExecutable) {
-        m_txtFile->setText(action);
+        m_action->txtFile()->setText(action);
     } else if (type == kChain) {
         const TqzProcedureAction parts = SplitProcedureAction(Owner(), action, Schema(), true);
-        m_cmbObjSchema->SetCurrentTextAsIs(parts.Schema);
-        m_cmbObjObject->SetCurrentTextAsIs(parts.Object);
+        m_action->cmbObjSchema()->SetCurrentTextAsIs(parts.Schema);
+        m_action->cmbObjObject()->SetCurrentTextAsIs(parts.Object);
     } else if (!programName.isEmpty()) {
-        m_rdoName->setChecked(true);
-        m_cmbObjSchema->SetCurrentTextAsIs(programOwner);
-        m_cmbObjObject->SetCurrentTextAsIs(programName);
+        m_action->rdoName()->setChecked(true);
+        m_action->cmbObjSchema()->SetCurrentTextAsIs(programOwner);
+        m_action->cmbObjObject()->SetCurrentTextAsIs(programName);
     } else {
         const TqzProcedureAction parts = SplitProcedureAction(Owner(), action, Schema(), true);
         if (parts.Found) {
-            (parts.Package.isEmpty() ? m_rdoProcedure : m_rdoPackage)->setChecked(true);
-            m_cmbObjSchema->SetCurrentTextAsIs(parts.Schema);
-            m_cmbObjPackage->SetCurrentTextAsIs(parts.Package);
-            m_cmbObjObject->SetCurrentTextAsIs(parts.Object);
+            (parts.Package.isEmpty() ? m_action->rdoProcedure() : m_action->rdoPackage())->setChecked(true);
+            m_action->cmbObjSchema()->SetCurrentTextAsIs(parts.Schema);
+            m_action->cmbObjPackage()->SetCurrentTextAsIs(parts.Package);
+            m_action->cmbObjObject()->SetCurrentTextAsIs(parts.Object);
         } else {
-            m_rdoRemote->setChecked(true);
-            m_txtRemote->setText(action);
+            m_action->rdoRemote()->setChecked(true);
+            m_action->txtRemote()->setText(action);
         }
     }
     ShowPanels();
@@ -588,26 +421,27 @@ void TfrmJob::LoadRow(TqzQuery& row)
         Abort();
     }
     // By the item's text: a named schedule is found also where the list lacks file watchers.
-    m_cmbRunTimeType->setCurrentIndex(m_cmbRunTimeType->findText(RunTimeTypeText(*runTime)));
+    m_runTime->cmbRunTimeType()->setCurrentIndex(
+        m_runTime->cmbRunTimeType()->findText(RunTimeTypeText(*runTime)));
     SetRunTimeControls();
-    if (m_txtRepeat->isVisibleTo(this))
-        m_txtRepeat->setText(repeat);
-    if (m_txtStDate->isVisibleTo(this))
-        m_txtStDate->setText(LoadedDateExpression(startDate));
-    if (m_txtEdDate->isVisibleTo(this))
-        m_txtEdDate->setText(LoadedDateExpression(endDate));
-    if (m_txtCond->isVisibleTo(this))
-        m_txtCond->setText(condition);
+    if (m_runTime->txtRepeat()->isVisibleTo(this))
+        m_runTime->txtRepeat()->setText(repeat);
+    if (m_runTime->txtStDate()->isVisibleTo(this))
+        m_runTime->txtStDate()->setText(LoadedDateExpression(startDate));
+    if (m_runTime->txtEdDate()->isVisibleTo(this))
+        m_runTime->txtEdDate()->setText(LoadedDateExpression(endDate));
+    if (m_runTime->txtCond()->isVisibleTo(this))
+        m_runTime->txtCond()->setText(condition);
     if (*runTime == rttQUE) {
-        m_cmbQueSchema->SetCurrentTextAsIs(queueOwner);
-        m_cmbQueObject->SetCurrentTextAsIs(queueName);
-        m_cmbAgent->SetCurrentTextAsIs(queueAgent);
+        m_runTime->cmbQueSchema()->SetCurrentTextAsIs(queueOwner);
+        m_runTime->cmbQueObject()->SetCurrentTextAsIs(queueName);
+        m_runTime->cmbAgent()->SetCurrentTextAsIs(queueAgent);
     } else if (*runTime == rttFILEWATCHER && DBVerEx() > kVer1120 - 1) {
-        m_cmbFilSchema->SetCurrentTextAsIs(watcherOwner);
-        m_cmbFilObject->SetCurrentTextAsIs(watcherName);
+        m_runTime->cmbFilSchema()->SetCurrentTextAsIs(watcherOwner);
+        m_runTime->cmbFilObject()->SetCurrentTextAsIs(watcherName);
     } else if (*runTime == rttSCHEDULE) {
-        m_cmbSchSchema->SetCurrentTextAsIs(scheduleOwner);
-        m_cmbSchObject->SetCurrentTextAsIs(scheduleName);
+        m_runTime->cmbSchSchema()->SetCurrentTextAsIs(scheduleOwner);
+        m_runTime->cmbSchObject()->SetCurrentTextAsIs(scheduleName);
     }
     m_cmbStyle->setCurrentIndex(m_cmbStyle->findText(LoadedStyle(jobStyle)));
     m_chkEnabled->setChecked(enabled);
@@ -617,10 +451,16 @@ void TfrmJob::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJob::TrackedControls() const
 {
-    return {m_cmbType,      m_cmbClsSchema, m_cmbClsObject,   m_cmbObjSchema, m_cmbObjPackage, m_cmbObjObject,
-            m_txtRemote,    m_txtFile,      m_cmbRunTimeType, m_txtRepeat,    m_txtStDate,     m_txtEdDate,
-            m_txtCond,      m_cmbQueSchema, m_cmbQueObject,   m_cmbAgent,     m_cmbFilSchema,  m_cmbFilObject,
-            m_cmbSchSchema, m_cmbSchObject, m_cmbStyle,       m_chkEnabled,   m_chkAutoDrop,   m_txtComment};
+    return QList<QWidget*>{m_cmbType,
+                           m_cmbClsSchema,
+                           m_cmbClsObject,
+                           m_action->cmbObjSchema(),
+                           m_action->cmbObjPackage(),
+                           m_action->cmbObjObject(),
+                           m_action->txtRemote(),
+                           m_action->txtFile()} +
+           m_runTime->TrackedControls() +
+           QList<QWidget*>{m_cmbStyle, m_chkEnabled, m_chkAutoDrop, m_txtComment};
 }
 
 QList<QWidget*> TfrmJob::DefinitionPages() const
@@ -631,9 +471,10 @@ QList<QWidget*> TfrmJob::DefinitionPages() const
 void TfrmJob::ShowPageData()
 {
     // Every load: the saved state of what the base does not track, then the argument page.
-    for (TqzRadioButton* r : {m_rdoProcedure, m_rdoPackage, m_rdoRemote, m_rdoName})
+    for (TqzRadioButton* r :
+         {m_action->rdoProcedure(), m_action->rdoPackage(), m_action->rdoRemote(), m_action->rdoName()})
         r->Save();
-    m_savedSQL = m_fraPLSQL->txtSQL()->Text();
+    m_savedSQL = m_action->fraPLSQL()->txtSQL()->Text();
     RebuildArguments();
 }
 
@@ -653,28 +494,28 @@ TqzJobValues TfrmJob::Values() const
     v.Type = TypeText();
     v.ClsSchema = m_cmbClsSchema->currentText();
     v.ClsObject = m_cmbClsObject->currentText();
-    v.PLSQL = m_fraPLSQL->txtSQL()->Text();
-    v.RdoProcedure = m_rdoProcedure->isChecked();
-    v.RdoPackage = m_rdoPackage->isChecked();
-    v.RdoRemote = m_rdoRemote->isChecked();
-    v.RdoName = m_rdoName->isChecked();
-    v.ObjSchema = m_cmbObjSchema->currentText();
-    v.ObjPackage = m_cmbObjPackage->currentText();
-    v.ObjObject = m_cmbObjObject->currentText();
-    v.Remote = m_txtRemote->text();
-    v.File = m_txtFile->text();
-    v.RunTime = m_cmbRunTimeType->currentText();
-    v.Repeat = m_txtRepeat->text();
-    v.StDate = m_txtStDate->text();
-    v.EdDate = m_txtEdDate->text();
-    v.Cond = m_txtCond->text();
-    v.QueSchema = m_cmbQueSchema->currentText();
-    v.QueObject = m_cmbQueObject->currentText();
-    v.Agent = m_cmbAgent->currentText();
-    v.FilSchema = m_cmbFilSchema->currentText();
-    v.FilObject = m_cmbFilObject->currentText();
-    v.SchSchema = m_cmbSchSchema->currentText();
-    v.SchObject = m_cmbSchObject->currentText();
+    v.PLSQL = m_action->fraPLSQL()->txtSQL()->Text();
+    v.RdoProcedure = m_action->rdoProcedure()->isChecked();
+    v.RdoPackage = m_action->rdoPackage()->isChecked();
+    v.RdoRemote = m_action->rdoRemote()->isChecked();
+    v.RdoName = m_action->rdoName()->isChecked();
+    v.ObjSchema = m_action->cmbObjSchema()->currentText();
+    v.ObjPackage = m_action->cmbObjPackage()->currentText();
+    v.ObjObject = m_action->cmbObjObject()->currentText();
+    v.Remote = m_action->txtRemote()->text();
+    v.File = m_action->txtFile()->text();
+    v.RunTime = m_runTime->cmbRunTimeType()->currentText();
+    v.Repeat = m_runTime->txtRepeat()->text();
+    v.StDate = m_runTime->txtStDate()->text();
+    v.EdDate = m_runTime->txtEdDate()->text();
+    v.Cond = m_runTime->txtCond()->text();
+    v.QueSchema = m_runTime->cmbQueSchema()->currentText();
+    v.QueObject = m_runTime->cmbQueObject()->currentText();
+    v.Agent = m_runTime->cmbAgent()->currentText();
+    v.FilSchema = m_runTime->cmbFilSchema()->currentText();
+    v.FilObject = m_runTime->cmbFilObject()->currentText();
+    v.SchSchema = m_runTime->cmbSchSchema()->currentText();
+    v.SchObject = m_runTime->cmbSchObject()->currentText();
     v.Style = m_cmbStyle->currentText();
     v.Enabled = Checked(m_chkEnabled);
     v.AutoDrop = Checked(m_chkAutoDrop);
@@ -689,27 +530,27 @@ TqzJobValues TfrmJob::SavedValues() const
     v.ClsSchema = m_cmbClsSchema->SaveValue();
     v.ClsObject = m_cmbClsObject->SaveValue();
     v.PLSQL = m_savedSQL;
-    v.RdoProcedure = m_rdoProcedure->SaveValue();
-    v.RdoPackage = m_rdoPackage->SaveValue();
-    v.RdoRemote = m_rdoRemote->SaveValue();
-    v.RdoName = m_rdoName->SaveValue();
-    v.ObjSchema = m_cmbObjSchema->SaveValue();
-    v.ObjPackage = m_cmbObjPackage->SaveValue();
-    v.ObjObject = m_cmbObjObject->SaveValue();
-    v.Remote = m_txtRemote->SaveValue();
-    v.File = m_txtFile->SaveValue();
-    v.RunTime = m_cmbRunTimeType->SaveValue();
-    v.Repeat = m_txtRepeat->SaveValue();
-    v.StDate = m_txtStDate->SaveValue();
-    v.EdDate = m_txtEdDate->SaveValue();
-    v.Cond = m_txtCond->SaveValue();
-    v.QueSchema = m_cmbQueSchema->SaveValue();
-    v.QueObject = m_cmbQueObject->SaveValue();
-    v.Agent = m_cmbAgent->SaveValue();
-    v.FilSchema = m_cmbFilSchema->SaveValue();
-    v.FilObject = m_cmbFilObject->SaveValue();
-    v.SchSchema = m_cmbSchSchema->SaveValue();
-    v.SchObject = m_cmbSchObject->SaveValue();
+    v.RdoProcedure = m_action->rdoProcedure()->SaveValue();
+    v.RdoPackage = m_action->rdoPackage()->SaveValue();
+    v.RdoRemote = m_action->rdoRemote()->SaveValue();
+    v.RdoName = m_action->rdoName()->SaveValue();
+    v.ObjSchema = m_action->cmbObjSchema()->SaveValue();
+    v.ObjPackage = m_action->cmbObjPackage()->SaveValue();
+    v.ObjObject = m_action->cmbObjObject()->SaveValue();
+    v.Remote = m_action->txtRemote()->SaveValue();
+    v.File = m_action->txtFile()->SaveValue();
+    v.RunTime = m_runTime->cmbRunTimeType()->SaveValue();
+    v.Repeat = m_runTime->txtRepeat()->SaveValue();
+    v.StDate = m_runTime->txtStDate()->SaveValue();
+    v.EdDate = m_runTime->txtEdDate()->SaveValue();
+    v.Cond = m_runTime->txtCond()->SaveValue();
+    v.QueSchema = m_runTime->cmbQueSchema()->SaveValue();
+    v.QueObject = m_runTime->cmbQueObject()->SaveValue();
+    v.Agent = m_runTime->cmbAgent()->SaveValue();
+    v.FilSchema = m_runTime->cmbFilSchema()->SaveValue();
+    v.FilObject = m_runTime->cmbFilObject()->SaveValue();
+    v.SchSchema = m_runTime->cmbSchSchema()->SaveValue();
+    v.SchObject = m_runTime->cmbSchObject()->SaveValue();
     v.Style = m_cmbStyle->SaveValue();
     v.Enabled = SavedChecked(m_chkEnabled);
     v.AutoDrop = SavedChecked(m_chkAutoDrop);
@@ -740,7 +581,7 @@ void TfrmJob::CheckCompile()
     if (const std::optional<TqzJobRefusal> refusal =
             CheckJob(ObjectName(), Schema(), values, SavedValues(), IsNew())) {
         QWidget* focus = refusal->Control == QLatin1String("txtSQL")
-                             ? static_cast<QWidget*>(m_fraPLSQL->txtSQL())
+                             ? static_cast<QWidget*>(m_action->fraPLSQL()->txtSQL())
                              : findChild<QWidget*>(refusal->Control);
         pagObject()->blockSignals(true);
         pagObject()->setCurrentWidget(tabDefine());
@@ -748,7 +589,7 @@ void TfrmJob::CheckCompile()
         Refuse(refusal->Message, focus);
     }
     // A hidden end date is empty: only a shown one is weighed.
-    CheckDateOrder(m_txtStDate, m_txtEdDate);
+    CheckDateOrder(m_runTime->txtStDate(), m_runTime->txtEdDate());
     // The grid follows an edited action before the statements are built.
     if (m_typeChange && pagObject()->currentWidget() == tabDefine()) {
         const TqzSqlWaitCursor wait;
@@ -788,10 +629,7 @@ QString TfrmJob::AlterText()
 
 QString TfrmJob::DropText(bool force)
 {
-    TJobStructure job;
-    job.JobInf << NamedRecord<TJobInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropJob, job, DBVerEx());
+    return TJobRecord<TJobInf>::Drop(NamedRecord<TJobInf>(), force, DBVerEx());
 }
 
 void TfrmJob::actDeleteExecute()
@@ -907,9 +745,9 @@ void TfrmJob::ReadExecutableValues(const QString& action)
 void TfrmJob::ReadProgramArguments(bool withValues)
 {
     const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
-    TqzQuery* query =
-        Owner().OpenSQLWithParams(GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()),
-                                  {m_cmbObjSchema->currentText(), m_cmbObjObject->currentText()});
+    TqzQuery* query = Owner().OpenSQLWithParams(
+        GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()),
+        {m_action->cmbObjSchema()->currentText(), m_action->cmbObjObject()->currentText()});
     const Closer close{query};
     for (; !query->eof(); query->next())
         AddArgumentRow(query->fields(2).asString(), query->fields(4).asString(), query->fields(5).asString(),
@@ -920,14 +758,14 @@ void TfrmJob::ReadProcedureArguments(bool withValues)
 {
     const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
     TJobStructure job;
-    const bool package = m_rdoPackage->isChecked();
+    const bool package = m_action->rdoPackage()->isChecked();
     job.ArgumentOption.bPackage = package;
     // Overloads share the name: the first one's parameters are offered.
     job.ArgumentOption.bFirstOverload = package;
-    QStringList params{m_cmbObjSchema->currentText()};
-    params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
+    QStringList params{m_action->cmbObjSchema()->currentText()};
+    params << (package ? m_action->cmbObjPackage()->currentText() : m_action->cmbObjObject()->currentText());
     if (package)
-        params << m_cmbObjObject->currentText();
+        params << m_action->cmbObjObject()->currentText();
     if (package)
         m_tabArgument->ShowOverloads(params);
     TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
@@ -958,27 +796,28 @@ void TfrmJob::RebuildArguments()
     const bool procedure = type == kStoredProcedure;
     // The values stored with the job belong to the fields as loaded.
     const bool sameType = !IsNew() && !m_cmbType->IsChanged();
-    const bool sameObject =
-        !m_cmbObjSchema->IsChanged() && !m_cmbObjPackage->IsChanged() && !m_cmbObjObject->IsChanged();
-    m_tabArgument->tolInsDel()->setVisible(type == kExecutable || (procedure && m_rdoRemote->isChecked()));
+    const bool sameObject = !m_action->cmbObjSchema()->IsChanged() &&
+                            !m_action->cmbObjPackage()->IsChanged() && !m_action->cmbObjObject()->IsChanged();
+    m_tabArgument->tolInsDel()->setVisible(type == kExecutable ||
+                                           (procedure && m_action->rdoRemote()->isChecked()));
     if (type == kExecutable) {
-        m_txtFncName->setText(m_txtFile->text());
+        m_txtFncName->setText(m_action->txtFile()->text());
         SetGridLayout(value);
-        ReadExecutableValues(m_txtFile->text());
-    } else if (procedure && m_rdoRemote->isChecked()) {
-        m_txtFncName->setText(m_txtRemote->text());
+        ReadExecutableValues(m_action->txtFile()->text());
+    } else if (procedure && m_action->rdoRemote()->isChecked()) {
+        m_txtFncName->setText(m_action->txtRemote()->text());
         SetGridLayout(value);
-        if (!m_rdoRemote->IsChanged())
-            ReadExecutableValues(m_txtRemote->text());
-    } else if (procedure && m_rdoName->isChecked()) {
-        m_txtFncName->setText(m_cmbObjObject->currentText());
+        if (!m_action->rdoRemote()->IsChanged())
+            ReadExecutableValues(m_action->txtRemote()->text());
+    } else if (procedure && m_action->rdoName()->isChecked()) {
+        m_txtFncName->setText(m_action->cmbObjObject()->currentText());
         SetGridLayout(four);
-        ReadProgramArguments(sameType && sameObject && !m_rdoName->IsChanged());
+        ReadProgramArguments(sameType && sameObject && !m_action->rdoName()->IsChanged());
     } else if (procedure) {
-        m_txtFncName->setText(m_cmbObjObject->currentText());
+        m_txtFncName->setText(m_action->cmbObjObject()->currentText());
         SetGridLayout({four.at(0), four.at(1), four.at(3)});
-        ReadProcedureArguments(sameType && sameObject && !m_rdoProcedure->IsChanged() &&
-                               !m_rdoPackage->IsChanged());
+        ReadProcedureArguments(sameType && sameObject && !m_action->rdoProcedure()->IsChanged() &&
+                               !m_action->rdoPackage()->IsChanged());
     } else {
         m_txtFncName->clear();
         SetGridLayout(four);

@@ -7,8 +7,10 @@
 // job; the statements come from the rules of jobsql.h.
 
 #include "scheduler/windows/jobsql.h"
+#include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/qzjobruntimepanel.h"
 
 class QAction;
 class QGroupBox;
@@ -36,23 +38,23 @@ public:
     TqzComboBox* cmbType() const { return m_cmbType; }
     TqzDropDownComboBox* cmbClsSchema() const { return m_cmbClsSchema; }
     TqzDropDownComboBox* cmbClsObject() const { return m_cmbClsObject; }
-    TfraMemo* fraPLSQL() const { return m_fraPLSQL; }
-    TqzRadioButton* rdoProcedure() const { return m_rdoProcedure; }
-    TqzRadioButton* rdoPackage() const { return m_rdoPackage; }
-    TqzRadioButton* rdoRemote() const { return m_rdoRemote; }
-    TqzRadioButton* rdoName() const { return m_rdoName; }
-    TqzDropDownComboBox* cmbObjSchema() const { return m_cmbObjSchema; }
-    TqzDropDownComboBox* cmbObjPackage() const { return m_cmbObjPackage; }
-    TqzDropDownComboBox* cmbObjObject() const { return m_cmbObjObject; }
-    TqzStrEdit* txtRemote() const { return m_txtRemote; }
-    TqzStrEdit* txtFile() const { return m_txtFile; }
-    TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
-    TqzStrEdit* txtRepeat() const { return m_txtRepeat; }
-    TqzStrEdit* txtStDate() const { return m_txtStDate; }
-    TqzStrEdit* txtEdDate() const { return m_txtEdDate; }
-    TqzStrEdit* txtCond() const { return m_txtCond; }
-    TqzDropDownComboBox* cmbSchSchema() const { return m_cmbSchSchema; }
-    TqzDropDownComboBox* cmbSchObject() const { return m_cmbSchObject; }
+    TfraMemo* fraPLSQL() const { return m_action->fraPLSQL(); }
+    TqzRadioButton* rdoProcedure() const { return m_action->rdoProcedure(); }
+    TqzRadioButton* rdoPackage() const { return m_action->rdoPackage(); }
+    TqzRadioButton* rdoRemote() const { return m_action->rdoRemote(); }
+    TqzRadioButton* rdoName() const { return m_action->rdoName(); }
+    TqzDropDownComboBox* cmbObjSchema() const { return m_action->cmbObjSchema(); }
+    TqzDropDownComboBox* cmbObjPackage() const { return m_action->cmbObjPackage(); }
+    TqzDropDownComboBox* cmbObjObject() const { return m_action->cmbObjObject(); }
+    TqzStrEdit* txtRemote() const { return m_action->txtRemote(); }
+    TqzStrEdit* txtFile() const { return m_action->txtFile(); }
+    TqzComboBox* cmbRunTimeType() const { return m_runTime->cmbRunTimeType(); }
+    TqzStrEdit* txtRepeat() const { return m_runTime->txtRepeat(); }
+    TqzStrEdit* txtStDate() const { return m_runTime->txtStDate(); }
+    TqzStrEdit* txtEdDate() const { return m_runTime->txtEdDate(); }
+    TqzStrEdit* txtCond() const { return m_runTime->txtCond(); }
+    TqzDropDownComboBox* cmbSchSchema() const { return m_runTime->cmbSchSchema(); }
+    TqzDropDownComboBox* cmbSchObject() const { return m_runTime->cmbSchObject(); }
     TqzComboBox* cmbStyle() const { return m_cmbStyle; }
     TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
     TqzCheckBox* chkAutoDrop() const { return m_chkAutoDrop; }
@@ -89,7 +91,7 @@ protected:
     QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJob(TfrmObject& owner);
     void BuildDefinePage();
     QWidget* BuildItems(QWidget* parent);
@@ -127,43 +129,8 @@ private:
     TqzComboBox* m_cmbType = nullptr;
     TqzDropDownComboBox* m_cmbClsSchema = nullptr;
     TqzDropDownComboBox* m_cmbClsObject = nullptr;
-    QWidget* m_pnlPLSQL = nullptr;
-    TfraMemo* m_fraPLSQL = nullptr;
-    QWidget* m_pnlObject = nullptr;
-    QGroupBox* m_grpOption = nullptr;
-    TqzRadioButton* m_rdoProcedure = nullptr;
-    TqzRadioButton* m_rdoPackage = nullptr;
-    TqzRadioButton* m_rdoRemote = nullptr;
-    TqzRadioButton* m_rdoName = nullptr;
-    QWidget* m_pnlProcedure = nullptr;
-    QLabel* m_lblObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjSchema = nullptr;
-    TqzDropDownComboBox* m_cmbObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjObject = nullptr;
-    QWidget* m_pnlRemoto = nullptr;
-    TqzStrEdit* m_txtRemote = nullptr;
-    QWidget* m_pnlFile = nullptr;
-    TqzStrEdit* m_txtFile = nullptr;
-    QPushButton* m_btnFile = nullptr;
-    TqzComboBox* m_cmbRunTimeType = nullptr;
-    QLabel* m_lblStDate = nullptr;
-    TqzStrEdit* m_txtStDate = nullptr;
-    QLabel* m_lblRepeat = nullptr;
-    TqzStrEdit* m_txtRepeat = nullptr;
-    QLabel* m_lblEdDate = nullptr;
-    TqzStrEdit* m_txtEdDate = nullptr;
-    QLabel* m_lblCond = nullptr;
-    TqzStrEdit* m_txtCond = nullptr;
-    QGroupBox* m_grpQue = nullptr;
-    TqzDropDownComboBox* m_cmbQueSchema = nullptr;
-    TqzDropDownComboBox* m_cmbQueObject = nullptr;
-    TqzDropDownComboBox* m_cmbAgent = nullptr;
-    QGroupBox* m_grpFileWatcher = nullptr;
-    TqzDropDownComboBox* m_cmbFilSchema = nullptr;
-    TqzDropDownComboBox* m_cmbFilObject = nullptr;
-    QGroupBox* m_grpSchedule = nullptr;
-    TqzDropDownComboBox* m_cmbSchSchema = nullptr;
-    TqzDropDownComboBox* m_cmbSchObject = nullptr;
+    TqzJobActionPanel* m_action = nullptr;
+    TqzJobRunTimePanel* m_runTime = nullptr;
     QLabel* m_lblStyle = nullptr;
     TqzComboBox* m_cmbStyle = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;

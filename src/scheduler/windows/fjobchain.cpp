@@ -87,11 +87,11 @@ const TqzJobEditorKind& TfrmJobChain::Kind()
 TfrmJobChain* TfrmJobChain::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                    TOpenMode mode)
 {
-    return OpenEditor<TfrmJobChain>(owner, schema, name, mode);
+    return Open<TfrmJobChain>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobChain::TfrmJobChain(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TChainInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobChain"));
     auto* page = new QVBoxLayout(tabDefine());
@@ -286,29 +286,6 @@ TChainInf TfrmJobChain::Saved() const
     inf.sComment = m_txtComment->SaveValue();
     inf.bEnabled = SavedChecked(m_chkEnabled);
     return inf;
-}
-
-QString TfrmJobChain::CreateText()
-{
-    TJobStructure job;
-    job.ChainInf << Current();
-    return GetJobSQL(sqlCreateChain, job, DBVerEx());
-}
-
-QString TfrmJobChain::AlterText()
-{
-    TJobStructure job;
-    job.ChainInf << Current();
-    job.ChainInfOld << Saved();
-    return GetJobSQL(sqlAlterChain, job, DBVerEx());
-}
-
-QString TfrmJobChain::DropText(bool force)
-{
-    TJobStructure job;
-    job.ChainInf << NamedRecord<TChainInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropChain, job, DBVerEx());
 }
 
 void TfrmJobChain::ShowPageData()

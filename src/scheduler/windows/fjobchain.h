@@ -11,7 +11,7 @@ class TqzCheckBox;
 class TqzListView;
 class TqzStrEdit;
 
-class TfrmJobChain : public TqzJobEditor
+class TfrmJobChain : public TqzJobRecordEditor<TChainInf>
 {
     Q_OBJECT
 
@@ -55,22 +55,19 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
     void ShowPageData() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobChain(TfrmObject& owner);
     QWidget* BuildListPage(const QString& prefix, TqzStrEdit*& find, TqzListView*& list);
     void RebuildRules();
     void RebuildSteps();
     TqzListView* ActiveList() const;
     TqzStrEdit* ActiveFind() const;
-    TChainInf Current() const;
-    TChainInf Saved() const;
+    TChainInf Current() const override;
+    TChainInf Saved() const override;
     void BuildRunActions();
 
     TqzStrEdit* m_txtEvaluationInterval = nullptr;

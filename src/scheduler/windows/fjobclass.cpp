@@ -48,11 +48,11 @@ const TqzJobEditorKind& TfrmJobClass::Kind()
 TfrmJobClass* TfrmJobClass::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                    TOpenMode mode)
 {
-    return OpenEditor<TfrmJobClass>(owner, schema, name, mode);
+    return Open<TfrmJobClass>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobClass::TfrmJobClass(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TJobClassInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobClass"));
     auto* grid = new QGridLayout(tabDefine());
@@ -151,31 +151,13 @@ TJobClassInf TfrmJobClass::Current() const
     return inf;
 }
 
-QString TfrmJobClass::CreateText()
+TJobClassInf TfrmJobClass::Saved() const
 {
-    TJobStructure job;
-    job.JobClassInf << Current();
-    return GetJobSQL(sqlCreateJobCls, job, DBVerEx());
-}
-
-QString TfrmJobClass::AlterText()
-{
-    TJobStructure job;
-    job.JobClassInf << Current();
     auto old = NamedRecord<TJobClassInf>();
     old.sResource = m_txtResource->SaveValue();
     old.sService = m_txtService->SaveValue();
     old.wLogLevel = LevelOfItem(m_cmbLogLevel->SaveValue());
     old.iLogHistory = m_txtLogHistory->SaveValue().toInt();
     old.sComment = m_txtComment->SaveValue();
-    job.JobClassInfOld << old;
-    return GetJobSQL(sqlAlterJobCls, job, DBVerEx());
-}
-
-QString TfrmJobClass::DropText(bool force)
-{
-    TJobStructure job;
-    job.JobClassInf << NamedRecord<TJobClassInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropJobCls, job, DBVerEx());
+    return old;
 }

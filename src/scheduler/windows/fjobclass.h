@@ -9,7 +9,7 @@ class TqzComboBox;
 class TqzNumEdit;
 class TqzStrEdit;
 
-class TfrmJobClass : public TqzJobEditor
+class TfrmJobClass : public TqzJobRecordEditor<TJobClassInf>
 {
     Q_OBJECT
 
@@ -30,14 +30,12 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobClass(TfrmObject& owner);
-    TJobClassInf Current() const;
+    TJobClassInf Current() const override;
+    TJobClassInf Saved() const override;
     void SelectLevel(TJobLevel level);
 
     TqzStrEdit* m_txtResource = nullptr;

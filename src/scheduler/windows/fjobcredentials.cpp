@@ -28,11 +28,11 @@ const TqzJobEditorKind& TfrmJobCredentials::Kind()
 TfrmJobCredentials* TfrmJobCredentials::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                                TOpenMode mode)
 {
-    return OpenEditor<TfrmJobCredentials>(owner, schema, name, mode);
+    return Open<TfrmJobCredentials>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobCredentials::TfrmJobCredentials(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TCredentialInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobCredentials"));
     auto* grid = new QGridLayout(tabDefine());
@@ -119,17 +119,8 @@ TCredentialInf TfrmJobCredentials::Current() const
     return inf;
 }
 
-QString TfrmJobCredentials::CreateText()
+TCredentialInf TfrmJobCredentials::Saved() const
 {
-    TJobStructure job;
-    job.CredentialsInf << Current();
-    return GetJobSQL(sqlCreateCredentials, job, DBVerEx());
-}
-
-QString TfrmJobCredentials::AlterText()
-{
-    TJobStructure job;
-    job.CredentialsInf << Current();
     auto old = NamedRecord<TCredentialInf>();
     old.sUserName = m_txtUserName->SaveValue();
     old.sPassword = m_txtPassword->SaveValue();
@@ -137,14 +128,5 @@ QString TfrmJobCredentials::AlterText()
     old.sWinDomain = m_txtWinDomain->SaveValue();
     old.bEnabled = SavedChecked(m_chkEnabled);
     old.sComment = m_txtComment->SaveValue();
-    job.CredentialsInfOld << old;
-    return GetJobSQL(sqlAlterCredentials, job, DBVerEx());
-}
-
-QString TfrmJobCredentials::DropText(bool force)
-{
-    TJobStructure job;
-    job.CredentialsInf << NamedRecord<TCredentialInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropCredentials, job, DBVerEx());
+    return old;
 }

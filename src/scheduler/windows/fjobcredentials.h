@@ -11,7 +11,7 @@ class TqzCheckBox;
 class TqzComboBox;
 class TqzStrEdit;
 
-class TfrmJobCredentials : public TqzJobEditor
+class TfrmJobCredentials : public TqzJobRecordEditor<TCredentialInf>
 {
     Q_OBJECT
 
@@ -32,14 +32,12 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobCredentials(TfrmObject& owner);
-    TCredentialInf Current() const;
+    TCredentialInf Current() const override;
+    TCredentialInf Saved() const override;
 
     TqzStrEdit* m_txtUserName = nullptr;
     TqzStrEdit* m_txtPassword = nullptr;

@@ -28,11 +28,11 @@ const TqzJobEditorKind& TfrmJobDBConnect::Kind()
 TfrmJobDBConnect* TfrmJobDBConnect::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                            TOpenMode mode)
 {
-    return OpenEditor<TfrmJobDBConnect>(owner, schema, name, mode);
+    return Open<TfrmJobDBConnect>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobDBConnect::TfrmJobDBConnect(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TDBConnectInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobDBConnect"));
     auto* grid = new QGridLayout(tabDefine());
@@ -134,30 +134,13 @@ TDBConnectInf TfrmJobDBConnect::Current() const
     return inf;
 }
 
-QString TfrmJobDBConnect::CreateText()
+TDBConnectInf TfrmJobDBConnect::Saved() const
 {
-    TJobStructure job;
-    job.DBConnectInf << Current();
-    return GetJobSQL(sqlCreateDBConnect, job, DBVerEx());
-}
-
-QString TfrmJobDBConnect::AlterText()
-{
-    TJobStructure job;
-    job.DBConnectInf << Current();
     auto old = NamedRecord<TDBConnectInf>();
     old.sAgtSchema = AgentSchemaShown() ? m_cmbAgtSchema->SaveValue() : QString();
     old.sAgtObject = m_cmbAgtObject->SaveValue();
     old.sConnect = m_txtConnect->SaveValue();
     old.bEnabled = SavedChecked(m_chkEnabled);
     old.sComment = m_txtComment->SaveValue();
-    job.DBConnectInfOld << old;
-    return GetJobSQL(sqlAlterDBConnect, job, DBVerEx());
-}
-
-QString TfrmJobDBConnect::DropText(bool /*force*/)
-{
-    TJobStructure job;
-    job.DBConnectInf << NamedRecord<TDBConnectInf>();
-    return GetJobSQL(sqlDropDBConnect, job, DBVerEx());
+    return old;
 }

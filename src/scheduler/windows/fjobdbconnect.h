@@ -11,7 +11,7 @@ class TqzCheckBox;
 class TqzDropDownComboBox;
 class TqzStrEdit;
 
-class TfrmJobDBConnect : public TqzJobEditor
+class TfrmJobDBConnect : public TqzJobRecordEditor<TDBConnectInf>
 {
     Q_OBJECT
 
@@ -31,15 +31,13 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
     bool DeleteHasForce() const override { return false; }
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobDBConnect(TfrmObject& owner);
-    TDBConnectInf Current() const;
+    TDBConnectInf Current() const override;
+    TDBConnectInf Saved() const override;
     bool AgentSchemaShown() const;
 
     QLabel* m_lblAgtSchema = nullptr;

@@ -37,11 +37,11 @@ const TqzJobEditorKind& TfrmJobFileWatcher::Kind()
 TfrmJobFileWatcher* TfrmJobFileWatcher::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                                TOpenMode mode)
 {
-    return OpenEditor<TfrmJobFileWatcher>(owner, schema, name, mode);
+    return Open<TfrmJobFileWatcher>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TFileWatcherInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobFileWatcher"));
     auto* page = new QVBoxLayout(tabDefine());
@@ -266,27 +266,4 @@ TFileWatcherInf TfrmJobFileWatcher::Saved() const
     inf.bEnabled = SavedChecked(m_chkEnabled);
     inf.sComment = m_txtComment->SaveValue();
     return inf;
-}
-
-QString TfrmJobFileWatcher::CreateText()
-{
-    TJobStructure job;
-    job.FileWatcherInf << Current();
-    return GetJobSQL(sqlCreateFileWatcher, job, DBVerEx());
-}
-
-QString TfrmJobFileWatcher::AlterText()
-{
-    TJobStructure job;
-    job.FileWatcherInf << Current();
-    job.FileWatcherInfOld << Saved();
-    return GetJobSQL(sqlAlterFileWatcher, job, DBVerEx());
-}
-
-QString TfrmJobFileWatcher::DropText(bool force)
-{
-    TJobStructure job;
-    job.FileWatcherInf << NamedRecord<TFileWatcherInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropFileWatcher, job, DBVerEx());
 }

@@ -13,7 +13,7 @@ class TqzDropDownComboBox;
 class TqzNumEdit;
 class TqzStrEdit;
 
-class TfrmJobFileWatcher : public TqzJobEditor
+class TfrmJobFileWatcher : public TqzJobRecordEditor<TFileWatcherInf>
 {
     Q_OBJECT
 
@@ -41,16 +41,13 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobFileWatcher(TfrmObject& owner);
     void ShowPeriod();
-    TFileWatcherInf Current() const;
-    TFileWatcherInf Saved() const;
+    TFileWatcherInf Current() const override;
+    TFileWatcherInf Saved() const override;
 
     TqzStrEdit* m_txtDirPath = nullptr;
     TqzStrEdit* m_txtFile = nullptr;

@@ -55,11 +55,11 @@ const TqzJobEditorKind& TfrmJobGroup::Kind()
 TfrmJobGroup* TfrmJobGroup::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                    TOpenMode mode)
 {
-    return OpenEditor<TfrmJobGroup>(owner, schema, name, mode);
+    return Open<TfrmJobGroup>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobGroup::TfrmJobGroup(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TGroupInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobGroup"));
     QWidget* page = tabDefine();
@@ -423,29 +423,19 @@ TGroupInf TfrmJobGroup::Current() const
     return inf;
 }
 
-QString TfrmJobGroup::CreateText()
-{
-    TJobStructure job;
-    job.GroupInf << Current();
-    return GetJobSQL(sqlCreateGroup, job, DBVerEx());
-}
-
-QString TfrmJobGroup::AlterText()
+TGroupInf TfrmJobGroup::Saved() const
 {
     auto old = NamedRecord<TGroupInf>();
     old.sGroupType = m_cmbType->SaveValue();
     old.wMemberInf = m_loaded;
     old.bEnabled = SavedChecked(m_chkEnabled);
     old.sComment = m_txtComment->SaveValue();
-    return GroupAlterText(Current(), old, DBVerEx());
+    return old;
 }
 
-QString TfrmJobGroup::DropText(bool force)
+QString TfrmJobGroup::AlterText()
 {
-    TJobStructure job;
-    job.GroupInf << NamedRecord<TGroupInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropGroup, job, DBVerEx());
+    return GroupAlterText(Current(), Saved(), DBVerEx());
 }
 
 void TfrmJobGroup::AfterCompile()

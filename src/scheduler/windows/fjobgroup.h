@@ -16,7 +16,7 @@ class TqzDropDownComboBox;
 class TqzListView;
 class TqzStrEdit;
 
-class TfrmJobGroup : public TqzJobEditor
+class TfrmJobGroup : public TqzJobRecordEditor<TGroupInf>
 {
     Q_OBJECT
 
@@ -50,14 +50,12 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
     QString AlterText() override;
-    QString DropText(bool force) override;
     void AfterCompile() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobGroup(TfrmObject& owner);
     bool IsWindowGroup() const;
     void TypeChanged();
@@ -65,7 +63,8 @@ private:
     void AppendChosen(const TMemberDetails& member);
     void InsertRows(bool all);
     void Reorder(QList<int> (*order)(const QList<bool>&));
-    TGroupInf Current() const;
+    TGroupInf Current() const override;
+    TGroupInf Saved() const override;
 
     QString m_schema; // the schema the editor was opened with
     TMemberInf m_loaded;

@@ -66,11 +66,11 @@ const TqzJobEditorKind& TfrmJobProgram::Kind()
 TfrmJobProgram* TfrmJobProgram::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                        TOpenMode mode)
 {
-    return OpenEditor<TfrmJobProgram>(owner, schema, name, mode);
+    return Open<TfrmJobProgram>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobProgram::TfrmJobProgram(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TProgramInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobProgram"));
     BuildDefinePage();
@@ -101,128 +101,30 @@ void TfrmJobProgram::BuildDefinePage()
     head->setColumnStretch(1, 1);
     page->addLayout(head);
 
-    m_pnlPLSQL = new QWidget(tabDefine());
-    m_pnlPLSQL->setObjectName(QStringLiteral("pnlPLSQL"));
-    auto* plsql = new QVBoxLayout(m_pnlPLSQL);
-    plsql->setContentsMargins(0, 0, 0, 0);
-    m_fraPLSQL = new TfraMemo(m_pnlPLSQL);
-    m_fraPLSQL->setObjectName(QStringLiteral("fraPLSQL"));
-    m_fraPLSQL->txtSQL()->OnChange = [this](TEditor*) {
-        if (!m_loading)
-            OnChange();
+    m_action =
+        new TqzJobActionPanel(tabDefine(), page, false,
+                              {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
+                               [this] { OnChange(); }, [this] { TypeChanged(); }, [this] { OnChange(); }});
+    m_action->cmbObjSchema()->OnDropDown = [this] {
+        FillDropDown(m_action->cmbObjSchema(), SchedulerUserNames(Owner()));
     };
-    plsql->addWidget(m_fraPLSQL);
-    page->addWidget(m_pnlPLSQL, 1);
-
-    m_pnlObject = new QWidget(tabDefine());
-    m_pnlObject->setObjectName(QStringLiteral("pnlObject"));
-    auto* object = new QVBoxLayout(m_pnlObject);
-    object->setContentsMargins(0, 0, 0, 0);
-    auto* grpOption = new QGroupBox(m_pnlObject);
-    grpOption->setObjectName(QStringLiteral("grpOption"));
-    auto* options = new QVBoxLayout(grpOption);
-    const auto radio = [&](const char* name, const QString& caption) {
-        auto* r = new TqzRadioButton(caption, grpOption);
-        r->setObjectName(QString::fromLatin1(name));
-        options->addWidget(r);
-        connect(r, &QAbstractButton::clicked, this, [this] {
-            if (m_loading)
-                return;
-            OnChange();
-            TypeChanged();
-        });
-        return r;
-    };
-    m_rdoProcedure = radio("rdoProcedure", QStringLiteral("ストアド・プロシージャ"));
-    m_rdoPackage = radio("rdoPackage", QStringLiteral("ストアド・プロシージャ（パッケージ）"));
-    m_rdoRemote = radio("rdoRemote", QStringLiteral("リモート・ストアド・プロシージャ"));
-    object->addWidget(grpOption);
-
-    m_pnlProcedure = new QWidget(m_pnlObject);
-    m_pnlProcedure->setObjectName(QStringLiteral("pnlProcedure"));
-    auto* procedure = new QGridLayout(m_pnlProcedure);
-    procedure->setContentsMargins(0, 0, 0, 0);
-    const auto combo = [&](const char* name) {
-        auto* c = Track(new TqzDropDownComboBox(m_pnlProcedure));
-        c->setObjectName(QString::fromLatin1(name));
-        c->SetEditable(true);
-        c->SetCharCase(TEditCharCase::ecUpperCase);
-        connect(c, &QComboBox::currentTextChanged, this, [this] {
-            if (!m_loading)
-                TypeChanged();
-        });
-        return c;
-    };
-    m_cmbObjSchema = combo("cmbObjSchema");
-    m_cmbObjPackage = combo("cmbObjPackage");
-    m_cmbObjObject = combo("cmbObjObject");
-    m_cmbObjSchema->OnDropDown = [this] { FillDropDown(m_cmbObjSchema, SchedulerUserNames(Owner())); };
-    m_cmbObjPackage->OnDropDown = [this] {
+    m_action->cmbObjPackage()->OnDropDown = [this] {
         QStringList packages;
-        Owner().GetObjectSchemaRequired(packages, m_cmbObjSchema->currentText(), QStringLiteral("PACKAGE"));
-        FillDropDown(m_cmbObjPackage, packages);
+        Owner().GetObjectSchemaRequired(packages, m_action->cmbObjSchema()->currentText(),
+                                        QStringLiteral("PACKAGE"));
+        FillDropDown(m_action->cmbObjPackage(), packages);
     };
-    m_cmbObjObject->OnDropDown = [this] {
-        if (m_rdoProcedure->isChecked()) {
-            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), m_cmbObjSchema->currentText(),
-                                                              QStringLiteral("PROCEDURE")));
-        } else if (m_rdoPackage->isChecked()) {
-            FillDropDown(m_cmbObjObject, GetPackageProcedures(Owner(), m_cmbObjSchema->currentText(),
-                                                              m_cmbObjPackage->currentText()));
+    m_action->cmbObjObject()->OnDropDown = [this] {
+        if (m_action->rdoProcedure()->isChecked()) {
+            FillDropDown(m_action->cmbObjObject(),
+                         SchedulerObjectNames(Owner(), m_action->cmbObjSchema()->currentText(),
+                                              QStringLiteral("PROCEDURE")));
+        } else if (m_action->rdoPackage()->isChecked()) {
+            FillDropDown(m_action->cmbObjObject(),
+                         GetPackageProcedures(Owner(), m_action->cmbObjSchema()->currentText(),
+                                              m_action->cmbObjPackage()->currentText()));
         }
     };
-    procedure->addWidget(new QLabel(QStringLiteral("スキーマ"), m_pnlProcedure), 0, 0);
-    procedure->addWidget(m_cmbObjSchema, 0, 1);
-    m_lblObjPackage = new QLabel(QStringLiteral("パッケージ"), m_pnlProcedure);
-    procedure->addWidget(m_lblObjPackage, 1, 0);
-    procedure->addWidget(m_cmbObjPackage, 1, 1);
-    procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlProcedure), 2, 0);
-    procedure->addWidget(m_cmbObjObject, 2, 1);
-    procedure->setColumnStretch(1, 1);
-    object->addWidget(m_pnlProcedure);
-
-    const auto edit = [&](QWidget* parent, const char* name) {
-        auto* e = Track(new TqzStrEdit(parent));
-        e->setObjectName(QString::fromLatin1(name));
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            if (!m_loading)
-                TypeChanged();
-        });
-        return e;
-    };
-    m_pnlRemoto = new QWidget(m_pnlObject);
-    m_pnlRemoto->setObjectName(QStringLiteral("pnlRemoto"));
-    auto* remote = new QHBoxLayout(m_pnlRemoto);
-    remote->setContentsMargins(0, 0, 0, 0);
-    m_txtRemote = edit(m_pnlRemoto, "txtRemote");
-    remote->addWidget(new QLabel(QStringLiteral("プロシージャ"), m_pnlRemoto));
-    remote->addWidget(m_txtRemote, 1);
-    object->addWidget(m_pnlRemoto);
-    object->addStretch(1);
-    page->addWidget(m_pnlObject, 1);
-
-    m_pnlFile = new QWidget(tabDefine());
-    m_pnlFile->setObjectName(QStringLiteral("pnlFile"));
-    auto* file = new QHBoxLayout(m_pnlFile);
-    file->setContentsMargins(0, 0, 0, 0);
-    m_txtFile = edit(m_pnlFile, "txtFile");
-    auto* btnFile = new QPushButton(QStringLiteral("..."), m_pnlFile);
-    btnFile->setObjectName(QStringLiteral("btnFile"));
-    connect(btnFile, &QPushButton::clicked, this, [this] {
-        const QFileInfo current(m_txtFile->text());
-        const QString chosen =
-            QFileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"), current.filePath(),
-                                         QStringLiteral("すべてのファイル(*.*) (*)"));
-        if (!chosen.isEmpty()) {
-            m_txtFile->setText(chosen);
-            OnChange();
-        }
-    });
-    file->addWidget(new QLabel(QStringLiteral("ファイル"), m_pnlFile));
-    file->addWidget(m_txtFile, 1);
-    file->addWidget(btnFile);
-    page->addWidget(m_pnlFile);
-    page->addStretch(0);
 
     connect(m_cmbType, &QComboBox::currentTextChanged, this, [this] {
         ShowPanels();
@@ -300,14 +202,7 @@ bool TfrmJobProgram::IsScriptType(const QString& type) const
 void TfrmJobProgram::ShowPanels()
 {
     const QString type = TypeText();
-    m_pnlPLSQL->setVisible(IsScriptType(type));
-    m_pnlObject->setVisible(type == kStoredProcedure);
-    m_pnlFile->setVisible(type == kExecutable);
-    const bool remote = m_rdoRemote->isChecked();
-    m_pnlProcedure->setVisible(!remote);
-    m_pnlRemoto->setVisible(remote);
-    m_lblObjPackage->setVisible(m_rdoPackage->isChecked());
-    m_cmbObjPackage->setVisible(m_rdoPackage->isChecked());
+    m_action->ShowParts(IsScriptType(type), type == kStoredProcedure, false, type == kExecutable);
 }
 
 void TfrmJobProgram::TypeChanged()
@@ -330,15 +225,16 @@ void TfrmJobProgram::InitControls()
 {
     m_loading = true;
     m_cmbType->setCurrentIndex(0);
-    m_fraPLSQL->txtSQL()->Lines()->Clear();
-    m_fraPLSQL->txtSQL()->SetText(QString());
-    m_rdoProcedure->setChecked(true);
-    for (TqzDropDownComboBox* box : {m_cmbObjSchema, m_cmbObjPackage, m_cmbObjObject}) {
+    m_action->fraPLSQL()->txtSQL()->Lines()->Clear();
+    m_action->fraPLSQL()->txtSQL()->SetText(QString());
+    m_action->rdoProcedure()->setChecked(true);
+    for (TqzDropDownComboBox* box :
+         {m_action->cmbObjSchema(), m_action->cmbObjPackage(), m_action->cmbObjObject()}) {
         box->clear();
         box->setCurrentText(QString());
     }
-    m_txtRemote->clear();
-    m_txtFile->clear();
+    m_action->txtRemote()->clear();
+    m_action->txtFile()->clear();
     m_txtComment->clear();
     m_chkEnabled->setChecked(false);
     for (int col = 0; col < 3; ++col)
@@ -364,21 +260,21 @@ void TfrmJobProgram::LoadRow(TqzQuery& row)
     m_cmbType->setCurrentIndex(index >= 0 ? index : m_cmbType->findText(kStoredProcedure));
     const QString shown = TypeText();
     if (IsScriptType(shown)) {
-        m_fraPLSQL->txtSQL()->SetText(action);
-        m_fraPLSQL->txtSQL()->EmptyUndoBuffer();
+        m_action->fraPLSQL()->txtSQL()->SetText(action);
+        m_action->fraPLSQL()->txtSQL()->EmptyUndoBuffer();
     } else if (shown == kStoredProcedure) {
         const TqzProcedureAction parts = SplitProcedureAction(Owner(), action, Schema(), false);
         if (parts.Found) {
-            (parts.Package.isEmpty() ? m_rdoProcedure : m_rdoPackage)->setChecked(true);
-            m_cmbObjSchema->SetCurrentTextAsIs(parts.Schema);
-            m_cmbObjPackage->SetCurrentTextAsIs(parts.Package);
-            m_cmbObjObject->SetCurrentTextAsIs(parts.Object);
+            (parts.Package.isEmpty() ? m_action->rdoProcedure() : m_action->rdoPackage())->setChecked(true);
+            m_action->cmbObjSchema()->SetCurrentTextAsIs(parts.Schema);
+            m_action->cmbObjPackage()->SetCurrentTextAsIs(parts.Package);
+            m_action->cmbObjObject()->SetCurrentTextAsIs(parts.Object);
         } else {
-            m_rdoRemote->setChecked(true);
-            m_txtRemote->setText(action);
+            m_action->rdoRemote()->setChecked(true);
+            m_action->txtRemote()->setText(action);
         }
     } else {
-        m_txtFile->setText(action);
+        m_action->txtFile()->setText(action);
     }
     m_chkEnabled->setChecked(enabled);
     m_txtComment->setText(comment);
@@ -387,8 +283,17 @@ void TfrmJobProgram::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJobProgram::TrackedControls() const
 {
-    return {m_cmbType,    m_cmbObjSchema, m_cmbObjPackage, m_cmbObjObject, m_txtRemote, m_txtFile,
-            m_chkEnabled, m_txtComment,   m_rdoProcedure,  m_rdoPackage,   m_rdoRemote};
+    return {m_cmbType,
+            m_action->cmbObjSchema(),
+            m_action->cmbObjPackage(),
+            m_action->cmbObjObject(),
+            m_action->txtRemote(),
+            m_action->txtFile(),
+            m_chkEnabled,
+            m_txtComment,
+            m_action->rdoProcedure(),
+            m_action->rdoPackage(),
+            m_action->rdoRemote()};
 }
 
 QList<QWidget*> TfrmJobProgram::DefinitionPages() const
@@ -399,7 +304,7 @@ QList<QWidget*> TfrmJobProgram::DefinitionPages() const
 void TfrmJobProgram::ShowPageData()
 {
     // Every load: the saved state of what the base does not track, then the argument page.
-    for (TqzRadioButton* r : {m_rdoProcedure, m_rdoPackage, m_rdoRemote})
+    for (TqzRadioButton* r : {m_action->rdoProcedure(), m_action->rdoPackage(), m_action->rdoRemote()})
         r->Save();
     m_savedSQL = SQLText();
     ShowArgumentHeader();
@@ -408,26 +313,26 @@ void TfrmJobProgram::ShowPageData()
 
 QString TfrmJobProgram::SQLText() const
 {
-    return m_fraPLSQL->txtSQL()->Text();
+    return m_action->fraPLSQL()->txtSQL()->Text();
 }
 
 void TfrmJobProgram::ShowArgumentHeader()
 {
     const QString type = TypeText();
-    const bool procedure = type == kStoredProcedure && !m_rdoRemote->isChecked();
-    const bool remote = type == kStoredProcedure && m_rdoRemote->isChecked();
+    const bool procedure = type == kStoredProcedure && !m_action->rdoRemote()->isChecked();
+    const bool remote = type == kStoredProcedure && m_action->rdoRemote()->isChecked();
     const bool executable = type == kExecutable;
     m_pnlArgProcedure->setVisible(!remote && !executable);
     m_pnlArgRemoto->setVisible(remote);
     m_pnlArgExecutable->setVisible(executable);
-    m_txtArgObjSchema->setText(procedure ? m_cmbObjSchema->currentText() : QString());
-    m_txtArgObjObject->setText(procedure ? m_cmbObjObject->currentText() : QString());
-    const bool package = procedure && m_rdoPackage->isChecked();
-    m_txtArgObjPackage->setText(package ? m_cmbObjPackage->currentText() : QString());
+    m_txtArgObjSchema->setText(procedure ? m_action->cmbObjSchema()->currentText() : QString());
+    m_txtArgObjObject->setText(procedure ? m_action->cmbObjObject()->currentText() : QString());
+    const bool package = procedure && m_action->rdoPackage()->isChecked();
+    m_txtArgObjPackage->setText(package ? m_action->cmbObjPackage()->currentText() : QString());
     m_lblArgObjPackage->setVisible(package);
     m_txtArgObjPackage->setVisible(package);
-    m_txtArgRemote->setText(remote ? m_txtRemote->text() : QString());
-    m_txtArgFile->setText(executable ? m_txtFile->text() : QString());
+    m_txtArgRemote->setText(remote ? m_action->txtRemote()->text() : QString());
+    m_txtArgFile->setText(executable ? m_action->txtFile()->text() : QString());
     m_tabArgument->tolInsDel()->setVisible(remote || executable);
 }
 
@@ -437,9 +342,10 @@ bool TfrmJobProgram::ReadsProcedureParameters()
         return true;
     if (GetStoredArgumentCount() == 0)
         return true;
-    return m_cmbObjSchema->IsChanged() || m_cmbObjPackage->IsChanged() || m_cmbObjObject->IsChanged() ||
-           m_rdoProcedure->isChecked() != m_rdoProcedure->SaveValue() ||
-           m_rdoPackage->isChecked() != m_rdoPackage->SaveValue();
+    return m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() ||
+           m_action->cmbObjObject()->IsChanged() ||
+           m_action->rdoProcedure()->isChecked() != m_action->rdoProcedure()->SaveValue() ||
+           m_action->rdoPackage()->isChecked() != m_action->rdoPackage()->SaveValue();
 }
 
 int TfrmJobProgram::ReadProgramArguments()
@@ -465,13 +371,13 @@ int TfrmJobProgram::ReadProgramArguments()
 int TfrmJobProgram::ReadProcedureParameters()
 {
     TJobStructure job;
-    const bool package = m_rdoPackage->isChecked();
+    const bool package = m_action->rdoPackage()->isChecked();
     job.ArgumentOption.bPackage = package;
     job.ArgumentOption.bFirstOverload = package;
-    QStringList params{m_cmbObjSchema->currentText()};
-    params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
+    QStringList params{m_action->cmbObjSchema()->currentText()};
+    params << (package ? m_action->cmbObjPackage()->currentText() : m_action->cmbObjObject()->currentText());
     if (package)
-        params << m_cmbObjObject->currentText();
+        params << m_action->cmbObjObject()->currentText();
     // Overloads share the name; the first one's parameters are offered.
     if (package)
         m_tabArgument->ShowOverloads(params);
@@ -506,11 +412,12 @@ void TfrmJobProgram::RebuildGrid()
         }
     } finish{*this, rows};
     const QString type = TypeText();
-    if (type == kStoredProcedure && !m_rdoRemote->isChecked()) {
+    if (type == kStoredProcedure && !m_action->rdoRemote()->isChecked()) {
         rows = ReadsProcedureParameters() ? ReadProcedureParameters() : ReadProgramArguments();
-    } else if ((type == kStoredProcedure && m_rdoRemote->isChecked()) || type == kExecutable) {
-        if (!IsNew() && !m_cmbType->IsChanged() && m_rdoRemote->isChecked() == m_rdoRemote->SaveValue() &&
-            !m_txtRemote->IsChanged() && !m_txtFile->IsChanged())
+    } else if ((type == kStoredProcedure && m_action->rdoRemote()->isChecked()) || type == kExecutable) {
+        if (!IsNew() && !m_cmbType->IsChanged() &&
+            m_action->rdoRemote()->isChecked() == m_action->rdoRemote()->SaveValue() &&
+            !m_action->txtRemote()->IsChanged() && !m_action->txtFile()->IsChanged())
             rows = ReadProgramArguments();
     }
     m_grdArgument->Save();
@@ -521,7 +428,7 @@ void TfrmJobProgram::SelectCell()
     const QString type = TypeText();
     const int col = m_grdArgument->Col();
     bool edit = false;
-    if (type == kStoredProcedure && !m_rdoRemote->isChecked())
+    if (type == kStoredProcedure && !m_action->rdoRemote()->isChecked())
         edit = col == kColName || col == kColDefault;
     else if (type == kStoredProcedure || type == kExecutable)
         edit = true;
@@ -550,19 +457,20 @@ void TfrmJobProgram::CheckCompile()
     const auto blank = [](const QString& text) { return Trimmed(text).isEmpty(); };
     if (IsScriptType(type)) {
         if (blank(SQLText()))
-            refuse(QStringLiteral("PL/SQLブロックを入力して下さい。"), m_fraPLSQL->txtSQL());
-    } else if (type == kStoredProcedure && !m_rdoRemote->isChecked()) {
-        if (blank(m_cmbObjSchema->currentText()))
-            refuse(QStringLiteral("プロシージャのスキーマ名を入力して下さい。"), m_cmbObjSchema);
-        if (m_rdoPackage->isChecked() && blank(m_cmbObjPackage->currentText()))
-            refuse(QStringLiteral("パッケージ名を入力して下さい。"), m_cmbObjPackage);
-        if (blank(m_cmbObjObject->currentText()))
-            refuse(QStringLiteral("プロシージャ名を入力して下さい。"), m_cmbObjObject);
+            refuse(QStringLiteral("PL/SQLブロックを入力して下さい。"), m_action->fraPLSQL()->txtSQL());
+    } else if (type == kStoredProcedure && !m_action->rdoRemote()->isChecked()) {
+        if (blank(m_action->cmbObjSchema()->currentText()))
+            refuse(QStringLiteral("プロシージャのスキーマ名を入力して下さい。"), m_action->cmbObjSchema());
+        if (m_action->rdoPackage()->isChecked() && blank(m_action->cmbObjPackage()->currentText()))
+            refuse(QStringLiteral("パッケージ名を入力して下さい。"), m_action->cmbObjPackage());
+        if (blank(m_action->cmbObjObject()->currentText()))
+            refuse(QStringLiteral("プロシージャ名を入力して下さい。"), m_action->cmbObjObject());
     } else if (type == kStoredProcedure) {
-        if (blank(m_txtRemote->text()))
-            refuse(QStringLiteral("リモート・ストアド・プロシージャ名を入力して下さい。"), m_txtRemote);
-    } else if (blank(m_txtFile->text())) {
-        refuse(QStringLiteral("ファイル名を入力して下さい。"), m_txtFile);
+        if (blank(m_action->txtRemote()->text()))
+            refuse(QStringLiteral("リモート・ストアド・プロシージャ名を入力して下さい。"),
+                   m_action->txtRemote());
+    } else if (blank(m_action->txtFile()->text())) {
+        refuse(QStringLiteral("ファイル名を入力して下さい。"), m_action->txtFile());
     }
     // The grid follows a changed type or action before the statements are built.
     if (m_typeChange && pagObject()->currentWidget() == tabDefine()) {
@@ -585,18 +493,22 @@ TActionInf TfrmJobProgram::Action(bool saved) const
         while (!action.sSQL.isEmpty() && action.sSQL.last().isEmpty())
             action.sSQL.removeLast();
     } else if (type == kStoredProcedure) {
-        const bool remote = saved ? m_rdoRemote->SaveValue() : m_rdoRemote->isChecked();
-        const bool package = saved ? m_rdoPackage->SaveValue() : m_rdoPackage->isChecked();
+        const bool remote = saved ? m_action->rdoRemote()->SaveValue() : m_action->rdoRemote()->isChecked();
+        const bool package =
+            saved ? m_action->rdoPackage()->SaveValue() : m_action->rdoPackage()->isChecked();
         if (remote) {
-            action.sRemote = saved ? m_txtRemote->SaveValue() : m_txtRemote->text();
+            action.sRemote = saved ? m_action->txtRemote()->SaveValue() : m_action->txtRemote()->text();
         } else {
-            action.sSchema = saved ? m_cmbObjSchema->SaveValue() : m_cmbObjSchema->currentText();
-            action.sObject = saved ? m_cmbObjObject->SaveValue() : m_cmbObjObject->currentText();
+            action.sSchema =
+                saved ? m_action->cmbObjSchema()->SaveValue() : m_action->cmbObjSchema()->currentText();
+            action.sObject =
+                saved ? m_action->cmbObjObject()->SaveValue() : m_action->cmbObjObject()->currentText();
             if (package)
-                action.sPackage = saved ? m_cmbObjPackage->SaveValue() : m_cmbObjPackage->currentText();
+                action.sPackage =
+                    saved ? m_action->cmbObjPackage()->SaveValue() : m_action->cmbObjPackage()->currentText();
         }
     } else {
-        action.sFile = saved ? m_txtFile->SaveValue() : m_txtFile->text();
+        action.sFile = saved ? m_action->txtFile()->SaveValue() : m_action->txtFile()->text();
     }
     return action;
 }
@@ -634,7 +546,7 @@ int TfrmJobProgram::GetStoredArgumentCount()
     return count;
 }
 
-QString TfrmJobProgram::CreateText()
+TProgramInf TfrmJobProgram::Current() const
 {
     auto inf = NamedRecord<TProgramInf>();
     inf.wJobType = TypeCode(TypeText());
@@ -642,50 +554,53 @@ QString TfrmJobProgram::CreateText()
     inf.wArgument = Arguments();
     inf.bEnabled = Checked(m_chkEnabled);
     inf.sComment = m_txtComment->text();
-    TJobStructure job;
-    job.ProgramInf << inf;
-    return GetJobSQL(sqlCreateProgram, job, DBVerEx());
+    return inf;
 }
 
-QString TfrmJobProgram::AlterText()
+TProgramInf TfrmJobProgram::Saved() const
 {
-    auto inf = NamedRecord<TProgramInf>();
-    const QString type = TypeText();
-    inf.wJobType = TypeCode(type);
-    inf.wAction = Action(false);
-    inf.wArgument = Arguments();
-    inf.bEnabled = Checked(m_chkEnabled);
-    inf.sComment = m_txtComment->text();
     auto old = NamedRecord<TProgramInf>();
     old.wJobType = TypeCode(m_cmbType->SaveValue());
     old.wAction = Action(true);
     old.bEnabled = SavedChecked(m_chkEnabled);
     old.sComment = m_txtComment->SaveValue();
+    return old;
+}
+
+QString TfrmJobProgram::AlterText()
+{
+    TProgramInf inf = Current();
+    const QString type = TypeText();
+    TProgramInf old = Saved();
     old.wArgument.iArgumentNum = GetStoredArgumentCount();
 
     inf.bTypeChange = m_cmbType->IsChanged();
-    const bool procedure = type == kStoredProcedure && !m_rdoRemote->isChecked();
-    const bool remote = type == kStoredProcedure && m_rdoRemote->isChecked();
-    const bool procedureChanged = m_rdoProcedure->isChecked() != m_rdoProcedure->SaveValue() ||
-                                  m_rdoPackage->isChecked() != m_rdoPackage->SaveValue() ||
-                                  m_cmbObjSchema->IsChanged() || m_cmbObjPackage->IsChanged() ||
-                                  m_cmbObjObject->IsChanged();
+    const bool procedure = type == kStoredProcedure && !m_action->rdoRemote()->isChecked();
+    const bool remote = type == kStoredProcedure && m_action->rdoRemote()->isChecked();
+    const bool procedureChanged =
+        m_action->rdoProcedure()->isChecked() != m_action->rdoProcedure()->SaveValue() ||
+        m_action->rdoPackage()->isChecked() != m_action->rdoPackage()->SaveValue() ||
+        m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjPackage()->IsChanged() ||
+        m_action->cmbObjObject()->IsChanged();
     if (IsScriptType(type))
         inf.bActionChange = inf.bTypeChange || SQLText() != m_savedSQL;
     else if (procedure)
         inf.bActionChange = inf.bTypeChange || procedureChanged;
     else if (remote)
-        inf.bActionChange = inf.bTypeChange || m_rdoRemote->isChecked() != m_rdoRemote->SaveValue() ||
-                            m_txtRemote->IsChanged();
+        inf.bActionChange = inf.bTypeChange ||
+                            m_action->rdoRemote()->isChecked() != m_action->rdoRemote()->SaveValue() ||
+                            m_action->txtRemote()->IsChanged();
     else
-        inf.bActionChange = inf.bTypeChange || m_txtFile->IsChanged();
+        inf.bActionChange = inf.bTypeChange || m_action->txtFile()->IsChanged();
 
-    const bool schemaObjectChanged = m_cmbObjSchema->IsChanged() || m_cmbObjObject->IsChanged();
-    inf.bArgInit =
-        inf.bTypeChange || m_grdArgument->RowCount() != m_grdArgument->SaveRowCount() ||
-        (procedure && m_rdoProcedure->isChecked() && schemaObjectChanged) ||
-        (procedure && m_rdoPackage->isChecked() && (schemaObjectChanged || m_cmbObjPackage->IsChanged())) ||
-        (remote && m_txtRemote->IsChanged()) || (type == kExecutable && m_txtFile->IsChanged());
+    const bool schemaObjectChanged =
+        m_action->cmbObjSchema()->IsChanged() || m_action->cmbObjObject()->IsChanged();
+    inf.bArgInit = inf.bTypeChange || m_grdArgument->RowCount() != m_grdArgument->SaveRowCount() ||
+                   (procedure && m_action->rdoProcedure()->isChecked() && schemaObjectChanged) ||
+                   (procedure && m_action->rdoPackage()->isChecked() &&
+                    (schemaObjectChanged || m_action->cmbObjPackage()->IsChanged())) ||
+                   (remote && m_action->txtRemote()->IsChanged()) ||
+                   (type == kExecutable && m_action->txtFile()->IsChanged());
     bool argUpd = old.wArgument.iArgumentNum != inf.wArgument.iArgumentNum;
     for (int row = 1; row < m_grdArgument->RowCount() && !argUpd; ++row) {
         if (m_grdArgument->isRowHidden(row - 1))
@@ -705,16 +620,5 @@ QString TfrmJobProgram::AlterText()
     // Arguments defined again over stored ones of other names would clash: the stored ones
     // are dropped first.
     inf.bArgInit = inf.bArgInit || argUpd;
-    TJobStructure job;
-    job.ProgramInf << inf;
-    job.ProgramInfOld << old;
-    return GetJobSQL(sqlAlterProgram, job, DBVerEx());
-}
-
-QString TfrmJobProgram::DropText(bool force)
-{
-    TJobStructure job;
-    job.ProgramInf << NamedRecord<TProgramInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropProgram, job, DBVerEx());
+    return TJobRecord<TProgramInf>::Alter(inf, old, DBVerEx());
 }

@@ -5,6 +5,7 @@
 // on the argument page its arguments, read from the program or from the chosen procedure's
 // parameters.
 
+#include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 
@@ -19,7 +20,7 @@ class TqzRadioButton;
 class TqzStrEdit;
 class TqzStringGrid;
 
-class TfrmJobProgram : public TqzJobEditor
+class TfrmJobProgram : public TqzJobRecordEditor<TProgramInf>
 {
     Q_OBJECT
 
@@ -31,15 +32,15 @@ public:
     TqzComboBox* cmbType() const { return m_cmbType; }
     TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
     TqzStrEdit* txtComment() const { return m_txtComment; }
-    TfraMemo* fraPLSQL() const { return m_fraPLSQL; }
-    TqzRadioButton* rdoProcedure() const { return m_rdoProcedure; }
-    TqzRadioButton* rdoPackage() const { return m_rdoPackage; }
-    TqzRadioButton* rdoRemote() const { return m_rdoRemote; }
-    TqzDropDownComboBox* cmbObjSchema() const { return m_cmbObjSchema; }
-    TqzDropDownComboBox* cmbObjPackage() const { return m_cmbObjPackage; }
-    TqzDropDownComboBox* cmbObjObject() const { return m_cmbObjObject; }
-    TqzStrEdit* txtRemote() const { return m_txtRemote; }
-    TqzStrEdit* txtFile() const { return m_txtFile; }
+    TfraMemo* fraPLSQL() const { return m_action->fraPLSQL(); }
+    TqzRadioButton* rdoProcedure() const { return m_action->rdoProcedure(); }
+    TqzRadioButton* rdoPackage() const { return m_action->rdoPackage(); }
+    TqzRadioButton* rdoRemote() const { return m_action->rdoRemote(); }
+    TqzDropDownComboBox* cmbObjSchema() const { return m_action->cmbObjSchema(); }
+    TqzDropDownComboBox* cmbObjPackage() const { return m_action->cmbObjPackage(); }
+    TqzDropDownComboBox* cmbObjObject() const { return m_action->cmbObjObject(); }
+    TqzStrEdit* txtRemote() const { return m_action->txtRemote(); }
+    TqzStrEdit* txtFile() const { return m_action->txtFile(); }
     QWidget* tabArgument() const { return m_tabArgument; }
     void UpdateActions() override;
     TqzStringGrid* grdArgument() const { return m_grdArgument; }
@@ -58,12 +59,10 @@ protected:
     QList<QWidget*> DefinitionPages() const override;
     void ShowPageData() override;
     void CheckCompile() override;
-    QString CreateText() override;
     QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobProgram(TfrmObject& owner);
     void BuildDefinePage();
     void BuildArgumentPage();
@@ -78,6 +77,8 @@ private:
     int ReadProcedureParameters();
     bool ReadsProcedureParameters();
     void SelectCell();
+    TProgramInf Current() const override;
+    TProgramInf Saved() const override;
     TActionInf Action(bool saved) const;
     TArgumentInf Arguments() const;
     int GetStoredArgumentCount();
@@ -87,21 +88,7 @@ private:
     TqzComboBox* m_cmbType = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
-    QWidget* m_pnlPLSQL = nullptr;
-    TfraMemo* m_fraPLSQL = nullptr;
-    QWidget* m_pnlObject = nullptr;
-    TqzRadioButton* m_rdoProcedure = nullptr;
-    TqzRadioButton* m_rdoPackage = nullptr;
-    TqzRadioButton* m_rdoRemote = nullptr;
-    QWidget* m_pnlProcedure = nullptr;
-    QLabel* m_lblObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjSchema = nullptr;
-    TqzDropDownComboBox* m_cmbObjPackage = nullptr;
-    TqzDropDownComboBox* m_cmbObjObject = nullptr;
-    QWidget* m_pnlRemoto = nullptr;
-    TqzStrEdit* m_txtRemote = nullptr;
-    QWidget* m_pnlFile = nullptr;
-    TqzStrEdit* m_txtFile = nullptr;
+    TqzJobActionPanel* m_action = nullptr;
 
     TqzJobArgumentPage* m_tabArgument = nullptr;
     QWidget* m_pnlArgProcedure = nullptr;

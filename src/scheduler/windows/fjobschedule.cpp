@@ -29,81 +29,22 @@ const TqzJobEditorKind& TfrmJobSchedule::Kind()
 TfrmJobSchedule* TfrmJobSchedule::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                          TOpenMode mode)
 {
-    return OpenEditor<TfrmJobSchedule>(owner, schema, name, mode);
+    return Open<TfrmJobSchedule>(Kind().Editor, owner, schema, name, mode);
 }
 
 TfrmJobSchedule::TfrmJobSchedule(TfrmObject& owner)
-    : TqzJobEditor(owner, Kind())
+    : TqzJobRecordEditor<TScheduleInf>(owner, Kind())
 {
     setObjectName(QStringLiteral("frmJobSchedule"));
     auto* page = new QVBoxLayout(tabDefine());
-    auto* grpRunTime = new QGroupBox(QStringLiteral("実行時期"), tabDefine());
-    grpRunTime->setObjectName(QStringLiteral("grpRunTime"));
-    auto* grid = new QGridLayout(grpRunTime);
-    int row = 0;
     const auto edit = [&](QWidget* parent, const char* name) {
         auto* e = Track(new TqzStrEdit(parent));
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    const auto combo = [&](QWidget* parent, const char* name) {
-        auto* c = Track(new TqzDropDownComboBox(parent));
-        c->setObjectName(QString::fromLatin1(name));
-        c->SetEditable(true);
-        c->SetCharCase(TEditCharCase::ecUpperCase);
-        return c;
-    };
-    m_cmbRunTimeType = Track(new TqzComboBox(grpRunTime));
-    m_cmbRunTimeType->setObjectName(QStringLiteral("cmbRunTimeType"));
-    m_cmbRunTimeType->addItem(RunTimeTypeText(rttREPEAT), static_cast<int>(rttREPEAT));
-    m_cmbRunTimeType->addItem(RunTimeTypeText(rttQUE), static_cast<int>(rttQUE));
-    // File watchers came with 11.2.
-    if (owner.DBVerEx() > kVer1120 - 1)
-        m_cmbRunTimeType->addItem(RunTimeTypeText(rttFILEWATCHER), static_cast<int>(rttFILEWATCHER));
-    grid->addWidget(m_cmbRunTimeType, row++, 0, 1, 2);
-    m_lblRepeat = new QLabel(QStringLiteral("繰り返し間隔"), grpRunTime);
-    m_txtRepeat = edit(grpRunTime, "txtRepeat");
-    grid->addWidget(m_lblRepeat, row, 0);
-    grid->addWidget(m_txtRepeat, row++, 1);
-    m_txtStDate = edit(grpRunTime, "txtStDate");
-    grid->addWidget(new QLabel(QStringLiteral("開始日"), grpRunTime), row, 0);
-    grid->addWidget(m_txtStDate, row++, 1);
-    m_txtEdDate = edit(grpRunTime, "txtEdDate");
-    grid->addWidget(new QLabel(QStringLiteral("期限日"), grpRunTime), row, 0);
-    grid->addWidget(m_txtEdDate, row++, 1);
-    m_lblCond = new QLabel(QStringLiteral("条件"), grpRunTime);
-    m_txtCond = edit(grpRunTime, "txtCond");
-    grid->addWidget(m_lblCond, row, 0);
-    grid->addWidget(m_txtCond, row++, 1);
-
-    m_grpQue = new QGroupBox(QStringLiteral("キュー"), grpRunTime);
-    m_grpQue->setObjectName(QStringLiteral("grpQue"));
-    auto* que = new QGridLayout(m_grpQue);
-    m_cmbQueSchema = combo(m_grpQue, "cmbQueSchema");
-    m_cmbQueObject = combo(m_grpQue, "cmbQueObject");
-    m_cmbAgent = combo(m_grpQue, "cmbAgent");
-    que->addWidget(new QLabel(QStringLiteral("スキーマ"), m_grpQue), 0, 0);
-    que->addWidget(m_cmbQueSchema, 0, 1);
-    que->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_grpQue), 1, 0);
-    que->addWidget(m_cmbQueObject, 1, 1);
-    que->addWidget(new QLabel(QStringLiteral("エージェント"), m_grpQue), 2, 0);
-    que->addWidget(m_cmbAgent, 2, 1);
-    que->setColumnStretch(1, 1);
-    grid->addWidget(m_grpQue, row++, 0, 1, 2);
-
-    m_grpFileWatcher = new QGroupBox(QStringLiteral("ファイル・ウォッチャ"), grpRunTime);
-    m_grpFileWatcher->setObjectName(QStringLiteral("grpFileWatcher"));
-    auto* fw = new QGridLayout(m_grpFileWatcher);
-    m_cmbFilSchema = combo(m_grpFileWatcher, "cmbFilSchema");
-    m_cmbFilObject = combo(m_grpFileWatcher, "cmbFilObject");
-    fw->addWidget(new QLabel(QStringLiteral("スキーマ"), m_grpFileWatcher), 0, 0);
-    fw->addWidget(m_cmbFilSchema, 0, 1);
-    fw->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_grpFileWatcher), 1, 0);
-    fw->addWidget(m_cmbFilObject, 1, 1);
-    fw->setColumnStretch(1, 1);
-    grid->addWidget(m_grpFileWatcher, row++, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    page->addWidget(grpRunTime);
+    m_runTime = new TqzJobRunTimePanel(tabDefine(), {{rttREPEAT, rttQUE, rttFILEWATCHER}, true, false},
+                                       owner.DBVerEx(), [this](QWidget* control) { Track(control); });
+    page->addWidget(m_runTime->grpRunTime());
 
     auto* comment = new QHBoxLayout;
     m_txtComment = edit(tabDefine(), "txtComment");
@@ -112,17 +53,25 @@ TfrmJobSchedule::TfrmJobSchedule(TfrmObject& owner)
     page->addLayout(comment);
     page->addStretch(1);
 
-    m_cmbQueSchema->OnDropDown = [this] { FillDropDown(m_cmbQueSchema, SchedulerUserNames(Owner())); };
-    m_cmbFilSchema->OnDropDown = [this] { FillDropDown(m_cmbFilSchema, SchedulerUserNames(Owner())); };
-    m_cmbQueObject->OnDropDown = [this] {
-        FillDropDown(m_cmbQueObject, SchedulerQueueNames(Owner(), m_cmbQueSchema->currentText()));
+    m_runTime->cmbQueSchema()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbQueSchema(), SchedulerUserNames(Owner()));
     };
-    m_cmbAgent->OnDropDown = [this] { FillDropDown(m_cmbAgent, SchedulerAgentNames(Owner())); };
-    m_cmbFilObject->OnDropDown = [this] {
-        FillDropDown(m_cmbFilObject, SchedulerObjectNames(Owner(), m_cmbFilSchema->currentText(),
-                                                          QStringLiteral("FILE WATCHER")));
+    m_runTime->cmbFilSchema()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbFilSchema(), SchedulerUserNames(Owner()));
     };
-    connect(m_cmbRunTimeType, &QComboBox::currentIndexChanged, this, [this] {
+    m_runTime->cmbQueObject()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbQueObject(),
+                     SchedulerQueueNames(Owner(), m_runTime->cmbQueSchema()->currentText()));
+    };
+    m_runTime->cmbAgent()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbAgent(), SchedulerAgentNames(Owner()));
+    };
+    m_runTime->cmbFilObject()->OnDropDown = [this] {
+        FillDropDown(m_runTime->cmbFilObject(),
+                     SchedulerObjectNames(Owner(), m_runTime->cmbFilSchema()->currentText(),
+                                          QStringLiteral("FILE WATCHER")));
+    };
+    connect(m_runTime->cmbRunTimeType(), &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
             SetRunTimeControls();
     });
@@ -136,34 +85,21 @@ TRunTimeType TfrmJobSchedule::RunTimeType(const QString& item) const
 
 void TfrmJobSchedule::SetRunTimeControls()
 {
-    const TqzRunTimeFields f = RunTimeFieldsOf(RunTimeType(m_cmbRunTimeType->currentText()), DBVerEx());
-    m_lblRepeat->setVisible(f.Repeat);
-    m_txtRepeat->setVisible(f.Repeat);
-    m_lblCond->setVisible(f.Condition);
-    m_txtCond->setVisible(f.Condition);
-    m_grpQue->setVisible(f.Queue);
-    m_grpFileWatcher->setVisible(f.FileWatcher);
+    const TqzRunTimeFields f =
+        RunTimeFieldsOf(RunTimeType(m_runTime->cmbRunTimeType()->currentText()), DBVerEx());
+    m_runTime->ShowFields(f);
     // A hidden field holds nothing: switching the type discards the other types' values.
-    if (!f.Repeat)
-        m_txtRepeat->clear();
-    if (!f.Condition)
-        m_txtCond->clear();
-    if (!f.Queue)
-        for (TqzComboBox* box : {m_cmbQueSchema, m_cmbQueObject, m_cmbAgent})
-            box->setCurrentText(QString());
-    if (!f.FileWatcher)
-        for (TqzComboBox* box : {m_cmbFilSchema, m_cmbFilObject})
-            box->setCurrentText(QString());
+    m_runTime->ClearHidden(f);
 }
 
 void TfrmJobSchedule::InitControls()
 {
     m_loading = true;
-    m_cmbRunTimeType->setCurrentIndex(0);
-    m_txtRepeat->clear();
+    m_runTime->cmbRunTimeType()->setCurrentIndex(0);
+    m_runTime->txtRepeat()->clear();
     // A schedule starts now and, until the user gives an end, never ends.
-    m_txtStDate->setText(CurrentTimeExpression(Owner()));
-    m_txtEdDate->clear();
+    m_runTime->txtStDate()->setText(CurrentTimeExpression(Owner()));
+    m_runTime->txtEdDate()->clear();
     m_txtComment->clear();
     SetRunTimeControls();
     m_loading = false;
@@ -183,80 +119,82 @@ void TfrmJobSchedule::LoadRow(TqzQuery& row)
         runTime = rttQUE;
     else if (type == QLatin1String("FILE_WATCHER") && DBVerEx() >= kVer1120)
         runTime = rttFILEWATCHER;
-    m_cmbRunTimeType->setCurrentIndex(m_cmbRunTimeType->findData(static_cast<int>(runTime)));
+    m_runTime->cmbRunTimeType()->setCurrentIndex(
+        m_runTime->cmbRunTimeType()->findData(static_cast<int>(runTime)));
     SetRunTimeControls();
     if (runTime == rttREPEAT)
-        m_txtRepeat->setText(row.fields(4).asString());
-    m_txtStDate->setText(LoadedDateExpression(row.fields(13).asString()));
-    m_txtEdDate->setText(LoadedDateExpression(row.fields(14).asString()));
+        m_runTime->txtRepeat()->setText(row.fields(4).asString());
+    m_runTime->txtStDate()->setText(LoadedDateExpression(row.fields(13).asString()));
+    m_runTime->txtEdDate()->setText(LoadedDateExpression(row.fields(14).asString()));
     if (runTime != rttREPEAT)
-        m_txtCond->setText(row.fields(8).asString());
+        m_runTime->txtCond()->setText(row.fields(8).asString());
     if (runTime == rttQUE) {
-        m_cmbQueSchema->SetCurrentTextAsIs(row.fields(5).asString());
-        m_cmbQueObject->SetCurrentTextAsIs(row.fields(6).asString());
-        m_cmbAgent->SetCurrentTextAsIs(row.fields(7).asString());
+        m_runTime->cmbQueSchema()->SetCurrentTextAsIs(row.fields(5).asString());
+        m_runTime->cmbQueObject()->SetCurrentTextAsIs(row.fields(6).asString());
+        m_runTime->cmbAgent()->SetCurrentTextAsIs(row.fields(7).asString());
     }
     if (runTime == rttFILEWATCHER) {
-        m_cmbFilSchema->SetCurrentTextAsIs(row.fields(9).asString());
-        m_cmbFilObject->SetCurrentTextAsIs(row.fields(10).asString());
+        m_runTime->cmbFilSchema()->SetCurrentTextAsIs(row.fields(9).asString());
+        m_runTime->cmbFilObject()->SetCurrentTextAsIs(row.fields(10).asString());
     }
     m_txtComment->setText(row.fields(12).asString());
 }
 
 QList<QWidget*> TfrmJobSchedule::TrackedControls() const
 {
-    return {m_cmbRunTimeType, m_txtRepeat, m_txtStDate,    m_txtEdDate,    m_txtCond,   m_cmbQueSchema,
-            m_cmbQueObject,   m_cmbAgent,  m_cmbFilSchema, m_cmbFilObject, m_txtComment};
+    return m_runTime->TrackedControls() << m_txtComment;
 }
 
 void TfrmJobSchedule::CheckCompile()
 {
     TqzJobEditor::CheckCompile();
-    switch (RunTimeType(m_cmbRunTimeType->currentText())) {
+    switch (RunTimeType(m_runTime->cmbRunTimeType()->currentText())) {
     case rttQUE:
-        if (IsBlankText(m_cmbQueSchema->currentText()))
-            Refuse(QStringLiteral("キューのスキーマ名を入力して下さい。"), m_cmbQueSchema);
-        if (IsBlankText(m_cmbQueObject->currentText()))
-            Refuse(QStringLiteral("キュー名を入力して下さい。"), m_cmbQueObject);
-        if (!IsNew() && IsBlankText(m_txtCond->text()))
-            Refuse(QStringLiteral("条件を入力して下さい。"), m_txtCond);
+        if (IsBlankText(m_runTime->cmbQueSchema()->currentText()))
+            Refuse(QStringLiteral("キューのスキーマ名を入力して下さい。"), m_runTime->cmbQueSchema());
+        if (IsBlankText(m_runTime->cmbQueObject()->currentText()))
+            Refuse(QStringLiteral("キュー名を入力して下さい。"), m_runTime->cmbQueObject());
+        if (!IsNew() && IsBlankText(m_runTime->txtCond()->text()))
+            Refuse(QStringLiteral("条件を入力して下さい。"), m_runTime->txtCond());
         break;
     case rttFILEWATCHER:
-        if (IsBlankText(m_cmbFilSchema->currentText()))
-            Refuse(QStringLiteral("ファイル・ウォッチャのスキーマ名を入力して下さい。"), m_cmbFilSchema);
-        if (IsBlankText(m_cmbFilObject->currentText()))
-            Refuse(QStringLiteral("ファイル・ウォッチャ名を入力して下さい。"), m_cmbFilObject);
-        if (!IsNew() && IsBlankText(m_txtCond->text()))
-            Refuse(QStringLiteral("条件を入力して下さい。"), m_txtCond);
+        if (IsBlankText(m_runTime->cmbFilSchema()->currentText()))
+            Refuse(QStringLiteral("ファイル・ウォッチャのスキーマ名を入力して下さい。"),
+                   m_runTime->cmbFilSchema());
+        if (IsBlankText(m_runTime->cmbFilObject()->currentText()))
+            Refuse(QStringLiteral("ファイル・ウォッチャ名を入力して下さい。"), m_runTime->cmbFilObject());
+        if (!IsNew() && IsBlankText(m_runTime->txtCond()->text()))
+            Refuse(QStringLiteral("条件を入力して下さい。"), m_runTime->txtCond());
         break;
     default:
-        if (IsNew() && IsBlankText(m_txtRepeat->text()))
-            Refuse(QStringLiteral("繰り返し間隔を入力して下さい。"), m_txtRepeat);
-        if (!IsNew() && IsBlankText(m_txtRepeat->text()) && IsBlankText(m_txtStDate->text()))
-            Refuse(QStringLiteral("繰り返し間隔か開始日のどちらか入力して下さい。"), m_txtRepeat);
+        if (IsNew() && IsBlankText(m_runTime->txtRepeat()->text()))
+            Refuse(QStringLiteral("繰り返し間隔を入力して下さい。"), m_runTime->txtRepeat());
+        if (!IsNew() && IsBlankText(m_runTime->txtRepeat()->text()) &&
+            IsBlankText(m_runTime->txtStDate()->text()))
+            Refuse(QStringLiteral("繰り返し間隔か開始日のどちらか入力して下さい。"), m_runTime->txtRepeat());
         break;
     }
-    CheckDateOrder(m_txtStDate, m_txtEdDate);
+    CheckDateOrder(m_runTime->txtStDate(), m_runTime->txtEdDate());
 }
 
 TScheduleInf TfrmJobSchedule::Current() const
 {
     auto inf = NamedRecord<TScheduleInf>();
-    inf.wRunTimeType = RunTimeType(m_cmbRunTimeType->currentText());
-    inf.sStDate = m_txtStDate->text();
-    inf.sEdDate = m_txtEdDate->text();
+    inf.wRunTimeType = RunTimeType(m_runTime->cmbRunTimeType()->currentText());
+    inf.sStDate = m_runTime->txtStDate()->text();
+    inf.sEdDate = m_runTime->txtEdDate()->text();
     inf.sComment = m_txtComment->text();
     if (inf.wRunTimeType == rttREPEAT) {
-        inf.sRepeat = m_txtRepeat->text();
+        inf.sRepeat = m_runTime->txtRepeat()->text();
     } else {
-        inf.sCond = m_txtCond->text();
+        inf.sCond = m_runTime->txtCond()->text();
         if (inf.wRunTimeType == rttQUE) {
-            inf.sQueSchema = m_cmbQueSchema->currentText();
-            inf.sQueObject = m_cmbQueObject->currentText();
-            inf.sQueAgent = m_cmbAgent->currentText();
+            inf.sQueSchema = m_runTime->cmbQueSchema()->currentText();
+            inf.sQueObject = m_runTime->cmbQueObject()->currentText();
+            inf.sQueAgent = m_runTime->cmbAgent()->currentText();
         } else {
-            inf.sFWSchema = m_cmbFilSchema->currentText();
-            inf.sFWObject = m_cmbFilObject->currentText();
+            inf.sFWSchema = m_runTime->cmbFilSchema()->currentText();
+            inf.sFWObject = m_runTime->cmbFilObject()->currentText();
         }
     }
     return inf;
@@ -265,45 +203,22 @@ TScheduleInf TfrmJobSchedule::Current() const
 TScheduleInf TfrmJobSchedule::Saved() const
 {
     auto inf = NamedRecord<TScheduleInf>();
-    inf.wRunTimeType = RunTimeType(m_cmbRunTimeType->SaveValue());
-    inf.sStDate = m_txtStDate->SaveValue();
-    inf.sEdDate = m_txtEdDate->SaveValue();
+    inf.wRunTimeType = RunTimeType(m_runTime->cmbRunTimeType()->SaveValue());
+    inf.sStDate = m_runTime->txtStDate()->SaveValue();
+    inf.sEdDate = m_runTime->txtEdDate()->SaveValue();
     inf.sComment = m_txtComment->SaveValue();
     if (inf.wRunTimeType == rttREPEAT) {
-        inf.sRepeat = m_txtRepeat->SaveValue();
+        inf.sRepeat = m_runTime->txtRepeat()->SaveValue();
     } else {
-        inf.sCond = m_txtCond->SaveValue();
+        inf.sCond = m_runTime->txtCond()->SaveValue();
         if (inf.wRunTimeType == rttQUE) {
-            inf.sQueSchema = m_cmbQueSchema->SaveValue();
-            inf.sQueObject = m_cmbQueObject->SaveValue();
-            inf.sQueAgent = m_cmbAgent->SaveValue();
+            inf.sQueSchema = m_runTime->cmbQueSchema()->SaveValue();
+            inf.sQueObject = m_runTime->cmbQueObject()->SaveValue();
+            inf.sQueAgent = m_runTime->cmbAgent()->SaveValue();
         } else {
-            inf.sFWSchema = m_cmbFilSchema->SaveValue();
-            inf.sFWObject = m_cmbFilObject->SaveValue();
+            inf.sFWSchema = m_runTime->cmbFilSchema()->SaveValue();
+            inf.sFWObject = m_runTime->cmbFilObject()->SaveValue();
         }
     }
     return inf;
-}
-
-QString TfrmJobSchedule::CreateText()
-{
-    TJobStructure job;
-    job.ScheduleInf << Current();
-    return GetJobSQL(sqlCreateSchedule, job, DBVerEx());
-}
-
-QString TfrmJobSchedule::AlterText()
-{
-    TJobStructure job;
-    job.ScheduleInf << Current();
-    job.ScheduleInfOld << Saved();
-    return GetJobSQL(sqlAlterSchedule, job, DBVerEx());
-}
-
-QString TfrmJobSchedule::DropText(bool force)
-{
-    TJobStructure job;
-    job.ScheduleInf << NamedRecord<TScheduleInf>();
-    job.DropOption.bForce = force;
-    return GetJobSQL(sqlDropSchedule, job, DBVerEx());
 }

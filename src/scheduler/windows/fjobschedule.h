@@ -4,6 +4,7 @@
 // raised by a queue or (from 11.2) a file watcher, with start and end dates and a comment.
 
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/qzjobruntimepanel.h"
 
 class QGroupBox;
 class QLabel;
@@ -11,7 +12,7 @@ class TqzComboBox;
 class TqzDropDownComboBox;
 class TqzStrEdit;
 
-class TfrmJobSchedule : public TqzJobEditor
+class TfrmJobSchedule : public TqzJobRecordEditor<TScheduleInf>
 {
     Q_OBJECT
 
@@ -20,51 +21,35 @@ public:
     static TfrmJobSchedule* Create(TfrmObject& owner, const QString& schema, const QString& name,
                                    TOpenMode mode);
 
-    TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
-    TqzStrEdit* txtRepeat() const { return m_txtRepeat; }
-    TqzStrEdit* txtStDate() const { return m_txtStDate; }
-    TqzStrEdit* txtEdDate() const { return m_txtEdDate; }
-    TqzStrEdit* txtCond() const { return m_txtCond; }
-    TqzDropDownComboBox* cmbQueSchema() const { return m_cmbQueSchema; }
-    TqzDropDownComboBox* cmbQueObject() const { return m_cmbQueObject; }
-    TqzDropDownComboBox* cmbAgent() const { return m_cmbAgent; }
-    TqzDropDownComboBox* cmbFilSchema() const { return m_cmbFilSchema; }
-    TqzDropDownComboBox* cmbFilObject() const { return m_cmbFilObject; }
+    TqzComboBox* cmbRunTimeType() const { return m_runTime->cmbRunTimeType(); }
+    TqzStrEdit* txtRepeat() const { return m_runTime->txtRepeat(); }
+    TqzStrEdit* txtStDate() const { return m_runTime->txtStDate(); }
+    TqzStrEdit* txtEdDate() const { return m_runTime->txtEdDate(); }
+    TqzStrEdit* txtCond() const { return m_runTime->txtCond(); }
+    TqzDropDownComboBox* cmbQueSchema() const { return m_runTime->cmbQueSchema(); }
+    TqzDropDownComboBox* cmbQueObject() const { return m_runTime->cmbQueObject(); }
+    TqzDropDownComboBox* cmbAgent() const { return m_runTime->cmbAgent(); }
+    TqzDropDownComboBox* cmbFilSchema() const { return m_runTime->cmbFilSchema(); }
+    TqzDropDownComboBox* cmbFilObject() const { return m_runTime->cmbFilObject(); }
     TqzStrEdit* txtComment() const { return m_txtComment; }
-    QGroupBox* grpQue() const { return m_grpQue; }
-    QGroupBox* grpFileWatcher() const { return m_grpFileWatcher; }
+    QGroupBox* grpQue() const { return m_runTime->grpQue(); }
+    QGroupBox* grpFileWatcher() const { return m_runTime->grpFileWatcher(); }
 
 protected:
     void InitControls() override;
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
-    QString DropText(bool force) override;
 
 private:
-    friend class TqzJobEditor;
+    friend class TqzObjEditor;
     explicit TfrmJobSchedule(TfrmObject& owner);
     TRunTimeType RunTimeType(const QString& item) const;
     void SetRunTimeControls();
-    TScheduleInf Current() const;
-    TScheduleInf Saved() const;
+    TScheduleInf Current() const override;
+    TScheduleInf Saved() const override;
 
-    TqzComboBox* m_cmbRunTimeType = nullptr;
-    QLabel* m_lblRepeat = nullptr;
-    TqzStrEdit* m_txtRepeat = nullptr;
-    TqzStrEdit* m_txtStDate = nullptr;
-    TqzStrEdit* m_txtEdDate = nullptr;
-    QLabel* m_lblCond = nullptr;
-    TqzStrEdit* m_txtCond = nullptr;
-    QGroupBox* m_grpQue = nullptr;
-    TqzDropDownComboBox* m_cmbQueSchema = nullptr;
-    TqzDropDownComboBox* m_cmbQueObject = nullptr;
-    TqzDropDownComboBox* m_cmbAgent = nullptr;
-    QGroupBox* m_grpFileWatcher = nullptr;
-    TqzDropDownComboBox* m_cmbFilSchema = nullptr;
-    TqzDropDownComboBox* m_cmbFilObject = nullptr;
+    TqzJobRunTimePanel* m_runTime = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
     bool m_loading = false;
 };

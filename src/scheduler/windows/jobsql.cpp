@@ -1,5 +1,6 @@
 #include "scheduler/windows/jobsql.h"
 
+#include "scheduler/qzjobrecord.h"
 #include "scheduler/windows/qzjobshared.h"
 
 namespace {
@@ -369,9 +370,7 @@ QString JobCreateText(const TqzJobValues& current, const QString& schema, const 
 {
     TJobInf job = JobRecord(current, schema, name);
     job.wArgument = arguments;
-    TJobStructure s;
-    s.JobInf << job;
-    return GetJobSQL(sqlCreateJob, s, dbVerEx);
+    return TJobRecord<TJobInf>::Create(job, dbVerEx);
 }
 
 QString JobAlterText(const TqzJobValues& current, const TqzJobValues& saved, const QString& schema,
@@ -390,8 +389,5 @@ QString JobAlterText(const TqzJobValues& current, const TqzJobValues& saved, con
     job.bActionChange = changes.ActionChange;
     job.bArgInit = changes.ArgInit;
     job.bArgUpd = oldCount != arguments.iArgumentNum || argumentsChanged;
-    TJobStructure s;
-    s.JobInf << job;
-    s.JobInfOld << old;
-    return GetJobSQL(sqlAlterJob, s, dbVerEx);
+    return TJobRecord<TJobInf>::Alter(job, old, dbVerEx);
 }

@@ -10,6 +10,7 @@
 
 #include "editors/table/qzobjeditor.h"
 #include "scheduler/qzjob.h"
+#include "scheduler/qzjobrecord.h"
 
 #include <functional>
 
@@ -36,17 +37,6 @@ public:
 
 protected:
     TqzJobEditor(TfrmObject& owner, const TqzJobEditorKind& kind);
-
-    // Opens the editor of class T for the object (empty name: a new one); an open window of
-    // that object comes to the front instead and the call ends with the quiet stop.
-    template <class T>
-    static T* OpenEditor(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
-    {
-        AbortWhenOpen(T::staticMetaObject, T::Kind().Editor, owner, schema, name);
-        auto* editor = new T(owner);
-        Launch(editor, schema, name, mode);
-        return editor;
-    }
 
     // --- hooks ---
     // Every definition control to its default for a new object (with the version's gates).
@@ -96,6 +86,24 @@ private:
     static void AddBlock(QStringList& s, const QString& text);
 
     TqzJobEditorKind m_jobKind;
+};
+
+// An editor whose create, alter and drop are those of its record kind: it gives the record
+// of its controls as they stand and as last loaded.
+template <class Inf> class TqzJobRecordEditor : public TqzJobEditor
+{
+protected:
+    using TqzJobEditor::TqzJobEditor;
+
+    virtual Inf Current() const = 0;
+    virtual Inf Saved() const = 0;
+
+    QString CreateText() override { return TJobRecord<Inf>::Create(Current(), DBVerEx()); }
+    QString AlterText() override { return TJobRecord<Inf>::Alter(Current(), Saved(), DBVerEx()); }
+    QString DropText(bool force) override
+    {
+        return TJobRecord<Inf>::Drop(NamedRecord<Inf>(), force, DBVerEx());
+    }
 };
 
 // The scheduler editors by object type code: the job information window opens them through
