@@ -5,10 +5,10 @@
 //   quillstone-tools tkprof tracefile outputfile ...
 //   exp, imp: see standinexp.h; expdp, impdp: see standindatapump.h; sqlldr: see standinsqlldr.h
 
-#include "standindatapump.h"
-#include "standinexp.h"
-#include "standinsqlldr.h"
-#include "standintkprof.h"
+#include "platform/db/standins/standindatapump.h"
+#include "platform/db/standins/standinexp.h"
+#include "platform/db/standins/standinsqlldr.h"
+#include "platform/db/standins/standintkprof.h"
 
 #include "platform/db/sample/sampledriver.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/qzcharset.h"
 #include "platform/folders/wholefilesave.h"
 
 #include <QByteArray>
@@ -54,14 +55,6 @@ QString EncodeForFile(const QString& text);
 // The text in the ANSI code page; the array keeps a terminating zero.
 QByteArray NewAnsiCStr(const QString& text);
 
-QByteArray AnsiEncode(const QString& text);
-QString AnsiDecode(const QByteArray& bytes);
-
-// Text to and from Oracle's tools in a character set named by its codec ("UTF-8", "Shift_JIS",
-// "EUC-JP"; see ToolCharsetOfNlsLang): Shift_JIS as Windows writes it (code page 932), a codec
-// this Qt build lacks as UTF-8.
-QByteArray EncodeInCharset(const QString& text, const QByteArray& charset);
-QString DecodeInCharset(const QByteArray& bytes, const QByteArray& charset);
 QByteArray Utf7Encode(const QString& text);
 QString Utf7Decode(const QByteArray& bytes);
 

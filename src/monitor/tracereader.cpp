@@ -11,29 +11,9 @@
 namespace {
 
 const QString kSeparator = QStringLiteral("=====================");
-const QString kCursorHeader = QStringLiteral("PARSING IN CURSOR ");
-const QString kEndOfStatement = QStringLiteral("END OF STMT");
 const QString kSessionLine = QStringLiteral("*** SESSION ID:(");
 const QString kTimeLine = QStringLiteral("*** ");
 const QString kLineBreak = QStringLiteral("\r\n");
-
-bool IsCallLine(const QString& line)
-{
-    return line.startsWith(QLatin1String("PARSE ")) || line.startsWith(QLatin1String("EXEC ")) ||
-           line.startsWith(QLatin1String("FETCH "));
-}
-
-// The digits after the first "#", compared as text.
-QString CursorNumber(const QString& line)
-{
-    const qsizetype hash = line.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return {};
-    qsizetype end = hash + 1;
-    while (end < line.size() && line[end] >= QLatin1Char('0') && line[end] <= QLatin1Char('9'))
-        ++end;
-    return line.mid(hash + 1, end - hash - 1);
-}
 
 QString SessionId(const QString& line)
 {
@@ -60,14 +40,15 @@ QStringList LoadTraceFile(const QString& fileName)
     }
 }
 
-// The text of the statement whose cursor header is line i - 1; i ends on "END OF STMT" or at
-// the end of the lines.
-QString StatementText(const QStringList& lines, qsizetype& i)
+// The text of the cursor block whose header is lines[i], lines joined by CR LF; i ends on
+// "END OF STMT" or at the end of the lines.
+QString StatementText(const QStringList& lines, qsizetype& i, QString* cursor = nullptr)
 {
-    QStringList text;
-    for (; i < lines.size() && lines[i] != kEndOfStatement; ++i)
-        text << lines[i];
-    return text.join(kLineBreak);
+    const TTraceCursorBlock block = ReadCursorBlock(lines, i);
+    i = block.end;
+    if (cursor)
+        *cursor = block.cursor;
+    return block.text.join(kLineBreak);
 }
 
 bool IsAsciiDigit(QChar c)
@@ -244,21 +225,21 @@ void ReadTraceCalls(const QString& fileName, const QDateTime& threshold, bool su
         if (!accepting || line != kSeparator)
             continue;
         ++i;
-        if (i >= lines.size() || !lines[i].startsWith(kCursorHeader))
+        if (i >= lines.size() || !IsCursorHeader(lines[i]))
             continue;
 
-        const QString cursor = CursorNumber(lines[i]);
-        ++i;
-        const QString text = StatementText(lines, i);
+        QString cursor;
+        const QString text = StatementText(lines, i, &cursor);
         int item = summarise ? list.IndexOf(text) : -1;
         if (item < 0)
             item = list.Add(text);
         for (++i; i < lines.size() && lines[i] != kSeparator; ++i) {
             const QString& call = lines[i];
-            if (!IsCallLine(call) || CursorNumber(call) != cursor)
+            const TTraceCallHead head = ReadCallHead(call);
+            if (head.kind == TTraceCallKind::None || head.cursor != cursor)
                 continue;
             const TTraceCallValues v = ParseCallLine(call);
-            if (call.startsWith(QLatin1String("EXEC ")))
+            if (head.kind == TTraceCallKind::Exec)
                 list.SetExecCount(item, list.GetExecCount(item) + 1);
             const QString sid = list.GetSID(item);
             if (sid.isEmpty())
@@ -291,9 +272,8 @@ void ReadTraceStatements(const QString& fileName, const QDateTime& threshold, bo
         if (!accepting || line != kSeparator)
             continue;
         ++i;
-        if (i >= lines.size() || !lines[i].startsWith(kCursorHeader))
+        if (i >= lines.size() || !IsCursorHeader(lines[i]))
             continue;
-        ++i;
         QString text = StatementText(lines, i);
         if (normalise)
             IgnoreLiterals(text);
@@ -309,9 +289,8 @@ QStringList TraceStatementBlocks(const QStringList& lines)
         if (lines[i] != kSeparator)
             continue;
         ++i;
-        if (i >= lines.size() || !lines[i].startsWith(kCursorHeader))
+        if (i >= lines.size() || !IsCursorHeader(lines[i]))
             continue;
-        ++i;
         texts << StatementText(lines, i);
     }
     return texts;

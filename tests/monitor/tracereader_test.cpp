@@ -334,6 +334,53 @@ TEST(ParseCallLine, FieldsAsWritten)
     }
 }
 
+TEST(TraceCursorBlocks, HeadersCallsAndTextAsWritten)
+{
+    const struct
+    {
+        const char* line;
+        TTraceCallKind kind;
+        const char* cursor;
+    } heads[] = {
+        {"PARSE #140:c=1", TTraceCallKind::Parse, "140"},
+        {"EXEC #7:c=0,e=1", TTraceCallKind::Exec, "7"},
+        {"FETCH #12:c=1,r=1", TTraceCallKind::Fetch, "12"},
+        {"EXEC #:c=1", TTraceCallKind::None, ""},
+        {"CLOSE #7:c=0", TTraceCallKind::None, ""},
+        {" EXEC #7:c=0", TTraceCallKind::None, ""},
+        {"PARSING IN CURSOR #7 len=8", TTraceCallKind::None, ""},
+    };
+    for (const auto& h : heads) {
+        const TTraceCallHead head = ReadCallHead(QString::fromLatin1(h.line));
+        EXPECT_EQ(head.kind, h.kind) << h.line;
+        EXPECT_EQ(head.cursor, QString::fromLatin1(h.cursor)) << h.line;
+    }
+
+    const QStringList lines = {
+        QStringLiteral("PARSING IN CURSOR #31 len=20 dep=1 uid=84 oct=3 tim=5 sqlid='ab c9'"),
+        QStringLiteral("SELECT 'x'"),
+        QStringLiteral("  FROM DUAL"),
+        QStringLiteral("END OF STMT"),
+        QStringLiteral("PARSING IN CURSOR #4 len=1"),
+        QStringLiteral("cut here"),
+    };
+    EXPECT_TRUE(IsCursorHeader(lines[0]));
+    EXPECT_FALSE(IsCursorHeader(lines[1]));
+    const TTraceCursorBlock first = ReadCursorBlock(lines, 0);
+    EXPECT_EQ(first.cursor, QStringLiteral("31"));
+    EXPECT_EQ(first.text, QStringList({QStringLiteral("SELECT 'x'"), QStringLiteral("  FROM DUAL")}));
+    EXPECT_EQ(first.end, 3);
+    EXPECT_EQ(first.Field(QStringLiteral("dep")), QStringLiteral("1"));
+    EXPECT_EQ(first.Field(QStringLiteral("uid")), QStringLiteral("84"));
+    EXPECT_EQ(first.Field(QStringLiteral("sqlid")), QStringLiteral("ab c9"));
+    EXPECT_EQ(first.Field(QStringLiteral("id")), QString());
+    // A block the file ends inside runs to the last line.
+    const TTraceCursorBlock cut = ReadCursorBlock(lines, 4);
+    EXPECT_EQ(cut.cursor, QStringLiteral("4"));
+    EXPECT_EQ(cut.text, QStringList{QStringLiteral("cut here")});
+    EXPECT_EQ(cut.end, lines.size());
+}
+
 TEST(IgnoreLiterals, NumbersAndStringsGoCommentsAndNamesStay)
 {
     const struct

@@ -1,6 +1,23 @@
 #include "platform/db/qztracecall.h"
 
+#include <QRegularExpression>
+
 namespace {
+
+const QString kCursorHeader = QStringLiteral("PARSING IN CURSOR ");
+const QString kEndOfStatement = QStringLiteral("END OF STMT");
+
+// The digits after the first "#" of the line.
+QString CursorDigits(const QString& line)
+{
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return {};
+    qsizetype end = hash + 1;
+    while (end < line.size() && line[end] >= QLatin1Char('0') && line[end] <= QLatin1Char('9'))
+        ++end;
+    return line.mid(hash + 1, end - hash - 1);
+}
 
 qint64 ToInt64(const QString& text)
 {
@@ -37,4 +54,44 @@ TTraceCallValues ParseCallLine(const QString& line)
     v.og = FieldOf(line, QStringLiteral(",og="), false);
     v.tim = FieldOf(line, QStringLiteral(",tim="), true);
     return v;
+}
+
+TTraceCallHead ReadCallHead(const QString& line)
+{
+    static const QRegularExpression head(QStringLiteral("^(PARSE|EXEC|FETCH) #(\\d+):"));
+    const QRegularExpressionMatch m = head.match(line);
+    if (!m.hasMatch())
+        return {};
+    const QStringView kind = m.capturedView(1);
+    return {kind == QLatin1String("PARSE")  ? TTraceCallKind::Parse
+            : kind == QLatin1String("EXEC") ? TTraceCallKind::Exec
+                                            : TTraceCallKind::Fetch,
+            m.captured(2)};
+}
+
+bool IsCursorHeader(const QString& line)
+{
+    return line.startsWith(kCursorHeader);
+}
+
+TTraceCursorBlock ReadCursorBlock(const QStringList& lines, qsizetype header)
+{
+    TTraceCursorBlock block;
+    block.header = lines.at(header).mid(kCursorHeader.size());
+    block.cursor = CursorDigits(block.header);
+    qsizetype i = header + 1;
+    for (; i < lines.size() && lines.at(i) != kEndOfStatement; ++i)
+        block.text << lines.at(i);
+    block.end = i;
+    return block;
+}
+
+QString TTraceCursorBlock::Field(const QString& name) const
+{
+    const QRegularExpression pattern(
+        QStringLiteral("(?:^| )%1=('[^']*'|\\S+)").arg(QRegularExpression::escape(name)));
+    QString value = pattern.match(header).captured(1);
+    if (value.startsWith(QLatin1Char('\'')))
+        value = value.mid(1, value.size() - 2);
+    return value;
 }

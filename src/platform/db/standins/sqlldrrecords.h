@@ -3,7 +3,7 @@
 // The data of a SQL*Loader load: logical records cut from the data file's text, and the
 // fields of a record as a table's field list reads them.
 
-#include "sqlldrcontrol.h"
+#include "platform/db/standins/sqlldrcontrol.h"
 
 #include <QString>
 #include <QStringConverter>

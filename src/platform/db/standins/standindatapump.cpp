@@ -1,10 +1,11 @@
-#include "standindatapump.h"
+#include "platform/db/standins/standindatapump.h"
 
-#include "standindump.h"
-#include "standinexp.h"
-#include "standinparams.h"
+#include "platform/db/standins/standindictionary.h"
+#include "platform/db/standins/standindump.h"
+#include "platform/db/standins/standinexp.h"
+#include "platform/db/standins/standinparams.h"
 
-#include "common/qzencoding.h"
+#include "platform/db/qzcharset.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"

@@ -1,4 +1,4 @@
-#include "sqlldrdates.h"
+#include "platform/db/standins/sqlldrdates.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

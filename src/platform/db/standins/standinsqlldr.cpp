@@ -1,8 +1,8 @@
-#include "standinsqlldr.h"
+#include "platform/db/standins/standinsqlldr.h"
 
-#include "sqlldrcontrol.h"
-#include "sqlldrdates.h"
-#include "sqlldrrecords.h"
+#include "platform/db/standins/sqlldrcontrol.h"
+#include "platform/db/standins/sqlldrdates.h"
+#include "platform/db/standins/sqlldrrecords.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"

@@ -1,6 +1,6 @@
-#include "standinparams.h"
+#include "platform/db/standins/standinparams.h"
 
-#include "common/qzencoding.h"
+#include "platform/db/qzcharset.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"

@@ -1,4 +1,4 @@
-#include "sqlldrrecords.h"
+#include "platform/db/standins/sqlldrrecords.h"
 
 #include <QIODevice>
 

@@ -82,13 +82,3 @@ struct TDumpImportOptions
 // Reads the dump and restores it. Returns false when the dump cannot be read.
 bool RestoreDump(TqzConnection& connection, QIODevice& in, const TDumpImportOptions& options,
                  TStandInLog& log, const QString& prefix, TDumpCounts& counts);
-
-// The rows of a query as texts (NULL as empty); binds :P1, :P2 ... take `values`.
-QList<QStringList> StandInTextRows(TqzConnection& connection, const QString& sql,
-                                   const QStringList& values = {});
-
-// The session's user as the dictionary holds it ("audit user" logged on as "\"audit user\"").
-QString StandInUser(TqzConnection& connection);
-
-// The identifier in double quotes, as the dictionary holds it.
-QString StandInQuoted(const QString& name);

@@ -1,7 +1,8 @@
-#include "standinexp.h"
+#include "platform/db/standins/standinexp.h"
 
-#include "standindump.h"
-#include "standinparams.h"
+#include "platform/db/standins/standindictionary.h"
+#include "platform/db/standins/standindump.h"
+#include "platform/db/standins/standinparams.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -151,61 +152,6 @@ QString StandInBanner(const QString& tool)
     return QStringLiteral("%1: Release 19.0.0.0.0 - Production on %2")
         .arg(tool,
              QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
-}
-
-bool StandInIsDba(TqzConnection& connection)
-{
-    try {
-        return StandInTextRows(connection,
-                               QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'DBA'"))
-                   .value(0)
-                   .value(0)
-                   .toInt() > 0;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
-QStringList StandInAllOwners(TqzConnection& connection)
-{
-    QStringList owners;
-    for (const QStringList& row :
-         StandInTextRows(connection, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID")))
-        if (!IsDatabaseOwnUser(row.value(0)))
-            owners << row.value(0);
-    return owners;
-}
-
-QList<QPair<QString, QString>> StandInTablesInTablespaces(TqzConnection& connection,
-                                                          const QStringList& tablespaces)
-{
-    QList<QPair<QString, QString>> tables;
-    for (const QString& tablespace : tablespaces)
-        for (const QStringList& row : StandInTextRows(
-                 connection,
-                 QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE TABLESPACE_NAME = :P1 "
-                                "ORDER BY OWNER, TABLE_NAME"),
-                 {tablespace}))
-            if (!IsDatabaseOwnUser(row.value(0)))
-                tables << qMakePair(row.value(0), row.value(1));
-    return tables;
-}
-
-bool IsDatabaseOwnUser(const QString& user)
-{
-    static const QStringList own{"SYS",
-                                 "SYSTEM",
-                                 "PUBLIC",
-                                 "OUTLN",
-                                 "DBSNMP",
-                                 "XDB",
-                                 "AUDSYS",
-                                 "RDSADMIN",
-                                 "ANONYMOUS",
-                                 "APPQOSSYS",
-                                 "GSMADMIN_INTERNAL",
-                                 "ORACLE_OCM"};
-    return own.contains(user);
 }
 
 int RunExp(const QStringList& arguments, QTextStream& err)

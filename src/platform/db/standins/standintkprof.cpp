@@ -1,4 +1,4 @@
-#include "standintkprof.h"
+#include "platform/db/standins/standintkprof.h"
 
 #include "platform/db/qztracecall.h"
 
@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -209,38 +208,25 @@ struct TraceContents
     qint64 lastTim = -1;
 };
 
-QString Field(const QString& header, const QString& name)
-{
-    const QRegularExpression pattern(QStringLiteral("(?:^| )%1=('[^']*'|\\S+)").arg(name));
-    QString value = pattern.match(header).captured(1);
-    if (value.startsWith(QLatin1Char('\'')))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
 TraceContents ReadTrace(const QStringList& lines, bool aggregate)
 {
     TraceContents t;
     t.lines = lines.size();
     QHash<QString, int> cursors; // cursor number -> statement
     QHash<QString, int> byText;  // text, user and depth -> statement
-    const QRegularExpression callLine(QStringLiteral("^(PARSE|EXEC|FETCH) #(\\d+):"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.startsWith(QLatin1String("*** SESSION ID:("))) {
             ++t.sessions;
             cursors.clear();
-        } else if (line.startsWith(QLatin1String("PARSING IN CURSOR #"))) {
-            const QString header = line.mid(QStringLiteral("PARSING IN CURSOR ").size());
-            const QString cursor = header.mid(1, header.indexOf(QLatin1Char(' ')) - 1);
+        } else if (IsCursorHeader(line)) {
+            const TTraceCursorBlock block = ReadCursorBlock(lines, i);
+            i = block.end;
             Statement s;
-            s.depth = Field(header, QStringLiteral("dep")).toLongLong();
-            s.uid = Field(header, QStringLiteral("uid")).toLongLong();
-            s.sqlId = Field(header, QStringLiteral("sqlid"));
-            QStringList text;
-            for (++i; i < lines.size() && lines.at(i) != QLatin1String("END OF STMT"); ++i)
-                text << lines.at(i);
-            s.text = text.join(QLatin1Char('\n'));
+            s.depth = block.Field(QStringLiteral("dep")).toLongLong();
+            s.uid = block.Field(QStringLiteral("uid")).toLongLong();
+            s.sqlId = block.Field(QStringLiteral("sqlid"));
+            s.text = block.text.join(QLatin1Char('\n'));
             const QString key = QStringLiteral("%1\x1f%2\x1f").arg(s.uid).arg(s.depth) + s.text;
             int index = aggregate ? byText.value(key, -1) : -1;
             if (index < 0) {
@@ -248,8 +234,8 @@ TraceContents ReadTrace(const QStringList& lines, bool aggregate)
                 t.statements.push_back(s);
                 byText.insert(key, index);
             }
-            cursors.insert(cursor, index);
-        } else if (const QRegularExpressionMatch m = callLine.match(line); m.hasMatch()) {
+            cursors.insert(block.cursor, index);
+        } else if (const TTraceCallHead head = ReadCallHead(line); head.kind != TTraceCallKind::None) {
             const TTraceCallValues v = ParseCallLine(line);
             if (v.tim > 0) {
                 if (t.firstTim < 0)
@@ -257,13 +243,12 @@ TraceContents ReadTrace(const QStringList& lines, bool aggregate)
                 t.lastTim = v.tim;
             }
             // A call of a cursor parsed before tracing began has no statement to go with.
-            const int index = cursors.value(m.captured(2), -1);
+            const int index = cursors.value(head.cursor, -1);
             if (index < 0)
                 continue;
-            const QString kind = m.captured(1);
-            const Call call = kind == QLatin1String("PARSE")  ? Parse
-                              : kind == QLatin1String("EXEC") ? Execute
-                                                              : Fetch;
+            const Call call = head.kind == TTraceCallKind::Parse  ? Parse
+                              : head.kind == TTraceCallKind::Exec ? Execute
+                                                                  : Fetch;
             t.statements[static_cast<size_t>(index)].calls[call].add(v);
         }
     }

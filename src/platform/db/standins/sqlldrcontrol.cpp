@@ -1,4 +1,4 @@
-#include "sqlldrcontrol.h"
+#include "platform/db/standins/sqlldrcontrol.h"
 
 #include <QStringDecoder>
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QStringList>
 
 class QTextStream;
-class TqzConnection;
 
 // exp and imp for the sample database: the parameters of the classic export and import tools
 // on the command line or in a PARFILE, the logon from USERID= or the first line of standard
@@ -18,13 +15,5 @@ class TqzConnection;
 int RunExp(const QStringList& arguments, QTextStream& err);
 int RunImp(const QStringList& arguments, QTextStream& err);
 
-// Owners that a whole-database export leaves out: the database's own.
-bool IsDatabaseOwnUser(const QString& user);
-
-// Shared with the Data Pump stand-ins: the first line of a run, whether the session holds the DBA
-// role, the owners of a whole-database export, the tables of the tablespaces.
+// Shared with the Data Pump stand-ins: the first line of a run.
 QString StandInBanner(const QString& tool);
-bool StandInIsDba(TqzConnection& connection);
-QStringList StandInAllOwners(TqzConnection& connection);
-QList<QPair<QString, QString>> StandInTablesInTablespaces(TqzConnection& connection,
-                                                          const QStringList& tablespaces);
