@@ -116,6 +116,20 @@ TEST_F(SamplePlsql, DeclarationsExpressionsAndControlFlow)
     });
 }
 
+TEST_F(SamplePlsql, OraclesPackagesAnswerUnderSys)
+{
+    expectBlocks({
+        {"BEGIN SYS.DBMS_OUTPUT.PUT_LINE('under SYS'); END;", "under SYS"},
+        {"DECLARE c CLOB; BEGIN SYS.DBMS_LOB.CREATETEMPORARY(c, TRUE); SYS.DBMS_LOB.WRITEAPPEND(c, 3, "
+         "'tea'); "
+         "DBMS_OUTPUT.PUT_LINE(SYS.DBMS_LOB.GETLENGTH(c)); END;",
+         "3"},
+        {"BEGIN SYS.DBMS_OUTPUT.NO_SUCH; END;",
+         "ORA-06550: line 1, column 23:\nPLS-00302: component 'NO_SUCH' must be declared\n"
+         "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored"},
+    });
+}
+
 TEST_F(SamplePlsql, CollectionsAndRecords)
 {
     expectBlocks({

@@ -189,13 +189,6 @@ Value number(qint64 n)
     return v;
 }
 
-Value scalarValue(const QVariant& s)
-{
-    Value v;
-    v.scalar = s;
-    return v;
-}
-
 } // namespace
 
 Value DbmsLob(PackageCall& call)
@@ -213,7 +206,7 @@ Value DbmsLob(PackageCall& call)
         if (is("LOB_READWRITE"))
             return number(1);
         if (is("LOBMAXSIZE"))
-            return scalarValue(18446744073709551615.0);
+            return ScalarValue(18446744073709551615.0);
     }
     if (is("CREATETEMPORARY")) {
         Arguments args(call, {"LOB_LOC", "CACHE", "DUR"}, 2);
@@ -265,7 +258,7 @@ Value DbmsLob(PackageCall& call)
         const QVariant offset = args.given(2) ? args.scalar(2) : QVariant::fromValue<qlonglong>(1);
         if (!lob.valid() || !amount.isValid() || !offset.isValid())
             return Value();
-        return scalarValue(
+        return ScalarValue(
             OraLobSubstr(lob.content(), amount.toDouble(), offset.toDouble(), maxAmount, maxAmount));
     }
     if (is("INSTR")) {
@@ -278,7 +271,7 @@ Value DbmsLob(PackageCall& call)
         const QVariant nth = args.given(3) ? args.scalar(3) : QVariant::fromValue<qlonglong>(1);
         if (!lob.valid() || !pattern.isValid() || !offset.isValid() || !nth.isValid())
             return Value();
-        return scalarValue(OraLobInstr(lob.content(), pattern, offset.toDouble(), nth.toDouble()));
+        return ScalarValue(OraLobInstr(lob.content(), pattern, offset.toDouble(), nth.toDouble()));
     }
     if (is("APPEND")) {
         Arguments args(call, {"DEST_LOB", "SRC_LOB"}, 2);
@@ -325,7 +318,7 @@ Value DbmsLob(PackageCall& call)
         const QVariant piece =
             OraLobSubstr(lob.content(), double(amount), double(offset), maxAmount, maxAmount);
         args.assign(1, number(sizeOf(piece)));
-        args.assign(3, scalarValue(piece));
+        args.assign(3, ScalarValue(piece));
         return Value();
     }
     if (is("TRIM")) {
@@ -442,13 +435,6 @@ LobLocator StoredLobLocator(SampleSession& session, const QString& sql,
     locator.rowid = rows.front().front().toString();
     locator.locked = !m.captured(5).isEmpty();
     return locator;
-}
-
-PackageFunction BuiltinPackage(const QString& name)
-{
-    if (name == QLatin1String("DBMS_LOB"))
-        return DbmsLob;
-    return nullptr;
 }
 
 } // namespace sample::plsql

@@ -11,7 +11,6 @@
 #include "platform/db/sample/plsql/plsqldebug.h"
 #include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
-#include "platform/db/sample/plsql/plsqlsleep.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplealtersystem.h"
@@ -25,7 +24,6 @@
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
-#include "platform/db/sample/scheduler/schedulerpackage.h"
 
 #include <QRegularExpression>
 
@@ -3588,80 +3586,7 @@ private:
         if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
             raiseApplicationError(head, scope);
         }
-        if (e.path.size() >= 2 && head.name == QLatin1String("DBMS_OUTPUT") && !head.hasArgs)
-            return dbmsOutput(e.path[1], scope);
-        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
-            return dbmsStats(e.path[1], scope);
-        if (e.path.size() == 2 && !head.hasArgs)
-            if (PackageFunction f = BuiltinPackage(head.name))
-                return builtinPackage(f, e.path[1], scope);
-        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_SESSION") && !head.hasArgs &&
-            e.path[1].name == QLatin1String("RESET_PACKAGE") && !e.path[1].hasArgs) {
-            m_state.resetPackages = true;
-            return Value();
-        }
-        if (e.path.size() == 3 && head.name == QLatin1String("SYS") && !head.hasArgs &&
-            e.path[1].name == QLatin1String("DBMS_STATS") && !e.path[1].hasArgs)
-            return dbmsStats(e.path[2], scope);
-        if (auto traced = dbmsSystem(e, scope))
-            return *traced;
-        QString sleepPackage;
-        if (const Segment* sleep = SleepCall(e.path, sleepPackage); sleep && !wantValue) {
-            if (!HasSleep(m_session, sleepPackage))
-                compileError(sleep->pos, QStringLiteral("PLS-00302: component 'SLEEP' must be declared"));
-            if (sleep->args.size() != 1 ||
-                (!sleep->args[0].name.isEmpty() && sleep->args[0].name != QLatin1String("SECONDS")))
-                wrongArguments(sleep->pos, sleep->name);
-            const QVariant seconds = toNumber(eval(*sleep->args[0].value, scope).scalar);
-            guard([&] { Sleep(m_session, sleepPackage, seconds); });
-            return Value();
-        }
-        if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
-            e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
-            e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
-            if (e.path[2].args.size() != 1)
-                wrongArguments(e.path[2].pos, QStringLiteral("CREATE_DIRECTORY"));
-            const QString text = textOf(eval(*e.path[2].args[0].value, scope).scalar);
-            guard([&] {
-                ddl::Cursor name(text);
-                const QString directory = name.name();
-                name.expectEnd();
-                ddl::CreateRdsDirectory(m_session, directory);
-            });
-            return Value();
-        }
-        if (e.path.size() == 3 && head.name == QLatin1String("RDSADMIN") &&
-            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && e.path[2].name != QLatin1String("KILL") &&
-            m_session.database().knobs().rds) {
-            QList<qint64> numbers;
-            for (const auto& argument : e.path[2].args)
-                numbers << static_cast<qint64>(textOf(eval(*argument.value, scope).scalar).toDouble());
-            bool done = false;
-            guard([&] { done = ExecuteRdsLogfileCall(m_session, e.path[2].name, numbers); });
-            if (done)
-                return Value();
-        }
-        // A managed instance's kill, which its master user runs instead of ALTER SYSTEM.
-        if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
-            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && e.path[2].name == QLatin1String("KILL") &&
-            m_session.database().knobs().rds) {
-            if (e.path[2].args.size() != 2)
-                wrongArguments(e.path[2].pos, QStringLiteral("KILL"));
-            const QString sid = textOf(eval(*e.path[2].args[0].value, scope).scalar).trimmed();
-            const QString serial = textOf(eval(*e.path[2].args[1].value, scope).scalar).trimmed();
-            guard([&] {
-                // Whole numbers only; anything else is an invalid session id.
-                bool sidOk = false;
-                bool serialOk = false;
-                const int sidValue = sid.toInt(&sidOk);
-                const int serialValue = serial.toInt(&serialOk);
-                if (!sidOk || !serialOk)
-                    throw OraError(26, QStringLiteral("missing or invalid session ID"));
-                KillSessionOnManagedInstance(m_session, sidValue, serialValue);
-            });
-            return Value();
-        }
-        if (auto v = schedulerCall(e, scope, wantValue))
+        if (auto v = builtinPackage(e, scope, wantValue))
             return *v;
         if (auto v = constructSchedulerStep(e, scope))
             return *v;
@@ -3687,17 +3612,6 @@ private:
         if (wantValue && e.path.size() <= 2)
             if (auto v = sqlFunction(e, scope))
                 return *v;
-        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_DEBUG") && !head.hasArgs &&
-            !e.path[1].hasArgs && !wantValue) {
-            if (e.path[1].name == QLatin1String("DEBUG_OFF")) {
-                debug::DebugOff(m_session);
-                return Value();
-            }
-            if (e.path[1].name == QLatin1String("DEBUG_ON")) {
-                debug::DebugOn(m_session);
-                return Value();
-            }
-        }
         QStringList names;
         for (const Segment& s : e.path)
             if (!s.name.isEmpty())
@@ -4476,225 +4390,74 @@ private:
         return &p;
     }
 
-    // --- DBMS_SCHEDULER, DBMS_CREDENTIAL --------------------------------------------------------
-
-    // [SYS.]PACKAGE.NAME[(arguments)] of the scheduler's packages; nothing for other names.
-    std::optional<Value> schedulerCall(const Expr& e, Scope* scope, bool wantValue)
-    {
-        const size_t first =
-            e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") && !e.path[0].hasArgs;
-        if (e.path.size() != first + 2 || e.path[first].hasArgs)
-            return std::nullopt;
-        const QString& package = e.path[first].name;
-        if (package != QLatin1String("DBMS_SCHEDULER") && package != QLatin1String("DBMS_CREDENTIAL"))
-            return std::nullopt;
-        const Segment& call = e.path[first + 1];
-        if (!scheduler::HasPackage(m_session, package))
-            undeclared(package + QLatin1Char('.') + call.name, e.path[0].pos);
-        if (!call.hasArgs && wantValue)
-            if (auto constant = scheduler::Constant(package, call.name))
-                return scalar(*constant);
-        if (!scheduler::HasProcedure(package, call.name))
-            compileError(call.pos,
-                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
-        scheduler::Arguments arguments;
-        for (const Arg& a : call.args) {
-            const Value v = eval(*a.value, scope);
-            if (v.collection && !v.collection->atomicNull) {
-                // A list of records (RUN_CHAIN's step states): each record's fields as texts.
-                QVariantList rows;
-                for (const auto& [key, item] : v.collection->items) {
-                    if (!item.record)
-                        wrongArguments(call.pos, call.name);
-                    QStringList fields;
-                    for (const Value& field : item.record->values)
-                        fields << field.scalar.toString();
-                    rows << QVariant(fields);
-                }
-                arguments.emplace_back(a.name, QVariant(rows));
-                continue;
-            }
-            if (v.record || v.collection || v.cursor)
-                wrongArguments(call.pos, call.name);
-            arguments.emplace_back(a.name, v.scalar);
-        }
-        try {
-            guard([&] { scheduler::Call(m_session, package, call.name, arguments); });
-        } catch (const scheduler::WrongArguments& w) {
-            wrongArguments(call.pos, w.procedure);
-        }
-        return Value();
-    }
-
-    // --- DBMS_SYSTEM ----------------------------------------------------------------------------
-
-    // [SYS.]DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(sid, serial#, sql_trace): SYS alone may run it.
-    std::optional<Value> dbmsSystem(const Expr& e, Scope* scope)
-    {
-        const size_t at = e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") ? 1 : 0;
-        if (e.path.size() != at + 2 || e.path[at].name != QLatin1String("DBMS_SYSTEM") || e.path[at].hasArgs)
-            return std::nullopt;
-        const Segment& call = e.path[at + 1];
-        if (m_session.context().userName != QLatin1String("SYS") ||
-            call.name != QLatin1String("SET_SQL_TRACE_IN_SESSION"))
-            undeclared(QStringLiteral("DBMS_SYSTEM.") + call.name, e.path[0].pos);
-        if (call.args.size() != 3)
-            wrongArguments(call.pos, call.name);
-        const QVariant sid = toNumber(eval(*call.args[0].value, scope).scalar);
-        const QVariant serial = toNumber(eval(*call.args[1].value, scope).scalar);
-        const QVariant on = eval(*call.args[2].value, scope).scalar;
-        if (on.typeId() != QMetaType::Bool)
-            wrongArguments(call.pos, call.name);
-        guard([&] {
-            instance::SetSqlTraceInSession(m_session.database().registry(), sid.toInt(), serial.toInt(),
-                                           on.toBool());
-        });
-        return Value();
-    }
-
     // --- packages in their own files ---------------------------------------------------------------
 
-    Value builtinPackage(PackageFunction f, const Segment& segment, Scope* scope)
+    // [OWNER.]PACKAGE.MEMBER[(arguments)] of a package of the registry; nothing for other names.
+    std::optional<Value> builtinPackage(const Expr& e, Scope* scope, bool wantValue)
     {
+        const size_t at = e.path.size() == 3 && !e.path[0].hasArgs ? 1 : 0;
+        if (e.path.size() != at + 2 || e.path[at].hasArgs)
+            return std::nullopt;
+        const PackageFunction f = BuiltinPackage(m_session, at ? e.path[0].name : QString(), e.path[at].name);
+        if (!f)
+            return std::nullopt;
         struct Call final : PackageCall
         {
             Interpreter& self;
+            const Expr& e;
             const Segment& segment;
             Scope* scope;
-            Call(Interpreter& i, const Segment& s, Scope* sc)
+            bool value;
+            Call(Interpreter& i, const Expr& ex, const Segment& s, Scope* sc, bool v)
                 : self(i)
+                , e(ex)
                 , segment(s)
                 , scope(sc)
+                , value(v)
             {
             }
             const QString& member() const override { return segment.name; }
             bool hasArguments() const override { return segment.hasArgs; }
+            bool wantsValue() const override { return value; }
             size_t count() const override { return segment.args.size(); }
             const QString& argumentName(size_t i) const override { return segment.args[i].name; }
             Value argument(size_t i) override { return self.eval(*segment.args[i].value, scope); }
-            QString declaredBase(size_t i) override
+            TypeP declaredType(size_t i) override
             {
-                const Expr& e = *segment.args[i].value;
-                if (e.kind != ExprKind::Path && e.kind != ExprKind::Bind)
-                    return QString();
-                const LRef ref = self.lref(e, scope);
-                return ref.type ? ref.type->base : QString();
+                const Expr& a = *segment.args[i].value;
+                if (a.kind != ExprKind::Path && a.kind != ExprKind::Bind)
+                    return nullptr;
+                return self.lref(a, scope).type;
             }
-            void assign(size_t i, Value value) override
+            void assign(size_t i, Value v) override
             {
-                self.assign(*segment.args[i].value, std::move(value), scope);
+                self.assign(*segment.args[i].value, std::move(v), scope);
             }
             SampleSession& session() override { return self.m_session; }
+            QString textOf(const QVariant& scalar) override { return self.textOf(scalar); }
+            QVariant numberOf(const QVariant& scalar) override { return toNumber(scalar); }
+            void resetPackages() override { self.m_state.resetPackages = true; }
             void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
+            void wrongArguments(const QString& name) override { self.wrongArguments(segment.pos, name); }
             void undeclaredMember() override
             {
                 self.compileError(
                     segment.pos,
                     QStringLiteral("PLS-00302: component '%1' must be declared").arg(segment.name));
             }
-        } call(*this, segment, scope);
+            void undeclared(const QString& name) override { self.undeclared(name, e.path[0].pos); }
+            void unsupported() override
+            {
+                QStringList names;
+                for (const Segment& s : e.path)
+                    if (!s.name.isEmpty())
+                        names << s.name;
+                self.unsupported(names.join(QLatin1Char('.')));
+            }
+        } call(*this, e, e.path[at + 1], scope, wantValue);
         Value out;
         guard([&] { out = f(call); });
         return out;
-    }
-
-    // --- DBMS_OUTPUT ----------------------------------------------------------------------------
-
-    Value dbmsOutput(const Segment& call, Scope* scope)
-    {
-        SessionCommandState::Output& out = m_session.commandState().output;
-        const QString& name = call.name;
-        auto argCount = [&](size_t low, size_t high) {
-            if (call.args.size() < low || call.args.size() > high)
-                wrongArguments(call.pos, name);
-        };
-        auto addLine = [&](const QString& line) {
-            if (!out.enabled)
-                return;
-            const qint64 bytes = line.toUtf8().size();
-            if (out.limit > 0 && out.used + bytes > out.limit)
-                throw oraRaised(
-                    20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out.limit));
-            out.used += bytes;
-            out.lines << line;
-        };
-        if (name == QLatin1String("ENABLE")) {
-            argCount(0, 1);
-            out.enabled = true;
-            if (!call.args.empty()) {
-                const QVariant size = toNumber(eval(*call.args[0].value, scope).scalar);
-                // NULL is unlimited; Oracle keeps the size between 2,000 and 1,000,000 bytes.
-                out.limit = size.isValid() ? std::clamp<qint64>(size.toLongLong(), 2000, 1000000) : 0;
-            }
-        } else if (name == QLatin1String("DISABLE")) {
-            argCount(0, 0);
-            out = SessionCommandState::Output();
-        } else if (name == QLatin1String("PUT_LINE") || name == QLatin1String("PUT")) {
-            argCount(1, 1);
-            const Value v = eval(*call.args[0].value, scope);
-            if (v.scalar.typeId() == QMetaType::Bool || v.record || v.collection)
-                wrongArguments(call.pos, name);
-            const QString text = v.scalar.isValid() ? textOf(v.scalar) : QString();
-            if (!out.enabled)
-                return Value();
-            if (name == QLatin1String("PUT")) {
-                out.partial += text;
-                return Value();
-            }
-            addLine(out.partial + text);
-            out.partial.clear();
-        } else if (name == QLatin1String("NEW_LINE")) {
-            argCount(0, 0);
-            addLine(out.partial);
-            out.partial.clear();
-        } else if (name == QLatin1String("GET_LINE")) {
-            argCount(2, 2);
-            if (out.lines.isEmpty()) {
-                assign(*call.args[0].value, Value(), scope);
-                assign(*call.args[1].value, scalar(qint64(1)), scope);
-            } else {
-                const QString text = out.lines.takeFirst();
-                out.used -= text.toUtf8().size();
-                assign(*call.args[0].value, text.isEmpty() ? Value() : scalar(text), scope);
-                assign(*call.args[1].value, scalar(qint64(0)), scope);
-            }
-        } else if (name == QLatin1String("GET_LINES")) {
-            argCount(2, 2);
-            LRef lines = lref(*call.args[0].value, scope);
-            const qint64 wanted = toNumber(eval(*call.args[1].value, scope).scalar).toLongLong();
-            if (!lines.type || lines.type->kind != Type::Kind::Collection)
-                wrongArguments(call.pos, name);
-            Value coll = DefaultValue(lines.type);
-            coll.collection->atomicNull = false;
-            qint64 n = 0;
-            while (n < wanted && !out.lines.isEmpty()) {
-                const QString text = out.lines.takeFirst();
-                out.used -= text.toUtf8().size();
-                coll.collection->items.emplace(Key{++n, {}}, text.isEmpty() ? Value() : scalar(text));
-            }
-            store(lines, std::move(coll));
-            assign(*call.args[1].value, scalar(n), scope);
-        } else {
-            compileError(call.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(name));
-        }
-        return Value();
-    }
-
-    // --- DBMS_STATS -----------------------------------------------------------------------------
-
-    Value dbmsStats(const Segment& call, Scope* scope)
-    {
-        std::vector<std::pair<QString, QVariant>> args;
-        for (const Arg& arg : call.args)
-            args.emplace_back(arg.name, eval(*arg.value, scope).scalar);
-        ddl::DbmsStatsCall done = ddl::DbmsStatsCall::Done;
-        guard([&] { done = ddl::CallDbmsStats(m_session, call.name, args); });
-        if (done == ddl::DbmsStatsCall::Unknown)
-            compileError(call.pos,
-                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
-        if (done == ddl::DbmsStatsCall::WrongArguments)
-            wrongArguments(call.pos, call.name);
-        return Value();
     }
 
     SampleSession& m_session;

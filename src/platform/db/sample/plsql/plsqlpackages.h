@@ -1,7 +1,7 @@
 #pragma once
 
-// Oracle's own packages that the PL/SQL runner carries out in their own files: each takes a
-// call through PackageCall and gives the member's value (NULL for a procedure).
+// Oracle's own packages that the PL/SQL runner carries out, each in a file of its own: each
+// takes a call through PackageCall and gives the member's value (NULL for a procedure).
 
 #include "platform/db/sample/plsql/plsqlvalue.h"
 
@@ -16,22 +16,43 @@ public:
     virtual ~PackageCall() = default;
     virtual const QString& member() const = 0;
     virtual bool hasArguments() const = 0; // "PKG.X()" or "PKG.X(a)" rather than "PKG.X"
+    virtual bool wantsValue() const = 0;   // in an expression rather than a statement of its own
     virtual size_t count() const = 0;
     virtual const QString& argumentName(size_t i) const = 0; // upper case; empty when positional
     virtual Value argument(size_t i) = 0;                    // evaluated
-    virtual QString declaredBase(size_t i) = 0;              // a variable's base type ("CLOB")
+    virtual TypeP declaredType(size_t i) = 0;                // a variable's type; null for others
+    QString declaredBase(size_t i);                          // a variable's base type ("CLOB")
     virtual void assign(size_t i, Value value) = 0;          // an OUT or IN OUT argument
     virtual SampleSession& session() = 0;
-    [[noreturn]] virtual void wrongArguments() = 0;   // PLS-00306
-    [[noreturn]] virtual void undeclaredMember() = 0; // PLS-00302
+    virtual QString textOf(const QVariant& scalar) = 0;    // as the runner shows it (NLS formats)
+    virtual QVariant numberOf(const QVariant& scalar) = 0; // a NUMBER, or ORA-06502
+    virtual void resetPackages() = 0;               // the session's package state goes when the call ends
+    [[noreturn]] virtual void wrongArguments() = 0; // PLS-00306
+    [[noreturn]] virtual void wrongArguments(const QString& name) = 0; // PLS-00306 naming `name`
+    [[noreturn]] virtual void undeclaredMember() = 0;                  // PLS-00302
+    [[noreturn]] virtual void undeclared(const QString& name) = 0;     // PLS-00201
+    [[noreturn]] virtual void unsupported() = 0;                       // ORA-03001 naming the call as written
 };
 
 using PackageFunction = Value (*)(PackageCall& call);
 
-// The package of that (upper-case) name, or null.
-PackageFunction BuiltinPackage(const QString& name);
+// The package of that (upper-case) name, or null. `owner`: the schema the call names, empty
+// when it names none.
+PackageFunction BuiltinPackage(SampleSession& session, const QString& owner, const QString& name);
+
+// A value holding a scalar.
+Value ScalarValue(const QVariant& scalar);
 
 Value DbmsLob(PackageCall& call);
+Value DbmsOutput(PackageCall& call);
+Value DbmsStats(PackageCall& call);
+Value DbmsSystem(PackageCall& call);
+Value DbmsSession(PackageCall& call); // RESET_PACKAGE, SLEEP
+Value DbmsLock(PackageCall& call);    // SLEEP
+Value DbmsDebug(PackageCall& call);   // DEBUG_ON, DEBUG_OFF
+Value DbmsScheduler(PackageCall& call);
+Value DbmsCredential(PackageCall& call);
+Value RdsadminUtil(PackageCall& call);
 
 // What a LOB selected into a variable points at: the row of a single-table query, a temporary
 // LOB for an expression, else a locator marked untraced (writing through it is refused).

@@ -1,4 +1,7 @@
-#include "platform/db/sample/plsql/plsqlsleep.h"
+// DBMS_SESSION and DBMS_LOCK. SLEEP: the session waits until the time is up, or until its
+// call is broken (ORA-01013) or it is killed (ORA-00028), whichever comes first.
+
+#include "platform/db/sample/plsql/plsqlpackages.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -16,24 +19,15 @@ namespace {
 const QLatin1String kSession("DBMS_SESSION");
 const QLatin1String kLock("DBMS_LOCK");
 
-} // namespace
-
-const Segment* SleepCall(const std::vector<Segment>& path, QString& package)
-{
-    const size_t at = path.size() == 3 && path[0].name == QLatin1String("SYS") && !path[0].hasArgs ? 1 : 0;
-    if (path.size() != at + 2 || path[at].hasArgs || path[at + 1].name != QLatin1String("SLEEP") ||
-        (path[at].name != kSession && path[at].name != kLock))
-        return nullptr;
-    package = path[at].name;
-    return &path[at + 1];
-}
-
-bool HasSleep(SampleSession& session, const QString& package)
+// Whether the session's server has the package's SLEEP (DBMS_SESSION's from 18c).
+bool hasSleep(SampleSession& session, const QString& package)
 {
     return package == kLock || ddl::ServerAtLeast(session, "18.0");
 }
 
-void Sleep(SampleSession& session, const QString& package, const QVariant& seconds)
+// Sleeps `seconds` (a NUMBER, to hundredths). NULL, a negative time and, for DBMS_SESSION,
+// more than an hour raise ORA-38148.
+void waitSeconds(SampleSession& session, const QString& package, const QVariant& seconds)
 {
     bool ok = false;
     const double wanted = seconds.isNull() ? -1 : seconds.toDouble(&ok);
@@ -55,6 +49,36 @@ void Sleep(SampleSession& session, const QString& package, const QVariant& secon
             return;
         std::this_thread::sleep_for(std::min<Clock::duration>(end - now, slice));
     }
+}
+
+// [SYS.]PACKAGE.SLEEP(seconds) as a statement.
+Value sleepCall(PackageCall& call, const QString& package)
+{
+    if (call.member() != QLatin1String("SLEEP") || call.wantsValue())
+        call.unsupported();
+    if (!hasSleep(call.session(), package))
+        call.undeclaredMember();
+    if (call.count() != 1 ||
+        (!call.argumentName(0).isEmpty() && call.argumentName(0) != QLatin1String("SECONDS")))
+        call.wrongArguments();
+    waitSeconds(call.session(), package, call.numberOf(call.argument(0).scalar));
+    return Value();
+}
+
+} // namespace
+
+Value DbmsSession(PackageCall& call)
+{
+    if (call.member() == QLatin1String("RESET_PACKAGE") && !call.hasArguments()) {
+        call.resetPackages();
+        return Value();
+    }
+    return sleepCall(call, kSession);
+}
+
+Value DbmsLock(PackageCall& call)
+{
+    return sleepCall(call, kLock);
 }
 
 } // namespace sample::plsql
