@@ -56,7 +56,8 @@ void TStandInCommandLine::Take(const QString& text, bool fromFile,
     take(item);
 }
 
-void TStandInCommandLine::ReadParFile(const QString& path, const std::function<void(const TStandInItem&)>& take)
+void TStandInCommandLine::ReadParFile(const QString& path,
+                                      const std::function<void(const TStandInItem&)>& take)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -93,7 +94,8 @@ void TStandInCommandLine::ReadParFile(const QString& path, const std::function<v
             ++pos;
         }
         if (!quote.isNull())
-            Fail(QStringLiteral("LRM-00111: no closing quote for value '%1'").arg(text.mid(start, pos - start)));
+            Fail(QStringLiteral("LRM-00111: no closing quote for value '%1'")
+                     .arg(text.mid(start, pos - start)));
         Take(text.mid(start, pos - start), true, take);
     }
     m_inFile = false;

@@ -1,9 +1,9 @@
 #include "platform/db/standins/standinsqlldr.h"
 
 #include "platform/db/standins/sqlldrcontrol.h"
-#include "platform/db/standins/standincommandline.h"
 #include "platform/db/standins/sqlldrdates.h"
 #include "platform/db/standins/sqlldrrecords.h"
+#include "platform/db/standins/standincommandline.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"

@@ -148,7 +148,8 @@ std::optional<Options> ParseArguments(const QStringList& arguments, QString& err
         const QString name = item.keyword.toLower();
         const QString& value = item.value;
         const auto notAllowed = [&](const QString& shown) {
-            commandLine.Fail(QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'").arg(shown, name));
+            commandLine.Fail(
+                QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'").arg(shown, name));
         };
         if (name == QLatin1String("sys") || name == QLatin1String("aggregate") ||
             name == QLatin1String("waits")) {
@@ -175,7 +176,8 @@ std::optional<Options> ParseArguments(const QStringList& arguments, QString& err
                 o.sort.push_back(*key);
             }
         } else if (name == QLatin1String("explain") || name == QLatin1String("table")) {
-            commandLine.Fail(QStringLiteral("LRM-00101: '%1' is not available for the sample database").arg(name));
+            commandLine.Fail(
+                QStringLiteral("LRM-00101: '%1' is not available for the sample database").arg(name));
         } else {
             commandLine.Fail(QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(item.keyword));
         }

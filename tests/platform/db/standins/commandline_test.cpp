@@ -42,7 +42,7 @@ TEST(StandInCommandLine, ToolGrammars)
     struct Case
     {
         const char* tool;
-        QStringList arguments; // "@" stands for the parameter file
+        QStringList arguments;   // "@" stands for the parameter file
         const char* parFileText; // nullptr: no file
         QString expected;        // "@" stands for the parameter file
     };
@@ -72,7 +72,10 @@ TEST(StandInCommandLine, ToolGrammars)
          {"parfile=@"},
          "parfile=other.par\n",
          "LRM-00123: parameter file other.par nested in a parameter file" + kLoaderTrailer},
-        {"sqlldr", {"parfile=@"}, "emp.ctl\n", "LRM-00112: multiple values not allowed for parameter 'emp.ctl'" + kLoaderTrailer},
+        {"sqlldr",
+         {"parfile=@"},
+         "emp.ctl\n",
+         "LRM-00112: multiple values not allowed for parameter 'emp.ctl'" + kLoaderTrailer},
         {"sqlldr",
          {"parfile=@.missing"},
          nullptr,
@@ -83,7 +86,10 @@ TEST(StandInCommandLine, ToolGrammars)
          {"t.trc", "sort=(prscnt, exeela)", "out", "sys='no'", "parfile=x"},
          nullptr,
          "sort=(prscnt, exeela); sys='no'; parfile=x / t.trc|out"},
-        {"tkprof", {"t.trc", "out", "third"}, nullptr, "LRM-00108: invalid positional parameter value 'third'"},
+        {"tkprof",
+         {"t.trc", "out", "third"},
+         nullptr,
+         "LRM-00108: invalid positional parameter value 'third'"},
         {"tkprof", {"sys=no"}, nullptr, "sys=no / "},
     };
     for (const Case& c : cases) {
