@@ -203,16 +203,97 @@ TEST_F(Nesting, DeepInlineViewsRun)
         exec("CREATE OR REPLACE VIEW DEEP AS " + aliased.sql(depth));
         EXPECT_EQ(rows("SELECT X FROM DEEP"), QStringList{"1"});
     }
-    // Deep subqueries SQLite's parser refuses: a clear error, and the session goes on.
-    for (const Shape& shape : {kSubqueries, kInSubqueries}) {
-        for (const int depth : {40, 100, 200}) {
+}
+
+// Subqueries nested deeper than SQLite's parser takes in one statement run, correlated to
+// levels far above too, and answer as the same shape a few levels deep does.
+TEST_F(Nesting, DeepSubqueriesRun)
+{
+    exec("CREATE TABLE T (ID NUMBER, N NUMBER)");
+    exec("CREATE TABLE U (ID NUMBER, M NUMBER)");
+    for (const char* row : {"1, 10", "2, 20", "3, NULL", "4, 40", "5, 50"})
+        exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(QLatin1String(row)));
+    for (const char* row : {"1, 10", "2, 99", "4, 40", "5, NULL"})
+        exec(QStringLiteral("INSERT INTO U VALUES (%1)").arg(QLatin1String(row)));
+    // Level k reads T Tk (%1), joined to the level above it (%2) by ID.
+    const auto levels = [](int n, const char* outer, const char* inner, const char* innermost,
+                           const char* end) {
+        const auto level = [](const char* text, int k) {
+            return QString::fromLatin1(text)
+                .replace(QLatin1String("%1"), QString::number(k))
+                .replace(QLatin1String("%2"), QString::number(k - 1));
+        };
+        QString sql;
+        for (int k = 1; k < n; ++k)
+            sql += level(outer, k);
+        sql += level(innermost, n);
+        for (int k = n - 1; k >= 1; --k)
+            sql += level(inner, k);
+        return sql + QLatin1String(end);
+    };
+    const Shape correlatedScalar{"correlated scalar subqueries", [&](int n) {
+                                     return "SELECT T0.ID, " +
+                                            levels(n, "(SELECT ", " FROM T T%1 WHERE T%1.ID = T%2.ID)",
+                                                   "(SELECT T%1.N + T0.ID FROM T T%1 WHERE T%1.ID = T%2.ID)",
+                                                   " FROM T T0 ORDER BY T0.ID");
+                                 }};
+    const Shape correlatedIn{
+        "correlated IN subqueries", [&](int n) {
+            return "SELECT T0.ID FROM T T0 WHERE T0.N IN " +
+                   levels(n, "(SELECT T%1.N FROM T T%1 WHERE T%1.ID = T%2.ID AND T%1.N IN ", ")",
+                          "(SELECT M FROM U WHERE U.ID = T%2.ID AND U.M = T0.N)", " ORDER BY 1");
+        }};
+    const Shape exists{"EXISTS", [&](int n) {
+                           return "SELECT T0.ID FROM T T0 WHERE " +
+                                  levels(n, "EXISTS (SELECT 1 FROM T T%1 WHERE T%1.ID = T%2.ID AND ", ")",
+                                         "EXISTS (SELECT 1 FROM U WHERE U.ID = T%2.ID AND U.M = T0.N)",
+                                         " ORDER BY 1");
+                       }};
+    const Shape notIn{
+        "NOT IN over a NULL", [&](int n) {
+            return "SELECT COUNT(*) FROM T S WHERE S.ID NOT IN (SELECT T0.N FROM T T0 WHERE T0.ID IN " +
+                   levels(n, "(SELECT T%1.ID FROM T T%1 WHERE T%1.ID IN ", ")", "(SELECT T%1.ID FROM T T%1)",
+                          ")");
+        }};
+    const Shape bound{"with a bind at the bottom", [](int n) {
+                          return times("SELECT (", n) + "SELECT :B + ID FROM T WHERE ID = 2" +
+                                 times(") FROM DUAL", n);
+                      }};
+    const Shape inSelectList{"IN in the select list", [](int n) {
+                                 return "SELECT ID, CASE WHEN N IN " +
+                                        times("(SELECT N FROM T WHERE N IN ", n) + "(SELECT M FROM U)" +
+                                        times(")", n) + " THEN 'y' ELSE 'n' END FROM T ORDER BY ID";
+                             }};
+    const struct
+    {
+        const Shape& shape;
+        QStringList rows;
+    } cases[] = {
+        {kSubqueries, {"1"}},
+        {kInSubqueries, {"1"}},
+        {correlatedScalar, {"1|11", "2|22", "3|<null>", "4|44", "5|55"}},
+        {correlatedIn, {"1", "4"}},
+        {exists, {"1", "4"}},
+        {notIn, {"0"}},
+        {bound, {"102"}},
+        {inSelectList, {"1|y", "2|n", "3|n", "4|y", "5|n"}},
+    };
+    for (const auto& c : cases) {
+        for (const int depth : {3, 40, 100}) {
             SCOPED_TRACE(
-                QStringLiteral("%1, %2 deep").arg(QLatin1String(shape.name)).arg(depth).toStdString());
-            EXPECT_TRUE(error(shape.sql(depth)).startsWith("ORA-03095: expression level is too deep"))
-                << error(shape.sql(depth)).toStdString();
+                QStringLiteral("%1, %2 deep").arg(QLatin1String(c.shape.name)).arg(depth).toStdString());
+            EXPECT_EQ(boundRows(c.shape.sql(depth), {{"B", 100}}), c.rows);
         }
     }
-    EXPECT_EQ(rows(kFunctions.sql(30)), QStringList{"1"});
+    // An error deep inside is the statement's error.
+    EXPECT_TRUE(error(times("SELECT (", 60) + "SELECT ID FROM T" + times(") FROM DUAL", 60))
+                    .startsWith("ORA-01427: single-row subquery returns more than one row"));
+    // A statement that writes keeps its subqueries in one piece: refused, nothing written.
+    const QString update =
+        error("UPDATE T SET N = 0 WHERE ID IN " + times("(SELECT ID FROM T WHERE ID IN ", 60) +
+              "(SELECT ID FROM U)" + times(")", 60));
+    EXPECT_TRUE(update.startsWith("ORA-03095: expression level is too deep")) << update.toStdString();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T WHERE N = 0"), QStringList{"0"});
 }
 
 // Function calls nested deeper than SQLite's parser takes in one statement run, with column
@@ -273,11 +354,15 @@ TEST_F(Nesting, DeepFunctionCallsRun)
         exec("DELETE FROM T WHERE ID = 4");
     }
     // Literals keep their text through the parts, quotes and private use characters too.
-    const QString text = QStringLiteral("it's ") + QChar(0xE000) + QChar(0xE001) + QChar(0xF000);
+    const QString text = QStringLiteral("it's ") + QChar(0xE000) + QChar(0xE001) + QChar(0xF000) +
+                         QChar(0xF8FE) + QChar(0xF8FF);
     QString literal = text;
     literal.replace(QLatin1Char('\''), QLatin1String("''"));
     EXPECT_EQ(rows("SELECT " + times("NVL(", 60) + "'" + literal + "'" + times(", 'x')", 60) + " FROM DUAL"),
               QStringList{text});
+    EXPECT_EQ(rows("SELECT ID FROM T WHERE " + times("NVL(", 60) + "S || '" + literal + "'" +
+                   times(", 'x')", 60) + " = 'b" + literal + "'"),
+              QStringList{"2"});
     // An error deep inside is the statement's error.
     EXPECT_TRUE(
         error("SELECT " + times("NVL(", 60) + "1 / (ID - 1)" + times(", 2)", 60) + " FROM T WHERE ID = 1")
@@ -337,11 +422,42 @@ TEST_F(Nesting, DeepExpressionsAroundAggregatesRun)
         EXPECT_EQ(rows("SELECT " + deep(levels, "ROW_NUMBER() OVER (ORDER BY K DESC, X)") +
                        " FROM G ORDER BY K, X"),
                   (QStringList{around(levels, 2), around(levels, 3), around(levels, 1)}));
+        // Deep expressions in the window itself.
+        EXPECT_EQ(rows("SELECT K, X, SUM(X) OVER (PARTITION BY " + deep(levels, "K") + " ORDER BY " +
+                       deep(levels, "X") + ") FROM G ORDER BY K, X"),
+                  (QStringList{"1|1|1", "1|2|3", "2|<null>|<null>"}));
+        EXPECT_EQ(
+            rows("SELECT X, ROW_NUMBER() OVER (ORDER BY " + deep(levels, "X") + " DESC) FROM G ORDER BY 2"),
+            (QStringList{"2|1", "1|2", "<null>|3"}));
         // The aggregate's own argument deep as well.
         EXPECT_EQ(rows("SELECT K, " + deep(levels, "SUM(" + deep(levels, "X") + ")") +
                        " FROM G GROUP BY K ORDER BY K"),
                   (QStringList{"1|" + QString::number(3 + 3 * levels), "2|" + around(levels, levels - 1)}));
     }
+}
+
+// A CHECK condition deeper than SQLite's parser takes is kept on INSERT and UPDATE.
+TEST_F(Nesting, DeepCheckConditionsHold)
+{
+    // N, or 0 for NULL.
+    const auto deep = [](const char* inner) { return times("NVL(", 100) + inner + times(", 0)", 100); };
+    exec("CREATE TABLE C (N NUMBER CONSTRAINT C_POSITIVE CHECK (" + deep("N") + " > 0))");
+    const char* violated = "ORA-02290: check constraint (SCOTT.C_POSITIVE) violated";
+    EXPECT_EQ(exec("INSERT INTO C VALUES (5)"), 1);
+    for (const char* sql :
+         {"INSERT INTO C VALUES (-1)", "INSERT INTO C VALUES (NULL)", "UPDATE C SET N = -5"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(error(sql).startsWith(violated)) << error(sql).toStdString();
+    }
+    EXPECT_EQ(exec("UPDATE C SET N = 7"), 1);
+    EXPECT_EQ(rows("SELECT N FROM C"), QStringList{"7"});
+    // Added later, it checks the rows there are.
+    EXPECT_TRUE(
+        error("ALTER TABLE C ADD CONSTRAINT C_SMALL CHECK (" + deep("N") + " < 5)").startsWith("ORA-02293"));
+    exec("ALTER TABLE C ADD CONSTRAINT C_SMALL CHECK (" + deep("N") + " < 10)");
+    EXPECT_TRUE(
+        error("UPDATE C SET N = 12").startsWith("ORA-02290: check constraint (SCOTT.C_SMALL) violated"));
+    EXPECT_EQ(rows("SELECT N FROM C"), QStringList{"7"});
 }
 
 TEST_F(Nesting, SensibleDepthsStillWork)

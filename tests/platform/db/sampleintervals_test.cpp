@@ -150,4 +150,47 @@ TEST_F(SampleIntervals, VariablesKeepTheirKindAndPrecision)
     EXPECT_EQ(rows("SELECT D FROM WAITS"), QStringList({"+01 02:30:00.000000"}));
 }
 
+TEST_F(SampleIntervals, VariablesTakePartInDateArithmeticOfSql)
+{
+    exec("CREATE TABLE DUE (ID NUMBER, AT DATE, LAG INTERVAL DAY TO SECOND)");
+    exec("INSERT INTO DUE VALUES (1, DATE '2026-01-31', INTERVAL '2' HOUR)");
+    const std::vector<ExpressionCase> cases = {
+        {"DECLARE v INTERVAL DAY TO SECOND := INTERVAL '1 06:00:00' DAY TO SECOND; d DATE; BEGIN "
+         "SELECT AT + v INTO d FROM DUE; :R := TO_CHAR(d, 'YYYY-MM-DD HH24:MI'); END;",
+         "2026-02-01 06:00"},
+        {"DECLARE v INTERVAL YEAR TO MONTH := INTERVAL '1' MONTH; d DATE; BEGIN "
+         "SELECT AT + v * 2 INTO d FROM DUE; :R := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+         "2026-03-31"},
+        {"DECLARE v INTERVAL YEAR TO MONTH := INTERVAL '1' MONTH; d DATE; BEGIN "
+         "SELECT AT + v INTO d FROM DUE; :R := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+         "ORA-01839: date not valid for month specified"},
+        // Compared and added with an interval column; a NULL interval gives NULL.
+        {"DECLARE v INTERVAL DAY TO SECOND := NUMTODSINTERVAL(90, 'MINUTE'); n NUMBER; BEGIN "
+         "SELECT COUNT(*) INTO n FROM DUE WHERE LAG > v; :R := n; END;",
+         "1"},
+        {"DECLARE v INTERVAL DAY TO SECOND := INTERVAL '30' MINUTE; w INTERVAL DAY TO SECOND; BEGIN "
+         "SELECT LAG + v INTO w FROM DUE; :R := w; END;",
+         "+00 02:30:00.000000"},
+        {"DECLARE v INTERVAL DAY TO SECOND; d DATE; BEGIN SELECT AT + v INTO d FROM DUE; "
+         ":R := NVL(TO_CHAR(d), 'none'); END;",
+         "none"},
+        // The two kinds do not mix.
+        {"DECLARE v INTERVAL YEAR TO MONTH := INTERVAL '1' YEAR; w INTERVAL DAY TO SECOND; BEGIN "
+         "SELECT LAG + v INTO w FROM DUE; :R := w; END;",
+         "ORA-30081: invalid data type for datetime/interval arithmetic"},
+    };
+    for (const ExpressionCase& c : cases)
+        EXPECT_EQ(blockResult(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected))
+            << c.expression;
+    expectCases({
+        {"SELECT TO_CHAR(DATE '2026-01-01' + CAST('+01 02:00:00' AS INTERVAL DAY TO SECOND), 'DD HH24') "
+         "FROM DUAL",
+         {"02 02"}},
+        {"SELECT CAST('+01-02' AS INTERVAL YEAR TO MONTH) FROM DUAL", {"+01-02"}},
+        {"SELECT CAST('+01-02' AS INTERVAL DAY TO SECOND) FROM DUAL",
+         {},
+         "ORA-01867: the interval is invalid"},
+    });
+}
+
 } // namespace

@@ -223,6 +223,41 @@ TEST_F(CollectionRows, TableReadsPlsqlCollectionVariables)
     });
 }
 
+TEST_F(CollectionRows, TableReadsCollectionsOfTypesDeclaredInPlsql)
+{
+    exec("CREATE PACKAGE SHAPES AS\n  TYPE IDS IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+         "  TYPE PAIR IS RECORD (ID NUMBER, LABEL VARCHAR2(10));\n"
+         "  TYPE PAIRS IS TABLE OF PAIR INDEX BY PLS_INTEGER;\nEND;");
+    expectBlocks({
+        // A block's own nested table of numbers.
+        {"DECLARE\n  TYPE NL IS TABLE OF NUMBER;\n  v NL := NL(1, 2, 3);\n  n NUMBER;\nBEGIN\n"
+         "  SELECT SUM(COLUMN_VALUE) INTO n FROM TABLE(v);\n  SAY(n);\n"
+         "  SELECT COUNT(*) INTO n FROM TABLE(v) WHERE COLUMN_VALUE > 1;\n  SAY(n);\nEND;",
+         "6\n2"},
+        // A package's associative array in a cursor FOR loop joined with a table, in key order.
+        {"DECLARE\n  v SHAPES.IDS;\nBEGIN\n  v(9) := 1;\n  v(2) := 3;\n"
+         "  FOR r IN (SELECT i.NAME FROM ITEM i JOIN TABLE(v) t ON t.COLUMN_VALUE = i.ID) LOOP\n"
+         "    SAY(r.NAME);\n  END LOOP;\nEND;",
+         "pot\ntea"},
+        // Records give their fields as columns.
+        {"DECLARE\n  v SHAPES.PAIRS;\n  s VARCHAR2(100);\nBEGIN\n  v(1).ID := 2;\n  v(1).LABEL := 'b';\n"
+         "  v(2).ID := 1;\n  v(2).LABEL := 'a';\n"
+         "  SELECT LISTAGG(t.LABEL || '=' || i.NAME, ',') WITHIN GROUP (ORDER BY t.LABEL) INTO s\n"
+         "    FROM TABLE(v) t JOIN ITEM i ON i.ID = t.ID;\n  SAY(s);\n"
+         "  SELECT * INTO s, s FROM TABLE(v) WHERE ID = 1;\n  SAY(s);\nEND;",
+         "a=tea,b=cup\na"},
+        // An empty collection has no rows; a collection outside TABLE() is no SQL value.
+        {"DECLARE\n  TYPE NL IS TABLE OF NUMBER;\n  v NL := NL();\n  n NUMBER;\nBEGIN\n"
+         "  SELECT COUNT(*) INTO n FROM TABLE(v);\n  SAY(n);\nEND;",
+         "0"},
+        {"DECLARE\n  TYPE NL IS TABLE OF NUMBER;\n  v NL := NL(1);\n  n NUMBER;\nBEGIN\n"
+         "  SELECT COUNT(*) INTO n FROM ITEM WHERE ID = v;\nEND;",
+         "ORA-06550: line 6, column 47:\nPLS-00382: expression is of wrong type\nORA-06550: line 6, column "
+         "3:\n"
+         "PL/SQL: Statement ignored"},
+    });
+}
+
 namespace {
 
 class SeedUnits : public dbtest::SeedUsersFixture

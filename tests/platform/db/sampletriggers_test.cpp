@@ -491,6 +491,70 @@ TEST_F(SampleTriggers, InsteadOfTriggersTakeTheViewsDml)
     EXPECT_TRUE(error("DELETE FROM ITEM_V").startsWith("ORA-03001"));
 }
 
+TEST_F(SampleTriggers, KeysOnDeleteFireTheChildRowsTriggers)
+{
+    exec("CREATE TABLE ORDERS (ID NUMBER PRIMARY KEY)");
+    exec("CREATE TABLE LINES (ID NUMBER PRIMARY KEY, ORDER_ID NUMBER REFERENCES ORDERS ON DELETE CASCADE)");
+    exec("CREATE TABLE NOTES (ID NUMBER PRIMARY KEY, ORDER_ID NUMBER REFERENCES ORDERS ON DELETE SET NULL)");
+    for (const char* sql :
+         {"INSERT INTO ORDERS VALUES (1)", "INSERT INTO ORDERS VALUES (2)", "INSERT INTO ORDERS VALUES (3)",
+          "INSERT INTO LINES VALUES (10, 1)", "INSERT INTO LINES VALUES (11, 1)",
+          "INSERT INTO LINES VALUES (20, 2)", "INSERT INTO LINES VALUES (99, 3)",
+          "INSERT INTO NOTES VALUES (5, 1)", "INSERT INTO NOTES VALUES (6, 2)", "COMMIT"})
+        exec(sql);
+    exec("CREATE TRIGGER LINES_BD BEFORE DELETE ON LINES FOR EACH ROW\nBEGIN\n"
+         "  IF :OLD.ID = 99 THEN RAISE_APPLICATION_ERROR(-20001, 'line 99 stays'); END IF;\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'before ' || :OLD.ID);\nEND;");
+    exec("CREATE TRIGGER LINES_AD AFTER DELETE ON LINES FOR EACH ROW\nBEGIN\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'after ' || :OLD.ID || '/' || :OLD.ORDER_ID);\nEND;");
+    exec("CREATE TRIGGER NOTES_BU BEFORE UPDATE OF ORDER_ID ON NOTES FOR EACH ROW\nBEGIN\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'note ' || :OLD.ID || ' ' || :OLD.ORDER_ID || '>' || "
+         "NVL(TO_CHAR(:NEW.ORDER_ID), 'null'));\nEND;");
+    struct Case
+    {
+        const char* sql;
+        QStringList log;
+        const char* error;
+        QStringList left; // LINES and NOTES after it
+    };
+    const QStringList all = {"L 10/1", "L 11/1", "L 20/2", "L 99/3", "N 5/1", "N 6/2"};
+    const std::vector<Case> cases = {
+        {"DELETE FROM ORDERS WHERE ID = 1",
+         {"before 10", "after 10/1", "before 11", "after 11/1", "note 5 1>null"},
+         "",
+         {"L 20/2", "L 99/3", "N 5/", "N 6/2"}},
+        {"DELETE FROM ORDERS WHERE ID IN (1, 2)",
+         {"before 10", "after 10/1", "before 11", "after 11/1", "note 5 1>null", "before 20", "after 20/2",
+          "note 6 2>null"},
+         "",
+         {"L 99/3", "N 5/", "N 6/"}},
+        // A parent without children fires nothing.
+        {"DELETE FROM ORDERS WHERE ID = 4", {}, "", all},
+        // A child's trigger that fails undoes the whole statement.
+        {"DELETE FROM ORDERS", {}, "ORA-20001: line 99 stays", all},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        exec("COMMIT");
+        EXPECT_EQ(error(QString::fromUtf8(c.sql)).section(QLatin1Char('\n'), 0, 0),
+                  QString::fromUtf8(c.error))
+            << c.sql;
+        EXPECT_EQ(log(), c.log) << c.sql;
+        EXPECT_EQ(
+            rows("SELECT 'L ' || ID || '/' || ORDER_ID FROM LINES UNION ALL SELECT 'N ' || ID || '/' || "
+                 "ORDER_ID FROM NOTES ORDER BY 1"),
+            c.left)
+            << c.sql;
+        exec("ROLLBACK");
+    }
+    // A disabled child trigger does not fire; the cascade still deletes.
+    clearLog();
+    exec("ALTER TRIGGER LINES_BD DISABLE");
+    exec("DELETE FROM ORDERS WHERE ID = 3");
+    EXPECT_EQ(log(), QStringList({"after 99/3"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM LINES WHERE ORDER_ID = 3"), QStringList({"0"}));
+}
+
 class SeedTrigger : public SeedUsersFixture
 {
 };

@@ -1095,6 +1095,19 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
                       "AND BASE_OBJECT_TYPE = 'TABLE' AND TRIGGER_TYPE NOT LIKE '%EVENT' LIMIT 1");
     triggers.bind(1, def->objectId);
     def->triggers = triggers.step();
+    Stmt children(db,
+                  "SELECT O.OWNER, O.NAME, C.COLUMNS, R.COLUMNS, X.DELETE_RULE FROM \"SYS$CON\" C "
+                  "JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID JOIN \"SYS$CON\" R ON R.CON_ID = X.R_CON_ID "
+                  "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = C.OBJ_ID WHERE R.OBJ_ID = ? AND C.TYPE = 'R' "
+                  "AND C.STATUS = 'ENABLED' AND X.DELETE_RULE IN ('CASCADE', 'SET NULL') AND EXISTS "
+                  "(SELECT 1 FROM \"SYS$TRIGGER\" T WHERE T.BASE_OBJ_ID = C.OBJ_ID AND T.STATUS = "
+                  "'ENABLED' AND T.BASE_OBJECT_TYPE = 'TABLE' AND T.TRIGGER_TYPE NOT LIKE '%EVENT') "
+                  "ORDER BY C.CON_ID");
+    children.bind(1, def->objectId);
+    while (children.step())
+        def->triggeredChildren.push_back(
+            {children.text(0), children.text(1), children.text(2).split(QLatin1Char(',')),
+             children.text(3).split(QLatin1Char(',')), children.text(4) == QLatin1String("SET NULL")});
     Stmt keys(db, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
     keys.bind(1, def->objectId);
     while (keys.step())

@@ -72,6 +72,15 @@ struct TableDef
     QString body;           // SQLite text of a dictionary view, inlined as a subquery
     bool temporary = false; // a global temporary table: each session's rows in a TEMP table
     bool triggers = false;  // has enabled DML triggers: its DML runs row by row
+    // Keys ON DELETE CASCADE or SET NULL of child tables with enabled DML triggers: a DELETE
+    // runs row by row and changes those children through their triggers.
+    struct TriggeredChild
+    {
+        QString owner, name;
+        QStringList columns, parentColumns;
+        bool setNull = false;
+    };
+    std::vector<TriggeredChild> triggeredChildren;
     std::vector<ColumnDef> columns;
     // Primary and unique keys: constraint name and its columns, for ORA-00001.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;

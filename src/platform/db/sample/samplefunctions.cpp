@@ -2917,6 +2917,15 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return resultNumber(ctx, v.toDouble());
         sqlite3_result_int64(ctx, v.toLongLong());
     });
+    // CAST(text AS INTERVAL ...): ora_to_interval(text, yearMonth); the other kind is ORA-01867.
+    add(db, s, "ora_to_interval", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const OraInterval v = IntervalOfText(textOf(argv[0]));
+        if (v.yearMonth != (sqlite3_value_int(argv[1]) != 0))
+            throw OraError(1867, QStringLiteral("the interval is invalid"));
+        resultText(ctx, IntervalText(v));
+    });
     // NUMTODSINTERVAL(n, unit), NUMTOYMINTERVAL(n, unit)
     add(db, s, "ora_numtointerval", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))

@@ -75,6 +75,9 @@ struct SessionContext
     QHash<qint64, qint64*> handedRowids;
     const sqlite3* handedRowidsOf = nullptr;
     qint64 recursionRows = 0; // rows the statement's recursive queries made so far
+    // Columns of the PL/SQL collection types whose values TABLE() reads in a block's SQL, as
+    // CAST(value AS "$PLSQL"."R<n>") names entry n; a shape keeps its name for the session.
+    std::vector<std::vector<std::pair<QString, QString>>> plsqlRowShapes;
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);

@@ -89,6 +89,8 @@ RowExpression TranslateRowExpression(const QString& expression, const TableDef& 
 // SQLite's parser takes only so many nested levels: the expressions of a translation nested
 // deeper are cut into parts run apart through ora_nested (see sampledeepexpressions.cpp).
 void SplitDeepExpressions(Translation& translation);
+// A condition or expression over a row, SQLite text, with its deep expressions cut out the same way.
+QString SplitDeepExpressions(const QString& sql);
 // Registers ora_nested on a session's connection.
 void RegisterNestedExpressions(sqlite3* db);
 // An aggregate or window function of SQLite's or the sample's own, by its SQLite name.

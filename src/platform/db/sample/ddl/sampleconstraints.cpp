@@ -221,8 +221,8 @@ private:
         if (it == m_tables.end())
             it = m_tables.insert(k.tableId,
                                  LoadTableDef(m_session.connection(), k.tableId, k.tableOwner, k.tableName));
-        const QString condition = TranslateRowCondition(k.condition, **it, QStringLiteral("NEW"),
-                                                        m_session.database(), m_session.context());
+        const QString condition = SplitDeepExpressions(TranslateRowCondition(
+            k.condition, **it, QStringLiteral("NEW"), m_session.database(), m_session.context()));
         const QString raise =
             sqlLiteral(QStringLiteral("ORA-02290: check constraint (%1.%2) violated").arg(k.owner, k.name));
         for (const char* event : {"I", "U"}) {
@@ -532,10 +532,11 @@ void ValidateConstraint(SampleSession& session, qint64 conId)
         }
         const auto def = LoadTableDef(db, k.tableId, k.tableOwner, k.tableName);
         const QString column = notNullColumn(k);
-        const QString condition = column.isEmpty()
-                                      ? TranslateRowCondition(k.condition, *def, QStringLiteral("NEW"),
-                                                              session.database(), session.context())
-                                      : QStringLiteral("\"NEW\".%1 IS NOT NULL").arg(SqliteQuote(column));
+        const QString condition =
+            column.isEmpty()
+                ? SplitDeepExpressions(TranslateRowCondition(k.condition, *def, QStringLiteral("NEW"),
+                                                             session.database(), session.context()))
+                : QStringLiteral("\"NEW\".%1 IS NOT NULL").arg(SqliteQuote(column));
         Sql broken(db, QStringLiteral("SELECT 1 FROM %1 AS \"NEW\" WHERE NOT (%2) LIMIT 1")
                            .arg(table(k.tableId), condition));
         if (broken.step())

@@ -1,4 +1,5 @@
 #include "platform/db/sample/plsql/plsqlcompiler.h"
+#include "platform/db/sample/plsql/plsqlnameresolution.h"
 
 #include "platform/db/sample/plsql/plsqlobjecttypes.h"
 
@@ -861,12 +862,28 @@ private:
                     true};
     }
 
-    // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
-    // by the SQL engine in the owner's schema for missing tables and columns.
-    void sql(const SqlText& text, CScope* scope, size_t returning)
+    // A name SQL may take as a column: a scalar value's name or a dotted name.
+    static bool mayBeColumn(const Expr& e, CScope* scope)
     {
-        QString out;
-        std::vector<std::pair<int, int>> map; // (offset in out, offset in the source)
+        if (!PlainName(e))
+            return false;
+        if (e.path.size() > 1)
+            return true;
+        const QList<Symbol> found = lookup(scope, e.path.front().name);
+        return !found.isEmpty() &&
+               (found.front().kind == Symbol::Kind::Value || found.front().kind == Symbol::Kind::Constant ||
+                found.front().kind == Symbol::Kind::InParameter);
+    }
+
+    // The statement's text with PL/SQL values as binds, except the names in `held`.
+    void assemble(const SqlText& text, CScope* scope, size_t returning, const std::set<size_t>& bound,
+                  std::vector<HeldName>& held, QString& out, std::vector<std::pair<int, int>>& map,
+                  QSet<QString>& plsqlNames)
+    {
+        out.clear();
+        map.clear();
+        held.clear();
+        plsqlNames.clear();
         auto copy = [&](int from, int to) {
             if (to <= from)
                 return;
@@ -881,7 +898,6 @@ private:
             const int b = cut < text.cuts.size() ? text.cuts[cut].start : INT_MAX;
             return std::min({a, b, text.end});
         };
-        QSet<QString> plsqlNames;
         while (at < text.end) {
             const int next = nextStart();
             copy(at, next);
@@ -920,14 +936,43 @@ private:
                 at = upTo;
                 continue;
             }
+            if (const size_t index = ci - 1; !bound.count(index) && mayBeColumn(*c.expr, scope)) {
+                // Left as written: SQL takes it as a column when a table has one of the name.
+                int leading = 0;
+                while (leading < out.size() && out[leading].isSpace())
+                    ++leading;
+                held.push_back({index, static_cast<int>(out.size()) - leading});
+                copy(at, c.end);
+                at = c.end;
+                while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                    ++ci;
+                continue;
+            }
             map.emplace_back(static_cast<int>(out.size()), at);
             out += QStringLiteral(":B%1").arg(++binds);
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
         }
+    }
+
+    // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
+    // by the SQL engine in the owner's schema for missing tables and columns.
+    void sql(const SqlText& text, CScope* scope, size_t returning)
+    {
+        QString out;
+        std::vector<std::pair<int, int>> map; // (offset in out, offset in the source)
+        QSet<QString> plsqlNames;
         SessionContext context = m_session.context();
         context.schema = m_owner;
+        std::vector<HeldName> held;
+        const std::set<size_t> bound = NamesSqlCannotResolve(
+            [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
+                assemble(text, scope, returning, b, h, out, map, plsqlNames);
+                return out.trimmed();
+            },
+            [&](const QString& sql) { Translate(sql, m_session.database(), context); });
+        assemble(text, scope, returning, bound, held, out, map, plsqlNames);
         try {
             Translate(out.trimmed(), m_session.database(), context);
         } catch (const EDatabaseError& e) {

@@ -5,9 +5,11 @@
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/plsql/plsqlautonomous.h"
+#include "platform/db/sample/plsql/plsqlbindvalue.h"
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
 #include "platform/db/sample/plsql/plsqlsleep.h"
 
@@ -1891,16 +1893,52 @@ private:
         throw r;
     }
 
+    // A name SQL may take as a column: a scalar variable, a field, a package's variable.
+    bool mayBeColumn(const Expr& e, Scope* scope)
+    {
+        if (!PlainName(e))
+            return false;
+        if (e.path.size() > 1)
+            return true;
+        const Variable* v = findVar(scope, e.path[0].name);
+        return v && v->type && v->type->kind == Type::Kind::Scalar;
+    }
+
     void buildSql(SqlText& text, Scope* scope)
     {
         if (text.built)
             return;
+        std::vector<const Expr*> binds;
+        std::vector<bool> rowBinds;
+        std::vector<HeldName> held;
+        const std::set<size_t> bound = NamesSqlCannotResolve(
+            [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
+                return assembleSql(text, scope, b, h, binds, rowBinds);
+            },
+            [&](const QString& sql) { m_session.translate(sql); });
+        text.sql = assembleSql(text, scope, bound, held, binds, rowBinds);
+        text.rowBinds = std::move(rowBinds);
+        text.bindNames.clear();
+        for (size_t i = 0; i < binds.size(); ++i)
+            text.bindNames << QStringLiteral("B%1").arg(i + 1);
+        text.binds = std::move(binds);
+        text.built = true;
+    }
+
+    // The statement's text with its PL/SQL values as binds; a name that may be a column and is
+    // not in `bound` stays as written, noted in `held`.
+    QString assembleSql(const SqlText& text, Scope* scope, const std::set<size_t>& bound,
+                        std::vector<HeldName>& held, std::vector<const Expr*>& binds,
+                        std::vector<bool>& rowBinds)
+    {
+        held.clear();
+        binds.clear();
+        rowBinds.clear();
         const QString& src = m_frame->unit->source;
         QString sql;
         int at = text.start;
         size_t ci = 0, cut = 0;
         int returning = 0;
-        std::vector<const Expr*> binds;
         auto nextStart = [&]() {
             const int a = ci < text.candidates.size() ? text.candidates[ci].start : INT_MAX;
             const int b = cut < text.cuts.size() ? text.cuts[cut].start : INT_MAX;
@@ -1941,55 +1979,55 @@ private:
                 at = next;
                 continue;
             }
+            if (const size_t index = ci - 1; !bound.count(index) && mayBeColumn(*c.expr, scope)) {
+                held.push_back({index, static_cast<int>(sql.size())});
+                sql += src.mid(at, c.end - at);
+                at = c.end;
+                while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                    ++ci;
+                continue;
+            }
             binds.push_back(c.expr.get());
             // A collection of a schema type goes as its rows, which TABLE() reads.
             const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
                                     ? findVar(scope, c.expr->path[0].name)
                                     : nullptr;
-            if (v && v->type && v->type->kind == Type::Kind::Collection && !v->type->owner.isEmpty())
+            const bool collection = v && v->type && v->type->kind == Type::Kind::Collection;
+            const bool declaredInPlsql = collection && v->type->owner.isEmpty();
+            rowBinds.push_back(collection && (!declaredInPlsql || InsideTable(src, c.start)));
+            if (collection && !declaredInPlsql)
                 sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
                            .arg(binds.size())
                            .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+            else if (rowBinds.back())
+                // A type of a package or block: its row shape goes with the session.
+                sql += QStringLiteral("CAST(:B%1 AS \"$PLSQL\".\"R%2\")")
+                           .arg(binds.size())
+                           .arg(PlsqlRowShape(m_session.context(), *v->type));
+            else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
+                     v->type->base.startsWith(QLatin1String("INTERVAL ")))
+                // An interval goes as its text, read back as an interval of its kind.
+                sql += QStringLiteral("CAST(:B%1 AS %2)")
+                           .arg(binds.size())
+                           .arg(v->type->base.startsWith(QLatin1String("INTERVAL YEAR"))
+                                    ? QStringLiteral("INTERVAL YEAR TO MONTH")
+                                    : QStringLiteral("INTERVAL DAY TO SECOND"));
             else
                 sql += QStringLiteral(":B%1").arg(binds.size());
             at = c.end;
             while (ci < text.candidates.size() && text.candidates[ci].start < at)
                 ++ci;
         }
-        text.sql = sql.trimmed();
-        text.bindNames.clear();
-        for (size_t i = 0; i < binds.size(); ++i)
-            text.bindNames << QStringLiteral("B%1").arg(i + 1);
-        text.binds = std::move(binds);
-        text.built = true;
+        const QString trimmed = sql.trimmed();
+        const int leading = static_cast<int>(sql.indexOf(trimmed));
+        for (HeldName& h : held)
+            h.offset -= leading;
+        return trimmed;
     }
 
     static qzdb::BindVariable bindOf(const QString& name, const QVariant& value)
     {
-        qzdb::BindVariable b;
-        b.name = name;
-        if (value.typeId() == qMetaTypeId<OraInterval>()) {
-            b.type = qzdb::OraType::Varchar2;
-            b.values = {IntervalText(value.value<OraInterval>())};
-            return b;
-        }
-        switch (value.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Double:
-            b.type = qzdb::OraType::Number;
-            break;
-        case QMetaType::QDateTime:
-            b.type = qzdb::OraType::Date;
-            break;
-        case QMetaType::QByteArray:
-            b.type = qzdb::OraType::Raw;
-            break;
-        default:
-            b.type = qzdb::OraType::Varchar2;
-        }
-        b.values = {value};
-        return b;
+        return BindOfValue(name, value);
     }
 
     std::vector<qzdb::BindVariable> bindsOf(const SqlText& text, Scope* scope)
@@ -1998,7 +2036,7 @@ private:
         binds.reserve(text.binds.size());
         for (size_t i = 0; i < text.binds.size(); ++i) {
             const Value v = eval(*text.binds[i], scope);
-            if (v.collection && v.collection->type && !v.collection->type->owner.isEmpty()) {
+            if (v.collection && i < text.rowBinds.size() && text.rowBinds[i]) {
                 binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
                                        QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
                 continue;

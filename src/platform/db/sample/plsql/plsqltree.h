@@ -116,6 +116,7 @@ struct SqlText
     bool built = false;
     QString sql;
     std::vector<const Expr*> binds; // :B1, :B2 ... in order
+    std::vector<bool> rowBinds;     // bound as the rows TABLE() reads
     QStringList bindNames;          // B1, B2 ...
     HeldText held;
 };

@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/plsql/plsqlbindvalue.h"
 #include "platform/db/sample/plsql/plsqltree.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
@@ -556,8 +557,10 @@ private:
         }
         if (!m_inserting)
             bound.emplace_back(m_updating ? parameter + 1 : 1, rowid);
-        if (m_deleting)
+        if (m_deleting) {
             returning(rowid);
+            changeTriggeredChildren(oldRaw);
+        }
         if (!sql.isEmpty()) {
             sqlite3_stmt* stmt = m_session.statement(sql);
             for (const auto& [index, value] : bound)
@@ -584,6 +587,39 @@ private:
             returning(stored);
         }
         fireRow(false, action);
+    }
+
+    // The rows of child tables with triggers that a deleted parent row takes along (ON DELETE
+    // CASCADE) or leaves without a parent (SET NULL): changed by a statement of their own, so
+    // that their triggers fire. The key's own SQLite triggers then find nothing left to do.
+    void changeTriggeredChildren(const std::vector<QVariant>& oldRaw)
+    {
+        for (const TableDef::TriggeredChild& child : m_table.triggeredChildren) {
+            QStringList match, sets;
+            std::vector<qzdb::BindVariable> binds;
+            for (qsizetype i = 0; i < child.columns.size() && i < child.parentColumns.size(); ++i) {
+                const int index = m_table.columnIndex(child.parentColumns[i]);
+                if (index < 0)
+                    break;
+                const QVariant value =
+                    driverValue(oldRaw[static_cast<size_t>(index)], static_cast<size_t>(index));
+                if (value.isNull())
+                    break; // a key with a NULL part has no children
+                const QString name = QStringLiteral("K%1").arg(i + 1);
+                match << QStringLiteral("%1 = :%2").arg(SqliteQuote(child.columns[i]), name);
+                sets << SqliteQuote(child.columns[i]) + QStringLiteral(" = NULL");
+                binds.push_back(BindOfValue(name, value));
+            }
+            if (match.size() != child.columns.size())
+                continue;
+            const QString table = SqliteQuote(child.owner) + QLatin1Char('.') + SqliteQuote(child.name);
+            const QString where = match.join(QStringLiteral(" AND "));
+            const QString sql = child.setNull ? QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                    .arg(table, sets.join(QStringLiteral(", ")), where)
+                                              : QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+            SampleSession::Result result;
+            m_session.execute(sql, *m_session.translate(sql), binds, 0, result);
+        }
     }
 
     // RETURNING ... INTO: the values of the one row written (a deleted row before it goes).

@@ -1,19 +1,28 @@
 // SQLite's parser keeps a fixed stack of about a hundred entries: a function call takes three,
-// so some thirty nested calls are all one statement can hold. A translated text nested deeper
-// has its deep expressions cut out from the bottom, each part a statement of its own,
-// "SELECT <part>", whose column references and binds become its parameters; an aggregate or
-// window function call stays in the statement and its value is a parameter too. The statement
-// calls the part through ora_nested(text, values...), which prepares the part once for each
-// run of the calling statement. A part holds the calls of the parts below it, so parts nest;
-// a part's text goes into a literal of its caller with its quotes shifted into the private
-// use area rather than doubled, so that the text of all parts stays as long as the original.
+// a subquery five or more, so some thirty nested calls or fifteen subqueries are all one
+// statement can hold. A translated text nested deeper has its deep expressions cut out from
+// the bottom, each part a statement of its own, "SELECT <part>", whose column references and
+// binds become its parameters; an aggregate or window function call stays in the statement
+// and its value is a parameter too. A subquery goes into a part whole, reading its own tables
+// there; the condition of a WHERE or HAVING clause goes as "SELECT 1 WHERE <condition>". The
+// statement calls the part through ora_nested(text, values...), which prepares the part once
+// for each run of the calling statement; ora_nested_once runs a part that reads nothing of
+// the statement once for that run. A part holds the calls of the parts below it, so parts
+// nest; a part's text goes into a literal of its caller with its quotes shifted into the
+// private use area rather than doubled, so that the text of all parts stays as long as the
+// original (literals holding such characters are written as hexadecimal first). In a plain
+// SELECT, a deep query of rows (IN, EXISTS, FROM) that reads nothing of the statement moves
+// to a named query before it instead. A statement that writes keeps its subqueries: a part
+// would read the tables apart from the statement's own view of them.
 
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include <sqlite3.h>
@@ -22,10 +31,10 @@ namespace sample {
 
 namespace {
 
-// Levels of parentheses (and CASE ... END) a part holds; an expression this high is cut.
-constexpr int kPartHeight = 10;
-// A text whose groups nest no deeper than this is left as it is: SQLite takes it.
-constexpr int kDepthLeftAlone = 24;
+// The parser stack entries a part's expression takes; an expression this high is cut.
+constexpr int kPartHeight = 30;
+// A text whose groups take fewer entries than this is left as it is: SQLite takes it.
+constexpr int kDepthLeftAlone = 72;
 // SQLite takes at most 127 arguments of a function.
 constexpr int kMostValues = 100;
 
@@ -286,16 +295,171 @@ QString unshifted(const QString& text)
     return out;
 }
 
+// Whether the parenthesis at `open` holds a query.
+bool opensQuery(const QString& sql, const std::vector<SqliteToken>& t, size_t open)
+{
+    if (open + 1 >= t.size())
+        return false;
+    const QString word = upperWord(sql, t[open + 1]);
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH") ||
+           word == QLatin1String("VALUES");
+}
+
+// A word at a query's own level that ends its FROM clause.
+bool endsFrom(const QString& upper)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("WHERE"),     QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),     QStringLiteral("WINDOW"),    QStringLiteral("LIMIT"),
+        QStringLiteral("UNION"),     QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("RETURNING"), QStringLiteral("SELECT"),    QStringLiteral("VALUES"),
+    };
+    return words.contains(upper);
+}
+
+// A name as SQLite compares it: without its quotes, ASCII letters in one case.
+QString bareName(const QString& sql, const SqliteToken& t)
+{
+    QString name = sql.mid(t.pos, t.end - t.pos);
+    if (t.kind == SqliteToken::Quoted && name.size() >= 2) {
+        const QChar quote = name[0];
+        name = name.mid(1, name.size() - 2);
+        if (quote != QLatin1Char('['))
+            name.replace(QString(2, quote), QString(quote));
+    }
+    for (QChar& c : name)
+        if (c.unicode() < 0x80)
+            c = c.toUpper();
+    return name;
+}
+
+// The names a text gives its named queries (WITH name AS (...)).
+QSet<QString> namedQueries(const QString& sql, const std::vector<SqliteToken>& tokens)
+{
+    QSet<QString> names;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        const SqliteToken& t = tokens[i];
+        if ((t.kind == SqliteToken::Word || t.kind == SqliteToken::Quoted) &&
+            upperWord(sql, tokens[i + 1]) == QLatin1String("AS") &&
+            (tokens[i + 2].kind == SqliteToken::Open ||
+             upperWord(sql, tokens[i + 2]) == QLatin1String("NOT") ||
+             upperWord(sql, tokens[i + 2]) == QLatin1String("MATERIALIZED")))
+            names.insert(bareName(sql, t));
+    }
+    return names;
+}
+
+// The queries of a text and the names their FROM clauses give (tables and their aliases):
+// a reference within a query to one of those names stays with the query.
+class QueryScopes
+{
+public:
+    QueryScopes(const QString& sql, const std::vector<SqliteToken>& tokens)
+        : m_sql(sql)
+        , m_tokens(tokens)
+    {
+        m_levels.push_back({size_t(-1), false, false});
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (fromSource(i))
+                m_names[m_levels.back().open].insert(bareName(sql, tokens[i]));
+            step(i);
+        }
+        m_levels.resize(1);
+    }
+
+    // Moves past token `i`; call for each token in order.
+    void step(size_t i)
+    {
+        const SqliteToken& t = m_tokens[i];
+        if (t.kind == SqliteToken::Open) {
+            m_levels.push_back({i, opensQuery(m_sql, m_tokens, i), false});
+        } else if (t.kind == SqliteToken::Close) {
+            if (m_levels.size() > 1)
+                m_levels.pop_back();
+        } else if (m_levels.back().query && t.kind == SqliteToken::Word) {
+            const QString upper = upperWord(m_sql, t);
+            if (upper == QLatin1String("FROM"))
+                m_levels.back().inFrom = true;
+            else if (endsFrom(upper))
+                m_levels.back().inFrom = false;
+        }
+    }
+
+    // Whether a FROM clause of the text names one of `tables`.
+    bool reads(const QSet<QString>& tables) const
+    {
+        return std::any_of(m_names.begin(), m_names.end(),
+                           [&](const auto& n) { return n.second.intersects(tables); });
+    }
+
+    // Whether the current token stands inside a query of the text.
+    bool inQuery() const
+    {
+        return std::any_of(m_levels.begin(), m_levels.end(), [](const Level& l) { return l.query; });
+    }
+
+    // Whether token `i` names a table or an alias in a FROM clause.
+    bool fromSource(size_t i) const
+    {
+        const SqliteToken& t = m_tokens[i];
+        if (!m_levels.back().inFrom || i == 0 ||
+            (t.kind != SqliteToken::Word && t.kind != SqliteToken::Quoted))
+            return false;
+        const QString before = upperWord(m_sql, m_tokens[i - 1]);
+        return m_tokens[i - 1].kind == SqliteToken::Comma || before == QLatin1String("FROM") ||
+               before == QLatin1String("JOIN") || before == QLatin1String("AS");
+    }
+
+    // Whether the name at token `i` is one a query around it gives.
+    bool local(size_t i) const
+    {
+        const QString name = bareName(m_sql, m_tokens[i]);
+        return std::any_of(m_levels.begin(), m_levels.end(), [&](const Level& l) {
+            const auto names = m_names.find(l.open);
+            return l.query && names != m_names.end() && names->second.contains(name);
+        });
+    }
+
+private:
+    struct Level
+    {
+        size_t open;
+        bool query;
+        bool inFrom;
+    };
+
+    const QString& m_sql;
+    const std::vector<SqliteToken>& m_tokens;
+    std::vector<Level> m_levels;
+    std::map<size_t, QSet<QString>> m_names;
+};
+
 // The call of a part in place of the expression `unit`: its column references, parameters
 // and aggregate or window function calls become the part's parameters, in order, each once
-// (an anonymous parameter each time). Null when the part would take too many values.
-std::optional<QString> partCall(const QString& unit)
+// (an anonymous parameter each time). What a query inside the unit reads from its own FROM
+// clause stays in the part. Null when the part would read a named query of the statement
+// (`named`) it does not hold.
+struct Part
+{
+    QString text;       // SELECT <unit> (SELECT 1 WHERE <condition>) with its values as parameters
+    QStringList values; // in the order of the parameters
+    bool anonymous = false;
+};
+
+std::optional<Part> cutOut(const QString& unit, const QSet<QString>& named, bool condition = false)
 {
     const std::vector<SqliteToken> tokens = sqliteTokens(unit);
-    QString part = QStringLiteral("SELECT ");
-    QStringList values;
+    QueryScopes scopes(unit, tokens);
+    if (scopes.reads(named - namedQueries(unit, tokens)))
+        return std::nullopt;
+    Part out;
+    QString& part = out.text;
+    QStringList& values = out.values;
+    // A condition is one of WHERE, where its terms stop at the first false.
+    part = condition ? QStringLiteral("SELECT 1 WHERE ") : QStringLiteral("SELECT ");
     qsizetype copied = 0;
     auto replace = [&](qsizetype from, qsizetype to, bool anonymous) {
+        out.anonymous = out.anonymous || anonymous;
         const QString value = unit.mid(from, to - from);
         qsizetype index = anonymous ? -1 : values.indexOf(value);
         if (index < 0) {
@@ -306,7 +470,7 @@ std::optional<QString> partCall(const QString& unit)
         part += QStringLiteral("?%1").arg(index + 1);
         copied = to;
     };
-    for (size_t i = 0; i < tokens.size(); ++i) {
+    for (size_t i = 0; i < tokens.size(); scopes.step(i++)) {
         const SqliteToken& t = tokens[i];
         if (t.kind == SqliteToken::Param) {
             replace(t.pos, t.end, t.end - t.pos == 1);
@@ -314,16 +478,19 @@ std::optional<QString> partCall(const QString& unit)
         }
         if (t.kind != SqliteToken::Word && t.kind != SqliteToken::Quoted)
             continue;
-        // An aggregate stays in the calling statement: the part takes its value.
-        if (t.kind == SqliteToken::Word && i + 1 < tokens.size() && tokens[i + 1].kind == SqliteToken::Open &&
-            (i == 0 || tokens[i - 1].kind != SqliteToken::Dot) &&
+        const bool inQuery = scopes.inQuery();
+        // An aggregate stays in the calling statement: the part takes its value. One of a
+        // query inside the unit is that query's own.
+        if (!inQuery && t.kind == SqliteToken::Word && i + 1 < tokens.size() &&
+            tokens[i + 1].kind == SqliteToken::Open && (i == 0 || tokens[i - 1].kind != SqliteToken::Dot) &&
             IsGroupFunctionName(unit.mid(t.pos, t.end - t.pos))) {
             const size_t end = groupCallEnd(unit, tokens, closingToken(tokens, i + 1));
             const bool anonymous = std::any_of(
                 tokens.begin() + qsizetype(i), tokens.begin() + qsizetype(end) + 1,
                 [](const SqliteToken& p) { return p.kind == SqliteToken::Param && p.end - p.pos == 1; });
             replace(t.pos, tokens[end].end, anonymous);
-            i = end;
+            for (; i < end; ++i)
+                scopes.step(i);
             continue;
         }
         // A name and the names joined to it by dots.
@@ -334,34 +501,66 @@ std::optional<QString> partCall(const QString& unit)
         const bool called = last + 1 < tokens.size() && tokens[last + 1].kind == SqliteToken::Open;
         const bool named = i > 0 && (upperWord(unit, tokens[i - 1]) == QLatin1String("COLLATE") ||
                                      upperWord(unit, tokens[i - 1]) == QLatin1String("AS"));
-        if (!called && !named && (last > i || t.kind == SqliteToken::Quoted))
+        // Within a query: its tables, and the names of the tables around it read from.
+        const bool own = inQuery && (scopes.fromSource(i) || last == i || scopes.local(i));
+        if (!called && !named && !own && (last > i || t.kind == SqliteToken::Quoted))
             replace(t.pos, tokens[last].end, false);
-        i = last;
+        for (; i < last; ++i)
+            scopes.step(i);
     }
     part += QStringView(unit).mid(copied);
-    if (values.size() > kMostValues)
+    return out;
+}
+
+// The call of a part in place of its unit; null when it would take too many values. A
+// part that runs `once` is run at its first call in a run of the calling statement.
+std::optional<QString> partCall(const Part& part, bool once)
+{
+    if (part.values.size() > kMostValues)
         return std::nullopt;
-    const std::optional<QString> literal = shiftedLiteral(part);
+    const std::optional<QString> literal = shiftedLiteral(part.text);
     if (!literal)
         return std::nullopt;
     // A space apart from a word before it ("NOT(" ...).
-    QString call = QStringLiteral(" ora_nested(") + *literal;
-    for (const QString& v : values)
+    QString call = (once ? QStringLiteral(" ora_nested_once(") : QStringLiteral(" ora_nested(")) + *literal;
+    for (const QString& v : part.values)
         call += QStringLiteral(", ") + v;
     return call + QLatin1Char(')');
 }
 
+// Whether a part takes nothing but the statement's own numbered parameters: its unit reads
+// nothing of the statement around it.
+bool standsAlone(const Part& part)
+{
+    return !part.anonymous && std::all_of(part.values.begin(), part.values.end(),
+                                          [](const QString& v) { return v.startsWith(QLatin1Char('?')); });
+}
+
 // A group of the text being rewritten: a parenthesis (with the name of the function it
-// calls) or CASE ... END.
+// calls), CASE ... END, or the condition of a WHERE or HAVING clause.
 struct Group
 {
-    enum Kind { Call, Aggregate, Paren, Case, List, Other };
+    enum Kind { Call, Aggregate, Paren, Case, List, Condition, Other };
     Kind kind = Other;
-    QString text;       // from the function's name or the opening token on
-    int height = 0;     // of the groups inside, as they stand now
-    bool plain = true;  // holds nothing but a part may take: values, names, operators
-    bool comma = false; // a comma directly inside
+    QString text;          // from the function's name or the opening token on
+    int height = 0;        // parser stack entries of the groups inside, as they stand now
+    bool plain = true;     // holds nothing but a part may take: values, names, operators
+    bool comma = false;    // a comma directly inside
+    bool query = false;    // a parenthesis holding a query
+    bool queries = false;  // holds a query
+    bool stop = false;     // holds the end of a statement
+    bool columns = false;  // a query of more than one column
+    bool pastFrom = false; // a query past its first FROM
+    size_t windowEnd = 0;  // an aggregate whose arguments closed: the last token of its OVER
 };
+
+// The parser stack entries SQLite takes for a group, roughly.
+int groupWeight(const Group& g)
+{
+    if (g.query)
+        return 5;
+    return g.kind == Group::Paren ? 1 : 3;
+}
 
 // Whether a word standing alone is a name of the statement (a column without its table):
 // unknown words keep their expression in place.
@@ -378,22 +577,94 @@ bool loneWordFits(const QString& sql, const std::vector<SqliteToken>& t, size_t 
     return before == QLatin1String("AS") || before == QLatin1String("COLLATE");
 }
 
-QString splitText(const QString& sql)
+// A word or the end of a group that ends the condition of a WHERE or HAVING clause.
+bool endsCondition(const QString& upper, const SqliteToken& t)
 {
-    const std::vector<SqliteToken> tokens = sqliteTokens(sql);
-    // A quick look first: most texts are far from the limit.
+    return t.kind == SqliteToken::Close || t.kind == SqliteToken::Stop || endsFrom(upper) ||
+           upper == QLatin1String("ON") || upper == QLatin1String("DO");
+}
+
+// The parser stack entries the deepest place of a text takes, roughly: a query counts with
+// the clause it stands in.
+int stackDepth(const QString& sql, const std::vector<SqliteToken>& tokens)
+{
+    std::vector<int> open;
     int depth = 0, deepest = 0;
-    for (const SqliteToken& t : tokens) {
-        const QString upper = t.kind == SqliteToken::Word && (t.end - t.pos == 3 || t.end - t.pos == 4)
-                                  ? upperWord(sql, t)
-                                  : QString();
-        if (t.kind == SqliteToken::Open || upper == QLatin1String("CASE"))
-            deepest = std::max(deepest, ++depth);
-        else if (t.kind == SqliteToken::Close || upper == QLatin1String("END"))
-            --depth;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const SqliteToken& t = tokens[i];
+        const bool word = t.kind == SqliteToken::Word && (t.end - t.pos == 3 || t.end - t.pos == 4);
+        const QString upper = word ? upperWord(sql, t) : QString();
+        int weight = 0;
+        if (upper == QLatin1String("CASE")) {
+            weight = 3;
+        } else if (t.kind == SqliteToken::Open) {
+            weight = opensQuery(sql, tokens, i) ? 8
+                     : i > 0 && tokens[i - 1].kind == SqliteToken::Word &&
+                             !leadsToValue(upperWord(sql, tokens[i - 1]))
+                         ? 3
+                         : 1;
+        } else if ((t.kind == SqliteToken::Close || upper == QLatin1String("END")) && !open.empty()) {
+            depth -= open.back();
+            open.pop_back();
+        }
+        if (weight) {
+            open.push_back(weight);
+            deepest = std::max(deepest, depth += weight);
+        }
     }
-    if (deepest < kDepthLeftAlone)
+    return deepest;
+}
+
+// A text literal holding characters parts shift their quotes through, as an expression of
+// the same value without them.
+QString withoutShiftedCharacters(const QString& sql, const std::vector<SqliteToken>& tokens)
+{
+    QString out;
+    qsizetype copied = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const SqliteToken& t = tokens[i];
+        if (t.kind != SqliteToken::String || sql[t.pos] != QLatin1Char('\'') ||
+            (i > 0 && upperWord(sql, tokens[i - 1]) == QLatin1String("AS")))
+            continue;
+        const QStringView literal = QStringView(sql).mid(t.pos, t.end - t.pos);
+        if (std::none_of(literal.begin(), literal.end(),
+                         [](QChar c) { return c.unicode() >= kFirstShifted && c.unicode() <= kLastShifted; }))
+            continue;
+        QString value = literal.mid(1, literal.size() - 2).toString();
+        value.replace(QLatin1String("''"), QLatin1String("'"));
+        // Concatenated to keep it free of a type affinity, as the literal is.
+        out += QStringView(sql).mid(copied, t.pos - copied);
+        out += QStringLiteral("(CAST(X'%1' AS TEXT) || '')").arg(QString::fromLatin1(value.toUtf8().toHex()));
+        copied = t.end;
+    }
+    if (!copied)
         return sql;
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+// `sql` with its deep groups cut out into parts. Only a text that writes nothing gives a part
+// a query: a part's query would not see the table as it stood before the statement wrote.
+QString splitText(const QString& input)
+{
+    // A quick look first: most texts are far from the limit.
+    std::vector<SqliteToken> tokens = sqliteTokens(input);
+    if (stackDepth(input, tokens) < kDepthLeftAlone)
+        return input;
+    const QString sql = withoutShiftedCharacters(input, tokens);
+    if (sql.size() != input.size())
+        tokens = sqliteTokens(sql);
+    const QString first = tokens.empty() ? QString() : upperWord(sql, tokens.front());
+    const bool reads = first == QLatin1String("SELECT") || first == QLatin1String("WITH");
+    const QSet<QString> named = namedQueries(sql, tokens);
+    // A deep query of rows (IN, EXISTS, FROM) that reads nothing of the statement around it
+    // moves to a named query of its own before the statement: in a plain SELECT.
+    const bool hoists = first == QLatin1String("SELECT") &&
+                        std::none_of(tokens.begin(), tokens.end(),
+                                     [](const SqliteToken& t) { return t.kind == SqliteToken::Stop; });
+    QStringList hoisted;
+    // Parts may read neither the statement's named queries nor those moved out.
+    QSet<QString> unseen = named;
 
     std::vector<Group> open(1);
     qsizetype copied = 0;
@@ -401,10 +672,56 @@ QString splitText(const QString& sql)
         open.back().text += QStringView(sql).mid(copied, t.end - copied);
         copied = t.end;
     };
+    // Closes the innermost group, cut out into a part when it is a whole value that high.
+    auto close = [&] {
+        Group done = std::move(open.back());
+        open.pop_back();
+        // A value of the expression around it, whatever it holds: a part takes it as a parameter.
+        if (done.kind == Group::Aggregate)
+            done.plain = true;
+        // A part takes a query whole.
+        if (done.query)
+            done.plain = !done.stop;
+        done.queries = done.queries || done.query;
+        int height = done.height + groupWeight(done);
+        const bool value = done.kind == Group::Call || done.kind == Group::Case ||
+                           done.kind == Group::Condition ||
+                           (done.kind == Group::Paren && (done.query ? !done.columns : !done.comma));
+        if (done.query && done.kind != Group::Paren && hoists && height >= kPartHeight) {
+            const std::optional<Part> part = cutOut(done.text, named);
+            if (part && standsAlone(*part)) {
+                const QString name = QStringLiteral("$deep%1").arg(hoisted.size() + 1);
+                const qsizetype from = done.text.indexOf(QLatin1Char('('));
+                const qsizetype to = done.text.lastIndexOf(QLatin1Char(')'));
+                hoisted << SqliteQuote(name) + QStringLiteral(" AS ") + done.text.mid(from, to + 1 - from);
+                unseen.insert(name.toUpper());
+                done.text = done.text.left(from) + QStringLiteral("(SELECT * FROM ") + SqliteQuote(name) +
+                            QLatin1Char(')');
+                height = groupWeight(done);
+            }
+        }
+        if (done.plain && value && height >= kPartHeight && (reads || !done.queries)) {
+            const std::optional<Part> part = cutOut(done.text, unseen, done.kind == Group::Condition);
+            // A query that reads nothing of the statement gives the same value each time.
+            const bool once = part && done.queries && standsAlone(*part);
+            if (const std::optional<QString> call = part ? partCall(*part, once) : std::nullopt) {
+                done.text = *call;
+                height = 3;
+            }
+        }
+        Group& parent = open.back();
+        parent.text += done.text;
+        parent.height = std::max(parent.height, height);
+        parent.plain = parent.plain && done.plain;
+        parent.queries = parent.queries || done.queries;
+        parent.stop = parent.stop || done.stop;
+    };
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqliteToken& t = tokens[i];
-        Group& top = open.back();
         const QString upper = upperWord(sql, t);
+        while (open.back().kind == Group::Condition && endsCondition(upper, t))
+            close();
+        Group& top = open.back();
         if (t.kind == SqliteToken::Open || upper == QLatin1String("CASE")) {
             Group g;
             const SqliteToken* before = i > 0 ? &tokens[i - 1] : nullptr;
@@ -433,64 +750,77 @@ QString splitText(const QString& sql)
                 copied = t.pos;
             }
             g.plain = g.kind != Group::Other;
+            g.query = t.kind == SqliteToken::Open && opensQuery(sql, tokens, i);
             open.push_back(std::move(g));
             append(t);
             continue;
         }
         append(t);
-        const bool closes =
-            open.size() > 1 && ((t.kind == SqliteToken::Close && open.back().kind != Group::Case) ||
-                                (upper == QLatin1String("END") && open.back().kind == Group::Case));
+        const bool closes = open.size() > 1 && ((t.kind == SqliteToken::Close && top.kind != Group::Case) ||
+                                                (upper == QLatin1String("END") && top.kind == Group::Case));
         if (!closes) {
-            if (t.kind == SqliteToken::Comma)
+            if (t.kind == SqliteToken::Comma) {
                 top.comma = true;
-            else if (t.kind == SqliteToken::Stop ||
-                     (t.kind == SqliteToken::Word && !loneWordFits(sql, tokens, i)))
+                top.columns = top.columns || (top.query && !top.pastFrom);
+            } else if (t.kind == SqliteToken::Stop) {
                 top.plain = false;
-            continue;
-        }
-        Group done = std::move(open.back());
-        open.pop_back();
-        if (done.kind == Group::Aggregate) {
-            // A value of the expression around it, whatever it holds: a part takes it as a parameter.
-            const size_t end = groupCallEnd(sql, tokens, i);
-            done.text += QStringView(sql).mid(copied, tokens[end].end - copied);
-            copied = tokens[end].end;
-            i = end;
-            done.plain = true;
-        }
-        int height = done.height + 1;
-        const bool unit = done.plain && (done.kind == Group::Call || done.kind == Group::Case ||
-                                         (done.kind == Group::Paren && !done.comma));
-        if (unit && height >= kPartHeight) {
-            if (const std::optional<QString> call = partCall(done.text)) {
-                done.text = *call;
-                height = 1;
+                top.stop = true;
+            } else if (t.kind == SqliteToken::Word && !loneWordFits(sql, tokens, i)) {
+                top.plain = false;
             }
+            if (upper == QLatin1String("FROM"))
+                top.pastFrom = true;
+            else if (upper == QLatin1String("WHERE") || upper == QLatin1String("HAVING")) {
+                open.emplace_back();
+                open.back().kind = Group::Condition;
+            }
+        } else if (top.kind == Group::Aggregate && !top.windowEnd && groupCallEnd(sql, tokens, i) > i) {
+            // Its FILTER and OVER clauses go with it, their groups cut out as any other's.
+            top.windowEnd = groupCallEnd(sql, tokens, i);
+            continue;
+        } else {
+            close();
         }
-        Group& parent = open.back();
-        parent.text += done.text;
-        parent.height = std::max(parent.height, height);
-        parent.plain = parent.plain && done.plain;
+        while (open.size() > 1 && open.back().kind == Group::Aggregate && open.back().windowEnd == i)
+            close();
     }
+    while (open.size() > 1 && open.back().kind == Group::Condition)
+        close();
     QString out;
+    if (!hoisted.isEmpty())
+        out = QStringLiteral("WITH ") + hoisted.join(QLatin1String(", ")) + QLatin1Char(' ');
     for (const Group& g : open)
         out += g.text;
     out += QStringView(sql).mid(copied);
     return out;
 }
 
+// A part prepared for a run of its calling statement, and its value when it runs once.
+struct PreparedPart
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_value* value = nullptr;
+    bool done = false;
+    ~PreparedPart()
+    {
+        sqlite3_value_free(value);
+        sqlite3_finalize(stmt);
+    }
+};
+
 void nested(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    auto* stmt = static_cast<sqlite3_stmt*>(sqlite3_get_auxdata(ctx, 0));
+    const bool once = sqlite3_user_data(ctx) != nullptr;
+    auto* part = static_cast<PreparedPart*>(sqlite3_get_auxdata(ctx, 0));
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    const bool prepared = !stmt;
+    const bool prepared = !part;
     if (prepared) {
         const QByteArray text =
             unshifted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                         sqlite3_value_bytes(argv[0])))
                 .toUtf8();
         const char* tail = nullptr;
+        sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), 0, &stmt, &tail) != SQLITE_OK) {
             sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
             return;
@@ -501,12 +831,22 @@ void nested(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_error(ctx, "ora_nested: not a part of an expression", -1);
             return;
         }
+        part = new PreparedPart;
+        part->stmt = stmt;
+    }
+    if (part->done) {
+        sqlite3_result_value(ctx, part->value);
+        return;
     }
     for (int i = 1; i < argc; ++i)
-        sqlite3_bind_value(stmt, i, argv[i]);
-    const int rc = sqlite3_step(stmt);
+        sqlite3_bind_value(part->stmt, i, argv[i]);
+    const int rc = sqlite3_step(part->stmt);
     if (rc == SQLITE_ROW) {
-        sqlite3_result_value(ctx, sqlite3_column_value(stmt, 0));
+        sqlite3_result_value(ctx, sqlite3_column_value(part->stmt, 0));
+        if (once) {
+            part->value = sqlite3_value_dup(sqlite3_column_value(part->stmt, 0));
+            part->done = part->value != nullptr;
+        }
     } else if (rc == SQLITE_DONE) {
         sqlite3_result_null(ctx);
     } else {
@@ -514,11 +854,11 @@ void nested(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (rc != SQLITE_ERROR)
             sqlite3_result_error_code(ctx, rc);
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    // Kept for the next row while the calling statement runs; SQLite finalizes it after.
+    sqlite3_reset(part->stmt);
+    sqlite3_clear_bindings(part->stmt);
+    // Kept for the next row while the calling statement runs; SQLite deletes it after.
     if (prepared)
-        sqlite3_set_auxdata(ctx, 0, stmt, [](void* p) { sqlite3_finalize(static_cast<sqlite3_stmt*>(p)); });
+        sqlite3_set_auxdata(ctx, 0, part, [](void* p) { delete static_cast<PreparedPart*>(p); });
 }
 
 } // namespace
@@ -536,11 +876,20 @@ void SplitDeepExpressions(Translation& translation)
         translation.triggerReturning = splitText(translation.triggerReturning);
 }
 
+QString SplitDeepExpressions(const QString& sql)
+{
+    return splitText(sql);
+}
+
 void RegisterNestedExpressions(sqlite3* db)
 {
     // Innocuous: a view's text may call it; it runs nothing but one query of one value.
     sqlite3_create_function_v2(db, "ora_nested", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nested, nullptr,
                                nullptr, nullptr);
+    // A part of a query that reads nothing of its calling statement: one value for each run.
+    static int once = 1;
+    sqlite3_create_function_v2(db, "ora_nested_once", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, &once, nested,
+                               nullptr, nullptr, nullptr);
 }
 
 } // namespace sample

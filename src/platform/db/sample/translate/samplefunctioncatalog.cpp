@@ -423,11 +423,38 @@ Out sysContext(FunctionCall& call)
     return o;
 }
 
+// CAST(expr AS INTERVAL DAY TO SECOND | INTERVAL YEAR TO MONTH): an interval of that kind as is,
+// a text read as one.
+Out castToInterval(FunctionCall& call, bool yearMonth)
+{
+    Out o = call.arg(0);
+    if (translator::isInterval(o.type)) {
+        const QString ym = QStringLiteral("INTERVAL YEAR TO MONTH"),
+                      ds = QStringLiteral("INTERVAL DAY TO SECOND");
+        if ((o.type.type == OraType::IntervalYM) != yearMonth)
+            throw OraError(932,
+                           QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                               .arg(yearMonth ? ym : ds, yearMonth ? ds : ym),
+                           call.argExpr(0).pos + 1);
+    } else {
+        o.sql =
+            QStringLiteral("ora_to_interval(%1, %2)")
+                .arg(call.translator.toText(o).sql, yearMonth ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    o.type = translator::intervalType(yearMonth);
+    o.isBind = false;
+    o.isLiteral = false;
+    return o;
+}
+
 // CAST(expr AS type) to the scalar types a column can have; the value takes the type's
 // scale, and a text must fit its length (ORA-25137), as on the server.
 Out cast(FunctionCall& call)
 {
     const Expr& typeText = call.argExpr(1);
+    if (typeText.text.startsWith(QLatin1String("INTERVAL DAY")) ||
+        typeText.text.startsWith(QLatin1String("INTERVAL YEAR")))
+        return castToInterval(call, typeText.text.startsWith(QLatin1String("INTERVAL YEAR")));
     static const QRegularExpression shape(QStringLiteral(
         R"(^([A-Z_][A-Z_0-9]*(?: [A-Z_][A-Z_0-9]*)?)(?: \( (\d+)(?: , (-?\d+))?(?: (CHAR|BYTE))? \))?$)"));
     const QRegularExpressionMatch m = shape.match(typeText.text);

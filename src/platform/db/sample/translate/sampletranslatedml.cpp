@@ -442,7 +442,7 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     const QString where = dmlWhere(st, *table, scope);
     sql += where;
     m_out->sql = sql + returningClause(st, *table);
-    if (table->triggers)
+    if (table->triggers || !table->triggeredChildren.empty())
         m_out->triggerRows = QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3")
                                  .arg(s.emitAlias, quoteName(table->sqliteName), where);
     return m_out;

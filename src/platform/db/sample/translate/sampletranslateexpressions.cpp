@@ -432,6 +432,9 @@ Out Translator::column(const Expr& e, Scope& scope)
         o.type = SqlType::varchar2(200);
         return o;
     }
+    // A stored function called without parentheses.
+    if (std::optional<Out> call = storedFunction(e, scope))
+        return *call;
     throw OraError(904, invalidIdentifier(parts), e.pos + 1);
 }
 

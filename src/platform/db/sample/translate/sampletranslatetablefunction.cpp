@@ -58,7 +58,11 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
     if (e.kind == ExprKind::Func && e.text.compare(QLatin1String("CAST"), Qt::CaseInsensitive) == 0 &&
         e.args.size() == 2) {
         const auto [owner, name] = typeName(e.args[1]->text, m_session.schema);
-        const auto columns = m_db.collectionColumns(owner, name);
+        const size_t shape = name.mid(1).toULongLong();
+        const auto columns = owner != QLatin1String("$PLSQL") ? m_db.collectionColumns(owner, name)
+                             : shape < m_session.plsqlRowShapes.size()
+                                 ? m_session.plsqlRowShapes[shape]
+                                 : std::vector<std::pair<QString, QString>>{};
         if (columns.empty())
             throw OraError(22905, QStringLiteral("cannot access rows from a non-nested table item"),
                            e.pos + 1);

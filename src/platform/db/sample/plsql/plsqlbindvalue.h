@@ -1,0 +1,13 @@
+#pragma once
+
+// A PL/SQL value as a bind of a statement: its Oracle type from the value held.
+
+#include "platform/db/qzdbdriver.h"
+
+#include <QVariant>
+
+namespace sample::plsql {
+
+qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value);
+
+} // namespace sample::plsql
