@@ -3,6 +3,7 @@
 #include "platform/db/standins/sqlldrcontrol.h"
 #include "platform/db/standins/sqlldrdates.h"
 #include "platform/db/standins/sqlldrrecords.h"
+#include "platform/db/standins/standincommandline.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -27,6 +28,18 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+
+// sqlldr's command line: KEYWORD=value items only; quotes ' and " come off a value.
+TStandInGrammar SqlldrGrammar()
+{
+    TStandInGrammar grammar;
+    grammar.extraArgument = QStringLiteral("LRM-00112: multiple values not allowed for parameter '%1'");
+    grammar.quotes = QStringLiteral("\"'");
+    grammar.parFile = true;
+    grammar.decode = DecodeLoaderText;
+    grammar.trailer = QStringLiteral("\n\nSQL*Loader-100: Syntax error on command-line");
+    return grammar;
+}
 
 namespace {
 
@@ -106,49 +119,21 @@ const QStringList& UnsupportedParameters()
 
 [[noreturn]] void SyntaxError(const QString& line)
 {
-    throw LoaderStop{kExitFailure, line + QStringLiteral("\n\nSQL*Loader-100: Syntax error on command-line")};
-}
-
-QString Unquoted(const QString& value)
-{
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-        value.back() == value.front())
-        return value.mid(1, value.size() - 2);
-    return value;
+    throw LoaderStop{kExitFailure, line + SqlldrGrammar().trailer};
 }
 
 // The parameters of the command line and the parameter files, later ones winning.
 class Parameters
 {
 public:
-    void AddArgument(const QString& argument, bool fromFile)
+    void Parse(const QStringList& arguments)
     {
-        const qsizetype equal = argument.indexOf(QLatin1Char('='));
-        if (equal <= 0)
-            SyntaxError(
-                QStringLiteral("LRM-00112: multiple values not allowed for parameter '%1'").arg(argument));
-        const QString key = argument.left(equal).trimmed().toUpper();
-        const QString value = Unquoted(argument.mid(equal + 1).trimmed());
-        if (UnsupportedParameters().contains(key))
-            throw LoaderStop{kExitFailure,
-                             QStringLiteral("SQL*Loader-100: parameter %1 is not supported by the "
-                                            "sample database's sqlldr")
-                                 .arg(key)};
-        if (!KnownParameters().contains(key))
-            SyntaxError(
-                QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(argument.left(equal).trimmed()));
-        if (key == QLatin1String("USERID") && !fromFile)
-            throw LoaderStop{kExitFailure,
-                             QStringLiteral("SQL*Loader-100: USERID is not taken on the command line; "
-                                            "give the logon on standard input")};
-        if (key == QLatin1String("PARFILE")) {
-            if (m_depth > 0)
-                SyntaxError(
-                    QStringLiteral("LRM-00123: parameter file %1 nested in a parameter file").arg(value));
-            ReadFile(value);
-            return;
+        TStandInCommandLine commandLine(SqlldrGrammar());
+        try {
+            commandLine.Parse(arguments, [&](const TStandInItem& item) { Take(item); });
+        } catch (const EStandInParams& e) {
+            throw LoaderStop{kExitFailure, e.lines()};
         }
-        m_values.insert(key, value);
     }
 
     QString Value(const char* key) const { return m_values.value(QLatin1String(key)); }
@@ -181,57 +166,24 @@ public:
     }
 
 private:
-    void ReadFile(const QString& path)
+    void Take(const TStandInItem& item)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw LoaderStop{
-                kExitFailure,
-                QStringLiteral("LRM-00109: could not open parameter file '%1'\n\nSQL*Loader-100: "
-                               "Syntax error on command-line")
-                    .arg(path)};
-        const QString text = DecodeLoaderText(file.readAll());
-        ++m_depth;
-        qsizetype pos = 0;
-        // KEY=value items apart by blanks, commas or line breaks; a value may be quoted.
-        while (pos < text.size()) {
-            while (pos < text.size() && (text.at(pos).isSpace() || text.at(pos) == QLatin1Char(',')))
-                ++pos;
-            if (pos >= text.size())
-                break;
-            const qsizetype start = pos;
-            QChar quote;
-            while (pos < text.size()) {
-                const QChar c = text.at(pos);
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                    quote = c;
-                } else if (c.isSpace() || c == QLatin1Char(',')) {
-                    // Blanks around "=" belong to the item.
-                    qsizetype next = pos;
-                    while (next < text.size() && text.at(next).isSpace() &&
-                           text.at(next) != QLatin1Char('\n'))
-                        ++next;
-                    const bool aroundEqual =
-                        (next < text.size() && text.at(next) == QLatin1Char('=')) ||
-                        text.mid(start, pos - start).trimmed().endsWith(QLatin1Char('='));
-                    if (!aroundEqual || c == QLatin1Char(','))
-                        break;
-                }
-                ++pos;
-            }
-            if (!quote.isNull())
-                SyntaxError(QStringLiteral("LRM-00111: no closing quote for value '%1'")
-                                .arg(text.mid(start, pos - start)));
-            AddArgument(text.mid(start, pos - start), true);
-        }
-        --m_depth;
+        const QString key = item.keyword.toUpper();
+        if (UnsupportedParameters().contains(key))
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-100: parameter %1 is not supported by the "
+                                            "sample database's sqlldr")
+                                 .arg(key)};
+        if (!KnownParameters().contains(key))
+            SyntaxError(QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(item.keyword));
+        if (key == QLatin1String("USERID") && !item.fromFile)
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-100: USERID is not taken on the command line; "
+                                            "give the logon on standard input")};
+        m_values.insert(key, item.value);
     }
 
     QMap<QString, QString> m_values;
-    int m_depth = 0;
 };
 
 QString SqlName(QString name)
@@ -401,8 +353,7 @@ public:
         m_clock.start();
         m_cpuStart = std::clock();
         try {
-            for (const QString& argument : arguments)
-                m_params.AddArgument(argument, false);
+            m_params.Parse(arguments);
             Header(m_out);
             if (!m_params.Has("CONTROL"))
                 throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-100: CONTROL is missing")};

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QTextStream;
+struct TStandInGrammar;
 
 // sqlldr for the sample database: loads the data a control file names into its tables, with
 // the log, bad and discard files. The logon comes on standard input (or as USERID in the
@@ -12,3 +13,6 @@ class QTextStream;
 // Returns sqlldr's exit code: 0 success, 2 rows rejected or discarded or the load stopped,
 // 1 failure (arguments, control file, files, logon), 3 a fatal error during the load.
 int RunSqlldr(const QStringList& arguments, QTextStream& err);
+
+// sqlldr's command-line grammar.
+TStandInGrammar SqlldrGrammar();

@@ -1,6 +1,7 @@
 #include "platform/db/standins/standintkprof.h"
 
 #include "platform/db/qztracecall.h"
+#include "platform/db/standins/standincommandline.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +14,15 @@
 #include <array>
 #include <optional>
 #include <vector>
+
+// tkprof's command line: the trace and output files, then KEYWORD=value items.
+TStandInGrammar TkprofGrammar()
+{
+    TStandInGrammar grammar;
+    grammar.positional = 2;
+    grammar.extraArgument = QStringLiteral("LRM-00108: invalid positional parameter value '%1'");
+    return grammar;
+}
 
 namespace {
 
@@ -133,28 +143,19 @@ std::optional<bool> YesNo(const QString& value)
 std::optional<Options> ParseArguments(const QStringList& arguments, QString& error)
 {
     Options o;
-    QStringList positional;
-    const auto notAllowed = [&](const QString& value, const QString& name) {
-        error = QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'").arg(value, name);
-        return std::nullopt;
-    };
-    for (const QString& argument : arguments) {
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (equals < 0) {
-            if (positional.size() == 2) {
-                error = QStringLiteral("LRM-00108: invalid positional parameter value '%1'").arg(argument);
-                return std::nullopt;
-            }
-            positional << argument;
-            continue;
-        }
-        const QString name = argument.left(equals).trimmed().toLower();
-        const QString value = argument.mid(equals + 1).trimmed();
+    TStandInCommandLine commandLine(TkprofGrammar());
+    const auto take = [&](const TStandInItem& item) {
+        const QString name = item.keyword.toLower();
+        const QString& value = item.value;
+        const auto notAllowed = [&](const QString& shown) {
+            commandLine.Fail(
+                QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'").arg(shown, name));
+        };
         if (name == QLatin1String("sys") || name == QLatin1String("aggregate") ||
             name == QLatin1String("waits")) {
             const std::optional<bool> flag = YesNo(value);
             if (!flag)
-                return notAllowed(value, name);
+                notAllowed(value);
             if (name == QLatin1String("sys"))
                 o.sys = *flag;
             else if (name == QLatin1String("aggregate"))
@@ -163,36 +164,34 @@ std::optional<Options> ParseArguments(const QStringList& arguments, QString& err
             bool ok = false;
             const qint64 n = value.toLongLong(&ok);
             if (!ok || n < 0)
-                return notAllowed(value, name);
+                notAllowed(value);
             o.print = n;
         } else if (name == QLatin1String("sort")) {
-            QString list = value;
-            if (list.startsWith(QLatin1Char('(')) && list.endsWith(QLatin1Char(')')))
-                list = list.mid(1, list.size() - 2);
-            for (const QString& part : list.split(QLatin1Char(','))) {
-                const QString code = part.trimmed().toLower();
+            for (const QString& code : TStandInCommandLine::ListValues(value)) {
                 const auto key = std::find_if(SortKeys().begin(), SortKeys().end(), [&](const SortKey& k) {
-                    return code == QLatin1String(k.code);
+                    return code.toLower() == QLatin1String(k.code);
                 });
                 if (key == SortKeys().end())
-                    return notAllowed(part.trimmed(), name);
+                    notAllowed(code);
                 o.sort.push_back(*key);
             }
         } else if (name == QLatin1String("explain") || name == QLatin1String("table")) {
-            error = QStringLiteral("LRM-00101: '%1' is not available for the sample database").arg(name);
-            return std::nullopt;
+            commandLine.Fail(
+                QStringLiteral("LRM-00101: '%1' is not available for the sample database").arg(name));
         } else {
-            error =
-                QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(argument.left(equals).trimmed());
-            return std::nullopt;
+            commandLine.Fail(QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(item.keyword));
         }
-    }
-    if (positional.size() < 2) {
-        error = QStringLiteral("LRM-00108: the trace file and the output file must be given");
+    };
+    try {
+        commandLine.Parse(arguments, take);
+        if (commandLine.Positional().size() < 2)
+            commandLine.Fail(QStringLiteral("LRM-00108: the trace file and the output file must be given"));
+    } catch (const EStandInParams& e) {
+        error = e.lines();
         return std::nullopt;
     }
-    o.traceFile = positional.at(0);
-    o.outputFile = positional.at(1);
+    o.traceFile = commandLine.Positional().at(0);
+    o.outputFile = commandLine.Positional().at(1);
     // tkprof names its output ".prf" when the name has no suffix.
     if (QFileInfo(o.outputFile).suffix().isEmpty())
         o.outputFile += QStringLiteral(".prf");
