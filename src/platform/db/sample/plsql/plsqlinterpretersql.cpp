@@ -1,0 +1,612 @@
+#include "platform/db/sample/plsql/plsqlinterpreter_p.h"
+
+namespace sample::plsql::detail {
+
+bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
+{
+    if (e.kind == ExprKind::Bind)
+        return true;
+    if (e.kind != ExprKind::Path || e.path.empty())
+        return false;
+    const Segment& head = e.path[0];
+    if (Variable* v = findVar(scope, head.name))
+        return !v->cursor;
+    if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].hasArgs) {
+        if (PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false))
+            return p->scope.vars.count(e.path[1].name) > 0;
+    }
+    return false;
+}
+
+QString Interpreter::packageFunctionInSql(const SqlText::Candidate& c, Scope* scope)
+{
+    const Expr& e = *c.expr;
+    if (e.kind != ExprKind::Path || e.path.empty() || !e.path[0].hasArgs || e.path[0].name.isEmpty() ||
+        findVar(scope, e.path[0].name))
+        return QString();
+    const Segment& head = e.path[0];
+    const std::vector<SubprogramRef> subs = findSubprograms(scope, head.name);
+    bool function = false;
+    for (const SubprogramRef& r : subs)
+        function = function || r.sub->function;
+    if (!function)
+        return QString();
+    const PackageInstance* p = subs.front().scope ? subs.front().scope->package : nullptr;
+    if (p && p->heading) {
+        for (const Declaration& d : p->heading->declarations)
+            if (d.kind == Declaration::Kind::Subprogram && d.name == head.name && d.subprogram->function)
+                return QStringLiteral("%1.%2.%3")
+                    .arg(SqliteQuote(p->owner), SqliteQuote(p->name), SqliteQuote(head.name));
+    }
+    const QString& src = m_frame->unit->source;
+    Raised r = oraRaised(
+        6550, LineAndColumn(src, head.pos) +
+                  QStringLiteral("PLS-00231: function '%1' may not be used in SQL\n").arg(head.name) +
+                  QStringLiteral("ORA-06550: ") + LineAndColumn(src, head.pos) +
+                  QStringLiteral("PL/SQL: ORA-00904: : invalid identifier\nORA-06550: ") +
+                  LineAndColumn(src, m_frame->pos) + QStringLiteral("PL/SQL: SQL Statement ignored"));
+    r.compile = true;
+    throw r;
+}
+
+bool Interpreter::mayBeColumn(const Expr& e, Scope* scope)
+{
+    if (!PlainName(e))
+        return false;
+    if (e.path.size() > 1)
+        return true;
+    const Variable* v = findVar(scope, e.path[0].name);
+    return v && v->type && v->type->kind == Type::Kind::Scalar;
+}
+
+void Interpreter::buildSql(SqlText& text, Scope* scope)
+{
+    if (text.built)
+        return;
+    std::vector<const Expr*> binds;
+    std::vector<bool> rowBinds;
+    std::vector<HeldName> held;
+    const std::set<size_t> bound = NamesSqlCannotResolve(
+        [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
+            return assembleSql(text, scope, b, h, binds, rowBinds);
+        },
+        // Not the session's cache: a text translated there before read its names without
+        // the block's.
+        [&](const QString& sql) { Translate(sql, m_session.database(), m_session.context()); });
+    text.sql = assembleSql(text, scope, bound, held, binds, rowBinds);
+    text.rowBinds = std::move(rowBinds);
+    text.bindNames.clear();
+    for (size_t i = 0; i < binds.size(); ++i)
+        text.bindNames << QStringLiteral("B%1").arg(i + 1);
+    text.binds = std::move(binds);
+    text.built = true;
+}
+
+QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::set<size_t>& bound,
+                                 std::vector<HeldName>& held, std::vector<const Expr*>& binds,
+                                 std::vector<bool>& rowBinds)
+{
+    held.clear();
+    binds.clear();
+    rowBinds.clear();
+    const QString& src = m_frame->unit->source;
+    QString sql;
+    int at = text.start;
+    size_t ci = 0, cut = 0;
+    int returning = 0;
+    auto nextStart = [&]() {
+        const int a = ci < text.candidates.size() ? text.candidates[ci].start : INT_MAX;
+        const int b = cut < text.cuts.size() ? text.cuts[cut].start : INT_MAX;
+        return std::min(a, b);
+    };
+    while (at < text.end) {
+        const int next = std::min(nextStart(), text.end);
+        sql += src.mid(at, next - at);
+        at = next;
+        if (at >= text.end)
+            break;
+        if (cut < text.cuts.size() && text.cuts[cut].start == at) {
+            const SqlText::Cut& c = text.cuts[cut++];
+            if (c.returning) {
+                QStringList names;
+                for (size_t k = 0; k < m_pendingReturning; ++k)
+                    names << QStringLiteral(":R%1").arg(++returning);
+                sql += QStringLiteral(" INTO ") + names.join(QStringLiteral(", ")) + QLatin1Char(' ');
+            } else {
+                sql += QLatin1Char(' ');
+            }
+            at = c.end;
+            while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                ++ci;
+            continue;
+        }
+        const SqlText::Candidate& c = text.candidates[ci++];
+        if (const QString qualified = packageFunctionInSql(c, scope); !qualified.isEmpty()) {
+            // A function of the package: SQL calls it by its full name.
+            sql += qualified;
+            at = c.headEnd;
+            continue;
+        }
+        if (!isPlsqlValue(*c.expr, scope)) {
+            // A column, table or function: its text stays, names inside it are looked at.
+            const int next = std::min(nextStart(), text.end);
+            sql += src.mid(at, next - at);
+            at = next;
+            continue;
+        }
+        if (const size_t index = ci - 1; !bound.count(index) && mayBeColumn(*c.expr, scope)) {
+            held.push_back({index, static_cast<int>(sql.size())});
+            sql += src.mid(at, c.end - at);
+            at = c.end;
+            while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                ++ci;
+            continue;
+        }
+        binds.push_back(c.expr.get());
+        // A collection of a schema type goes as its rows, which TABLE() reads.
+        const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
+                                ? findVar(scope, c.expr->path[0].name)
+                                : nullptr;
+        const bool collection = v && v->type && v->type->kind == Type::Kind::Collection;
+        const bool declaredInPlsql = collection && v->type->owner.isEmpty();
+        rowBinds.push_back(collection && (!declaredInPlsql || InsideTable(src, c.start)));
+        if (collection && !declaredInPlsql)
+            sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                       .arg(binds.size())
+                       .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
+        else if (rowBinds.back())
+            // A type of a package or block: its row shape goes with the session.
+            sql += QStringLiteral("CAST(:B%1 AS \"$PLSQL\".\"R%2\")")
+                       .arg(binds.size())
+                       .arg(PlsqlRowShape(m_session.context(), *v->type));
+        else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
+                 v->type->base.startsWith(QLatin1String("INTERVAL ")))
+            // An interval goes as its text, read back as an interval of its kind.
+            sql += QStringLiteral("CAST(:B%1 AS %2)")
+                       .arg(binds.size())
+                       .arg(v->type->base.startsWith(QLatin1String("INTERVAL YEAR"))
+                                ? QStringLiteral("INTERVAL YEAR TO MONTH")
+                                : QStringLiteral("INTERVAL DAY TO SECOND"));
+        else
+            sql += QStringLiteral(":B%1").arg(binds.size());
+        at = c.end;
+        while (ci < text.candidates.size() && text.candidates[ci].start < at)
+            ++ci;
+    }
+    const QString trimmed = sql.trimmed();
+    const int leading = static_cast<int>(sql.indexOf(trimmed));
+    for (HeldName& h : held)
+        h.offset -= leading;
+    return trimmed;
+}
+
+qzdb::BindVariable Interpreter::bindOf(const QString& name, const QVariant& value)
+{
+    return BindOfValue(name, value);
+}
+
+std::vector<qzdb::BindVariable> Interpreter::bindsOf(const SqlText& text, Scope* scope)
+{
+    std::vector<qzdb::BindVariable> binds;
+    binds.reserve(text.binds.size());
+    for (size_t i = 0; i < text.binds.size(); ++i) {
+        const Value v = eval(*text.binds[i], scope);
+        if (v.collection && i < text.rowBinds.size() && text.rowBinds[i]) {
+            binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
+                                   QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
+            continue;
+        }
+        if (v.record || v.collection || v.cursor)
+            compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        QVariant scalar = v.scalar;
+        if (scalar.typeId() == QMetaType::Bool)
+            compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)], scalar));
+    }
+    return binds;
+}
+
+void Interpreter::runSql(const Stmt& s, Scope* scope)
+{
+    SqlText& text = *s.sql;
+    m_pendingReturning = s.returningInto.size();
+    buildSql(text, scope);
+    std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+    for (size_t i = 0; i < s.returningInto.size(); ++i) {
+        qzdb::BindVariable b;
+        b.name = QStringLiteral("R%1").arg(i + 1);
+        b.direction = qzdb::BindDirection::Out;
+        b.values = {QVariant()};
+        binds.push_back(std::move(b));
+    }
+    SampleSession::Result r;
+    const bool query = !s.into.empty();
+    try {
+        const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+        if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
+            throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+        CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
+        if (query && t->translation->type == StatementType::Select) {
+            std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
+            r.columns = cursor->columns();
+            // Two rows tell TOO_MANY_ROWS; BULK COLLECT takes all.
+            while (cursor->fetch(r.rows, s.bulk ? 1000 : 2) > 0 && (s.bulk || r.rows.size() < 2)) {
+            }
+        } else {
+            m_session.execute(text.sql, *t->translation, binds, 0, r);
+        }
+    } catch (const EDatabaseError& e) {
+        throw Raised{e.errorCode(), e.message(), 0, {}};
+    }
+    if (query) {
+        fetchInto(s.into, s.bulk, r.rows, scope);
+        if (!s.bulk)
+            noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
+        return;
+    }
+    setSqlAttributes(r.rowsAffected);
+    for (size_t i = 0; i < s.returningInto.size(); ++i) {
+        QVariant v;
+        for (const auto& [name, value] : r.outValues)
+            if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
+                v = value;
+        assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
+    }
+}
+
+void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
+                                  const std::vector<qzdb::BindVariable>& binds,
+                                  const std::vector<QVariant>& row, Scope* scope)
+{
+    if (into.size() != row.size())
+        return;
+    for (size_t i = 0; i < into.size(); ++i) {
+        if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+            continue;
+        const LRef ref = lref(*into[i], scope);
+        if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
+            continue;
+        LobLocator locator;
+        guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
+        ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
+    }
+}
+
+void Interpreter::forall(const Stmt& s, Scope* scope)
+{
+    Scope loop;
+    loop.parent = scope;
+    Variable& var = loop.vars[s.name];
+    var.type = scalarType(QStringLiteral("PLS_INTEGER"));
+    var.constant = true;
+    BulkResults results;
+    qint64 total = 0, iteration = 0;
+    const Stmt& dml = *s.body.front();
+    // The statement's errors name the FORALL's line.
+    auto finish = [&] {
+        m_bulk = std::move(results);
+        setSqlAttributes(total);
+        m_frame->pos = s.pos;
+    };
+    auto execute = [&](qint64 index) {
+        ++iteration;
+        var.value.scalar = QVariant::fromValue<qlonglong>(index);
+        try {
+            const bool binding = std::exchange(m_forallBinds, true);
+            struct Restore
+            {
+                bool& flag;
+                bool saved;
+                ~Restore() { flag = saved; }
+            } restore{m_forallBinds, binding};
+            run(dml, &loop);
+            results.rowCounts[index] = m_sqlRowCount;
+            total += m_sqlRowCount;
+        } catch (const Raised& r) {
+            // A kill, a cancel or a missing element stops the statement whatever it saves.
+            if (!s.saveExceptions || r.compile || r.code == 28 || r.code == 1013 || r.code == 22160) {
+                finish();
+                throw;
+            }
+            results.rowCounts[index] = 0;
+            results.failures.push_back({iteration, r.code});
+        }
+    };
+    auto bound = [&](const Expr& e) {
+        const QVariant v = toNumber(eval(e, scope).scalar);
+        if (!v.isValid())
+            throw valueError(QString());
+        return qRound64(v.toDouble());
+    };
+    if (s.bounds == Stmt::Bounds::Range) {
+        const qint64 low = bound(*s.low), high = bound(*s.high);
+        for (qint64 i = low; i <= high; ++i)
+            execute(i);
+    } else {
+        const Value c = eval(*s.value, scope);
+        if (!c.collection)
+            compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        if (c.collection->atomicNull)
+            throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+        std::vector<qint64> indices;
+        if (s.bounds == Stmt::Bounds::IndicesOf) {
+            const bool between = s.low != nullptr;
+            const qint64 low = between ? bound(*s.low) : 0, high = between ? bound(*s.high) : 0;
+            for (const auto& [key, value] : c.collection->items)
+                if (!between || (key.number >= low && key.number <= high))
+                    indices.push_back(key.number);
+        } else {
+            for (const auto& [key, value] : c.collection->items) {
+                const QVariant v = toNumber(value.scalar);
+                if (!v.isValid())
+                    throw valueError(QString());
+                indices.push_back(qRound64(v.toDouble()));
+            }
+        }
+        for (qint64 i : indices)
+            execute(i);
+    }
+    finish();
+    if (!m_bulk.failures.empty())
+        throw oraRaised(24381, QStringLiteral("error(s) in array DML"));
+}
+
+void Interpreter::fetchInto(const std::vector<ExprP>& into, bool bulk,
+                            const std::vector<std::vector<QVariant>>& rows, Scope* scope)
+{
+    if (bulk) {
+        bulkInto(into, rows, scope);
+        setSqlAttributes(static_cast<qint64>(rows.size()));
+        return;
+    }
+    if (rows.empty())
+        throw oraRaised(1403, QStringLiteral("no data found"));
+    if (rows.size() > 1)
+        throw oraRaised(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+    intoTargets(into, rows.front(), scope);
+    setSqlAttributes(1);
+}
+
+void Interpreter::setSqlAttributes(qint64 rows)
+{
+    m_sqlRowCount = rows;
+    m_sqlFound = rows > 0 ? 1 : 0;
+}
+
+void Interpreter::intoTargets(const std::vector<ExprP>& into, const std::vector<QVariant>& row, Scope* scope)
+{
+    if (into.size() == 1) {
+        LRef target = lref(*into[0], scope);
+        if (target.type && target.type->kind == Type::Kind::Record) {
+            Value rec = NewRecord(target.type);
+            if (rec.record->values.size() != row.size())
+                compileError(into[0]->pos, QStringLiteral("PLS-00494: coercion into multiple record targets "
+                                                          "not supported"));
+            for (size_t i = 0; i < row.size(); ++i)
+                rec.record->values[i] = convert(Value{row[i], {}, {}, {}}, target.type->fields[i].second);
+            store(target, std::move(rec));
+            return;
+        }
+    }
+    if (into.size() != row.size())
+        throw oraRaised(into.size() < row.size() ? 6550 : 6550,
+                        LineAndColumn(m_frame->unit->source, m_frame->pos) +
+                            QStringLiteral("PL/SQL: ORA-00947: not enough values"));
+    for (size_t i = 0; i < into.size(); ++i)
+        assign(*into[i], Value{row[i], {}, {}, {}}, scope);
+}
+
+void Interpreter::bulkInto(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                           Scope* scope)
+{
+    for (size_t t = 0; t < into.size(); ++t) {
+        LRef target = lref(*into[t], scope);
+        if (!target.type || target.type->kind != Type::Kind::Collection)
+            compileError(into[t]->pos,
+                         QStringLiteral("PLS-00497: cannot mix between single row and multi-row "
+                                        "(BULK) in INTO list"));
+        checkCollectionRoom(static_cast<qint64>(rows.size()));
+        Value coll = DefaultValue(target.type);
+        coll.collection->atomicNull = false;
+        const TypeP& element = target.type->element;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            Value item;
+            if (element && element->kind == Type::Kind::Record && into.size() == 1) {
+                item = NewRecord(element);
+                for (size_t c = 0; c < rows[r].size() && c < item.record->values.size(); ++c)
+                    item.record->values[c] =
+                        convert(Value{rows[r][c], {}, {}, {}}, element->fields[c].second);
+            } else {
+                item = convert(Value{t < rows[r].size() ? rows[r][t] : QVariant(), {}, {}, {}}, element);
+            }
+            coll.collection->items.emplace(Key{static_cast<qint64>(r + 1), {}}, std::move(item));
+        }
+        store(target, std::move(coll));
+    }
+}
+
+QString Interpreter::cursorSql(const Declaration& d, Scope* scope)
+{
+    Scope params;
+    params.parent = scope;
+    for (const Parameter& p : d.parameters) {
+        Variable v;
+        v.type = resolveType(p.type, scope);
+        params.vars[p.name] = std::move(v);
+    }
+    buildSql(*d.query, &params);
+    return d.query->sql;
+}
+
+void Interpreter::openCursor(Variable& v, const Segment& call, Scope* scope)
+{
+    const Declaration& d = *v.cursor;
+    Scope params;
+    params.parent = scope;
+    size_t position = 0;
+    for (const Parameter& p : d.parameters) {
+        Variable pv;
+        pv.type = resolveType(p.type, scope);
+        const Expr* given = nullptr;
+        for (size_t i = 0; i < call.args.size(); ++i)
+            if ((call.args[i].name.isEmpty() && i == position) || call.args[i].name == p.name)
+                given = call.args[i].value.get();
+        ++position;
+        if (given)
+            pv.value = convert(eval(*given, scope), pv.type);
+        else if (p.defaultValue)
+            pv.value = convert(eval(*p.defaultValue, scope), pv.type);
+        else
+            compileError(call.pos, QStringLiteral("PLS-00306: wrong number or types of arguments in call to "
+                                                  "'%1'")
+                                       .arg(d.name));
+        params.vars[p.name] = std::move(pv);
+    }
+    if (v.value.cursor->open)
+        throw oraRaised(6511, QStringLiteral("PL/SQL: cursor already open"));
+    v.value.cursor = std::make_shared<CursorData>();
+    openQuery(*v.value.cursor, *d.query, &params);
+}
+
+void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope)
+{
+    m_pendingReturning = 0;
+    buildSql(text, scope);
+    const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+    guard([&] {
+        const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+        CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
+        std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
+        cursor.columns = c->columns();
+        while (c->fetch(cursor.rows, 1000) > 0) {
+        }
+    });
+    cursor.open = true;
+    cursor.next = 0;
+    cursor.rowCount = 0;
+    cursor.found = -1;
+}
+
+std::vector<qzdb::BindVariable> Interpreter::dynamicBinds(const QString& text, const Stmt& s, Scope* scope,
+                                                          std::vector<QString>& outNames)
+{
+    QStringList names;
+    for (const Token& t : Tokenize(text))
+        if (t.kind == TokenKind::Bind && !names.contains(t.text.toUpper()))
+            names << t.text.toUpper();
+    std::vector<qzdb::BindVariable> binds;
+    if (static_cast<int>(s.usingArgs.size() + s.returningInto.size()) < names.size())
+        throw oraRaised(1008, QStringLiteral("not all variables bound"));
+    for (int i = 0; i < names.size(); ++i) {
+        if (i < static_cast<int>(s.usingArgs.size())) {
+            const Parameter::Mode mode = s.usingModes[i];
+            QVariant v = mode == Parameter::Mode::Out ? QVariant() : eval(*s.usingArgs[i], scope).scalar;
+            qzdb::BindVariable b = bindOf(names[i], v);
+            if (mode != Parameter::Mode::In) {
+                b.direction =
+                    mode == Parameter::Mode::Out ? qzdb::BindDirection::Out : qzdb::BindDirection::InOut;
+                outNames.push_back(names[i]);
+            } else {
+                outNames.push_back(QString());
+            }
+            binds.push_back(std::move(b));
+        } else {
+            qzdb::BindVariable b;
+            b.name = names[i];
+            b.direction = qzdb::BindDirection::Out;
+            b.values = {QVariant()};
+            binds.push_back(std::move(b));
+            outNames.push_back(names[i]);
+        }
+    }
+    return binds;
+}
+
+void Interpreter::openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope)
+{
+    std::vector<QString> outNames;
+    const std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+    guard([&] {
+        const auto t = m_session.translate(text);
+        if (t->type != StatementType::Select)
+            throw OraError(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in dynamic SQL "
+                                                "OPEN statement"));
+        std::unique_ptr<SampleCursor> c = m_session.open(text, t, binds);
+        cursor.columns = c->columns();
+        while (c->fetch(cursor.rows, 1000) > 0) {
+        }
+    });
+    cursor.open = true;
+}
+
+void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
+{
+    QString text = textOf(eval(*s.value, scope).scalar).trimmed();
+    if (text.isEmpty())
+        throw oraRaised(900, QStringLiteral("invalid SQL statement"));
+    // A trailing ";" belongs to a block only.
+    const QString upper = text.left(8).toUpper();
+    if (text.endsWith(QLatin1Char(';')) && !upper.startsWith(QLatin1String("BEGIN")) &&
+        !upper.startsWith(QLatin1String("DECLARE")) && !upper.startsWith(QLatin1String("CREATE")))
+        throw oraRaised(911, QStringLiteral("invalid character"));
+    std::vector<QString> outNames;
+    std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+    SampleSession::Result r;
+    guard([&] {
+        const auto t = m_session.translate(text);
+        if (m_state.inQuery > 0 && t->type != StatementType::Select)
+            throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+        CheckAutonomousWrite(m_state.autonomous, m_session, *t);
+        m_session.execute(text, *t, binds, 0, r);
+    });
+    if (!s.into.empty()) {
+        fetchInto(s.into, s.bulk, r.rows, scope);
+        return;
+    }
+    setSqlAttributes(r.rowsAffected);
+    auto outValue = [&](const QString& name) {
+        for (const auto& [n, value] : r.outValues)
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return QVariant();
+    };
+    size_t returning = 0;
+    for (size_t i = 0; i < outNames.size(); ++i) {
+        if (outNames[i].isEmpty())
+            continue;
+        if (i < s.usingArgs.size())
+            assign(*s.usingArgs[i], Value{outValue(outNames[i]), {}, {}, {}}, scope);
+        else if (returning < s.returningInto.size())
+            assign(*s.returningInto[returning++], Value{outValue(outNames[i]), {}, {}, {}}, scope);
+    }
+}
+
+void Interpreter::fetch(const Stmt& s, Scope* scope)
+{
+    const Value c = eval(*s.value, scope);
+    if (!c.cursor || !c.cursor->open)
+        throw oraRaised(1001, QStringLiteral("invalid cursor"));
+    CursorData& cursor = *c.cursor;
+    if (s.bulk) {
+        qint64 limit = -1;
+        if (s.high)
+            limit = toNumber(eval(*s.high, scope).scalar).toLongLong();
+        std::vector<std::vector<QVariant>> rows;
+        while (cursor.next < cursor.rows.size() && (limit < 0 || static_cast<qint64>(rows.size()) < limit))
+            rows.push_back(cursor.rows[cursor.next++]);
+        cursor.rowCount += static_cast<qint64>(rows.size());
+        cursor.found = rows.empty() ? 0 : 1;
+        bulkInto(s.into, rows, scope);
+        return;
+    }
+    if (cursor.next >= cursor.rows.size()) {
+        cursor.found = 0;
+        return;
+    }
+    const std::vector<QVariant> row = cursor.rows[cursor.next++];
+    ++cursor.rowCount;
+    cursor.found = 1;
+    intoTargets(s.into, row, scope);
+}
+
+} // namespace sample::plsql::detail
