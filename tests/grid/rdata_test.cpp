@@ -964,4 +964,58 @@ TEST_F(DataFrameEditing, LobsAreReadOnlyInTheSqlWindowAndOnNewerServersWrittenTh
     EXPECT_EQ(rows("SELECT NOTE FROM FRUIT WHERE NAME = 'apple'"), QStringList({"ripe"}));
 }
 
+// A TIMESTAMP WITH TIME ZONE cell keeps its zone when another cell or its own wall time is
+// edited; a zone typed after the time is taken.
+TEST_F(DataFrameEditing, ZonedTimestampsKeepTheirZoneThroughAnEdit)
+{
+    AppOption.UpdateToCommit = true;
+    exec("CREATE TABLE STAMPS (WHO VARCHAR2(10), AT_TZ TIMESTAMP WITH TIME ZONE, "
+         "AT_LOCAL TIMESTAMP WITH LOCAL TIME ZONE, AT_PLAIN TIMESTAMP)");
+    exec("INSERT INTO STAMPS VALUES ('ann', TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', "
+         "TIMESTAMP '2026-01-01 10:00:00 +09:00', TIMESTAMP '2026-01-01 10:00:00')");
+    exec("INSERT INTO STAMPS VALUES ('cy', TIMESTAMP '2026-01-01 10:00:00 -03:30', NULL, NULL)");
+    exec("COMMIT");
+    make(TDataHostKind::SQLWindow);
+    openFrame("SELECT * FROM STAMPS ORDER BY WHO");
+    frame->btnUpdate()->click();
+    ASSERT_TRUE(frame->qryData().canModify());
+
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    // Types into a cell of bob's (once ann's) record, where the last sort put it.
+    const auto type = [&](int column, const char* text) {
+        const int record = std::max(0, static_cast<int>(values(0).indexOf("bob")));
+        QTest::mouseClick(
+            &grid, Qt::LeftButton, {},
+            grid.GetCellRect(column + grid.IndicatorOffset(), grid.TitleOffset() + record).center());
+        QLineEdit* cell = grid.InplaceEditor();
+        ASSERT_TRUE(cell->isVisible());
+        cell->selectAll();
+        QTest::keyClicks(cell, text);
+    };
+    const QString stored = "SELECT WHO, TO_CHAR(AT_TZ, 'YYYY-MM-DD HH24:MI TZR') FROM STAMPS ORDER BY WHO";
+    type(0, "bob");
+    clickTitle(grid, 0);
+    EXPECT_EQ(rows(*other, stored),
+              QStringList({"bob|2026-01-01 10:00 Asia/Tokyo", "cy|2026-01-01 10:00 -03:30"}));
+
+    // A wall time typed without a zone stays in the value's zone; a typed zone is taken.
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"2026/02/03 4:05:06", "bob|2026-02-03 04:05 Asia/Tokyo"},
+                          Case{"2026/02/03 4:05:06 +05:45", "bob|2026-02-03 04:05 +05:45"},
+                          Case{"2026/02/03 7:08:09", "bob|2026-02-03 07:08 +05:45"},
+                          Case{"2026/02/03 4:05:06 Europe/Paris", "bob|2026-02-03 04:05 Europe/Paris"}}) {
+        type(1, c.typed);
+        clickTitle(grid, 0);
+        EXPECT_EQ(rows(*other, stored).value(0), QString::fromLatin1(c.kept)) << c.typed;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(";").toStdString();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzrecordwriter.h"
+#include "platform/db/qzvaluetext.h"
 
 #include <QtEndian>
 
@@ -49,6 +50,15 @@ QVariant convertText(const TqzField& field, const QString& text)
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp:
     case TFieldType::ftOraTimeStamp: {
+        if (field.oracleType() == qzdb::OraType::TimestampTz) {
+            // Text without a zone keeps the value's zone.
+            const QDateTime current = field.asDateTime();
+            const QDateTime value = qzdb::ZonedDateTimeFromText(
+                trimmed, current.isValid() ? current : QDateTime({}, {}, Qt::UTC));
+            if (!value.isValid())
+                throw datasetError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+            return value;
+        }
         static const char* const formats[] = {"yyyy/MM/dd H:mm:ss", "yyyy/MM/dd H:mm",
                                               "yyyy/MM/dd",         "yyyy-MM-dd H:mm:ss",
                                               "yyyy-MM-dd",         "yyyy/MM/dd H:mm:ss.zzz"};

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+#include <QTimeZone>
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,8 @@
 #include "platform/db/qzvaluetext.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -149,6 +152,44 @@ int DateTimeTextChars(const QDateTime& value, char* out)
     *o++ = ':';
     o = TwoDigits(o, time.second());
     return static_cast<int>(o - out);
+}
+
+QDateTime ZonedDateTimeFromText(const QString& text, const QDateTime& zoneOf)
+{
+    static const char* const formats[] = {"yyyy/MM/dd H:mm:ss", "yyyy/MM/dd H:mm:ss.zzz", "yyyy/MM/dd H:mm",
+                                          "yyyy/MM/dd",         "yyyy-MM-dd H:mm:ss",     "yyyy-MM-dd"};
+    const auto wallTime = [](const QString& part) {
+        for (const char* format : formats) {
+            const QDateTime value = QDateTime::fromString(part, QString::fromLatin1(format));
+            if (value.isValid())
+                return value;
+        }
+        return QDateTime();
+    };
+    const auto inZoneOf = [](const QDateTime& wall, const QDateTime& zoned) {
+        if (zoned.timeSpec() == Qt::TimeZone)
+            return QDateTime(wall.date(), wall.time(), zoned.timeZone());
+        return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, zoned.offsetFromUtc());
+    };
+    const QString trimmed = text.trimmed();
+    if (const QDateTime value = wallTime(trimmed); value.isValid())
+        return inZoneOf(value, zoneOf);
+    // The zone after the last blank: "+09:00", "-03:30" or a region.
+    const qsizetype blank = trimmed.lastIndexOf(u' ');
+    if (blank < 0)
+        return {};
+    const QDateTime value = wallTime(trimmed.left(blank).trimmed());
+    if (!value.isValid())
+        return {};
+    const QString name = trimmed.mid(blank + 1);
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{1,2}):(\\d{2})$"));
+    if (const QRegularExpressionMatch match = offset.match(name); match.hasMatch()) {
+        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
+        return QDateTime(value.date(), value.time(), Qt::OffsetFromUTC,
+                         match.captured(1) == u"-" ? -seconds : seconds);
+    }
+    const QTimeZone region(name.toLatin1());
+    return region.isValid() ? QDateTime(value.date(), value.time(), region) : QDateTime();
 }
 
 } // namespace qzdb

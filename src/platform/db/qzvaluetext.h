@@ -21,4 +21,9 @@ int IntegerTextChars(qint64 value, char* out);
 QString DateTimeText(const QDateTime& value);
 int DateTimeTextChars(const QDateTime& value, char* out);
 
+// A TIMESTAMP WITH TIME ZONE value typed as text: the date and time in the zone named after
+// the last blank (a region or "+hh:mm"), or in the zone of `zoneOf` when the text names none.
+// Invalid when the date and time or the zone cannot be read.
+QDateTime ZonedDateTimeFromText(const QString& text, const QDateTime& zoneOf);
+
 } // namespace qzdb

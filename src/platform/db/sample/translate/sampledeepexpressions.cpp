@@ -645,11 +645,39 @@ QString withoutShiftedCharacters(const QString& sql, const std::vector<SqliteTok
 
 // `sql` with its deep groups cut out into parts. Only a text that writes nothing gives a part
 // a query: a part's query would not see the table as it stood before the statement wrote.
-QString splitText(const QString& input)
+// Whether SQLite's parser takes the text as it is. The parse runs on an empty database of
+// its own: a missing table or function shows only after the parse, so only the parser's own
+// limits make it false.
+bool sqliteParses(const QString& sql)
 {
-    // A quick look first: most texts are far from the limit.
+    struct Connection
+    {
+        sqlite3* db = nullptr;
+        Connection() { sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr); }
+        ~Connection() { sqlite3_close_v2(db); }
+    };
+    thread_local Connection empty;
+    if (!empty.db)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(empty.db, text.constData(), int(text.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK)
+        return true;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(empty.db));
+    return message != QLatin1String("parser stack overflow") &&
+           !message.startsWith(QLatin1String("Expression tree is too large"));
+}
+
+// `expression`: the text is a condition or value over a row, not a statement.
+QString splitText(const QString& input, bool expression = false)
+{
+    // A quick look first: most texts are far from the limit, and a text SQLite takes is left
+    // as it is.
     std::vector<SqliteToken> tokens = sqliteTokens(input);
-    if (stackDepth(input, tokens) < kDepthLeftAlone)
+    if (stackDepth(input, tokens) < kDepthLeftAlone ||
+        sqliteParses(expression ? QStringLiteral("SELECT ") + input : input))
         return input;
     const QString sql = withoutShiftedCharacters(input, tokens);
     if (sql.size() != input.size())
@@ -873,12 +901,12 @@ void SplitDeepExpressions(Translation& translation)
     if (!translation.triggerRows.isEmpty())
         translation.triggerRows = splitText(translation.triggerRows);
     if (!translation.triggerReturning.isEmpty())
-        translation.triggerReturning = splitText(translation.triggerReturning);
+        translation.triggerReturning = splitText(translation.triggerReturning, true);
 }
 
 QString SplitDeepExpressions(const QString& sql)
 {
-    return splitText(sql);
+    return splitText(sql, true);
 }
 
 void RegisterNestedExpressions(sqlite3* db)
