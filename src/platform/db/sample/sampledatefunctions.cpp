@@ -383,29 +383,6 @@ void sqlfunctions::registerDateFunctions(sqlite3* db, SessionContext* s)
         };
         resultText(ctx, IntervalText(TimestampDifference(instant(argv[0]), instant(argv[1]))));
     });
-    // An INTERVAL's length of time, for comparisons: seconds (DAY TO SECOND) or months (YEAR TO
-    // MONTH) from its text (+000000001 02:03:04.000000, +01-06).
-    add(db, s, "ora_interval_value", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        if (isNull(argv[0]))
-            return sqlite3_result_null(ctx);
-        const int kind = sqlite3_value_type(argv[0]);
-        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
-            return sqlite3_result_value(ctx, argv[0]);
-        static const QRegularExpression daySecond(
-            QStringLiteral("^\\s*([+-]?)(\\d+) (\\d+):(\\d+):(\\d+(?:\\.\\d*)?)\\s*$"));
-        static const QRegularExpression yearMonth(QStringLiteral("^\\s*([+-]?)(\\d+)-(\\d+)\\s*$"));
-        const QString text = textOf(argv[0]);
-        if (const auto m = daySecond.match(text); m.hasMatch()) {
-            const double seconds = m.captured(2).toDouble() * 86400 + m.captured(3).toDouble() * 3600 +
-                                   m.captured(4).toDouble() * 60 + m.captured(5).toDouble();
-            return sqlite3_result_double(ctx, m.captured(1) == QLatin1String("-") ? -seconds : seconds);
-        }
-        if (const auto m = yearMonth.match(text); m.hasMatch()) {
-            const qint64 months = m.captured(2).toLongLong() * 12 + m.captured(3).toLongLong();
-            return sqlite3_result_int64(ctx, m.captured(1) == QLatin1String("-") ? -months : months);
-        }
-        throw OraError(1867, QStringLiteral("the interval is invalid"));
-    });
     add(db, s, "ora_add_months", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
