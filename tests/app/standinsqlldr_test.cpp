@@ -299,6 +299,7 @@ TEST_F(Sqlldr, FieldsOfEveryFormAndDelimiterComeInAsTheirTableReadsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM EMP");
+        exec("COMMIT");
         exec("DELETE FROM EMP2");
         exec("COMMIT");
         const QString name = QString::fromLatin1(c.name);
@@ -342,6 +343,43 @@ TEST_F(Sqlldr, MaximumErrorCountStopsTheLoadAndKeepsTheRowsBeforeIt)
     EXPECT_EQ(rows("SELECT COUNT(*), MAX(ID) FROM EMP"), QStringList{"69|69"});
     EXPECT_TRUE(Read(QStringLiteral("many.log")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
     EXPECT_EQ(Read(QStringLiteral("many.bad")), QStringLiteral("bad,n\nbad,n\n"));
+}
+
+// The counts and sizes take any number up to the loader's largest; what is no number is refused.
+TEST_F(Sqlldr, NumericParametersTakeLargeNumbers)
+{
+    Write(QStringLiteral("n.ctl"),
+          "LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n1\n2\n");
+    for (const char* parameter :
+         {"ERRORS=100000000", "ROWS=100000000", "LOAD=100000000", "DISCARDMAX=100000000",
+          "BINDSIZE=100000000", "READSIZE=100000000", "SKIP=0", "ERRORS=4294967295"}) {
+        SCOPED_TRACE(parameter);
+        exec("DELETE FROM EMP");
+        exec("COMMIT");
+        const LoaderRun run = Run({QStringLiteral("CONTROL=n.ctl"), QString::fromLatin1(parameter)});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"2"});
+    }
+    // The same from a parameter file and from the control file's OPTIONS.
+    Write(QStringLiteral("n.par"), "CONTROL=n.ctl\r\nERRORS=100000000\r\nROWS=100000000\r\n");
+    Write(QStringLiteral("o.ctl"), "OPTIONS (ERRORS=100000000, ROWS=100000000, SKIP=0)\nLOAD DATA INFILE * "
+                                   "INTO TABLE EMP FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n1\n2\n");
+    for (const char* argument : {"PARFILE=n.par", "CONTROL=o.ctl"}) {
+        SCOPED_TRACE(argument);
+        exec("DELETE FROM EMP");
+        exec("COMMIT");
+        const LoaderRun run = Run({QString::fromLatin1(argument)});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"2"});
+    }
+    for (const char* parameter : {"ERRORS=many", "ROWS=-1", "SKIP=1e3", "LOAD=99999999999999999999"}) {
+        SCOPED_TRACE(parameter);
+        const LoaderRun run = Run({QStringLiteral("CONTROL=n.ctl"), QString::fromLatin1(parameter)});
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("LRM-00108: invalid positional parameter value '%1'")
+                                         .arg(QString::fromLatin1(parameter).section(u'=', 1))))
+            << run.out.toStdString();
+    }
 }
 
 // A save keeps its rows however the loader ends afterwards: a loader killed in the middle of a

@@ -155,14 +155,13 @@ public:
     // Parameters, log file and logon; false after reporting a failure.
     bool Begin(const QStringList& keywords, const QStringList& arguments)
     {
-        TStandInParams params(m_tool, keywords, kLists);
+        TStandInParams params(keywords, kLists);
         try {
             params.Parse(arguments);
         } catch (const EStandInParams& e) {
             m_log.Line(StandInBanner(m_tool));
             m_log.Line();
-            for (const QString& line : e.lines().split(QLatin1Char('\n')))
-                m_log.Line(line);
+            m_log.Lines(e.lines());
             return false;
         }
         m_params = std::make_unique<TStandInParams>(params);
@@ -247,11 +246,7 @@ public:
         return QDir(folder).filePath(text);
     }
 
-    void Invalid(const QString& lines)
-    {
-        for (const QString& line : lines.split(QLatin1Char('\n')))
-            m_log.Line(line);
-    }
+    void Invalid(const QString& lines) { m_log.Lines(lines); }
 
     // EXCLUDE and CONTENT; false after reporting a bad value.
     bool ReadFilters(QStringList& exclude, bool& rows, bool& dataOnly)

@@ -101,49 +101,82 @@ const QStringList kImpKeywords{"BUFFER",
                                "DATA_ONLY"};
 const QStringList kImpLists{"FILE", "FROMUSER", "TOUSER", "TABLES", "TABLESPACES", "DATAFILES", "TTS_OWNERS"};
 
-// Parameters read; the connection opened. Reports and returns false on a failure.
-bool Begin(const QString& tool, const QString& prefix, TStandInParams& params, const QStringList& arguments,
-           TStandInLog& log, TqzConnection& connection)
+// One run of exp or imp: its parameters, log and connection.
+class ClassicRun
 {
-    try {
-        params.Parse(arguments);
-    } catch (const EStandInParams& e) {
-        log.Line(StandInBanner(tool));
-        log.Line();
-        for (const QString& line : e.lines().split(QLatin1Char('\n')))
-            log.Line(line);
-        log.Line(QStringLiteral("%1-00019: failed to process parameters, type '%2 HELP=Y' for help")
-                     .arg(prefix, prefix));
-        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
-        return false;
+public:
+    ClassicRun(const QString& tool, const QString& prefix, QStringList keywords, QStringList lists,
+               QTextStream& err)
+        : m_tool(tool)
+        , m_prefix(prefix)
+        , log(err)
+        , params(std::move(keywords), std::move(lists))
+    {
     }
-    if (params.Has(QStringLiteral("LOG")) && !log.Open(params.Text(QStringLiteral("LOG")))) {
-        log.Line(QStringLiteral("%1-00002: failed to open %2 for write")
-                     .arg(prefix, params.Text(QStringLiteral("LOG"))));
-        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
-        return false;
-    }
-    log.Line(StandInBanner(tool));
-    log.Line();
-    qzdb::registerSampleDriver();
-    if (!OpenStandInConnection(connection, StandInLogonText(params), prefix, log)) {
-        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(prefix, tool));
-        return false;
-    }
-    log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
-    log.Line(QStringLiteral("%1 done in AL32UTF8 character set and AL16UTF16 NCHAR character set").arg(tool));
-    return true;
-}
 
-int End(const QString& tool, const QString& prefix, const TDumpCounts& counts, TStandInLog& log)
-{
-    if (counts.Warnings == 0 && counts.Errors == 0)
-        log.Line(QStringLiteral("%1 terminated successfully without warnings.").arg(tool));
-    else
-        log.Line(QStringLiteral("%1 terminated successfully with warnings.").arg(tool));
-    Q_UNUSED(prefix);
-    return 0;
-}
+    // Parameters read; the connection opened. Reports and returns false on a failure.
+    bool Begin(const QStringList& arguments)
+    {
+        try {
+            params.Parse(arguments);
+        } catch (const EStandInParams& e) {
+            log.Line(StandInBanner(m_tool));
+            log.Line();
+            log.Lines(e.lines());
+            log.Line(QStringLiteral("%1-00019: failed to process parameters, type '%2 HELP=Y' for help")
+                         .arg(m_prefix, m_prefix));
+            return Stopped();
+        }
+        if (params.Has(QStringLiteral("LOG")) && !log.Open(params.Text(QStringLiteral("LOG")))) {
+            log.Line(QStringLiteral("%1-00002: failed to open %2 for write")
+                         .arg(m_prefix, params.Text(QStringLiteral("LOG"))));
+            return Stopped();
+        }
+        log.Line(StandInBanner(m_tool));
+        log.Line();
+        qzdb::registerSampleDriver();
+        if (!OpenStandInConnection(connection, StandInLogonText(params), m_prefix, log))
+            return Stopped();
+        log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
+        log.Line(QStringLiteral("%1 done in AL32UTF8 character set and AL16UTF16 NCHAR character set")
+                     .arg(m_tool));
+        return true;
+    }
+
+    // The line of the failure, then the end of the run; exit code 1.
+    int Fail(const QString& line)
+    {
+        log.Line(line);
+        Stopped();
+        return 1;
+    }
+
+    int End(const TDumpCounts& counts)
+    {
+        if (counts.Warnings == 0 && counts.Errors == 0)
+            log.Line(QStringLiteral("%1 terminated successfully without warnings.").arg(m_tool));
+        else
+            log.Line(QStringLiteral("%1 terminated successfully with warnings.").arg(m_tool));
+        return 0;
+    }
+
+    const QString& Prefix() const { return m_prefix; }
+
+private:
+    bool Stopped()
+    {
+        log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(m_prefix, m_tool));
+        return false;
+    }
+
+    QString m_tool;
+    QString m_prefix;
+
+public:
+    TStandInLog log;
+    TStandInParams params;
+    TqzConnection connection;
+};
 
 } // namespace
 
@@ -156,18 +189,13 @@ QString StandInBanner(const QString& tool)
 
 int RunExp(const QStringList& arguments, QTextStream& err)
 {
-    const QString tool = QStringLiteral("Export");
-    const QString prefix = QStringLiteral("EXP");
-    TStandInLog log(err);
-    TStandInParams params(prefix, kExpKeywords, kExpLists);
-    TqzConnection connection;
-    if (!Begin(tool, prefix, params, arguments, log, connection))
+    ClassicRun run(QStringLiteral("Export"), QStringLiteral("EXP"), kExpKeywords, kExpLists, err);
+    if (!run.Begin(arguments))
         return 1;
-    const auto fail = [&](const QString& line) {
-        log.Line(line);
-        log.Line(QStringLiteral("EXP-00000: Export terminated unsuccessfully"));
-        return 1;
-    };
+    const auto fail = [&](const QString& line) { return run.Fail(line); };
+    TStandInParams& params = run.params;
+    TStandInLog& log = run.log;
+    TqzConnection& connection = run.connection;
 
     TDumpExportOptions options;
     try {
@@ -230,7 +258,7 @@ int RunExp(const QStringList& arguments, QTextStream& err)
     }
     TDumpCounts counts;
     try {
-        if (!WriteDump(connection, options, file, log, prefix, counts))
+        if (!WriteDump(connection, options, file, log, run.Prefix(), counts))
             return fail(QStringLiteral("EXP-00002: error in writing to export file"));
     } catch (const EDatabaseError& e) {
         log.Line(QStringLiteral("EXP-00056: ORACLE error %1 encountered").arg(e.errorCode()));
@@ -241,23 +269,18 @@ int RunExp(const QStringList& arguments, QTextStream& err)
         return fail(QStringLiteral("EXP-00002: error in writing to export file"));
     }
     file.close();
-    return End(tool, prefix, counts, log);
+    return run.End(counts);
 }
 
 int RunImp(const QStringList& arguments, QTextStream& err)
 {
-    const QString tool = QStringLiteral("Import");
-    const QString prefix = QStringLiteral("IMP");
-    TStandInLog log(err);
-    TStandInParams params(prefix, kImpKeywords, kImpLists);
-    TqzConnection connection;
-    if (!Begin(tool, prefix, params, arguments, log, connection))
+    ClassicRun run(QStringLiteral("Import"), QStringLiteral("IMP"), kImpKeywords, kImpLists, err);
+    if (!run.Begin(arguments))
         return 1;
-    const auto fail = [&](const QString& line) {
-        log.Line(line);
-        log.Line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
-        return 1;
-    };
+    const auto fail = [&](const QString& line) { return run.Fail(line); };
+    TStandInParams& params = run.params;
+    TStandInLog& log = run.log;
+    TqzConnection& connection = run.connection;
 
     TDumpImportOptions options;
     QFile sqlFile;
@@ -342,7 +365,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
     log.Line(QStringLiteral("Export file created by EXPORT:V19.00.00 via conventional path"));
     TDumpCounts counts;
     try {
-        if (!RestoreDump(connection, file, options, log, prefix, counts)) {
+        if (!RestoreDump(connection, file, options, log, run.Prefix(), counts)) {
             log.Line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
             return 1;
         }
@@ -352,5 +375,5 @@ int RunImp(const QStringList& arguments, QTextStream& err)
     }
     for (const QString& line : QString::fromUtf8(shown.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         log.Line(QStringLiteral(" ") + line);
-    return End(tool, prefix, counts, log);
+    return run.End(counts);
 }

@@ -7,84 +7,30 @@
 #include "platform/db/qzsqlrunner.h"
 #include "platform/db/qzstandintool.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextStream>
 
 #include <cstdio>
 
-namespace {
-
-constexpr int kMaxParFileDepth = 8;
-
-bool IsParamSpace(QChar c)
+TStandInGrammar DumpToolGrammar(QStringList keywords, QStringList lists)
 {
-    return c.isSpace();
+    TStandInGrammar grammar;
+    grammar.positional = 1;
+    grammar.positionalFirst = true;
+    grammar.pieces = true;
+    grammar.keywords = std::move(keywords);
+    grammar.keywords << QStringLiteral("PARFILE") << QStringLiteral("USERID") << QStringLiteral("HELP");
+    grammar.lists = std::move(lists);
+    grammar.parFile = true;
+    grammar.parFileDepth = 8;
+    grammar.tooDeep = QStringLiteral("LRM-00109: could not open parameter file '%1'");
+    grammar.fileError = QStringLiteral("\nLRM-00113: error when processing file '%1'");
+    grammar.decode = DecodeStandInText;
+    return grammar;
 }
 
-// Ends a bare piece of a value.
-bool EndsBare(QChar c)
+TStandInParams::TStandInParams(QStringList keywords, QStringList lists)
+    : m_grammar(DumpToolGrammar(std::move(keywords), std::move(lists)))
 {
-    return IsParamSpace(c) || c == u',' || c == u'(' || c == u')' || c == u'"' || c == u'=';
-}
-
-QString Shown(const QString& text)
-{
-    return text.size() > 40 ? text.left(40) : text;
-}
-
-} // namespace
-
-QString TStandInValue::text() const
-{
-    QString all;
-    for (const Piece& p : pieces)
-        all += p.text;
-    return all;
-}
-
-QStringList TStandInValue::nameParts() const
-{
-    QStringList parts{QString()};
-    for (const Piece& p : pieces) {
-        if (p.paired) {
-            parts.last() += p.text;
-            continue;
-        }
-        const QStringList split = p.text.split(QLatin1Char('.'));
-        for (qsizetype i = 0; i < split.size(); ++i) {
-            if (i > 0)
-                parts << QString();
-            parts.last() += p.quoted ? split[i] : split[i].toUpper();
-        }
-    }
-    return parts;
-}
-
-bool TStandInValue::splitAtColon(TStandInValue& before, TStandInValue& after) const
-{
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const Piece& p = pieces[i];
-        const qsizetype colon = p.paired ? -1 : p.text.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        before.pieces = pieces.mid(0, i);
-        after.pieces = pieces.mid(i + 1);
-        if (colon > 0)
-            before.pieces << Piece{p.text.left(colon), p.quoted, false};
-        if (colon + 1 < p.text.size())
-            after.pieces.prepend(Piece{p.text.mid(colon + 1), p.quoted, false});
-        return true;
-    }
-    return false;
-}
-
-TStandInParams::TStandInParams(const QString& tool, QStringList keywords, QStringList lists)
-    : m_tool(tool)
-    , m_keywords(std::move(keywords))
-    , m_lists(std::move(lists))
-{
-    m_keywords << QStringLiteral("PARFILE") << QStringLiteral("USERID") << QStringLiteral("HELP");
 }
 
 void TStandInParams::Fail(const QString& line) const
@@ -92,163 +38,21 @@ void TStandInParams::Fail(const QString& line) const
     throw EStandInParams(line);
 }
 
+// A first argument without a keyword is the logon; a list's values add up, any other
+// parameter's last value wins.
 void TStandInParams::Parse(const QStringList& arguments)
 {
-    // Each argument is one piece of the command line; a first one without "=" is the logon.
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (i == 0 && !argument.contains(QLatin1Char('=')) && !argument.isEmpty()) {
-            TStandInValue logon;
-            logon.pieces << TStandInValue::Piece{argument, true, false};
-            m_values[QStringLiteral("USERID")] = {logon};
-            continue;
-        }
-        // One argument is one value, blanks and all (a path under "Program Files"), unless it
-        // is written as a list or quoted.
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
-        if (equals > 0 && !value.isEmpty() && !value.contains(QLatin1Char('(')) &&
-            !value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"'))) {
-            const QString keyword = argument.left(equals).trimmed().toUpper();
-            if (!m_keywords.contains(keyword))
-                Fail(QStringLiteral("LRM-00101: unknown parameter name '%1'")
-                         .arg(Shown(argument.left(equals))));
-            TStandInValue single;
-            single.pieces << TStandInValue::Piece{value, false, false};
-            if (keyword == QLatin1String("PARFILE"))
-                ReadParFile(value);
-            else if (m_lists.contains(keyword))
-                m_values[keyword] << single;
-            else
-                m_values[keyword] = {single};
-            continue;
-        }
-        ParseText(argument, false);
-    }
-}
-
-void TStandInParams::ReadParFile(const QString& path)
-{
-    QFile file(path);
-    if (m_parFileDepth >= kMaxParFileDepth || !file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("LRM-00109: could not open parameter file '%1'").arg(path));
-    ++m_parFileDepth;
-    try {
-        ParseText(DecodeStandInText(file.readAll()), true);
-    } catch (const EStandInParams& e) {
-        --m_parFileDepth;
-        throw EStandInParams(e.lines() +
-                             QStringLiteral("\nLRM-00113: error when processing file '%1'").arg(path));
-    }
-    --m_parFileDepth;
-}
-
-void TStandInParams::ParseText(const QString& text, bool fromFile)
-{
-    qsizetype pos = 0;
-    const qsizetype size = text.size();
-    const auto skipBlanks = [&] {
-        while (pos < size) {
-            if (IsParamSpace(text[pos])) {
-                ++pos;
-            } else if (fromFile && text[pos] == u'#') {
-                while (pos < size && text[pos] != u'\n')
-                    ++pos;
-            } else {
-                break;
-            }
-        }
-    };
-    // One value: quoted and bare pieces up to a blank, "," or ")".
-    const auto readValue = [&](const QString& keyword) {
-        TStandInValue value;
-        while (pos < size) {
-            const QChar c = text[pos];
-            if (c == u'\\' && pos + 1 < size && text[pos + 1] == u'"') {
-                const qsizetype end = text.indexOf(QStringLiteral("\\\""), pos + 2);
-                if (end < 0)
-                    Fail(QStringLiteral("LRM-00116: syntax error at '%1' following '%2='")
-                             .arg(Shown(text.mid(pos)), keyword));
-                value.pieces << TStandInValue::Piece{text.mid(pos + 2, end - pos - 2), true, true};
-                pos = end + 2;
-            } else if (c == u'"') {
-                const qsizetype end = text.indexOf(QLatin1Char('"'), pos + 1);
-                if (end < 0)
-                    Fail(QStringLiteral("LRM-00116: syntax error at '%1' following '%2='")
-                             .arg(Shown(text.mid(pos)), keyword));
-                value.pieces << TStandInValue::Piece{text.mid(pos + 1, end - pos - 1), true, false};
-                pos = end + 1;
-            } else if (EndsBare(c)) {
-                break;
-            } else {
-                const qsizetype start = pos;
-                while (pos < size && !EndsBare(text[pos]) &&
-                       !(text[pos] == u'\\' && pos + 1 < size && text[pos + 1] == u'"'))
-                    ++pos;
-                value.pieces << TStandInValue::Piece{text.mid(start, pos - start), false, false};
-            }
-        }
-        if (value.pieces.isEmpty())
-            Fail(QStringLiteral("LRM-00116: syntax error at '%1' following '%2='")
-                     .arg(Shown(text.mid(pos, 1)), keyword));
-        return value;
-    };
-
-    while (true) {
-        skipBlanks();
-        if (pos >= size)
-            return;
-        const qsizetype start = pos;
-        while (pos < size && !IsParamSpace(text[pos]) && text[pos] != u'=' && text[pos] != u'(' &&
-               text[pos] != u')' && text[pos] != u',')
-            ++pos;
-        const QString word = text.mid(start, pos - start);
-        skipBlanks();
-        if (word.isEmpty() || pos >= size || text[pos] != u'=')
-            Fail(QStringLiteral("LRM-00108: invalid positional parameter value '%1'")
-                     .arg(Shown(word.isEmpty() ? text.mid(start, 1) : word)));
-        const QString keyword = word.toUpper();
-        if (!m_keywords.contains(keyword))
-            Fail(QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(Shown(word)));
-        ++pos;
-        skipBlanks();
-        QList<TStandInValue> values;
-        if (pos < size && text[pos] == u'(') {
-            ++pos;
-            while (true) {
-                skipBlanks();
-                if (pos >= size)
-                    Fail(QStringLiteral("LRM-00116: syntax error at 'end of file' following '%1='")
-                             .arg(keyword));
-                if (text[pos] == u')') {
-                    ++pos;
-                    break;
-                }
-                if (text[pos] == u',') {
-                    ++pos;
-                    continue;
-                }
-                values << readValue(keyword);
-            }
-        } else {
-            values << readValue(keyword);
-            while (pos < size && text[pos] == u',') {
-                ++pos;
-                values << readValue(keyword);
-            }
-        }
-        if (values.size() > 1 && !m_lists.contains(keyword))
-            Fail(QStringLiteral("LRM-00112: multiple values not allowed for parameter '%1'")
-                     .arg(keyword.toLower()));
-        if (keyword == QLatin1String("PARFILE")) {
-            ReadParFile(values.first().text());
-            continue;
-        }
-        if (m_lists.contains(keyword))
-            m_values[keyword] += values;
+    TStandInCommandLine commandLine(m_grammar);
+    commandLine.Parse(arguments, [&](const TStandInItem& item) {
+        const QString keyword = item.keyword.toUpper();
+        if (m_grammar.lists.contains(keyword))
+            m_values[keyword] += item.values;
         else
-            m_values[keyword] = values;
-    }
+            m_values[keyword] = item.values;
+    });
+    const QString userId = QStringLiteral("USERID");
+    if (!commandLine.Positional().isEmpty() && !m_values.contains(userId))
+        m_values[userId] = {TStandInValue{{{commandLine.Positional().first(), true, false}}}};
 }
 
 QString TStandInParams::Text(const QString& keyword, const QString& fallback) const
@@ -269,7 +73,7 @@ bool TStandInParams::YesNo(const QString& keyword, bool fallback) const
         value == QLatin1String("0"))
         return false;
     Fail(QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'")
-             .arg(Shown(value), keyword.toLower()));
+             .arg(StandInShown(value), keyword.toLower()));
 }
 
 QString TStandInParams::Choice(const QString& keyword, const QStringList& allowed,
@@ -280,7 +84,7 @@ QString TStandInParams::Choice(const QString& keyword, const QStringList& allowe
     const QString value = Text(keyword).trimmed().toUpper();
     if (!allowed.contains(value))
         Fail(QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'")
-                 .arg(Shown(value), keyword.toLower()));
+                 .arg(StandInShown(value), keyword.toLower()));
     return value;
 }
 
@@ -312,15 +116,18 @@ bool TStandInLog::Open(const QString& path)
 
 void TStandInLog::Line(const QString& text)
 {
-    QStringEncoder encoder(StandInCharset().constData());
-    if (!encoder.isValid())
-        encoder = QStringEncoder(QStringConverter::Utf8);
-    const QByteArray bytes = encoder.encode(text + QLatin1Char('\n'));
+    const QByteArray bytes = EncodeInCharset(text + QLatin1Char('\n'), StandInCharset());
     m_err.flush();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
     if (m_file.isOpen())
         m_file.write(bytes);
+}
+
+void TStandInLog::Lines(const QString& text)
+{
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        Line(line);
 }
 
 QString StandInLogonText(const TStandInParams& params)

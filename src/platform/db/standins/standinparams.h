@@ -3,61 +3,28 @@
 // The parameters of the export and import stand-ins as Oracle's tools take them: KEYWORD=value
 // on the command line and in a PARFILE, a list in parentheses or separated by commas, a value in
 // double quotes (kept as written) or a name between backslash-quote pairs (its case kept), the
-// logon from USERID= or the first line of standard input, and the tool's messages in the
-// character set of NLS_LANG, to standard error and to the LOG file.
+// logon as the first argument, from USERID= or the first line of standard input, and the tool's
+// messages in the character set of NLS_LANG, to standard error and to the LOG file.
+
+#include "platform/db/standins/standincommandline.h"
 
 #include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-#include <stdexcept>
-
 class QTextStream;
 class TqzConnection;
 
-// A parameter that cannot be read: the tool's own lines (LRM-..., EXP-...).
-class EStandInParams : public std::runtime_error
-{
-public:
-    explicit EStandInParams(const QString& lines)
-        : std::runtime_error("parameters")
-        , m_lines(lines)
-    {
-    }
-    const QString& lines() const { return m_lines; }
-
-private:
-    QString m_lines;
-};
-
-// One value of a parameter: the pieces of its text, each quoted or bare.
-struct TStandInValue
-{
-    struct Piece
-    {
-        QString text;
-        bool quoted = false; // between double quotes or backslash-quote pairs
-        bool paired = false; // between backslash-quote pairs: a name whose case and dots stay
-    };
-    QList<Piece> pieces;
-
-    // The text with the quotes taken off (a file name, a number, Y/N).
-    QString text() const;
-    // A possibly qualified name: split at the dots outside backslash-quote pairs, bare parts
-    // in upper case.
-    QStringList nameParts() const;
-    // "[directory:]file" or REMAP_SCHEMA's "from:to": the pieces before and after the first ":"
-    // outside backslash-quote pairs; false when there is none.
-    bool splitAtColon(TStandInValue& before, TStandInValue& after) const;
-};
+// The grammar of the four tools' command lines: `keywords` the parameters the tool knows (upper
+// case) besides PARFILE, USERID and HELP, `lists` those that take a list.
+TStandInGrammar DumpToolGrammar(QStringList keywords, QStringList lists);
 
 class TStandInParams
 {
 public:
     // `keywords`: the parameters the tool knows (upper case); `lists`: those that take a list.
-    TStandInParams(const QString& tool, QStringList keywords, QStringList lists);
+    TStandInParams(QStringList keywords, QStringList lists);
 
     // Reads the command line's arguments; a PARFILE among them is read in its place.
     // Throws EStandInParams.
@@ -73,15 +40,10 @@ public:
     QString Choice(const QString& keyword, const QStringList& allowed, const QString& fallback) const;
 
 private:
-    void ParseText(const QString& text, bool fromFile);
-    void ReadParFile(const QString& path);
     [[noreturn]] void Fail(const QString& line) const;
 
-    QString m_tool;
-    QStringList m_keywords;
-    QStringList m_lists;
+    TStandInGrammar m_grammar;
     QHash<QString, QList<TStandInValue>> m_values;
-    int m_parFileDepth = 0;
 };
 
 // The tool's messages: to standard error and, once opened, to the log file, in the character
@@ -97,6 +59,8 @@ public:
     // Opens (replaces) the log file; false when it cannot be written.
     bool Open(const QString& path);
     void Line(const QString& text = QString());
+    // Each line of `text`.
+    void Lines(const QString& text);
 
 private:
     QTextStream& m_err;

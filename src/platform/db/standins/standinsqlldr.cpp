@@ -56,64 +56,30 @@ struct LoaderStop
     QString Text;
 };
 
+// Names apart by blanks.
+QStringList Words(const char* words)
+{
+    return QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 const QStringList& KnownParameters()
 {
-    static const QStringList keys = {QStringLiteral("USERID"),
-                                     QStringLiteral("CONTROL"),
-                                     QStringLiteral("LOG"),
-                                     QStringLiteral("BAD"),
-                                     QStringLiteral("DATA"),
-                                     QStringLiteral("DISCARD"),
-                                     QStringLiteral("DISCARDMAX"),
-                                     QStringLiteral("SKIP"),
-                                     QStringLiteral("LOAD"),
-                                     QStringLiteral("ERRORS"),
-                                     QStringLiteral("ROWS"),
-                                     QStringLiteral("BINDSIZE"),
-                                     QStringLiteral("SILENT"),
-                                     QStringLiteral("DIRECT"),
-                                     QStringLiteral("PARFILE"),
-                                     QStringLiteral("PARALLEL"),
-                                     QStringLiteral("READSIZE"),
-                                     QStringLiteral("COLUMNARRAYROWS"),
-                                     QStringLiteral("STREAMSIZE"),
-                                     QStringLiteral("DATE_CACHE"),
-                                     QStringLiteral("MULTITHREADING"),
-                                     QStringLiteral("SKIP_UNUSABLE_INDEXES"),
-                                     QStringLiteral("SKIP_INDEX_MAINTENANCE")};
+    static const QStringList keys =
+        Words("USERID CONTROL LOG BAD DATA DISCARD DISCARDMAX SKIP LOAD ERRORS ROWS BINDSIZE SILENT "
+              "DIRECT PARFILE PARALLEL READSIZE COLUMNARRAYROWS STREAMSIZE DATE_CACHE MULTITHREADING "
+              "SKIP_UNUSABLE_INDEXES SKIP_INDEX_MAINTENANCE");
     return keys;
 }
 
 // sqlldr's own parameters that this one does not do.
 const QStringList& UnsupportedParameters()
 {
-    static const QStringList keys = {QStringLiteral("FILE"),
-                                     QStringLiteral("EXTERNAL_TABLE"),
-                                     QStringLiteral("RESUMABLE"),
-                                     QStringLiteral("RESUMABLE_NAME"),
-                                     QStringLiteral("RESUMABLE_TIMEOUT"),
-                                     QStringLiteral("NO_INDEX_ERRORS"),
-                                     QStringLiteral("TABLE"),
-                                     QStringLiteral("DATE_FORMAT"),
-                                     QStringLiteral("TIMESTAMP_FORMAT"),
-                                     QStringLiteral("TERMINATED_BY"),
-                                     QStringLiteral("ENCLOSED_BY"),
-                                     QStringLiteral("OPTIONALLY_ENCLOSED_BY"),
-                                     QStringLiteral("CHARACTERSET"),
-                                     QStringLiteral("DEGREE_OF_PARALLELISM"),
-                                     QStringLiteral("TRIM"),
-                                     QStringLiteral("CSV"),
-                                     QStringLiteral("NULLIF"),
-                                     QStringLiteral("FIELD_NAMES"),
-                                     QStringLiteral("DNFS_ENABLE"),
-                                     QStringLiteral("DNFS_READBUFFERS"),
-                                     QStringLiteral("SDF_PREFIX"),
-                                     QStringLiteral("HELP"),
-                                     QStringLiteral("EMPTY_LOBS_ARE_NULL"),
-                                     QStringLiteral("DEFAULTS"),
-                                     QStringLiteral("DIRECT_PATH_LOCK_WAIT"),
-                                     QStringLiteral("PARTITION_MEMORY"),
-                                     QStringLiteral("COMMIT_DISCONTINUED")};
+    static const QStringList keys =
+        Words("FILE EXTERNAL_TABLE RESUMABLE RESUMABLE_NAME RESUMABLE_TIMEOUT NO_INDEX_ERRORS TABLE "
+              "DATE_FORMAT TIMESTAMP_FORMAT TERMINATED_BY ENCLOSED_BY OPTIONALLY_ENCLOSED_BY "
+              "CHARACTERSET DEGREE_OF_PARALLELISM TRIM CSV NULLIF FIELD_NAMES DNFS_ENABLE "
+              "DNFS_READBUFFERS SDF_PREFIX HELP EMPTY_LOBS_ARE_NULL DEFAULTS DIRECT_PATH_LOCK_WAIT "
+              "PARTITION_MEMORY COMMIT_DISCONTINUED");
     return keys;
 }
 
