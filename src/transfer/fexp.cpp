@@ -43,7 +43,7 @@ TfrmExp* TfrmExp::ShowWindow(TfrmObject* owner, int mode, const QString& item)
 }
 
 TfrmExp::TfrmExp(IObjectWindow* owner)
-    : TqzTransferForm(kExpTitle, owner, QStringLiteral("EXPORT"))
+    : TqzDumpToolForm(kExpTitle, owner, QStringLiteral("EXPORT"))
 {
     setObjectName(QStringLiteral("frmExp"));
     setProperty("helpContext", kExpHelpContext);
@@ -128,27 +128,20 @@ QWidget* TfrmExp::BuildOptionPage()
     groups->addWidget(m_chkBackground, 3, 1);
     groups->setColumnStretch(2, 1);
 
-    m_chkLog = NewCheck(page, "chkLog", "ログ出力");
-    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmExp::chkLogClick);
-    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    NewLogCheck(page, "ログ出力");
     QToolButton* btnLogFile = BrowseButton(page, "btnLogFile");
     connect(btnLogFile, &QToolButton::clicked, this, [this] {
         BrowseFile(m_txtLogFile, QStringLiteral("ログ出力の設定"),
                    QStringLiteral("ログファイル(*.LOG)|*.LOG"), true, QStringLiteral(".LOG"));
     });
-    m_txtExpPgm = Named(new QLineEdit(page), "txtExpPgm");
-    QToolButton* btnExpPgm = BrowseButton(page, "btnExpPgm");
-    connect(btnExpPgm, &QToolButton::clicked, this, [this] {
-        BrowseFile(m_txtExpPgm, QStringLiteral("使用ツールの選択"),
-                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
-    });
-    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
+    QToolButton* btnExpPgm = NewToolBox(page, "txtExpPgm", "btnExpPgm");
+    NewNlsLangBox(page);
     auto* files = new QGridLayout;
     files->addWidget(m_chkLog, 0, 0);
     files->addWidget(m_txtLogFile, 0, 1);
     files->addWidget(btnLogFile, 0, 2);
     files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), 1, 0);
-    files->addWidget(m_txtExpPgm, 1, 1);
+    files->addWidget(m_txtTool, 1, 1);
     files->addWidget(btnExpPgm, 1, 2);
     files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), 2, 0);
     files->addWidget(m_txtNLSLANG, 2, 1);
@@ -178,7 +171,7 @@ void TfrmExp::OptionsToControls()
     m_chkLog->setChecked(!o.LogFile.isEmpty());
     m_txtLogFile->setText(o.LogFile);
     m_txtLogFile->setEnabled(m_chkLog->isChecked());
-    m_txtExpPgm->setText(o.ExpPgm);
+    m_txtTool->setText(o.ExpPgm);
     m_txtNLSLANG->setText(AppOption.NLS_LANG);
     SetDefaultTool();
 }
@@ -188,7 +181,7 @@ void TfrmExp::ControlsToOptions()
     TExpOption& o = ExpOption;
     o.ExpFile = m_txtExpFile->text();
     m_logon->Store(o.UserID, o.Pass);
-    o.ExpPgm = m_txtExpPgm->text();
+    o.ExpPgm = m_txtTool->text();
     o.BufSize = m_txtBufSize->ValueInt();
     o.RecSize = m_txtRecSize->ValueInt();
     m_objects->Take(o);
@@ -202,21 +195,9 @@ void TfrmExp::ControlsToOptions()
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
 }
 
-QString TfrmExp::NlsLangValue() const
-{
-    return m_txtNLSLANG->text().trimmed();
-}
-
 void TfrmExp::SetDefaultTool()
 {
-    m_txtExpPgm->setText(DefaultTool(m_txtExpPgm->text(), ExpToolNames()));
-}
-
-void TfrmExp::chkLogClick()
-{
-    m_txtLogFile->setEnabled(m_chkLog->isChecked());
-    if (!m_chkLog->isChecked())
-        m_txtLogFile->clear();
+    m_txtTool->setText(DefaultTool(m_txtTool->text(), ExpToolNames()));
 }
 
 void TfrmExp::rdoModeClick()
@@ -249,7 +230,7 @@ void TfrmExp::btnExecClick()
         Refuse(QStringLiteral("出力ファイルのフォルダが存在しません。"), m_tabSelect, m_txtExpFile);
     if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
-    CheckTool(m_txtExpPgm, QStringLiteral("exp"), m_tabOption);
+    CheckTool(m_txtTool, QStringLiteral("exp"), m_tabOption);
     const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
         if (!QFileInfo::exists(m_txtExpFile->text().trimmed()))
             return true;
@@ -285,7 +266,7 @@ void TfrmExp::ExecExport()
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("EXP.PRM"), ExpParameterLines(p), run.NlsLang);
     run.Logon = BoxLogon(*m_logon);
-    run.Program = m_txtExpPgm->text().trimmed();
+    run.Program = m_txtTool->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("エクスポートを開始しました。");
     run.DoneMessage = QStringLiteral("エクスポートを完了しました。");

@@ -3,19 +3,16 @@
 // The export window: the whole database, chosen users, tables or tablespaces of a connection
 // exported with Oracle's exp, in the background or with the tool's output in the log page.
 
-#include "transfer/qztransferform.h"
+#include "transfer/qzdumptoolform.h"
 
 class QCheckBox;
-class QLineEdit;
 class QTabWidget;
 class TfrmObject;
-class TqzToolLogonBox;
-class TqzTransferObjectsBox;
 class TqzDualListPicker;
 class TqzNumEdit;
 class TqzStrEdit;
 
-class TfrmExp : public TqzTransferForm
+class TfrmExp : public TqzDumpToolForm
 {
     Q_OBJECT
 
@@ -37,7 +34,6 @@ public:
 
 protected:
     void ControlsToOptions() override;
-    QString NlsLangValue() const override;
 
 private:
     friend class TqzToolForm; // ShowTool constructs
@@ -47,27 +43,17 @@ private:
     QWidget* BuildOptionPage();
     void OptionsToControls();
     void SetDefaultTool();
-    void chkLogClick();
     void ExecExport();
 
     QTabWidget* m_pagExp = nullptr;
-    QWidget* m_tabSelect = nullptr;
-    QWidget* m_tabOption = nullptr;
     TqzRadioGroup* m_rdoMode = nullptr;
     TqzStrEdit* m_txtExpFile = nullptr;
     TqzDualListPicker* m_picker = nullptr;
-    TqzToolLogonBox* m_logon = nullptr;
     TqzNumEdit* m_txtBufSize = nullptr;
     TqzNumEdit* m_txtRecSize = nullptr;
-    TqzTransferObjectsBox* m_objects = nullptr;
     QCheckBox* m_chkCompress = nullptr;
     TqzRadioGroup* m_rdoIncType = nullptr;
     QCheckBox* m_chkConsistent = nullptr;
     TqzRadioGroup* m_rdoStatics = nullptr;
     QCheckBox* m_chkRecord = nullptr;
-    QCheckBox* m_chkBackground = nullptr;
-    QCheckBox* m_chkLog = nullptr;
-    QLineEdit* m_txtLogFile = nullptr;
-    QLineEdit* m_txtExpPgm = nullptr;
-    QLineEdit* m_txtNLSLANG = nullptr;
 };

@@ -46,7 +46,7 @@ TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject* owner, int mode, const QString& ite
 }
 
 TfrmExpdp::TfrmExpdp(IObjectWindow* owner)
-    : TqzTransferForm(kExpdpTitle, owner, QStringLiteral("EXPORT_DP"))
+    : TqzDumpToolForm(kExpdpTitle, owner, QStringLiteral("EXPORT_DP"))
 {
     setObjectName(QStringLiteral("frmExpdp"));
     setProperty("helpContext", kExpdpHelpContext);
@@ -106,21 +106,14 @@ QWidget* TfrmExpdp::BuildOptionPage()
     m_logon = new TqzToolLogonBox(page);
 
     m_chkBackground = NewCheck(page, "chkBackground", "バックグラウンド実行");
-    m_chkLog = NewCheck(page, "chkLog", "ログファイルの生成");
-    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmExpdp::chkLogClick);
-    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    NewLogCheck(page, "ログファイルの生成");
     m_cmbLogDirObj = NewDirectoryBox(page, "cmbLogDirObj");
-    m_txtExpdpPgm = Named(new QLineEdit(page), "txtExpdpPgm");
-    QToolButton* btnExpdpPgm = BrowseButton(page, "btnExpdpPgm");
-    connect(btnExpdpPgm, &QToolButton::clicked, this, [this] {
-        BrowseFile(m_txtExpdpPgm, QStringLiteral("使用ツールの選択"),
-                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
-    });
-    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
+    QToolButton* btnExpdpPgm = NewToolBox(page, "txtExpdpPgm", "btnExpdpPgm");
+    NewNlsLangBox(page);
     auto* files = new QGridLayout;
     files->addWidget(m_chkBackground, 0, 0, 1, 2);
     files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), 1, 0);
-    files->addWidget(m_txtExpdpPgm, 1, 1);
+    files->addWidget(m_txtTool, 1, 1);
     files->addWidget(btnExpdpPgm, 1, 2);
     files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), 2, 0);
     files->addWidget(m_txtNLSLANG, 2, 1);
@@ -144,7 +137,7 @@ void TfrmExpdp::OptionsToControls()
     m_txtExpdpFile->setText(o.ExpdpFile);
     m_logon->Load(o.UserID, ExpdpOption.Pass);
     m_objects->Show(o);
-    m_txtExpdpPgm->setText(DefaultTool(o.ExpPgm, ExpdpToolNames()));
+    m_txtTool->setText(DefaultTool(o.ExpPgm, ExpdpToolNames()));
     m_chkBackground->setChecked(o.Background);
     m_chkLog->setChecked(!o.LogFile.isEmpty());
     m_txtLogFile->setText(o.LogFile);
@@ -165,25 +158,17 @@ void TfrmExpdp::ControlsToOptions()
     o.ExpdpFile = m_txtExpdpFile->text();
     m_logon->Store(o.UserID, o.Pass);
     m_objects->Take(o);
-    o.ExpPgm = m_txtExpdpPgm->text();
+    o.ExpPgm = m_txtTool->text();
     o.Background = m_chkBackground->isChecked();
     o.ExpdpLogDirObj = m_cmbLogDirObj->currentText().trimmed();
     o.LogFile = m_txtLogFile->text().trimmed();
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
 }
 
-QString TfrmExpdp::NlsLangValue() const
-{
-    return m_txtNLSLANG->text().trimmed();
-}
-
 void TfrmExpdp::chkLogClick()
 {
-    const bool on = m_chkLog->isChecked();
-    m_txtLogFile->setEnabled(on);
-    m_cmbLogDirObj->setEnabled(on);
-    if (!on)
-        m_txtLogFile->clear();
+    TqzDumpToolForm::chkLogClick();
+    m_cmbLogDirObj->setEnabled(m_chkLog->isChecked());
 }
 
 void TfrmExpdp::rdoModeClick()
@@ -229,7 +214,7 @@ void TfrmExpdp::btnExecClick()
         Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabSelect, m_txtExpdpFile);
     if (!IsParameterFileName(m_txtLogFile->text()))
         Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, m_txtLogFile);
-    CheckTool(m_txtExpdpPgm, QStringLiteral("expdp"), m_tabOption);
+    CheckTool(m_txtTool, QStringLiteral("expdp"), m_tabOption);
     const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
         // An earlier dump is seen only where the server's folder is visible on this machine.
         TfrmObject* owner = Owner();
@@ -262,7 +247,7 @@ void TfrmExpdp::ExecuteExpdp()
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("EXPDP.PRM"), ExpdpParameterLines(p), run.NlsLang);
     run.Logon = BoxLogon(*m_logon);
-    run.Program = m_txtExpdpPgm->text().trimmed();
+    run.Program = m_txtTool->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("エクスポートを開始しました。");
     run.DoneMessage = QStringLiteral("エクスポートを完了しました。");

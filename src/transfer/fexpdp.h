@@ -4,19 +4,15 @@
 // connection exported with Oracle's expdp into a directory object of the database, in the
 // background or with the tool's output in the log page.
 
-#include "transfer/qztransferform.h"
+#include "transfer/qzdumptoolform.h"
 
-class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QTabWidget;
 class TfrmObject;
-class TqzToolLogonBox;
-class TqzTransferObjectsBox;
 class TqzDualListPicker;
 class TqzStrEdit;
 
-class TfrmExpdp : public TqzTransferForm
+class TfrmExpdp : public TqzDumpToolForm
 {
     Q_OBJECT
 
@@ -38,7 +34,8 @@ public:
 
 protected:
     void ControlsToOptions() override;
-    QString NlsLangValue() const override;
+    // Also the log's directory box.
+    void chkLogClick() override;
 
 private:
     friend class TqzToolForm; // ShowTool constructs
@@ -47,23 +44,13 @@ private:
     QWidget* BuildSelectPage();
     QWidget* BuildOptionPage();
     void OptionsToControls();
-    void chkLogClick();
     void ExecuteExpdp();
 
     QTabWidget* m_pagExpdp = nullptr;
-    QWidget* m_tabSelect = nullptr;
-    QWidget* m_tabOption = nullptr;
     TqzRadioGroup* m_rdoMode = nullptr;
     QComboBox* m_cmbDirObj = nullptr;
     TqzStrEdit* m_txtExpdpFile = nullptr;
     TqzDualListPicker* m_picker = nullptr;
-    TqzToolLogonBox* m_logon = nullptr;
-    TqzTransferObjectsBox* m_objects = nullptr;
-    QCheckBox* m_chkBackground = nullptr;
-    QCheckBox* m_chkLog = nullptr;
-    QLineEdit* m_txtLogFile = nullptr;
     QComboBox* m_cmbLogDirObj = nullptr;
-    QLineEdit* m_txtExpdpPgm = nullptr;
-    QLineEdit* m_txtNLSLANG = nullptr;
     TfrmObject* m_directoriesOf = nullptr; // the connection the dump directories were read from
 };

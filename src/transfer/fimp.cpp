@@ -46,7 +46,7 @@ TfrmImp* TfrmImp::ShowWindow(TfrmObject* owner)
 }
 
 TfrmImp::TfrmImp(IObjectWindow* owner)
-    : TqzTransferForm(kImpTitle, owner, QStringLiteral("IMP"))
+    : TqzImportForm(kImpTitle, owner, QStringLiteral("IMP"))
 {
     setObjectName(QStringLiteral("frmImp"));
     setProperty("helpContext", kImpHelpContext);
@@ -71,33 +71,25 @@ QWidget* TfrmImp::BuildSelectPage()
 {
     m_tabSelect = Named(new QWidget(this), "tabSelect");
     QWidget* page = m_tabSelect;
-    m_rdoMode = new TqzRadioGroup(
-        QStringLiteral(" インポート方法 "),
-        {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"), QStringLiteral("テーブル指定")},
-        true, page);
-    m_rdoMode->setObjectName(QStringLiteral("rdoMode"));
-    connect(m_rdoMode, &TqzRadioGroup::Clicked, this, &TfrmImp::rdoModeClick);
+    NewModeGroup(page);
 
-    m_txtImpFile = Named(new TqzStrEdit(page), "txtImpFile");
-    connect(m_txtImpFile, &QLineEdit::textChanged, this, [this] { m_targets->Clear(); });
+    m_txtImpFile = NewDumpFileBox(page, "txtImpFile");
     QToolButton* btnImpFile = BrowseButton(page, "btnImpFile");
     connect(btnImpFile, &QToolButton::clicked, this, [this] {
         BrowseFile(m_txtImpFile, QStringLiteral("インポートするファイルの選択"),
                    QStringLiteral("エクスポートファイル(*.DMP)|*.DMP"), false);
     });
-    m_btnList = Named(new QPushButton(QStringLiteral("一覧"), page), "btnList");
-    connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
+    NewListButton(page);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page));
     fileRow->addWidget(m_txtImpFile, 1);
     fileRow->addWidget(btnImpFile);
     fileRow->addWidget(m_btnList);
 
-    m_targets = new TqzImportTargets(*this, page);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_rdoMode);
     layout->addLayout(fileRow);
-    layout->addWidget(m_targets, 1);
+    layout->addWidget(NewTargets(page), 1);
     return page;
 }
 
@@ -133,21 +125,14 @@ QWidget* TfrmImp::BuildOptionPage()
         BrowseFile(m_txtIndexFile, QStringLiteral("表/索引情報の設定"),
                    QStringLiteral("SQLファイル(*.sql)|*.sql"), true, QStringLiteral(".sql"));
     });
-    m_chkLog = NewCheck(page, "chkLog", "ログ出力");
-    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmImp::chkLogClick);
-    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    NewLogCheck(page, "ログ出力");
     QToolButton* btnLogFile = BrowseButton(page, "btnLogFile");
     connect(btnLogFile, &QToolButton::clicked, this, [this] {
         BrowseFile(m_txtLogFile, QStringLiteral("ログ出力の設定"),
                    QStringLiteral("ログファイル(*.LOG)|*.LOG"), true, QStringLiteral(".LOG"));
     });
-    m_txtImpPgm = Named(new QLineEdit(page), "txtImpPgm");
-    QToolButton* btnImpPgm = BrowseButton(page, "btnImpPgm");
-    connect(btnImpPgm, &QToolButton::clicked, this, [this] {
-        BrowseFile(m_txtImpPgm, QStringLiteral("使用ツールの選択"),
-                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
-    });
-    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
+    QToolButton* btnImpPgm = NewToolBox(page, "txtImpPgm", "btnImpPgm");
+    NewNlsLangBox(page);
     auto* files = new QGridLayout;
     files->addWidget(new QLabel(QStringLiteral("表/索引情報"), page), 0, 0);
     files->addWidget(m_txtIndexFile, 0, 1);
@@ -156,7 +141,7 @@ QWidget* TfrmImp::BuildOptionPage()
     files->addWidget(m_txtLogFile, 1, 1);
     files->addWidget(btnLogFile, 1, 2);
     files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), 2, 0);
-    files->addWidget(m_txtImpPgm, 2, 1);
+    files->addWidget(m_txtTool, 2, 1);
     files->addWidget(btnImpPgm, 2, 2);
     files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), 3, 0);
     files->addWidget(m_txtNLSLANG, 3, 1);
@@ -190,7 +175,7 @@ void TfrmImp::OptionsToControls()
     m_chkLog->setChecked(!o.LogFile.isEmpty());
     m_txtLogFile->setText(o.LogFile);
     m_txtLogFile->setEnabled(m_chkLog->isChecked());
-    m_txtImpPgm->setText(DefaultTool(o.ImpPgm, ImpToolNames()));
+    m_txtTool->setText(DefaultTool(o.ImpPgm, ImpToolNames()));
     m_txtNLSLANG->setText(AppOption.NLS_LANG);
     m_targets->Load(o.UserList, o.TableList);
 }
@@ -201,7 +186,7 @@ void TfrmImp::ControlsToOptions()
     o.ImpFile = m_txtImpFile->text();
     m_logon->Store(o.UserID, o.Pass);
     o.IndexFile = m_txtIndexFile->text();
-    o.ImpPgm = m_txtImpPgm->text();
+    o.ImpPgm = m_txtTool->text();
     o.BufSize = m_txtBufSize->ValueInt();
     o.RecSize = m_txtRecSize->ValueInt();
     m_objects->Take(o);
@@ -214,46 +199,6 @@ void TfrmImp::ControlsToOptions()
     o.UserList = m_targets->SavedUsers();
     o.TableList = m_targets->SavedTables();
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
-}
-
-QString TfrmImp::NlsLangValue() const
-{
-    return m_txtNLSLANG->text().trimmed();
-}
-
-QListWidget* TfrmImp::lstUser() const
-{
-    return m_targets->lstUser();
-}
-
-QListWidget* TfrmImp::lstTable() const
-{
-    return m_targets->lstTable();
-}
-
-void TfrmImp::Reload(QObject* /*sender*/)
-{
-    UpdateCaption();
-    TfrmObject* owner = Owner();
-    if (!owner)
-        return;
-    QStringList users;
-    owner->GetUser(users, true);
-    m_targets->SetToUsers(users);
-}
-
-void TfrmImp::rdoModeClick()
-{
-    const int mode = m_rdoMode->ItemIndex();
-    m_targets->SetMode(mode);
-    m_btnList->setEnabled(mode == imUser || mode == imTable);
-}
-
-void TfrmImp::chkLogClick()
-{
-    m_txtLogFile->setEnabled(m_chkLog->isChecked());
-    if (!m_chkLog->isChecked())
-        m_txtLogFile->clear();
 }
 
 void TfrmImp::btnListClick()
@@ -303,15 +248,7 @@ void TfrmImp::ReadData()
 
 void TfrmImp::btnExecClick()
 {
-    const int mode = m_rdoMode->ItemIndex();
-    if (mode < 0)
-        Refuse(QStringLiteral("インポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
-    if (m_txtImpFile->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), m_tabSelect, m_txtImpFile);
-    if ((mode == imUser || mode == imTable) && m_targets->lstUser()->count() == 0)
-        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_targets->lstUser());
-    if (mode == imTable && m_targets->lstTable()->count() == 0)
-        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_targets->lstTable());
+    RefuseIncompleteSelection(m_txtImpFile);
     if (m_chkLog->isChecked() && m_txtLogFile->text().trimmed().isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
     // The tool would otherwise look in, or write into, a folder of its own choosing.
@@ -319,7 +256,7 @@ void TfrmImp::btnExecClick()
         Refuse(QStringLiteral("入力ファイルのフォルダが存在しません。"), m_tabSelect, m_txtImpFile);
     if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
-    CheckTool(m_txtImpPgm, QStringLiteral("imp"), m_tabOption);
+    CheckTool(m_txtTool, QStringLiteral("imp"), m_tabOption);
     if (ConfirmRun(QStringLiteral("インポートを開始します。よろしいですか？")))
         ExecImport();
 }
@@ -346,7 +283,7 @@ void TfrmImp::ExecImport()
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("Imp.PRM"), ImpParameterLines(p), run.NlsLang);
     run.Logon = BoxLogon(*m_logon);
-    run.Program = m_txtImpPgm->text().trimmed();
+    run.Program = m_txtTool->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("インポートを開始しました。");
     run.DoneMessage = QStringLiteral("インポートを完了しました。");

@@ -60,7 +60,7 @@ TfrmImpdp* TfrmImpdp::ShowWindow(TfrmObject* owner)
 }
 
 TfrmImpdp::TfrmImpdp(IObjectWindow* owner)
-    : TqzTransferForm(kImpdpTitle, owner, QStringLiteral("IMP_DP"))
+    : TqzImportForm(kImpdpTitle, owner, QStringLiteral("IMP_DP"))
 {
     setObjectName(QStringLiteral("frmImpdp"));
     setProperty("helpContext", kImpdpHelpContext);
@@ -85,8 +85,7 @@ QWidget* TfrmImpdp::BuildSelectPage()
 {
     m_tabSelect = Named(new QWidget(this), "tabSelect");
     QWidget* page = m_tabSelect;
-    m_txtImpdpFile = Named(new TqzStrEdit(page), "txtImpdpFile");
-    connect(m_txtImpdpFile, &QLineEdit::textChanged, this, [this] { m_targets->Clear(); });
+    m_txtImpdpFile = NewDumpFileBox(page, "txtImpdpFile");
     // The dump is named by its bare name inside the directory object.
     QToolButton* btnImpdpFile = BrowseButton(page, "btnImpdpFile");
     connect(btnImpdpFile, &QToolButton::clicked, this, [this] {
@@ -99,8 +98,7 @@ QWidget* TfrmImpdp::BuildSelectPage()
                     QFileInfo(QDir::fromNativeSeparators(m_txtImpdpFile->text())).fileName());
         });
     });
-    m_btnList = Named(new QPushButton(QStringLiteral("一覧"), page), "btnList");
-    connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
+    NewListButton(page);
     m_cmbDirObj = NewDirectoryBox(page, "cmbDirObj");
     // The dump: its file name and, below, the directory object it lies in.
     auto* fileRow = new QGridLayout;
@@ -114,18 +112,10 @@ QWidget* TfrmImpdp::BuildSelectPage()
     fileRow->addWidget(m_cmbDirObj, 1, 1);
     fileRow->setColumnStretch(1, 1);
 
-    m_rdoMode = new TqzRadioGroup(
-        QStringLiteral(" インポート方法 "),
-        {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"), QStringLiteral("テーブル指定")},
-        true, page);
-    m_rdoMode->setObjectName(QStringLiteral("rdoMode"));
-    connect(m_rdoMode, &TqzRadioGroup::Clicked, this, &TfrmImpdp::rdoModeClick);
-
-    m_targets = new TqzImportTargets(*this, page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(fileRow);
-    layout->addWidget(m_rdoMode);
-    layout->addWidget(m_targets, 1);
+    layout->addWidget(NewModeGroup(page));
+    layout->addWidget(NewTargets(page), 1);
     return page;
 }
 
@@ -155,16 +145,9 @@ QWidget* TfrmImpdp::BuildOptionPage()
     connect(m_chkInfo, &QCheckBox::clicked, this, &TfrmImpdp::chkInfoClick);
     m_cmbInfoDirObj = NewDirectoryBox(page, "cmbInfoDirObj");
     m_txtIndexFile = Named(new QLineEdit(page), "txtIndexFile");
-    m_txtImpdpPgm = Named(new QLineEdit(page), "txtImpdpPgm");
-    QToolButton* btnImpdpPgm = BrowseButton(page, "btnImpdpPgm");
-    connect(btnImpdpPgm, &QToolButton::clicked, this, [this] {
-        BrowseFile(m_txtImpdpPgm, QStringLiteral("使用ツールの選択"),
-                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
-    });
-    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
-    m_chkLog = NewCheck(page, "chkLog", "ログ出力");
-    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmImpdp::chkLogClick);
-    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    QToolButton* btnImpdpPgm = NewToolBox(page, "txtImpdpPgm", "btnImpdpPgm");
+    NewNlsLangBox(page);
+    NewLogCheck(page, "ログ出力");
     m_cmbLogDirObj = NewDirectoryBox(page, "cmbLogDirObj");
 
     auto* files = new QGridLayout;
@@ -175,7 +158,7 @@ QWidget* TfrmImpdp::BuildOptionPage()
     files->addWidget(new QLabel(QStringLiteral("ファイル名"), page), row, 0);
     files->addWidget(m_txtIndexFile, row++, 1);
     files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), row, 0);
-    files->addWidget(m_txtImpdpPgm, row, 1);
+    files->addWidget(m_txtTool, row, 1);
     files->addWidget(btnImpdpPgm, row++, 2);
     files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), row, 0);
     files->addWidget(m_txtNLSLANG, row++, 1);
@@ -213,7 +196,7 @@ void TfrmImpdp::OptionsToControls()
     m_rdoIgnore->SetItemIndex(o.IgnoreItem);
     m_chkDestroy->setChecked(o.Destroy);
     EnableTableOptions();
-    m_txtImpdpPgm->setText(DefaultTool(o.ImpPgm, ImpdpToolNames()));
+    m_txtTool->setText(DefaultTool(o.ImpPgm, ImpdpToolNames()));
     m_chkBackground->setChecked(o.Background);
     m_chkLog->setChecked(!o.LogFile.isEmpty());
     m_txtLogFile->setText(o.LogFile);
@@ -241,7 +224,7 @@ void TfrmImpdp::ControlsToOptions()
     o.Ignore = m_chkIgnore->isChecked();
     o.IgnoreItem = m_rdoIgnore->ItemIndex();
     o.Destroy = m_chkDestroy->isChecked();
-    o.ImpPgm = m_txtImpdpPgm->text();
+    o.ImpPgm = m_txtTool->text();
     o.Background = m_chkBackground->isChecked();
     o.ImpdpLogDirObj = m_cmbLogDirObj->currentText().trimmed();
     o.LogFile = m_txtLogFile->text().trimmed();
@@ -250,32 +233,12 @@ void TfrmImpdp::ControlsToOptions()
     AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
 }
 
-QString TfrmImpdp::NlsLangValue() const
+void TfrmImpdp::Reload(QObject* sender)
 {
-    return m_txtNLSLANG->text().trimmed();
-}
-
-QListWidget* TfrmImpdp::lstUser() const
-{
-    return m_targets->lstUser();
-}
-
-QListWidget* TfrmImpdp::lstTable() const
-{
-    return m_targets->lstTable();
-}
-
-void TfrmImpdp::Reload(QObject* /*sender*/)
-{
-    UpdateCaption();
+    TqzImportForm::Reload(sender);
     TfrmObject* owner = Owner();
-    if (!owner)
-        return;
-    QStringList users;
-    owner->GetUser(users, true);
-    m_targets->SetToUsers(users);
     // Another connection: its own dump directories, the first chosen.
-    if (owner != m_directoriesOf) {
+    if (owner && owner != m_directoriesOf) {
         m_directoriesOf = owner;
         FillDirectoryBox(*m_cmbDirObj, DirectoryObjects(*owner), QString());
     }
@@ -283,9 +246,7 @@ void TfrmImpdp::Reload(QObject* /*sender*/)
 
 void TfrmImpdp::rdoModeClick()
 {
-    const int mode = m_rdoMode->ItemIndex();
-    m_targets->SetMode(mode);
-    m_btnList->setEnabled(mode == imUser || mode == imTable);
+    TqzImportForm::rdoModeClick();
     if (m_chkIgnore)
         EnableTableOptions();
 }
@@ -312,11 +273,8 @@ void TfrmImpdp::chkInfoClick()
 
 void TfrmImpdp::chkLogClick()
 {
-    const bool on = m_chkLog->isChecked();
-    m_txtLogFile->setEnabled(on);
-    m_cmbLogDirObj->setEnabled(on);
-    if (!on)
-        m_txtLogFile->clear();
+    TqzDumpToolForm::chkLogClick();
+    m_cmbLogDirObj->setEnabled(m_chkLog->isChecked());
 }
 
 QString TfrmImpdp::ListKey() const
@@ -467,15 +425,7 @@ bool TfrmImpdp::ReadManagedFile(const QString& folder, const QString& sqlFile, b
 
 void TfrmImpdp::btnExecClick()
 {
-    const int mode = m_rdoMode->ItemIndex();
-    if (mode < 0)
-        Refuse(QStringLiteral("インポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
-    if (m_txtImpdpFile->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), m_tabSelect, m_txtImpdpFile);
-    if ((mode == imUser || mode == imTable) && m_targets->lstUser()->count() == 0)
-        Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), m_tabSelect, m_targets->lstUser());
-    if (mode == imTable && m_targets->lstTable()->count() == 0)
-        Refuse(QStringLiteral("対象テーブルを選択して下さい。"), m_tabSelect, m_targets->lstTable());
+    RefuseIncompleteSelection(m_txtImpdpFile);
     if (m_chkLog->isChecked() && m_txtLogFile->text().isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
     // A quote or a line break would end the parameter file's value early.
@@ -484,7 +434,7 @@ void TfrmImpdp::btnExecClick()
     for (QLineEdit* box : {m_txtLogFile, m_txtIndexFile})
         if (!IsParameterFileName(box->text()))
             Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, box);
-    CheckTool(m_txtImpdpPgm, QStringLiteral("impdp"), m_tabOption);
+    CheckTool(m_txtTool, QStringLiteral("impdp"), m_tabOption);
     if (ConfirmRun(QStringLiteral("インポートを開始します。よろしいですか？")))
         ExecuteImpdp();
 }
@@ -511,7 +461,7 @@ void TfrmImpdp::ExecuteImpdp()
     run.NlsLang = NlsLangValue();
     run.ParameterFile = WriteParameterFile(QStringLiteral("IMPDP.PRM"), ImpdpParameterLines(p), run.NlsLang);
     run.Logon = BoxLogon(*m_logon);
-    run.Program = m_txtImpdpPgm->text().trimmed();
+    run.Program = m_txtTool->text().trimmed();
     run.Background = m_chkBackground->isChecked();
     run.StartedMessage = QStringLiteral("インポートを開始しました。");
     run.DoneMessage = QStringLiteral("インポートを完了しました。");

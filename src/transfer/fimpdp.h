@@ -5,25 +5,17 @@
 // the tool's output in the log page. "一覧" has impdp write the dump's DDL into an SQL file and
 // lists the users and tables it creates for picking.
 
-#include "transfer/qztransferform.h"
+#include "transfer/qzimportform.h"
 
 #include <QStringList>
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 class TfrmObject;
-class TqzImportTargets;
-class TqzToolLogonBox;
-class TqzTransferObjectsBox;
 class TqzStrEdit;
 
-class TfrmImpdp : public TqzTransferForm
+class TfrmImpdp : public TqzImportForm
 {
     Q_OBJECT
 
@@ -33,19 +25,11 @@ public:
     static TfrmImpdp* ShowWindow(TfrmObject* owner);
 
     QTabWidget* pagImpdp() const { return m_pagImpdp; }
-    TqzRadioGroup* rdoMode() const { return m_rdoMode; }
     QComboBox* cmbDirObj() const { return m_cmbDirObj; }
-    QListWidget* lstUser() const;
-    QListWidget* lstTable() const;
-    TqzImportTargets* targets() const { return m_targets; }
     TqzStrEdit* txtImpdpFile() const { return m_txtImpdpFile; }
-    QCheckBox* chkIgnore() const { return m_chkIgnore; }
-    QCheckBox* chkDestroy() const { return m_chkDestroy; }
 
-    // What "一覧" last read: the dump's users, its tables (owner "." table), and the key
-    // (directory, its folder and the file name) they belong to, empty unless that read ended.
-    const QStringList& DumpUsers() const { return m_userList; }
-    const QStringList& DumpTables() const { return m_tableList; }
+    // The key (directory, its folder and the file name) the dump's users and tables belong
+    // to, empty unless that read ended.
     const QString& ImpdpBack() const { return m_impdpBack; }
     // Runs impdp for the dump's SQL file and reads it into the two lists; false when nothing
     // was read (impdp failed, the file is missing).
@@ -54,12 +38,16 @@ public:
     bool ConfirmListing();
 
     void btnExecClick();
-    void btnListClick();
+    void btnListClick() override;
+    // Also another connection's dump directories.
     void Reload(QObject* sender) override;
 
 protected:
     void ControlsToOptions() override;
-    QString NlsLangValue() const override;
+    // Also the table options, which a table import leaves off.
+    void rdoModeClick() override;
+    // Also the log's directory box.
+    void chkLogClick() override;
 
 private:
     friend class TqzToolForm; // ShowTool constructs
@@ -68,10 +56,8 @@ private:
     QWidget* BuildSelectPage();
     QWidget* BuildOptionPage();
     void OptionsToControls();
-    void rdoModeClick();
     void EnableTableOptions();
     void chkInfoClick();
-    void chkLogClick();
     void ExecuteImpdp();
     QString ListKey() const;
     QString DumpLogon() const;
@@ -81,30 +67,12 @@ private:
     bool ReadManagedFile(const QString& folder, const QString& sqlFile, bool& complete);
 
     QTabWidget* m_pagImpdp = nullptr;
-    QWidget* m_tabSelect = nullptr;
-    QWidget* m_tabOption = nullptr;
-    TqzRadioGroup* m_rdoMode = nullptr;
     TqzStrEdit* m_txtImpdpFile = nullptr;
     QComboBox* m_cmbDirObj = nullptr;
-    QPushButton* m_btnList = nullptr;
-    TqzImportTargets* m_targets = nullptr;
-    TqzToolLogonBox* m_logon = nullptr;
-    TqzTransferObjectsBox* m_objects = nullptr;
-    QCheckBox* m_chkBackground = nullptr;
-    QCheckBox* m_chkDestroy = nullptr;
-    QCheckBox* m_chkIgnore = nullptr;
     TqzRadioGroup* m_rdoIgnore = nullptr;
     QCheckBox* m_chkInfo = nullptr;
     QComboBox* m_cmbInfoDirObj = nullptr;
-    QLineEdit* m_txtIndexFile = nullptr;
-    QLineEdit* m_txtImpdpPgm = nullptr;
-    QLineEdit* m_txtNLSLANG = nullptr;
-    QCheckBox* m_chkLog = nullptr;
-    QLineEdit* m_txtLogFile = nullptr;
     QComboBox* m_cmbLogDirObj = nullptr;
     TfrmObject* m_directoriesOf = nullptr;
-
-    QStringList m_userList;
-    QStringList m_tableList;
     QString m_impdpBack;
 };
