@@ -235,11 +235,6 @@ TfrmOption::TfrmOption(QWidget* parent)
         pages[i].first->setObjectName(QString::fromLatin1(tabNames[i]));
         m_pagOption->addTab(pages[i].first, QString::fromUtf8(pages[i].second));
     }
-    m_tabObjectList = pages[0].first;
-    m_tabSQL = pages[2].first;
-    m_tabQuery = pages[3].first;
-    m_tabOutput = pages[5].first;
-    m_tabOther = pages[7].first;
 
     m_btnOk = new QPushButton(QStringLiteral("OK"));
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -693,26 +688,26 @@ QWidget* TfrmOption::BuildQueryPage()
         right->addWidget(box);
         Bind(box, fields[i]);
     }
-    m_cmbDateFormat =
+    QComboBox* dateFormat =
         NewList("cmbDateFormat",
                 {QStringLiteral("yy/MM/dd"), QStringLiteral("yyyy/MM/dd"), QStringLiteral("MM/dd/yy"),
                  QStringLiteral("MM/dd/yyyy"), QStringLiteral("dd/MM/yy"), QStringLiteral("dd/MM/yyyy")},
                 true);
-    m_cmbTimeFormat = NewList("cmbTimeFormat", {QStringLiteral("HH:mm:ss")}, true);
+    QComboBox* timeFormat = NewList("cmbTimeFormat", {QStringLiteral("HH:mm:ss")}, true);
     QComboBox* nls =
         NewList("cmbNLSDateFormat",
                 {QStringLiteral("設定しない"), QStringLiteral("前項で指定した日付と時刻両方の書式をセット"),
                  QStringLiteral("前項で指定した日付書式のみをセット")});
     auto* formats = new QGridLayout;
-    formats->addWidget(NewLabel(QStringLiteral("日付"), m_cmbDateFormat), 0, 0);
-    formats->addWidget(m_cmbDateFormat, 0, 1);
-    formats->addWidget(NewLabel(QStringLiteral("時刻"), m_cmbTimeFormat), 1, 0);
-    formats->addWidget(m_cmbTimeFormat, 1, 1);
+    formats->addWidget(NewLabel(QStringLiteral("日付"), dateFormat), 0, 0);
+    formats->addWidget(dateFormat, 0, 1);
+    formats->addWidget(NewLabel(QStringLiteral("時刻"), timeFormat), 1, 0);
+    formats->addWidget(timeFormat, 1, 1);
     formats->addWidget(NewLabel(QStringLiteral("NLS_DATE_FORMAT 設定"), nls), 2, 0, 1, 2);
     formats->addWidget(nls, 3, 0, 1, 2);
     right->addWidget(NewGroup("grpDateFormat", QStringLiteral("日付型の表示書式"), formats));
-    for (QComboBox* box : {m_cmbDateFormat, m_cmbTimeFormat}) {
-        QString TqzOption::*field = box == m_cmbDateFormat ? &TqzOption::DateFormat : &TqzOption::TimeFormat;
+    for (QComboBox* box : {dateFormat, timeFormat}) {
+        QString TqzOption::*field = box == dateFormat ? &TqzOption::DateFormat : &TqzOption::TimeFormat;
         m_bindings.push_back({[box, field] { box->setCurrentText(AppOption.*field); },
                               [box, field] { AppOption.*field = box->currentText(); }});
     }
@@ -1141,9 +1136,11 @@ void TfrmOption::SaveControls()
     FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = AppOption.TimeFormat;
 }
 
-bool TfrmOption::Fail(QWidget* page, QWidget* box, const QString& message)
+bool TfrmOption::Fail(QWidget* box, const QString& message)
 {
-    m_pagOption->setCurrentWidget(page);
+    for (int i = 0; i < m_pagOption->count(); ++i)
+        if (m_pagOption->widget(i)->isAncestorOf(box))
+            m_pagOption->setCurrentIndex(i);
     ShowMessageBox(message, MB_OK | MB_ICONWARNING);
     box->setFocus();
     return false;
@@ -1155,45 +1152,42 @@ bool TfrmOption::CheckInput()
         return findChild<TqzNumEdit*>(QString::fromLatin1(name));
     };
     if (number("txtDataFontSize")->ValueInt() == 0)
-        return Fail(m_tabQuery, m_dataFont.size, QStringLiteral("サイズ(pt)は1以上の整数で入力して下さい。"));
+        return Fail(m_dataFont.size, QStringLiteral("サイズ(pt)は1以上の整数で入力して下さい。"));
     // The SQL builder's boxes are checked only where the user can see them.
     if (!m_grpSqlBuilder->isHidden()) {
         if (m_diagramFont.size->ValueInt() == 0)
-            return Fail(m_tabSQL, m_diagramFont.size,
+            return Fail(m_diagramFont.size,
                         QStringLiteral("ダイアグラム部 サイズ(pt)は1以上の整数で入力して下さい。"));
         if (m_gridFont.size->ValueInt() == 0)
-            return Fail(m_tabSQL, m_gridFont.size,
+            return Fail(m_gridFont.size,
                         QStringLiteral("グリッド部 サイズ(pt)は1以上の整数で入力して下さい。"));
     }
     if (TqzNumEdit* box = number("txtDefTopRecord"); box->ValueInt() <= 0)
         return Fail(
-            m_tabQuery, box,
-            QStringLiteral("件数を指定して開く場合の既定レコード件数は1以上の整数で入力して下さい。"));
+            box, QStringLiteral("件数を指定して開く場合の既定レコード件数は1以上の整数で入力して下さい。"));
     if (TqzNumEdit* box = number("txtSQLTop"); box->ValueInt() <= 0 || box->ValueInt() > 65535)
-        return Fail(m_tabOutput, box, QStringLiteral("開始行は1から65535までの整数で入力して下さい。"));
+        return Fail(box, QStringLiteral("開始行は1から65535までの整数で入力して下さい。"));
     if (TqzNumEdit* box = number("txtMatrixRow"); box->ValueInt() <= 0 || box->ValueInt() > 65535)
-        return Fail(m_tabOutput, box, QStringLiteral("頁行数は1から65535までの整数で入力して下さい。"));
+        return Fail(box, QStringLiteral("頁行数は1から65535までの整数で入力して下さい。"));
     if (TqzNumEdit* box = number("txtMatrixCol"); box->ValueInt() <= 0 || box->ValueInt() > 255)
-        return Fail(m_tabOutput, box, QStringLiteral("桁数は1から255までの整数で入力して下さい。"));
+        return Fail(box, QStringLiteral("桁数は1から255までの整数で入力して下さい。"));
     if (TqzNumEdit* box = number("txtOutputBuf"); box->ValueInt() == 0)
-        return Fail(m_tabOther, box, QStringLiteral("DBMS_OUTPUT バッファは1以上の整数で入力して下さい。"));
+        return Fail(box, QStringLiteral("DBMS_OUTPUT バッファは1以上の整数で入力して下さい。"));
     auto* home = findChild<QLineEdit*>(QStringLiteral("txtOracleHome"));
     if (!home->text().isEmpty()) {
         if (!QFileInfo(home->text()).isDir())
-            return Fail(m_tabOther, home, QStringLiteral("指定されたフォルダが見つかりません。"));
+            return Fail(home, QStringLiteral("指定されたフォルダが見つかりません。"));
         const QStringList libraries = OracleClientLibraryCandidates(home->text());
         if (std::none_of(libraries.begin(), libraries.end(),
                          [](const QString& f) { return QFileInfo(f).isFile(); }))
-            return Fail(m_tabOther, home,
-                        QStringLiteral("OCI_DLLが見つかりません\n") +
-                            QDir::toNativeSeparators(libraries.first()));
+            return Fail(home, QStringLiteral("OCI_DLLが見つかりません\n") +
+                                  QDir::toNativeSeparators(libraries.first()));
     }
     auto* sqlPlus = findChild<QLineEdit*>(QStringLiteral("txtSQLPlus"));
     if (!sqlPlus->text().isEmpty() && !QFileInfo(sqlPlus->text()).isFile())
-        return Fail(m_tabOther, sqlPlus, QStringLiteral("指定したSQL*Plusが存在していません。"));
+        return Fail(sqlPlus, QStringLiteral("指定したSQL*Plusが存在していません。"));
     if (TqzNumEdit* box = number("txtIdxReBuild"); box->ValueInt() == 0 || box->ValueInt() > 100)
-        return Fail(m_tabOther, box,
-                    QStringLiteral("INDEXの断片化解消の閾値は1以上、100以下の整数を入力して下さい。"));
+        return Fail(box, QStringLiteral("INDEXの断片化解消の閾値は1以上、100以下の整数を入力して下さい。"));
     return true;
 }
 

@@ -91,8 +91,8 @@ private:
     void BrowseSQLPlus();
     void UpdateEnabling();
     void btnOkClick();
-    // The failing check's page current, its message, the focus on its box; false.
-    bool Fail(QWidget* page, QWidget* box, const QString& message);
+    // The page of the failing check's box current, its message, the focus on the box; false.
+    bool Fail(QWidget* box, const QString& message);
     bool CheckInput();
     void btnHelpClick();
 
@@ -101,17 +101,10 @@ private:
     TqzShortCutTree* m_lstShortCut = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
-    QWidget* m_tabObjectList = nullptr;
-    QWidget* m_tabSQL = nullptr;
-    QWidget* m_tabQuery = nullptr;
-    QWidget* m_tabOutput = nullptr;
-    QWidget* m_tabOther = nullptr;
     QGroupBox* m_grpSqlBuilder = nullptr;
     FontSelector m_dataFont;
     FontSelector m_diagramFont;
     FontSelector m_gridFont;
-    QComboBox* m_cmbDateFormat = nullptr;
-    QComboBox* m_cmbTimeFormat = nullptr;
 };
 
 // Makes the main window's option command open the dialog.
