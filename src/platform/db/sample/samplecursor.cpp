@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sample {
 
@@ -290,10 +291,36 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
 
 int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
 {
-    qzdb::PackedRows packed;
-    const int taken = fetchPacked(packed, maxRows);
-    for (int r = 0; r < taken; ++r)
-        rows.push_back(qzdb::UnpackRow(packed.row(r)));
+    // Rows read ahead (or their error) come packed; rows still in SQLite are read straight
+    // into values, never packed and unpacked.
+    if (m_buffered || m_pendingError || !readsFromSession()) {
+        qzdb::PackedRows packed;
+        const int taken = fetchPacked(packed, maxRows);
+        for (int r = 0; r < taken; ++r)
+            rows.push_back(qzdb::UnpackRow(packed.row(r)));
+        return taken;
+    }
+    StatementTimeScope time(m_session->context(), m_statementTime);
+    const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;
+    auto readRow = [&] {
+        std::vector<QVariant> row;
+        row.reserve(columns.size());
+        VariantSink sink;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            readColumn(m_stmt, static_cast<int>(c), columns[c], m_session->context(), sink);
+            row.push_back(std::move(sink.result));
+        }
+        rows.push_back(std::move(row));
+    };
+    int taken = 0;
+    if (maxRows > 0 && std::exchange(m_rowPending, false)) {
+        readRow();
+        ++taken;
+    }
+    while (taken < maxRows && advance()) {
+        readRow();
+        ++taken;
+    }
     return taken;
 }
 

@@ -468,7 +468,9 @@ private:
 
     static qzdb::BindVariable bindOf(const QString& name, const QVariant& value);
 
-    std::vector<qzdb::BindVariable> bindsOf(const SqlText& text, Scope* scope);
+    // The values of the statement's binds (B1, B2 ...) into `binds`, whose entries keep their
+    // names and room from run to run.
+    void bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::BindVariable>& binds);
 
     void runSql(const Stmt& s, Scope* scope);
 
@@ -705,6 +707,8 @@ private:
     bool m_forallBinds = false; // a FORALL's statement takes its binds: a missing element is ORA-22160
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
+    // The binds of the last statement run, lent to the next (see runSql).
+    std::vector<qzdb::BindVariable> m_spareBinds;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
     std::vector<Value>* m_pipe = nullptr;          // the rows of the pipelined function running
 };
