@@ -85,6 +85,13 @@ namespace sample::plsql {
 //   the session's entry of it there, prepared once and run with new binds;
 // - FORALL runs its one statement's text for every index: built and prepared once, only the
 //   binds are evaluated again;
+// - a SQL statement of the unit runs from its held entry (no translation, no prepare, its UTF-8
+//   size counted once); its binds B1, B2 ... are evaluated into a vector the interpreter lends
+//   from statement to statement (names and the room of values kept; a statement run inside it
+//   by a trigger or a function makes its own), and the session converts them into the room its
+//   last statement left;
+// - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
+//   fills the loop's record in place unless the body kept a hold of it;
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
