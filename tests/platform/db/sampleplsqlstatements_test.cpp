@@ -34,8 +34,9 @@ TEST_F(PlsqlStatements, ACursorLoopCopiesEveryKindOfValueAsTheQueryGivesIt)
          "EXIT WHEN c%NOTFOUND; INSERT INTO COPIED VALUES (r.N, r.D, r.T, r.DT, r.TS, r.R, r.TZ); END LOOP; "
          "CLOSE c; END;");
     EXPECT_EQ(rows(all.arg(QStringLiteral("COPIED"))), original);
-    EXPECT_EQ(blockResult("DECLARE t VARCHAR2(40); BEGIN SELECT T INTO t FROM KINDS WHERE N < 0; :R := t; END;"),
-              QStringLiteral("日本語の名前"));
+    EXPECT_EQ(
+        blockResult("DECLARE t VARCHAR2(40); BEGIN SELECT T INTO t FROM KINDS WHERE N < 0; :R := t; END;"),
+        QStringLiteral("日本語の名前"));
 }
 
 // Each run of a statement takes its own values, while a trigger and a function called in the
@@ -45,7 +46,8 @@ TEST_F(PlsqlStatements, EachRunTakesItsOwnBindsAroundTriggersAndFunctions)
     exec("CREATE TABLE ITEMS (ID NUMBER, NAME VARCHAR2(40))");
     exec("CREATE TABLE AUDIT_LOG (ID NUMBER, NOTE VARCHAR2(40))");
     exec("CREATE OR REPLACE TRIGGER ITEMS_LOG BEFORE INSERT ON ITEMS FOR EACH ROW "
-         "DECLARE k NUMBER := :NEW.ID * 10; BEGIN INSERT INTO AUDIT_LOG VALUES (k, 'made ' || :NEW.NAME); END;");
+         "DECLARE k NUMBER := :NEW.ID * 10; BEGIN INSERT INTO AUDIT_LOG VALUES (k, 'made ' || :NEW.NAME); "
+         "END;");
     exec("CREATE OR REPLACE FUNCTION COUNT_BELOW(p NUMBER) RETURN NUMBER IS n NUMBER; "
          "BEGIN SELECT COUNT(*) INTO n FROM AUDIT_LOG WHERE ID < p; RETURN n; END;");
     exec("DECLARE v NUMBER; BEGIN FOR i IN 1 .. 3 LOOP "
