@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace sample {
@@ -312,14 +313,21 @@ int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
         }
         rows.push_back(std::move(row));
     };
+    // A row's error takes back the rows of this fetch, as the packed path gives none of them.
+    const size_t first = rows.size();
     int taken = 0;
-    if (maxRows > 0 && std::exchange(m_rowPending, false)) {
-        readRow();
-        ++taken;
-    }
-    while (taken < maxRows && advance()) {
-        readRow();
-        ++taken;
+    try {
+        if (maxRows > 0 && std::exchange(m_rowPending, false)) {
+            readRow();
+            ++taken;
+        }
+        while (taken < maxRows && advance()) {
+            readRow();
+            ++taken;
+        }
+    } catch (...) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+        throw;
     }
     return taken;
 }
