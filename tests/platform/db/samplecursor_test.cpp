@@ -88,6 +88,15 @@ TEST_F(Cursors, RowsAreReadAsTheyAreFetched)
     }
 }
 
+TEST_F(Cursors, AFetchThatMeetsAFailingRowGivesNoneOfItsRows)
+{
+    auto statement = open(*main, "SELECT TO_NUMBER(V) FROM T");
+    EXPECT_EQ(fetch(*statement, 990), ids(1, 990));
+    std::vector<std::vector<QVariant>> rows;
+    EXPECT_THROW(statement->fetch(rows, 20), EDatabaseError);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(Cursors, OpenQueryKeepsItsRowsWhileItsSessionChangesThem)
 {
     // %1 is a fresh copy of T per case.

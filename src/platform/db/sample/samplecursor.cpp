@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace sample {
 
@@ -290,10 +292,43 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
 
 int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
 {
-    qzdb::PackedRows packed;
-    const int taken = fetchPacked(packed, maxRows);
-    for (int r = 0; r < taken; ++r)
-        rows.push_back(qzdb::UnpackRow(packed.row(r)));
+    // Rows read ahead (or their error) come packed; rows still in SQLite are read straight
+    // into values, never packed and unpacked.
+    if (m_buffered || m_pendingError || !readsFromSession()) {
+        qzdb::PackedRows packed;
+        const int taken = fetchPacked(packed, maxRows);
+        for (int r = 0; r < taken; ++r)
+            rows.push_back(qzdb::UnpackRow(packed.row(r)));
+        return taken;
+    }
+    StatementTimeScope time(m_session->context(), m_statementTime);
+    const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;
+    auto readRow = [&] {
+        std::vector<QVariant> row;
+        row.reserve(columns.size());
+        VariantSink sink;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            readColumn(m_stmt, static_cast<int>(c), columns[c], m_session->context(), sink);
+            row.push_back(std::move(sink.result));
+        }
+        rows.push_back(std::move(row));
+    };
+    // A row's error takes back the rows of this fetch, as the packed path gives none of them.
+    const size_t first = rows.size();
+    int taken = 0;
+    try {
+        if (maxRows > 0 && std::exchange(m_rowPending, false)) {
+            readRow();
+            ++taken;
+        }
+        while (taken < maxRows && advance()) {
+            readRow();
+            ++taken;
+        }
+    } catch (...) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+        throw;
+    }
     return taken;
 }
 

@@ -759,6 +759,25 @@ using BoundValue = SampleSession::BoundValue;
 
 // The bind variable of each of the translation's slots, by name (the last of a name); throws
 // ORA-01008 for a slot none takes.
+// Whether a bind's name is a slot's, in any case: ASCII letters compared here, a name with any
+// other letter by Qt's folding.
+bool sameBindName(const QString& bind, const QString& slot)
+{
+    if (bind.size() != slot.size())
+        return false;
+    for (qsizetype i = 0; i < bind.size(); ++i) {
+        const char16_t a = bind[i].unicode(), b = slot[i].unicode();
+        if (a == b)
+            continue;
+        if (a >= 0x80 || b >= 0x80)
+            return bind.compare(slot, Qt::CaseInsensitive) == 0;
+        const char16_t lower = a | 0x20;
+        if (lower != (b | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVariable>& binds,
                   std::vector<const qzdb::BindVariable*>& resolved)
 {
@@ -766,8 +785,7 @@ void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVa
     for (size_t i = 0; i < translation.binds.size(); ++i) {
         const BindSlot& slot = translation.binds[i];
         for (const qzdb::BindVariable& b : binds)
-            if (b.name.size() == slot.name.size() &&
-                (b.name == slot.name || b.name.compare(slot.name, Qt::CaseInsensitive) == 0))
+            if (sameBindName(b.name, slot.name))
                 resolved[i] = &b;
         if (!resolved[i])
             throw OraError(1008, QStringLiteral("not all variables bound"));
@@ -1120,7 +1138,8 @@ std::unique_ptr<SampleCursor> SampleSession::openCursor(const QString& sql, qint
 }
 
 void SampleSession::execute(const QString& sql, const Translation& translation,
-                            const std::vector<qzdb::BindVariable>& binds, int row, Result& result)
+                            const std::vector<qzdb::BindVariable>& binds, int row, Result& result,
+                            qint64 textBytes)
 {
     const SampleDatabase::SessionReads reads(*m_database, m_db);
     result.rows.clear();
@@ -1139,7 +1158,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         result.rowsAffected = static_cast<qint64>(result.rows.size());
         return;
     }
-    beginStatement(sql, Utf8Size(sql));
+    beginStatement(sql, textBytes >= 0 ? textBytes : Utf8Size(sql));
     // Writes, transaction ends and DDL must not change what an open query of this session
     // shows.
     if (translation.type != StatementType::AlterSession)

@@ -60,9 +60,11 @@ public:
     std::shared_ptr<SessionText> translate(const QString& sql, HeldText& held);
 
     // Runs one statement with the values of execution row `row` of the binds. A query's
-    // rows are all read into the result.
+    // rows are all read into the result. `textBytes`: the text's UTF-8 size when the caller
+    // keeps it (SessionText::textBytes), else it is measured.
     void execute(const QString& sql, const Translation& translation,
-                 const std::vector<qzdb::BindVariable>& binds, int row, Result& result);
+                 const std::vector<qzdb::BindVariable>& binds, int row, Result& result,
+                 qint64 textBytes = -1);
 
     // Whether a DML statement is one SQLite step writing one row (INSERT ... VALUES into a table
     // without row triggers, RETURNING or PL/SQL calls): SQLite undoes it when the step fails.

@@ -7,11 +7,20 @@ namespace sample::plsql {
 qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value)
 {
     qzdb::BindVariable b;
+    SetBindValue(b, name, value);
+    return b;
+}
+
+void SetBindValue(qzdb::BindVariable& b, const QString& name, const QVariant& value)
+{
     b.name = name;
+    b.direction = qzdb::BindDirection::In;
+    b.maxSize = 0;
+    b.values.resize(1);
     if (value.typeId() == qMetaTypeId<OraInterval>()) {
         b.type = qzdb::OraType::Varchar2;
-        b.values = {IntervalText(value.value<OraInterval>())};
-        return b;
+        b.values.front() = IntervalText(value.value<OraInterval>());
+        return;
     }
     switch (value.typeId()) {
     case QMetaType::LongLong:
@@ -28,8 +37,7 @@ qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value)
     default:
         b.type = qzdb::OraType::Varchar2;
     }
-    b.values = {value};
-    return b;
+    b.values.front() = value;
 }
 
 } // namespace sample::plsql

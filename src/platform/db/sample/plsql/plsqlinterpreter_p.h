@@ -85,6 +85,13 @@ namespace sample::plsql {
 //   the session's entry of it there, prepared once and run with new binds;
 // - FORALL runs its one statement's text for every index: built and prepared once, only the
 //   binds are evaluated again;
+// - a SQL statement of the unit runs from its held entry (no translation, no prepare, its UTF-8
+//   size counted once); its binds B1, B2 ... are evaluated into a vector the interpreter lends
+//   from statement to statement (names and the room of values kept; a statement run inside it
+//   by a trigger or a function makes its own), and the session converts them into the room its
+//   last statement left;
+// - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
+//   fills the loop's record in place unless the body kept a hold of it;
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -468,7 +475,9 @@ private:
 
     static qzdb::BindVariable bindOf(const QString& name, const QVariant& value);
 
-    std::vector<qzdb::BindVariable> bindsOf(const SqlText& text, Scope* scope);
+    // The values of the statement's binds (B1, B2 ...) into `binds`, whose entries keep their
+    // names and room from run to run.
+    void bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::BindVariable>& binds);
 
     void runSql(const Stmt& s, Scope* scope);
 
@@ -705,6 +714,8 @@ private:
     bool m_forallBinds = false; // a FORALL's statement takes its binds: a missing element is ORA-22160
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
+    // The binds of the last statement run, lent to the next (see runSql).
+    std::vector<qzdb::BindVariable> m_spareBinds;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
     std::vector<Value>* m_pipe = nullptr;          // the rows of the pipelined function running
 };

@@ -185,33 +185,43 @@ qzdb::BindVariable Interpreter::bindOf(const QString& name, const QVariant& valu
     return BindOfValue(name, value);
 }
 
-std::vector<qzdb::BindVariable> Interpreter::bindsOf(const SqlText& text, Scope* scope)
+void Interpreter::bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::BindVariable>& binds)
 {
-    std::vector<qzdb::BindVariable> binds;
-    binds.reserve(text.binds.size());
+    binds.resize(text.binds.size());
     for (size_t i = 0; i < text.binds.size(); ++i) {
         const Value v = eval(*text.binds[i], scope);
+        const QString& name = text.bindNames[static_cast<qsizetype>(i)];
         if (v.collection && i < text.rowBinds.size() && text.rowBinds[i]) {
-            binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)],
-                                   QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
+            SetBindValue(binds[i], name, QString::fromUtf8(RowsAsJson(CollectionRows(v))));
             continue;
         }
-        if (v.record || v.collection || v.cursor)
+        if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
             compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
-        QVariant scalar = v.scalar;
-        if (scalar.typeId() == QMetaType::Bool)
-            compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
-        binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)], scalar));
+        SetBindValue(binds[i], name, v.scalar);
     }
-    return binds;
 }
+
+namespace {
+
+// The interpreter's spare bind vector, lent to one statement and given back as it ends: a
+// statement run inside that one (by a trigger or a function) finds none and makes its own.
+struct LentBinds
+{
+    std::vector<qzdb::BindVariable>& spare;
+    std::vector<qzdb::BindVariable> binds = std::move(spare);
+    ~LentBinds() { spare = std::move(binds); }
+};
+
+} // namespace
 
 void Interpreter::runSql(const Stmt& s, Scope* scope)
 {
     SqlText& text = *s.sql;
     m_pendingReturning = s.returningInto.size();
     buildSql(text, scope);
-    std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+    LentBinds lent{m_spareBinds};
+    std::vector<qzdb::BindVariable>& binds = lent.binds;
+    bindsOf(text, scope, binds);
     for (size_t i = 0; i < s.returningInto.size(); ++i) {
         qzdb::BindVariable b;
         b.name = QStringLiteral("R%1").arg(i + 1);
@@ -233,7 +243,7 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
             while (cursor->fetch(r.rows, s.bulk ? 1000 : 2) > 0 && (s.bulk || r.rows.size() < 2)) {
             }
         } else {
-            m_session.execute(text.sql, *t->translation, binds, 0, r);
+            m_session.execute(text.sql, *t->translation, binds, 0, r, t->textBytes);
         }
     } catch (const EDatabaseError& e) {
         throw Raised{e.errorCode(), e.message(), 0, {}};
@@ -472,7 +482,9 @@ void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope)
 {
     m_pendingReturning = 0;
     buildSql(text, scope);
-    const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+    LentBinds lent{m_spareBinds};
+    const std::vector<qzdb::BindVariable>& binds = lent.binds;
+    bindsOf(text, scope, lent.binds);
     guard([&] {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
