@@ -15,7 +15,11 @@
 #include "support/qstringprint.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -376,6 +380,50 @@ TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
             {QStringLiteral(
                 "BEGIN DBMS_SCHEDULER.DROP_JOB('RT_PROG_JOB'); DBMS_SCHEDULER.DROP_PROGRAM('RT_PROG'); "
                 "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
+}
+
+// A file taken from the chooser is an edit like a typed one: a stored job turns modified, so
+// the apply is offered and writes the new file.
+TEST_P(JobEditorWindowTest, AFileChosenForAStoredJobMarksItModifiedAndIsApplied)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("weekly.sh"));
+    {
+        QFile script(file);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    }
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_CHOSEN', job_type => "
+                            "'EXECUTABLE', job_action => '/usr/bin/true'); END;")});
+    auto* editor = OpenJob(QStringLiteral("RT_CHOSEN"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->txtFile()->text(), QStringLiteral("/usr/bin/true"));
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(editor->actCompile()->isEnabled());
+
+    auto* button = editor->findChild<QPushButton*>(QStringLiteral("btnFile"));
+    ASSERT_NE(button, nullptr);
+    ScriptedPrompter prompter([&file](QDialog& dialog) {
+        auto* open = qobject_cast<QFileDialog*>(&dialog);
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return static_cast<int>(QDialog::Rejected);
+        open->selectFile(file);
+        static_cast<QDialog*>(open)->accept();
+        return open->result();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(editor->txtFile()->text(), file);
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_TRUE(editor->actCompile()->isEnabled());
+
+    Apply(editor);
+    EXPECT_EQ(Job("RT_CHOSEN"), QStringList({QStringLiteral("EXECUTABLE|%1|0|IMMEDIATE|-|FALSE|-").arg(file)}))
+        << Log().toStdString();
+    EXPECT_FALSE(editor->Modified());
+    Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_CHOSEN'); END;")});
 }
 
 TEST_P(JobEditorWindowTest, AnEmptyValueOfAnArgumentWithADefaultLeavesTheProgramsDefault)
