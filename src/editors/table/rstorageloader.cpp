@@ -40,6 +40,29 @@ TStorageSize ByteSize(const QString& bytes)
     return {bytes, bytes.trimmed().isEmpty() ? QString() : QStringLiteral("B")};
 }
 
+// The segment's attributes from consecutive fields from `first`: tablespace, PCTFREE,
+// PCTUSED when the row has it, INITRANS, MAXTRANS, INITIAL, NEXT, MINEXTENTS, MAXEXTENTS,
+// PCTINCREASE, FREELISTS, FREELIST GROUPS and BUFFER_POOL. Returns the field after them.
+int ReadSegment(TqzQuery& q, int first, bool withPctUsed, TStorageSegment& s)
+{
+    int field = first;
+    s.tablespace = Text(q, field++);
+    s.pctFree = Text(q, field++);
+    if (withPctUsed)
+        s.pctUsed = Text(q, field++);
+    s.trnInit = Text(q, field++);
+    s.trnMax = Text(q, field++);
+    s.initial = ByteSize(Text(q, field++));
+    s.next = ByteSize(Text(q, field++));
+    s.minExtents = Text(q, field++);
+    s.maxExtents = Text(q, field++);
+    s.pctIncrease = Text(q, field++);
+    s.freeLists = Text(q, field++);
+    s.freeListGroups = Text(q, field++);
+    s.bufferPool = Text(q, field++);
+    return field;
+}
+
 } // namespace
 
 TStorageLoader::TStorageLoader(TStorageQueryRunner runner, int objType, int dbVer, int dbVerEx)
@@ -253,20 +276,7 @@ void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, T
                     return;
                 first = false;
                 load.pctThreshold = Text(q, 0);
-                TStorageSegment& s = load.overflowSegment;
-                s.tablespace = Text(q, 1);
-                s.pctFree = Text(q, 2);
-                s.pctUsed = Text(q, 3);
-                s.trnInit = Text(q, 4);
-                s.trnMax = Text(q, 5);
-                s.initial = ByteSize(Text(q, 6));
-                s.next = ByteSize(Text(q, 7));
-                s.minExtents = Text(q, 8);
-                s.maxExtents = Text(q, 9);
-                s.pctIncrease = Text(q, 10);
-                s.freeLists = Text(q, 11);
-                s.freeListGroups = Text(q, 12);
-                s.bufferPool = Text(q, 13);
+                ReadSegment(q, 1, true, load.overflowSegment);
             });
         }
     }
@@ -274,20 +284,8 @@ void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, T
         if (load.topIndex)
             return;
         TStorageTopIndex top;
-        TStorageSegment& s = top.segment;
-        s.tablespace = Text(q, 0);
-        s.pctFree = Text(q, 1);
-        s.trnInit = Text(q, 2);
-        s.trnMax = Text(q, 3);
-        s.initial = ByteSize(Text(q, 4));
-        s.next = ByteSize(Text(q, 5));
-        s.minExtents = Text(q, 6);
-        s.maxExtents = Text(q, 7);
-        s.pctIncrease = Text(q, 8);
-        s.freeLists = Text(q, 9);
-        s.freeListGroups = Text(q, 10);
-        s.bufferPool = Text(q, 11);
-        top.logging = Text(q, 12).trimmed() == QLatin1String("YES");
+        const int next = ReadSegment(q, 0, false, top.segment);
+        top.logging = Text(q, next).trimmed() == QLatin1String("YES");
         load.topIndex = top;
     });
 }
