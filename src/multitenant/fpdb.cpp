@@ -107,8 +107,12 @@ bool PdbBlank(const QString& text)
 
 const TqzEditorKind& TfrmPdb::EditorKind()
 {
-    static const TqzEditorKind kind{
-        QStringLiteral("プラガブルDB"), otPdb, QStringLiteral("PDB"), kPdbHelpContext, QSize(761, 485), false};
+    static const TqzEditorKind kind{QStringLiteral("プラガブルDB"),
+                                    otPdb,
+                                    QStringLiteral("PDB"),
+                                    kPdbHelpContext,
+                                    QSize(761, 485),
+                                    false};
     return kind;
 }
 
@@ -446,7 +450,8 @@ bool TfrmPdb::CheckInput()
             return RefuseOn(QStringLiteral("パスワードが一致しません。"), m_tabNomal, m_txtPassword2);
         // Written in double quotes, the password cannot hold one.
         if (m_txtPassword1->text().contains(QLatin1Char('"')))
-            return RefuseOn(QStringLiteral("パスワードに「\"」は使用できません。"), m_tabNomal, m_txtPassword1);
+            return RefuseOn(QStringLiteral("パスワードに「\"」は使用できません。"), m_tabNomal,
+                            m_txtPassword1);
         break;
     case TPdbProcMode::ppClone:
         if (PdbBlank(m_cmbSourcePdb->currentText()))
@@ -466,7 +471,7 @@ bool TfrmPdb::CheckInput()
             }
             if (!complete || half)
                 return RefuseOn(QStringLiteral("DBFファイルの定義パス変換を入力して下さい。"), m_tabPlugIn,
-                              m_grdDefChangePath);
+                                m_grdDefChangePath);
         }
         break;
     case TPdbProcMode::ppProxy:
@@ -481,7 +486,8 @@ bool TfrmPdb::CheckInput()
     if (m_chkSizeLimitTotal->isChecked() && m_txtSizeLimitTotal->ValueInt() <= 0)
         return RefuseOn(QStringLiteral("合計サイズを入力して下さい。"), m_tabStorage, m_txtSizeLimitTotal);
     if (m_chkSizeLimitTemp->isChecked() && m_txtSizeLimitTemp->ValueInt() <= 0)
-        return RefuseOn(QStringLiteral("一時表領域サイズを入力して下さい。"), m_tabStorage, m_txtSizeLimitTemp);
+        return RefuseOn(QStringLiteral("一時表領域サイズを入力して下さい。"), m_tabStorage,
+                        m_txtSizeLimitTemp);
     if (m_cmbFileConv->currentText() != kPdbNone) {
         bool missing = m_grdFiles->Cells(0, 1).isEmpty() || m_grdFiles->Cells(1, 1).isEmpty();
         for (int row = 2; row < m_grdFiles->RowCount(); ++row)

@@ -103,7 +103,7 @@ private:
 
     TPdbProcMode L_wPdbProcMode = TPdbProcMode::ppNomal;
     QString L_wBeforeCreateDir;
-    QString m_sourcePdb;       // the clone source to preselect
+    QString m_sourcePdb;        // the clone source to preselect
     bool* m_noSource = nullptr; // set when a clone finds no source
     TqzQuery* m_qrySub = nullptr;
     QWidget* m_tabNomal = nullptr;

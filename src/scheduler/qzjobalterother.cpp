@@ -31,7 +31,8 @@ QString AlterPairs(TJobSQLContext& context, const List news, const List olds, Vi
 }
 
 // SET_ATTRIBUTE of a text, or SET_ATTRIBUTE_NULL of an empty one.
-template <typename Inf> QString TextOrNullSQL(const Inf& n, TSchedulerAttribute attribute, const QString& value)
+template <typename Inf>
+QString TextOrNullSQL(const Inf& n, TSchedulerAttribute attribute, const QString& value)
 {
     return value.isEmpty() ? NullAttributeSQL(n.sSchema, n.sObject, attribute)
                            : TextAttributeSQL(n.sSchema, n.sObject, attribute, value);
@@ -176,185 +177,190 @@ QString AlterProgramSQL(TJobSQLContext& context)
 
 QString AlterScheduleSQL(TJobSQLContext& context)
 {
-    return AlterPairs(context, context.Job.ScheduleInf, context.Job.ScheduleInfOld,
-                      [&](QStringList& lines, const TScheduleInf& n, const TScheduleInf& o) {
-              const bool typeDiffers = o.wRunTimeType != n.wRunTimeType;
-              auto dates = [&] {
-                  if (o.sStDate != n.sStDate)
-                      lines << ExprOrNullSQL(n, saSTART_DATE, n.sStDate);
-                  if (o.sEdDate != n.sEdDate)
-                      lines << ExprOrNullSQL(n, saEND_DATE, n.sEdDate);
-                  AppendComment(lines, n, o);
-              };
-              switch (n.wRunTimeType) {
-              case rttREPEAT:
-                  if (o.wRunTimeType != rttREPEAT || o.sRepeat != n.sRepeat) {
-                      if (!n.sRepeat.isEmpty())
-                          lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL, n.sRepeat);
-                      else if (!typeDiffers)
-                          lines << NullAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL);
-                      else
-                          lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
-                  }
-                  dates();
-                  return;
-              case rttQUE:
-              case rttFILEWATCHER: {
-                  if (o.wRunTimeType == rttFILEWATCHER && n.wRunTimeType == rttQUE)
-                      lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
-                  if (o.wRunTimeType == rttREPEAT && o.sRepeat.isEmpty())
-                      lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL,
-                                                QStringLiteral("FREQ=YEARLY"));
-                  if (n.wRunTimeType == rttQUE) {
-                      if (!n.sQueSchema.isEmpty() && !n.sQueObject.isEmpty() && !n.sCond.isEmpty() &&
-                          (typeDiffers || o.sQueSchema != n.sQueSchema || o.sQueObject != n.sQueObject ||
-                           o.sQueAgent != n.sQueAgent || o.sCond != n.sCond))
-                          lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
-                                                        QueueSpec(n));
-                  } else if (!n.sFWSchema.isEmpty() && !n.sFWObject.isEmpty() && !n.sCond.isEmpty() &&
-                             (typeDiffers || o.sFWSchema != n.sFWSchema || o.sFWObject != n.sFWObject ||
-                              o.sCond != n.sCond)) {
-                      lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
-                                                    BareName(n.sFWSchema, n.sFWObject));
-                  }
-                  dates();
-                  return;
-              }
-              case rttIMMEDIATE:
-              case rttONETIME:
-              case rttSCHEDULE:
-                  return;
-              }
-          });
+    return AlterPairs(
+        context, context.Job.ScheduleInf, context.Job.ScheduleInfOld,
+        [&](QStringList& lines, const TScheduleInf& n, const TScheduleInf& o) {
+            const bool typeDiffers = o.wRunTimeType != n.wRunTimeType;
+            auto dates = [&] {
+                if (o.sStDate != n.sStDate)
+                    lines << ExprOrNullSQL(n, saSTART_DATE, n.sStDate);
+                if (o.sEdDate != n.sEdDate)
+                    lines << ExprOrNullSQL(n, saEND_DATE, n.sEdDate);
+                AppendComment(lines, n, o);
+            };
+            switch (n.wRunTimeType) {
+            case rttREPEAT:
+                if (o.wRunTimeType != rttREPEAT || o.sRepeat != n.sRepeat) {
+                    if (!n.sRepeat.isEmpty())
+                        lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL, n.sRepeat);
+                    else if (!typeDiffers)
+                        lines << NullAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL);
+                    else
+                        lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
+                }
+                dates();
+                return;
+            case rttQUE:
+            case rttFILEWATCHER: {
+                if (o.wRunTimeType == rttFILEWATCHER && n.wRunTimeType == rttQUE)
+                    lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
+                if (o.wRunTimeType == rttREPEAT && o.sRepeat.isEmpty())
+                    lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL,
+                                              QStringLiteral("FREQ=YEARLY"));
+                if (n.wRunTimeType == rttQUE) {
+                    if (!n.sQueSchema.isEmpty() && !n.sQueObject.isEmpty() && !n.sCond.isEmpty() &&
+                        (typeDiffers || o.sQueSchema != n.sQueSchema || o.sQueObject != n.sQueObject ||
+                         o.sQueAgent != n.sQueAgent || o.sCond != n.sCond))
+                        lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
+                                                      QueueSpec(n));
+                } else if (!n.sFWSchema.isEmpty() && !n.sFWObject.isEmpty() && !n.sCond.isEmpty() &&
+                           (typeDiffers || o.sFWSchema != n.sFWSchema || o.sFWObject != n.sFWObject ||
+                            o.sCond != n.sCond)) {
+                    lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
+                                                  BareName(n.sFWSchema, n.sFWObject));
+                }
+                dates();
+                return;
+            }
+            case rttIMMEDIATE:
+            case rttONETIME:
+            case rttSCHEDULE:
+                return;
+            }
+        });
 }
 
 QString AlterCredentialSQL(TJobSQLContext& context)
 {
     const bool v12102 = context.From(kVer12102);
-    return AlterPairs(context, context.Job.CredentialsInf, context.Job.CredentialsInfOld,
-                      [&](QStringList& lines, const TCredentialInf& n, const TCredentialInf& o) {
-        auto text = [&](TSchedulerAttribute attribute, const QString& value) {
-            lines << (v12102 ? TextCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
-                             : TextAttributeSQL(n.sSchema, n.sObject, attribute, value));
-        };
-        auto expr = [&](TSchedulerAttribute attribute, const QString& value) {
-            lines << (v12102 ? ExprCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
-                             : ExprAttributeSQL(n.sSchema, n.sObject, attribute, value));
-        };
-        if (o.sUserName != n.sUserName)
-            text(saUSERNAME, n.sUserName);
-        if (o.sPassword != n.sPassword) {
-            if (n.sPassword.isEmpty())
-                expr(saPASSWORD, QStringLiteral("NULL"));
-            else
-                text(saPASSWORD, n.sPassword);
-        }
-        if (o.sDBRole != n.sDBRole)
-            lines << TextOrNullSQL(n, saDATABASE_ROLE, n.sDBRole);
-        if (o.sWinDomain != n.sWinDomain)
-            text(saWINDOWS_DOMAIN, n.sWinDomain);
-        if (o.sComment != n.sComment)
-            text(saCOMMENTS, n.sComment);
-        if (o.bEnabled != n.bEnabled) {
-            if (n.bEnabled)
-                AppendEnableCredential(context);
-            else
-                AppendDisableCredential(context);
-        }
-    });
+    return AlterPairs(
+        context, context.Job.CredentialsInf, context.Job.CredentialsInfOld,
+        [&](QStringList& lines, const TCredentialInf& n, const TCredentialInf& o) {
+            auto text = [&](TSchedulerAttribute attribute, const QString& value) {
+                lines << (v12102 ? TextCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
+                                 : TextAttributeSQL(n.sSchema, n.sObject, attribute, value));
+            };
+            auto expr = [&](TSchedulerAttribute attribute, const QString& value) {
+                lines << (v12102 ? ExprCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
+                                 : ExprAttributeSQL(n.sSchema, n.sObject, attribute, value));
+            };
+            if (o.sUserName != n.sUserName)
+                text(saUSERNAME, n.sUserName);
+            if (o.sPassword != n.sPassword) {
+                if (n.sPassword.isEmpty())
+                    expr(saPASSWORD, QStringLiteral("NULL"));
+                else
+                    text(saPASSWORD, n.sPassword);
+            }
+            if (o.sDBRole != n.sDBRole)
+                lines << TextOrNullSQL(n, saDATABASE_ROLE, n.sDBRole);
+            if (o.sWinDomain != n.sWinDomain)
+                text(saWINDOWS_DOMAIN, n.sWinDomain);
+            if (o.sComment != n.sComment)
+                text(saCOMMENTS, n.sComment);
+            if (o.bEnabled != n.bEnabled) {
+                if (n.bEnabled)
+                    AppendEnableCredential(context);
+                else
+                    AppendDisableCredential(context);
+            }
+        });
 }
 
 QString AlterFileWatcherSQL(TJobSQLContext& context)
 {
     return AlterPairs(context, context.Job.FileWatcherInf, context.Job.FileWatcherInfOld,
                       [&](QStringList& lines, const TFileWatcherInf& n, const TFileWatcherInf& o) {
-        if (o.sDirPath != n.sDirPath)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saDIRECTORY_PATH, n.sDirPath);
-        if (o.sFile != n.sFile)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saFILE_NAME, n.sFile);
-        if (o.sCreSchema != n.sCreSchema || o.sCreObject != n.sCreObject)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCREDENTIAL_NAME,
-                                      BareName(n.sCreSchema, n.sCreObject));
-        if (o.sDesSchema != n.sDesSchema || o.sDesObject != n.sDesObject) {
-            if (n.sDesSchema.isEmpty() && n.sDesObject.isEmpty())
-                lines << NullAttributeSQL(n.sSchema, n.sObject, saDESTINATION);
-            else
-                lines << TextAttributeSQL(n.sSchema, n.sObject, saDESTINATION,
-                                          BareName(n.sDesSchema, n.sDesObject));
-        }
-        if (o.iFileMinSize != n.iFileMinSize)
-            lines << IntAttributeSQL(n.sSchema, n.sObject, saMIN_FILE_SIZE, n.iFileMinSize);
-        if (o.sFilePeriod != n.sFilePeriod || o.bFilePeriodNull != n.bFilePeriodNull) {
-            if (n.bFilePeriodNull)
-                lines << NullAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION);
-            else
-                lines << ExprAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION,
-                                          DayToSecond(n.sFilePeriod));
-        }
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-        AppendComment(lines, n, o);
-    });
+                          if (o.sDirPath != n.sDirPath)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saDIRECTORY_PATH, n.sDirPath);
+                          if (o.sFile != n.sFile)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saFILE_NAME, n.sFile);
+                          if (o.sCreSchema != n.sCreSchema || o.sCreObject != n.sCreObject)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saCREDENTIAL_NAME,
+                                                        BareName(n.sCreSchema, n.sCreObject));
+                          if (o.sDesSchema != n.sDesSchema || o.sDesObject != n.sDesObject) {
+                              if (n.sDesSchema.isEmpty() && n.sDesObject.isEmpty())
+                                  lines << NullAttributeSQL(n.sSchema, n.sObject, saDESTINATION);
+                              else
+                                  lines << TextAttributeSQL(n.sSchema, n.sObject, saDESTINATION,
+                                                            BareName(n.sDesSchema, n.sDesObject));
+                          }
+                          if (o.iFileMinSize != n.iFileMinSize)
+                              lines << IntAttributeSQL(n.sSchema, n.sObject, saMIN_FILE_SIZE, n.iFileMinSize);
+                          if (o.sFilePeriod != n.sFilePeriod || o.bFilePeriodNull != n.bFilePeriodNull) {
+                              if (n.bFilePeriodNull)
+                                  lines << NullAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION);
+                              else
+                                  lines << ExprAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION,
+                                                            DayToSecond(n.sFilePeriod));
+                          }
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                          AppendComment(lines, n, o);
+                      });
 }
 
 QString AlterDBConnectSQL(TJobSQLContext& context)
 {
     return AlterPairs(context, context.Job.DBConnectInf, context.Job.DBConnectInfOld,
                       [&](QStringList& lines, const TDBConnectInf& n, const TDBConnectInf& o) {
-        if (o.bEnabled)
-            AppendDisable(context);
-        if (o.sAgtSchema != n.sAgtSchema || o.sAgtObject != n.sAgtObject)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saAGENT, BareName(n.sAgtSchema, n.sAgtObject));
-        if (o.sConnect != n.sConnect)
-            lines << TextOrNullSQL(n, saCONNECT_INFO, n.sConnect);
-        AppendComment(lines, n, o);
-        if (n.bEnabled)
-            AppendEnable(context);
-    });
+                          if (o.bEnabled)
+                              AppendDisable(context);
+                          if (o.sAgtSchema != n.sAgtSchema || o.sAgtObject != n.sAgtObject)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saAGENT,
+                                                        BareName(n.sAgtSchema, n.sAgtObject));
+                          if (o.sConnect != n.sConnect)
+                              lines << TextOrNullSQL(n, saCONNECT_INFO, n.sConnect);
+                          AppendComment(lines, n, o);
+                          if (n.bEnabled)
+                              AppendEnable(context);
+                      });
 }
 
 QString AlterGroupSQL(TJobSQLContext& context)
 {
     return AlterPairs(context, context.Job.GroupInf, context.Job.GroupInfOld,
                       [&](QStringList& lines, const TGroupInf& n, const TGroupInf& o) {
-        if (MembersDiffer(o.wMemberInf, n.wMemberInf)) {
-            const QString oldList = GroupMemberList(o.wMemberInf);
-            const QString newList = GroupMemberList(n.wMemberInf);
-            if (!oldList.isEmpty())
-                lines << RemoveGroupMemberSQL(n.sSchema, n.sObject, oldList);
-            if (!newList.isEmpty())
-                lines << AddGroupMemberSQL(n.sSchema, n.sObject, newList);
-        }
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-        AppendComment(lines, n, o);
-    });
+                          if (MembersDiffer(o.wMemberInf, n.wMemberInf)) {
+                              const QString oldList = GroupMemberList(o.wMemberInf);
+                              const QString newList = GroupMemberList(n.wMemberInf);
+                              if (!oldList.isEmpty())
+                                  lines << RemoveGroupMemberSQL(n.sSchema, n.sObject, oldList);
+                              if (!newList.isEmpty())
+                                  lines << AddGroupMemberSQL(n.sSchema, n.sObject, newList);
+                          }
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                          AppendComment(lines, n, o);
+                      });
 }
 
 QString AlterChainSQL(TJobSQLContext& context)
 {
     return AlterPairs(context, context.Job.ChainInf, context.Job.ChainInfOld,
                       [&](QStringList& lines, const TChainInf& n, const TChainInf& o) {
-        if (o.sEvaluationInterval != n.sEvaluationInterval)
-            lines << ExprOrNullSQL(n, saEVALUATION_INTERVAL, n.sEvaluationInterval, DayToSecond(n.sEvaluationInterval));
-        AppendComment(lines, n, o);
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-    });
+                          if (o.sEvaluationInterval != n.sEvaluationInterval)
+                              lines << ExprOrNullSQL(n, saEVALUATION_INTERVAL, n.sEvaluationInterval,
+                                                     DayToSecond(n.sEvaluationInterval));
+                          AppendComment(lines, n, o);
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                      });
 }
 
 QString AlterChainStepSQL(TJobSQLContext& context)
 {
     return AlterPairs(context, context.Job.ChainStepInf, context.Job.ChainStepInfOld,
                       [&](QStringList& lines, const TChainStepInf& n, const TChainStepInf& o) {
-              StepRows(context, n, o, [&](TSchedulerAttribute attribute, const QString& value, bool isText) {
-                  lines << ChainStepAttributeSQL(n.sChainSchema, n.sChainObject, n.sObject, attribute, value,
-                                                 isText);
-              });
-          });
+                          StepRows(context, n, o,
+                                   [&](TSchedulerAttribute attribute, const QString& value, bool isText) {
+                                       lines << ChainStepAttributeSQL(n.sChainSchema, n.sChainObject,
+                                                                      n.sObject, attribute, value, isText);
+                                   });
+                      });
 }
 
 QString AlterRunChainStepSQL(TJobSQLContext& context)

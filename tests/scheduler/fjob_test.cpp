@@ -420,7 +420,8 @@ TEST_P(JobEditorWindowTest, AFileChosenForAStoredJobMarksItModifiedAndIsApplied)
     EXPECT_TRUE(editor->actCompile()->isEnabled());
 
     Apply(editor);
-    EXPECT_EQ(Job("RT_CHOSEN"), QStringList({QStringLiteral("EXECUTABLE|%1|0|IMMEDIATE|-|FALSE|-").arg(file)}))
+    EXPECT_EQ(Job("RT_CHOSEN"),
+              QStringList({QStringLiteral("EXECUTABLE|%1|0|IMMEDIATE|-|FALSE|-").arg(file)}))
         << Log().toStdString();
     EXPECT_FALSE(editor->Modified());
     Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_CHOSEN'); END;")});

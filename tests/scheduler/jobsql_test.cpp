@@ -188,15 +188,9 @@ TEST_F(JobRules, TheFirstFailingCheckNamesItsMessageAndControl)
          "プロシージャのスキーマ名を入力して下さい。", "cmbObjSchema"},
         {"procedure", [](EditedJob& v, QString&) { v.Job.wAction.sObject.clear(); },
          "プロシージャ名を入力して下さい。", "cmbObjObject"},
-        {"package",
-         [](EditedJob& v, QString&) {
-             v.Call = TJobCall::Package;
-         },
+        {"package", [](EditedJob& v, QString&) { v.Call = TJobCall::Package; },
          "パッケージ名を入力して下さい。", "cmbObjPackage"},
-        {"remote",
-         [](EditedJob& v, QString&) {
-             v.Call = TJobCall::Remote;
-         },
+        {"remote", [](EditedJob& v, QString&) { v.Call = TJobCall::Remote; },
          "リモート・ストアド・プロシージャ名を入力して下さい。", "txtRemote"},
         {"program schema",
          [](EditedJob& v, QString&) {
@@ -222,8 +216,8 @@ TEST_F(JobRules, TheFirstFailingCheckNamesItsMessageAndControl)
              v.Job.wAction.sObject.clear();
          },
          "チェーンオブジェクト名を入力して下さい。", "cmbObjObject"},
-        {"file", [](EditedJob& v, QString&) { v.Job.wJobType = typEXECUTABLE; }, "ファイル名を入力して下さい。",
-         "txtFile"},
+        {"file", [](EditedJob& v, QString&) { v.Job.wJobType = typEXECUTABLE; },
+         "ファイル名を入力して下さい。", "txtFile"},
         // The type comes before the run time.
         {"type first",
          [](EditedJob& v, QString&) {
@@ -327,12 +321,8 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
         v.Job.wJobType = typEXECUTABLE;
         v.Job.wAction.sFile = Q("/bin/true");
     };
-    const auto remote = [](EditedJob& v) {
-        v.Call = TJobCall::Remote;
-    };
-    const auto program = [](EditedJob& v) {
-        v.Call = TJobCall::Program;
-    };
+    const auto remote = [](EditedJob& v) { v.Call = TJobCall::Remote; };
+    const auto program = [](EditedJob& v) { v.Call = TJobCall::Program; };
     const Case cases[] = {
         // An empty value of a procedure's parameter is an empty text.
         {"procedure",
@@ -340,9 +330,7 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
          {Row("P_A", "NUMBER", "", ""), Row("", "", "", "x"), Row("", "DATE", "", "2")},
          {"1|P_A|NUMBER||", "2||DATE||2"}},
         {"package",
-         [](EditedJob& v) {
-             v.Call = TJobCall::Package;
-         },
+         [](EditedJob& v) { v.Call = TJobCall::Package; },
          {Row("P_A", "", "", "1")},
          {"1|P_A|||1"}},
         // A value after an empty row takes the next position.
@@ -537,8 +525,8 @@ TEST_F(JobRules, AlterTextsWriteOnlyWhatTheChangeNeedsInOrder)
     QList<TqzJobArgumentRow> rows = TwoArguments();
     rows[1].Value = Q("0.7");
     const TArgumentInf edited = CollectJobArguments(rows, saved.Job, saved.Call);
-    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, saved.Job, saved.Call, edited, JobArgumentsChanged(rows, saved.Job, saved.Call, true), 2,
-                             kNewest)),
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, saved.Job, saved.Call, edited,
+                             JobArgumentsChanged(rows, saved.Job, saved.Call, true), 2, kNewest)),
               S(Crlf({Value(1, "1"), Value(2, "0.7")})));
 
     // Another procedure: the old positions reset, the action and count, the new values.
@@ -554,20 +542,23 @@ TEST_F(JobRules, AlterTextsWriteOnlyWhatTheChangeNeedsInOrder)
     EditedJob program = saved;
     program.Call = TJobCall::Program;
     program.Job.wAction.sObject = Q("TEA_RECALC_PROG");
-    const TArgumentInf programArgs = CollectJobArguments({Row("P_CUSTOMER_ID", "NUMBER", "", "3")}, program.Job, program.Call);
+    const TArgumentInf programArgs =
+        CollectJobArguments({Row("P_CUSTOMER_ID", "NUMBER", "", "3")}, program.Job, program.Call);
     QStringList expected{Reset(1), Reset(2)};
     expected << ClearIfSet("vJobType", "JOB_TYPE", saJOB_TYPE)
              << ClearIfSet("vJobAction", "JOB_ACTION", saJOB_ACTION) << Null(saNUMBER_OF_ARGUMENTS)
              << Attr(saPROGRAM_NAME, "TEASHOP.TEA_RECALC_PROG") << Value(1, "3");
-    EXPECT_EQ(S(JobAlterText(program.Job, program.Call, saved.Job, saved.Call, programArgs, true, 2, kNewest)),
-              S(Crlf(expected)));
+    EXPECT_EQ(
+        S(JobAlterText(program.Job, program.Call, saved.Job, saved.Call, programArgs, true, 2, kNewest)),
+        S(Crlf(expected)));
 
     // And back: the program cleared where set, then type, action and count.
     expected = QStringList{Reset(1)};
     expected << ClearIfSet("vPgNm", "PROGRAM_NAME", saPROGRAM_NAME) << Attr(saJOB_TYPE, "STORED_PROCEDURE")
              << Attr(saJOB_ACTION, "TEASHOP.TEA_RECALC_POINTS")
              << IntAttributeSQL(kOwner, kJob, saNUMBER_OF_ARGUMENTS, 2) << Value(1, "1") << Value(2, "0.5");
-    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, program.Job, program.Call, two, true, 1, kNewest)), S(Crlf(expected)));
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, program.Job, program.Call, two, true, 1, kNewest)),
+              S(Crlf(expected)));
 
     // 繰返し to スケジュール: the calendar's attributes cleared, then the schedule.
     EditedJob repeat = saved;

@@ -18,7 +18,8 @@ TqzAnswerButtons::TqzAnswerButtons(QDialog* dialog, std::function<void()> yes)
     m_btnYes = button(QStringLiteral("はい"), "btnYes");
     m_btnNo = button(QStringLiteral("いいえ"), "btnNo");
     m_btnCancel = button(QStringLiteral("キャンセル"), "btnCancel");
-    connect(m_btnYes, &QPushButton::clicked, dialog, [dialog, yes = std::move(yes)] { RunCommand(dialog, yes); });
+    connect(m_btnYes, &QPushButton::clicked, dialog,
+            [dialog, yes = std::move(yes)] { RunCommand(dialog, yes); });
     connect(m_btnNo, &QPushButton::clicked, dialog, [dialog] { dialog->done(IDNO); });
     connect(m_btnCancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(IDCANCEL); });
     auto* row = new QHBoxLayout(this);

@@ -88,13 +88,15 @@ QString ChainDropScript(const QString& owner, const QString& name, bool force, i
 QString ChainDropRulesStatement(const QString& owner, const QString& chain, const QStringList& rules,
                                 bool force, int dbVerEx)
 {
-    return DropItemsStatement(&TJobStructure::ChainRuleInf, sqlDropChainRule, owner, chain, rules, force, dbVerEx);
+    return DropItemsStatement(&TJobStructure::ChainRuleInf, sqlDropChainRule, owner, chain, rules, force,
+                              dbVerEx);
 }
 
 QString ChainDropStepsStatement(const QString& owner, const QString& chain, const QStringList& steps,
                                 bool force, int dbVerEx)
 {
-    return DropItemsStatement(&TJobStructure::ChainStepInf, sqlDropChainStep, owner, chain, steps, force, dbVerEx);
+    return DropItemsStatement(&TJobStructure::ChainStepInf, sqlDropChainStep, owner, chain, steps, force,
+                              dbVerEx);
 }
 
 QString RuleCreateScript(const TChainRuleInf& rule, int dbVerEx)

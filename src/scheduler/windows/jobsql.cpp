@@ -345,7 +345,9 @@ TqzJobChanges JobChanges(const TJobInf& c, TJobCall call, const TJobInf& s, TJob
     const bool object = ca.sObject != sa.sObject;
     const bool package = ca.sPackage != sa.sPackage;
     // Whether the radio button of a call changed.
-    const auto switched = [call, savedCall](TJobCall button) { return (call == button) != (savedCall == button); };
+    const auto switched = [call, savedCall](TJobCall button) {
+        return (call == button) != (savedCall == button);
+    };
     const Choice choice = ChoiceOf(c, call);
     changes.TypeChange = type;
     switch (choice) {
@@ -362,8 +364,8 @@ TqzJobChanges JobChanges(const TJobInf& c, TJobCall call, const TJobInf& s, TJob
     case Choice::Procedure:
     case Choice::Package:
         changes.TypeChange = type || switched(TJobCall::Program);
-        changes.ActionChange = type || switched(TJobCall::Procedure) || switched(TJobCall::Package) || schema ||
-                               object || (choice == Choice::Package && package);
+        changes.ActionChange = type || switched(TJobCall::Procedure) || switched(TJobCall::Package) ||
+                               schema || object || (choice == Choice::Package && package);
         changes.ArgInit = schema || object || (choice == Choice::Package && package);
         break;
     case Choice::Remote:

@@ -47,7 +47,8 @@ struct TqzJobRefusal
     QString Control;
     bool operator==(const TqzJobRefusal&) const = default;
 };
-std::optional<TqzJobRefusal> CheckJob(const TJobInf& current, TJobCall call, const TJobInf& saved, bool isNew);
+std::optional<TqzJobRefusal> CheckJob(const TJobInf& current, TJobCall call, const TJobInf& saved,
+                                      bool isNew);
 
 // One data row of the argument grid; cells of columns the layout lacks are empty.
 struct TqzJobArgumentRow

@@ -6,8 +6,8 @@
 #include "scheduler/qzjob.h"
 #include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobshared.h"
-#include "shell/qzstdctl.h"
 #include "shell/qzgrid.h"
+#include "shell/qzstdctl.h"
 
 #include <QAction>
 #include <QHBoxLayout>
