@@ -15,11 +15,7 @@
 #include "support/qstringprint.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -388,11 +384,7 @@ TEST_P(JobEditorWindowTest, AFileChosenForAStoredJobMarksItModifiedAndIsApplied)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString file = folder.filePath(QStringLiteral("weekly.sh"));
-    {
-        QFile script(file);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    }
+    const QString file = EmptyFile(folder, "weekly.sh");
     Execute(QStringLiteral("QSADMIN"),
             {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_CHOSEN', job_type => "
                             "'EXECUTABLE', job_action => '/usr/bin/true'); END;")});
@@ -402,19 +394,7 @@ TEST_P(JobEditorWindowTest, AFileChosenForAStoredJobMarksItModifiedAndIsApplied)
     EXPECT_FALSE(editor->Modified());
     EXPECT_FALSE(editor->actCompile()->isEnabled());
 
-    auto* button = editor->findChild<QPushButton*>(QStringLiteral("btnFile"));
-    ASSERT_NE(button, nullptr);
-    ScriptedPrompter prompter([&file](QDialog& dialog) {
-        auto* open = qobject_cast<QFileDialog*>(&dialog);
-        EXPECT_NE(open, nullptr);
-        if (!open)
-            return static_cast<int>(QDialog::Rejected);
-        open->selectFile(file);
-        static_cast<QDialog*>(open)->accept();
-        return open->result();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(prompter.count(), 1);
+    ChooseFile(editor, file);
     EXPECT_EQ(editor->txtFile()->text(), file);
     EXPECT_TRUE(editor->Modified());
     EXPECT_TRUE(editor->actCompile()->isEnabled());
