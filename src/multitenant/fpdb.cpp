@@ -1,6 +1,6 @@
 #include "multitenant/fpdb.h"
 
-#include "common/qzcolor.h"
+#include "browser/fobject.h"
 #include "common/qzcommondata.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -17,7 +17,6 @@
 #include "shell/fddlpreview.h"
 #include "shell/objectwindow.h"
 #include "shell/qzgrid.h"
-#include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
@@ -26,23 +25,19 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kPdbCaption = QStringLiteral("プラガブルDB - 新規");
 constexpr int kPdbHelpContext = 41800;
 constexpr int kPdbVer12201 = 12020001;
 const QString kPdbUnusedLink = QStringLiteral("(未使用)");
 const QString kPdbNone = QStringLiteral("なし");
 const QString kPdbChange = QStringLiteral("変更");
 const QString kPdbDirect = QStringLiteral("直接変更");
-const QString kPdbModified = QStringLiteral("情報が変更されています。コンパイルしますか？");
 
 TqzStrEdit* NewPdbEdit(QWidget* parent, const char* name, bool upper)
 {
@@ -110,35 +105,44 @@ bool PdbBlank(const QString& text)
 
 } // namespace
 
-TfrmPdb* TfrmPdb::Create(IObjectWindow* owner, const QString& sourcePdb, TPdbProcMode mode)
+const TqzEditorKind& TfrmPdb::EditorKind()
 {
-    if (!owner)
-        return nullptr;
-    auto* editor = new TfrmPdb(owner, mode);
-    try {
-        editor->Start(sourcePdb);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    if (mode == TPdbProcMode::ppClone && editor->m_cmbSourcePdb->count() == 0) {
-        ShowMessageBox(QStringLiteral("READ ONLYモードでOPENしているプラガブルDBが存在しません。"),
-                       MB_OK | MB_ICONWARNING);
-        delete editor;
-        return nullptr;
-    }
-    editor->ShowChild();
-    editor->SetModified(false);
-    return editor;
+    static const TqzEditorKind kind{QStringLiteral("プラガブルDB"),
+                                    otPdb,
+                                    QStringLiteral("PDB"),
+                                    kPdbHelpContext,
+                                    QSize(761, 485),
+                                    false};
+    return kind;
 }
 
-TfrmPdb::TfrmPdb(IObjectWindow* owner, TPdbProcMode mode)
-    : TqzForm(owner->Window(), QStringLiteral("PDB"))
-    , L_wPdbProcMode(mode)
+TfrmPdb* TfrmPdb::Create(IObjectWindow* owner, const QString& sourcePdb, TPdbProcMode mode)
+{
+    auto* connection = dynamic_cast<TfrmObject*>(owner);
+    if (!connection)
+        return nullptr;
+    bool noSource = false;
+    try {
+        return Open<TfrmPdb>(EditorKind(), *connection, QString(), QString(), omDefine, [&](TfrmPdb& editor) {
+            editor.L_wPdbProcMode = mode;
+            editor.m_sourcePdb = sourcePdb;
+            editor.m_noSource = &noSource;
+        });
+    } catch (const EAbort&) {
+        if (noSource)
+            return nullptr;
+        throw;
+    }
+}
+
+TfrmPdb::TfrmPdb(TfrmObject& owner)
+    : TqzObjEditor(owner, EditorKind())
 {
     setObjectName(QStringLiteral("frmPdb"));
-    setProperty("helpContext", kPdbHelpContext);
-    resize(761, 485);
+    mnuObject()->setTitle(QStringLiteral("PDB(&O)"));
+    // A new PDB only: nothing to read again or to delete.
+    actRefresh()->setVisible(false);
+    actDelete()->setVisible(false);
     BuildControls();
     m_qrySub = CreateQuery();
     m_qrySub->setObjectName(QStringLiteral("qrySub"));
@@ -146,56 +150,12 @@ TfrmPdb::TfrmPdb(IObjectWindow* owner, TPdbProcMode mode)
 
 void TfrmPdb::BuildControls()
 {
-    m_actCompile = new QAction(TqzImageList::instance().Icon(15), QStringLiteral("作成(&C)"), this);
-    m_actCompile->setObjectName(QStringLiteral("actCompile"));
-    m_actCompile->setToolTip(QStringLiteral("現在の設定値を元にオブジェクトを作成・修正します。"));
-    m_actCompile->setStatusTip(m_actCompile->toolTip());
-    connect(m_actCompile, &QAction::triggered, this, [this] { RunCommand(this, [this] { Compile(this); }); });
-    m_actExit = new QAction(TqzImageList::instance().Icon(42), QStringLiteral("終了(&X)"), this);
-    m_actExit->setObjectName(QStringLiteral("actExit"));
-    m_actExit->setToolTip(QStringLiteral("画面を閉じます。"));
-    m_actExit->setStatusTip(m_actExit->toolTip());
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    QTabWidget* pages = pagObject();
+    const QSignalBlocker block(pages);
+    pages->removeTab(pages->indexOf(tabDefine()));
+    pages->tabBar()->setFocusPolicy(Qt::NoFocus);
 
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("mnuTool"));
-    menuBar->addMenu(QStringLiteral("PDB(&O)"))->setObjectName(QStringLiteral("mnuObject"));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
-    header->setFixedHeight(28);
-    auto* bar = new QHBoxLayout(header);
-    bar->setContentsMargins(0, 0, 0, 0);
-    m_pnlPersonalColor = new QWidget(header);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setFixedWidth(12);
-    m_pnlPersonalColor->setAutoFillBackground(true);
-    bar->addWidget(m_pnlPersonalColor);
-    auto* tolCmd = new QToolBar(header);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({m_actCompile, m_actExit});
-    for (QAction* action : {m_actCompile, m_actExit})
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
-    tolCmd->addSeparator();
-    bar->addWidget(tolCmd);
-    auto* pnlName = new QWidget(header);
-    pnlName->setObjectName(QStringLiteral("pnlName"));
-    auto* nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(4, 0, 4, 0);
-    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
-    m_txtName = NewPdbEdit(pnlName, "txtName", true);
-    Watch(m_txtName);
-    nameLayout->addWidget(m_txtName);
-    bar->addWidget(pnlName);
-    bar->addStretch(1);
-
-    m_pagPdb = new QTabWidget(this);
-    m_pagPdb->setObjectName(QStringLiteral("pagPdb"));
-    m_pagPdb->tabBar()->setFocusPolicy(Qt::NoFocus);
-
-    m_tabNomal = new QWidget(m_pagPdb);
+    m_tabNomal = new QWidget(pages);
     m_tabNomal->setObjectName(QStringLiteral("tabNomal"));
     QGridLayout* rows = AddPdbRows(m_tabNomal);
     m_txtUser = NewPdbEdit(m_tabNomal, "txtUser", true);
@@ -211,7 +171,7 @@ void TfrmPdb::BuildControls()
     AddPdbRow(rows, QStringLiteral("デフォルト表領域"), m_txtDefTbsName);
     rows->setRowStretch(rows->rowCount(), 1);
 
-    m_tabClone = new QWidget(m_pagPdb);
+    m_tabClone = new QWidget(pages);
     m_tabClone->setObjectName(QStringLiteral("tabClone"));
     rows = AddPdbRows(m_tabClone);
     m_cmbSourcePdb = NewPdbList(new TqzComboBox(m_tabClone), "cmbSourcePdb", {}, QString());
@@ -224,7 +184,7 @@ void TfrmPdb::BuildControls()
     AddPdbRow(rows, QStringLiteral("DBリンク"), m_cmbDbLink);
     rows->setRowStretch(rows->rowCount(), 1);
 
-    m_tabPlugIn = new QWidget(m_pagPdb);
+    m_tabPlugIn = new QWidget(pages);
     m_tabPlugIn->setObjectName(QStringLiteral("tabPlugIn"));
     rows = AddPdbRows(m_tabPlugIn);
     m_txtXmlFile = NewPdbEdit(m_tabPlugIn, "txtXmlFile", false);
@@ -237,7 +197,7 @@ void TfrmPdb::BuildControls()
     rows->addWidget(m_grdDefChangePath, rows->rowCount(), 0, 1, 3);
     rows->setRowStretch(rows->rowCount() - 1, 1);
 
-    m_tabProxy = new QWidget(m_pagPdb);
+    m_tabProxy = new QWidget(pages);
     m_tabProxy->setObjectName(QStringLiteral("tabProxy"));
     rows = AddPdbRows(m_tabProxy);
     auto* proxyLink = new TqzDropDownComboBox(m_tabProxy);
@@ -255,7 +215,7 @@ void TfrmPdb::BuildControls()
     AddPdbRow(rows, QStringLiteral("ポート番号"), m_txtPortProxy);
     rows->setRowStretch(rows->rowCount(), 1);
 
-    m_tabStorage = new QWidget(m_pagPdb);
+    m_tabStorage = new QWidget(pages);
     m_tabStorage->setObjectName(QStringLiteral("tabStorage"));
     rows = AddPdbRows(m_tabStorage);
     m_txtCreateDir = NewPdbEdit(m_tabStorage, "txtCreateDir", false);
@@ -304,39 +264,13 @@ void TfrmPdb::BuildControls()
              m_txtXmlFile, m_cmbDefChangePath, m_cmbDbLinkProxy, m_txtRefDbName, m_txtPortProxy,
              m_txtCreateDir, m_chkSizeLimitTotal, m_txtSizeLimitTotal, m_chkSizeLimitTemp,
              m_txtSizeLimitTemp})
-        Watch(control);
+        WatchChanges(control);
 
-    m_tabSource = new QWidget(m_pagPdb);
-    m_tabSource->setObjectName(QStringLiteral("tabSource"));
-    m_fraMemo = new TfraMemo(m_tabSource);
-    auto* sourceLayout = new QVBoxLayout(m_tabSource);
-    sourceLayout->setContentsMargins(0, 0, 0, 0);
-    sourceLayout->addWidget(m_fraMemo);
-    m_fraMemo->txtSQL()->OnChange = [this](TEditor*) {
-        if (!m_switching)
-            OnChange();
-    };
-
-    m_pagPdb->addTab(m_tabNomal, QStringLiteral("新規作成"));
-    m_pagPdb->addTab(m_tabClone, QStringLiteral("クローン"));
-    m_pagPdb->addTab(m_tabPlugIn, QStringLiteral("プラグイン"));
-    m_pagPdb->addTab(m_tabProxy, QStringLiteral("プロキシ"));
-    m_pagPdb->addTab(m_tabStorage, QStringLiteral("領域情報"));
-    m_pagPdb->addTab(m_tabSource, QStringLiteral("ソース"));
-    QWidget* modePage = m_pagPdb->widget(static_cast<int>(L_wPdbProcMode));
-    for (int i = 0; i < 4; ++i)
-        m_pagPdb->setTabVisible(i, m_pagPdb->widget(i) == modePage);
-    m_pagPdb->setCurrentWidget(modePage);
-    m_activePage = modePage;
-    connect(m_pagPdb, &QTabWidget::currentChanged, this, &TfrmPdb::TabChanged);
-    m_cmbFileConv->setEnabled(L_wPdbProcMode != TPdbProcMode::ppPlugin);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(header);
-    layout->addWidget(m_pagPdb, 1);
+    pages->insertTab(0, m_tabNomal, QStringLiteral("新規作成"));
+    pages->insertTab(1, m_tabClone, QStringLiteral("クローン"));
+    pages->insertTab(2, m_tabPlugIn, QStringLiteral("プラグイン"));
+    pages->insertTab(3, m_tabProxy, QStringLiteral("プロキシ"));
+    pages->insertTab(4, m_tabStorage, QStringLiteral("領域情報"));
 }
 
 bool TfrmPdb::eventFilter(QObject* watched, QEvent* event)
@@ -346,47 +280,36 @@ bool TfrmPdb::eventFilter(QObject* watched, QEvent* event)
             if (watched == grid)
                 for (int col = 0; col < 2; ++col)
                     grid->SetColWidths(col, (grid->width() - 32) / 2);
-    return TqzForm::eventFilter(watched, event);
+    return TqzObjEditor::eventFilter(watched, event);
 }
 
-void TfrmPdb::Watch(QWidget* control)
+void TfrmPdb::Preset(const QString& /*schema*/)
 {
-    const auto changed = [this] {
-        if (!m_switching)
-            OnChange();
-    };
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        connect(edit, &QLineEdit::textChanged, this, changed);
-    else if (auto* box = qobject_cast<QComboBox*>(control))
-        connect(box, &QComboBox::currentTextChanged, this, changed);
-    else if (auto* check = qobject_cast<QAbstractButton*>(control))
-        connect(check, &QAbstractButton::toggled, this, changed);
-}
-
-void TfrmPdb::Start(const QString& sourcePdb)
-{
-    m_switching = true;
-    CreateTaskButton();
-    SetIconIndex(otPdb);
-    setWindowTitle(kPdbCaption);
-    SetTaskCaption(QStringLiteral("新規"));
-    SetObjType(otPdb);
-    SetIsNew(true);
+    QTabWidget* pages = pagObject();
+    QWidget* modePage = OpeningPage(omDefine);
+    for (int i = 0; i < 4; ++i)
+        pages->setTabVisible(i, pages->widget(i) == modePage);
+    m_cmbFileConv->setEnabled(L_wPdbProcMode != TPdbProcMode::ppPlugin);
     SetCreateDir();
-    SetSourcePdb(sourcePdb);
+    SetSourcePdb(m_sourcePdb);
+    if (L_wPdbProcMode == TPdbProcMode::ppClone && m_cmbSourcePdb->count() == 0) {
+        ShowMessageBox(QStringLiteral("READ ONLYモードでOPENしているプラガブルDBが存在しません。"),
+                       MB_OK | MB_ICONWARNING);
+        if (m_noSource)
+            *m_noSource = true;
+        Abort();
+    }
     SetDbLink(m_cmbDbLink, true);
-    IObjectWindow* owner = OwnerForm();
-    if (owner->DBVerEx() >= kPdbVer12201) {
+    if (OwnerForm()->DBVerEx() >= kPdbVer12201) {
         SetDbLink(m_cmbDbLinkProxy, false);
         m_txtPortProxy->setText(QStringLiteral("1521"));
     }
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         owner->ConnectionNo())
-                                                                   : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
-    m_fraMemo->ShowData();
-    m_switching = false;
+    fraMemo()->ShowData();
+}
+
+QWidget* TfrmPdb::OpeningPage(TOpenMode /*mode*/) const
+{
+    return pagObject()->widget(static_cast<int>(L_wPdbProcMode));
 }
 
 void TfrmPdb::SetCreateDir()
@@ -447,14 +370,12 @@ void TfrmPdb::SetDbLink(TqzComboBox* box, bool unused)
     links.sort();
     if (unused)
         links.prepend(kPdbUnusedLink);
-    const bool was = m_switching;
-    m_switching = true;
+    const QSignalBlocker block(box);
     box->clear();
     box->addItems(links);
     box->setCurrentIndex(unused ? 0 : -1);
     if (!unused)
         box->setEditText(QString());
-    m_switching = was;
 }
 
 void TfrmPdb::cmbDbLinkDropDown()
@@ -471,7 +392,7 @@ TPdbDefinition TfrmPdb::Definition() const
 {
     TPdbDefinition def;
     def.Mode = L_wPdbProcMode;
-    def.Name = m_txtName->text();
+    def.Name = ObjectName();
     def.AdminUser = m_txtUser->text();
     def.Password = m_txtPassword1->text();
     def.DefaultTablespace = m_txtDefTbsName->text();
@@ -503,11 +424,11 @@ QStringList TfrmPdb::MakeSQL() const
     return PdbCreateLines(Definition(), FormatOption.Indent);
 }
 
-bool TfrmPdb::Refuse(const QString& message, QWidget* page, QWidget* control)
+bool TfrmPdb::RefuseOn(const QString& message, QWidget* page, QWidget* control)
 {
     ShowMessageBox(message, MB_OK | MB_ICONWARNING);
-    if (page && m_pagPdb->currentWidget() != page)
-        m_pagPdb->setCurrentWidget(page);
+    if (page && pagObject()->currentWidget() != page)
+        pagObject()->setCurrentWidget(page);
     if (control)
         control->setFocus();
     return true;
@@ -515,29 +436,30 @@ bool TfrmPdb::Refuse(const QString& message, QWidget* page, QWidget* control)
 
 bool TfrmPdb::CheckInput()
 {
-    if (PdbBlank(m_txtName->text()))
-        return Refuse(QStringLiteral("名前を入力して下さい。"), nullptr, m_txtName);
+    if (PdbBlank(ObjectName()))
+        return RefuseOn(QStringLiteral("名前を入力して下さい。"), nullptr, txtName());
     switch (L_wPdbProcMode) {
     case TPdbProcMode::ppNomal:
         if (PdbBlank(m_txtUser->text()))
-            return Refuse(QStringLiteral("管理者ユーザー名を入力して下さい。"), m_tabNomal, m_txtUser);
+            return RefuseOn(QStringLiteral("管理者ユーザー名を入力して下さい。"), m_tabNomal, m_txtUser);
         if (PdbBlank(m_txtPassword1->text()))
-            return Refuse(QStringLiteral("パスワードを入力して下さい。"), m_tabNomal, m_txtPassword1);
+            return RefuseOn(QStringLiteral("パスワードを入力して下さい。"), m_tabNomal, m_txtPassword1);
         if (PdbBlank(m_txtPassword2->text()))
-            return Refuse(QStringLiteral("パスワードを入力して下さい。"), m_tabNomal, m_txtPassword2);
+            return RefuseOn(QStringLiteral("パスワードを入力して下さい。"), m_tabNomal, m_txtPassword2);
         if (m_txtPassword1->text() != m_txtPassword2->text())
-            return Refuse(QStringLiteral("パスワードが一致しません。"), m_tabNomal, m_txtPassword2);
+            return RefuseOn(QStringLiteral("パスワードが一致しません。"), m_tabNomal, m_txtPassword2);
         // Written in double quotes, the password cannot hold one.
         if (m_txtPassword1->text().contains(QLatin1Char('"')))
-            return Refuse(QStringLiteral("パスワードに「\"」は使用できません。"), m_tabNomal, m_txtPassword1);
+            return RefuseOn(QStringLiteral("パスワードに「\"」は使用できません。"), m_tabNomal,
+                            m_txtPassword1);
         break;
     case TPdbProcMode::ppClone:
         if (PdbBlank(m_cmbSourcePdb->currentText()))
-            return Refuse(QStringLiteral("ソースPDBを入力して下さい。"), m_tabClone, m_cmbSourcePdb);
+            return RefuseOn(QStringLiteral("ソースPDBを入力して下さい。"), m_tabClone, m_cmbSourcePdb);
         break;
     case TPdbProcMode::ppPlugin:
         if (PdbBlank(m_txtXmlFile->text()))
-            return Refuse(QStringLiteral("XMLファイルを入力して下さい。"), m_tabPlugIn, m_txtXmlFile);
+            return RefuseOn(QStringLiteral("XMLファイルを入力して下さい。"), m_tabPlugIn, m_txtXmlFile);
         if (m_cmbDefChangePath->currentText() != kPdbNone) {
             bool complete = false;
             bool half = false;
@@ -548,30 +470,31 @@ bool TfrmPdb::CheckInput()
                 half = half || from != to;
             }
             if (!complete || half)
-                return Refuse(QStringLiteral("DBFファイルの定義パス変換を入力して下さい。"), m_tabPlugIn,
-                              m_grdDefChangePath);
+                return RefuseOn(QStringLiteral("DBFファイルの定義パス変換を入力して下さい。"), m_tabPlugIn,
+                                m_grdDefChangePath);
         }
         break;
     case TPdbProcMode::ppProxy:
         if (PdbBlank(m_cmbDbLinkProxy->currentText()))
-            return Refuse(QStringLiteral("DBリンクを選択してください。"), m_tabProxy, m_cmbDbLinkProxy);
+            return RefuseOn(QStringLiteral("DBリンクを選択してください。"), m_tabProxy, m_cmbDbLinkProxy);
         if (PdbBlank(m_txtRefDbName->text()))
-            return Refuse(QStringLiteral("参照先DB名を選択してください。"), m_tabProxy, m_txtRefDbName);
+            return RefuseOn(QStringLiteral("参照先DB名を選択してください。"), m_tabProxy, m_txtRefDbName);
         break;
     }
     if (m_txtCreateDir->text().isEmpty())
-        return Refuse(QStringLiteral("PDB作成場所を入力して下さい。"), m_tabStorage, m_txtCreateDir);
+        return RefuseOn(QStringLiteral("PDB作成場所を入力して下さい。"), m_tabStorage, m_txtCreateDir);
     if (m_chkSizeLimitTotal->isChecked() && m_txtSizeLimitTotal->ValueInt() <= 0)
-        return Refuse(QStringLiteral("合計サイズを入力して下さい。"), m_tabStorage, m_txtSizeLimitTotal);
+        return RefuseOn(QStringLiteral("合計サイズを入力して下さい。"), m_tabStorage, m_txtSizeLimitTotal);
     if (m_chkSizeLimitTemp->isChecked() && m_txtSizeLimitTemp->ValueInt() <= 0)
-        return Refuse(QStringLiteral("一時表領域サイズを入力して下さい。"), m_tabStorage, m_txtSizeLimitTemp);
+        return RefuseOn(QStringLiteral("一時表領域サイズを入力して下さい。"), m_tabStorage,
+                        m_txtSizeLimitTemp);
     if (m_cmbFileConv->currentText() != kPdbNone) {
         bool missing = m_grdFiles->Cells(0, 1).isEmpty() || m_grdFiles->Cells(1, 1).isEmpty();
         for (int row = 2; row < m_grdFiles->RowCount(); ++row)
             missing =
                 missing || (!m_grdFiles->Cells(0, row).isEmpty() && m_grdFiles->Cells(1, row).isEmpty());
         if (missing)
-            return Refuse(QStringLiteral("ファイル名変換を入力して下さい。"), m_tabStorage, m_grdFiles);
+            return RefuseOn(QStringLiteral("ファイル名変換を入力して下さい。"), m_tabStorage, m_grdFiles);
     }
     return false;
 }
@@ -585,10 +508,15 @@ void TfrmPdb::RunSessionStatement(const QString& sql)
 
 void TfrmPdb::Compile(QObject* /*sender*/)
 {
+    RunCommand(this, [this] { CreatePdb(); });
+}
+
+void TfrmPdb::CreatePdb()
+{
     ExitActiveControl();
     if (CheckInput())
         return;
-    const QString name = m_txtName->text();
+    const QString name = ObjectName();
     bool openAfter = false;
     if (ShowCheckMessageBox(name + QStringLiteral(" を作成します。よろしいですか？"),
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
@@ -611,14 +539,7 @@ void TfrmPdb::Compile(QObject* /*sender*/)
     };
     bool created = false;
     try {
-        QStringList lines;
-        if (m_activePage == m_tabSource) {
-            const TEditorStrings* text = m_fraMemo->txtSQL()->Lines();
-            for (int i = 0; i < text->Count(); ++i)
-                lines << text->Get(i);
-        } else {
-            lines = MakeSQL();
-        }
+        QStringList lines = IsActive(tabSource()) ? SourceLines() : MakeSQL();
         if (openAfter)
             lines += PdbOpenAfterCreateLines(name);
         if (TfrmDDLPreview::ShowWindow(lines, QString(), name)) {
@@ -710,61 +631,4 @@ void TfrmPdb::GridEdited(TqzStringGrid* grid, int row, const QString& value)
         grid->SetRowCount(grid->RowCount() + 1);
     if (grid->IsChanged())
         OnChange();
-}
-
-void TfrmPdb::TabChanged(int index)
-{
-    if (m_switching)
-        return;
-    QWidget* page = m_pagPdb->widget(index);
-    if (page == m_activePage)
-        return;
-    bool allowed = false;
-    RunCommand(this, [&] { allowed = PageChanging(); });
-    if (!allowed) {
-        m_switching = true;
-        m_pagPdb->setCurrentWidget(m_activePage);
-        m_switching = false;
-        return;
-    }
-    m_activePage = page;
-    struct Unfreeze
-    {
-        QWidget& w;
-        ~Unfreeze() { w.setUpdatesEnabled(true); }
-    } unfreeze{*this};
-    if (page == m_tabSource)
-        RunCommand(this, [this] {
-            ShowSource();
-            m_fraMemo->ShowData();
-        });
-}
-
-bool TfrmPdb::PageChanging()
-{
-    if (m_activePage == m_tabSource && Modified()) {
-        const int answer = ShowMessageBox(kPdbModified, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return false;
-        if (answer == IDYES)
-            Compile(this);
-        else
-            SetModified(false);
-        if (Modified())
-            return false;
-    }
-    setUpdatesEnabled(false);
-    return true;
-}
-
-void TfrmPdb::ShowSource()
-{
-    m_switching = true;
-    TqzMemo* memo = m_fraMemo->txtSQL();
-    memo->Lines()->Clear();
-    memo->SetLines(MakeSQL());
-    memo->EmptyUndoBuffer();
-    memo->SetRowCol(0, 0);
-    m_switching = false;
-    SetModified(false);
 }

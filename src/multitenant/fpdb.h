@@ -5,13 +5,11 @@
 // and file name conversion. The session's DB_CREATE_FILE_DEST points at the chosen folder for
 // the run and is set back afterwards, whatever happens.
 
+#include "editors/table/qzobjeditor.h"
 #include "multitenant/pdbsql.h"
-#include "shell/qzforms.h"
 
-class QAction;
+class IObjectWindow;
 class QComboBox;
-class QTabWidget;
-class TfraMemo;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzNumEdit;
@@ -19,7 +17,7 @@ class TqzQuery;
 class TqzStrEdit;
 class TqzStringGrid;
 
-class TfrmPdb : public TqzForm
+class TfrmPdb : public TqzObjEditor
 {
     Q_OBJECT
 
@@ -31,14 +29,12 @@ public:
 
     TPdbProcMode Mode() const { return L_wPdbProcMode; }
     QString BeforeCreateDir() const { return L_wBeforeCreateDir; }
-    QTabWidget* pagPdb() const { return m_pagPdb; }
+    QTabWidget* pagPdb() const { return pagObject(); }
     QWidget* tabNomal() const { return m_tabNomal; }
     QWidget* tabClone() const { return m_tabClone; }
     QWidget* tabPlugIn() const { return m_tabPlugIn; }
     QWidget* tabProxy() const { return m_tabProxy; }
     QWidget* tabStorage() const { return m_tabStorage; }
-    QWidget* tabSource() const { return m_tabSource; }
-    TqzStrEdit* txtName() const { return m_txtName; }
     TqzStrEdit* txtUser() const { return m_txtUser; }
     TqzStrEdit* txtPassword1() const { return m_txtPassword1; }
     TqzStrEdit* txtPassword2() const { return m_txtPassword2; }
@@ -60,9 +56,6 @@ public:
     TqzComboBox* cmbSizeLimitTempUnit() const { return m_cmbSizeLimitTempUnit; }
     TqzComboBox* cmbFileConv() const { return m_cmbFileConv; }
     TqzStringGrid* grdFiles() const { return m_grdFiles; }
-    TfraMemo* fraMemo() const { return m_fraMemo; }
-    QAction* actCompile() const { return m_actCompile; }
-    QAction* actExit() const { return m_actExit; }
 
     // The fields as the statement reads them, and the statement.
     TPdbDefinition Definition() const;
@@ -73,45 +66,51 @@ public:
     void cmbDbLinkDropDown();
     void cmbDbLinkProxyDropDown();
 
+    // The create, asked first; the editor closes once the PDB stands.
     void Compile(QObject* sender) override;
     // The editor closes with its connection.
     void DBChange(QObject* sender) override;
+    // The create stays offered whatever was edited.
+    void UpdateActions() override {}
 
 protected:
     // The two columns of each grid share its width.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The lists of the connection and the pages of the kind.
+    void Preset(const QString& schema) override;
+    QWidget* OpeningPage(TOpenMode mode) const override;
+    // The pages fill one statement: only the source page holds edits of its own.
+    bool ActivePageStandsAlone() const override { return IsActive(tabSource()); }
+    bool LoadDefine() override { return true; }
+    void GetSourceCreate(QStringList& s) override { s = MakeSQL(); }
+    void GetSourceDrop(QStringList& /*s*/) override {}
+    QList<QWidget*> ExistingOnlyPages() const override { return {}; }
 
 private:
-    TfrmPdb(IObjectWindow* owner, TPdbProcMode mode);
+    friend class TqzObjEditor;
+    static const TqzEditorKind& EditorKind();
+    explicit TfrmPdb(TfrmObject& owner);
     void BuildControls();
-    void Start(const QString& sourcePdb);
+    void CreatePdb();
     void SetCreateDir();
     void SetSourcePdb(const QString& name);
     void SetDbLink(TqzComboBox* box, bool unused);
-    void ShowSource();
-    void TabChanged(int index);
-    bool PageChanging();
-    void Watch(QWidget* control);
     // Runs the statement on the main session with the editor's query.
     void RunSessionStatement(const QString& sql);
     void GridSelectCell(TqzStringGrid* grid, int col, int row);
     void GridEdited(TqzStringGrid* grid, int row, const QString& value);
-    bool Refuse(const QString& message, QWidget* page, QWidget* control);
+    bool RefuseOn(const QString& message, QWidget* page, QWidget* control);
 
-    TPdbProcMode L_wPdbProcMode;
+    TPdbProcMode L_wPdbProcMode = TPdbProcMode::ppNomal;
     QString L_wBeforeCreateDir;
+    QString m_sourcePdb;        // the clone source to preselect
+    bool* m_noSource = nullptr; // set when a clone finds no source
     TqzQuery* m_qrySub = nullptr;
-    QWidget* m_pnlPersonalColor = nullptr;
-    QTabWidget* m_pagPdb = nullptr;
     QWidget* m_tabNomal = nullptr;
     QWidget* m_tabClone = nullptr;
     QWidget* m_tabPlugIn = nullptr;
     QWidget* m_tabProxy = nullptr;
     QWidget* m_tabStorage = nullptr;
-    QWidget* m_tabSource = nullptr;
-    QWidget* m_activePage = nullptr;
-    bool m_switching = false;
-    TqzStrEdit* m_txtName = nullptr;
     TqzStrEdit* m_txtUser = nullptr;
     TqzStrEdit* m_txtPassword1 = nullptr;
     TqzStrEdit* m_txtPassword2 = nullptr;
@@ -133,7 +132,4 @@ private:
     TqzComboBox* m_cmbSizeLimitTempUnit = nullptr;
     TqzComboBox* m_cmbFileConv = nullptr;
     TqzStringGrid* m_grdFiles = nullptr;
-    TfraMemo* m_fraMemo = nullptr;
-    QAction* m_actCompile = nullptr;
-    QAction* m_actExit = nullptr;
 };

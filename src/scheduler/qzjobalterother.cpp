@@ -5,6 +5,8 @@
 
 #include "common/qzsub.h"
 
+#include <optional>
+
 namespace {
 
 QString DayToSecond(const QString& interval)
@@ -17,6 +19,40 @@ template <typename List, typename Visit> void Pairs(const List& news, const List
 {
     for (qsizetype i = 0; i < news.size() && i < olds.size(); ++i)
         visit(news.at(i), olds.at(i));
+}
+
+// The text of an alteration: the visitor writes the lines of each (new, old) pair.
+template <typename List, typename Visit>
+QString AlterPairs(TJobSQLContext& context, const List news, const List olds, Visit visit)
+{
+    context.Lines.clear();
+    Pairs(news, olds, [&](const auto& n, const auto& o) { visit(context.Lines, n, o); });
+    return context.Text();
+}
+
+// SET_ATTRIBUTE of a text, or SET_ATTRIBUTE_NULL of an empty one.
+template <typename Inf>
+QString TextOrNullSQL(const Inf& n, TSchedulerAttribute attribute, const QString& value)
+{
+    return value.isEmpty() ? NullAttributeSQL(n.sSchema, n.sObject, attribute)
+                           : TextAttributeSQL(n.sSchema, n.sObject, attribute, value);
+}
+
+// SET_ATTRIBUTE of an expression (the value's own text unless given), or SET_ATTRIBUTE_NULL of
+// an empty value.
+template <typename Inf>
+QString ExprOrNullSQL(const Inf& n, TSchedulerAttribute attribute, const QString& value,
+                      const std::optional<QString>& expression = std::nullopt)
+{
+    return value.isEmpty() ? NullAttributeSQL(n.sSchema, n.sObject, attribute)
+                           : ExprAttributeSQL(n.sSchema, n.sObject, attribute, expression.value_or(value));
+}
+
+// The comment when it changed.
+template <typename Inf> void AppendComment(QStringList& lines, const Inf& n, const Inf& o)
+{
+    if (o.sComment != n.sComment)
+        lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
 }
 
 bool MembersDiffer(const TMemberInf& o, const TMemberInf& n)
@@ -58,28 +94,19 @@ void StepRows(const TJobSQLContext& context, const TChainStepInf& n, const TChai
 
 QString AlterJobClassSQL(TJobSQLContext& context)
 {
-    QStringList& lines = context.Lines;
-    lines.clear();
-    Pairs(context.Job.JobClassInf, context.Job.JobClassInfOld,
-          [&](const TJobClassInf& n, const TJobClassInf& o) {
-              if (o.sResource != n.sResource)
-                  lines << (n.sResource.isEmpty()
-                                ? NullAttributeSQL(n.sSchema, n.sObject, saRESOURCE_CONSUMER_GROUP)
-                                : TextAttributeSQL(n.sSchema, n.sObject, saRESOURCE_CONSUMER_GROUP,
-                                                   n.sResource));
-              if (o.sService != n.sService)
-                  lines << (n.sService.isEmpty()
-                                ? NullAttributeSQL(n.sSchema, n.sObject, saSERVICE)
-                                : TextAttributeSQL(n.sSchema, n.sObject, saSERVICE, n.sService));
-              if (o.wLogLevel != n.wLogLevel)
-                  lines << ExprAttributeSQL(n.sSchema, n.sObject, saLOGGING_LEVEL,
-                                            LogLevelConstant(n.wLogLevel));
-              if (o.iLogHistory != n.iLogHistory)
-                  lines << IntAttributeSQL(n.sSchema, n.sObject, saLOG_HISTORY, n.iLogHistory);
-              if (o.sComment != n.sComment)
-                  lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-          });
-    return context.Text();
+    return AlterPairs(context, context.Job.JobClassInf, context.Job.JobClassInfOld,
+                      [](QStringList& lines, const TJobClassInf& n, const TJobClassInf& o) {
+                          if (o.sResource != n.sResource)
+                              lines << TextOrNullSQL(n, saRESOURCE_CONSUMER_GROUP, n.sResource);
+                          if (o.sService != n.sService)
+                              lines << TextOrNullSQL(n, saSERVICE, n.sService);
+                          if (o.wLogLevel != n.wLogLevel)
+                              lines << ExprAttributeSQL(n.sSchema, n.sObject, saLOGGING_LEVEL,
+                                                        LogLevelConstant(n.wLogLevel));
+                          if (o.iLogHistory != n.iLogHistory)
+                              lines << IntAttributeSQL(n.sSchema, n.sObject, saLOG_HISTORY, n.iLogHistory);
+                          AppendComment(lines, n, o);
+                      });
 }
 
 QString AlterProgramSQL(TJobSQLContext& context)
@@ -150,227 +177,190 @@ QString AlterProgramSQL(TJobSQLContext& context)
 
 QString AlterScheduleSQL(TJobSQLContext& context)
 {
-    QStringList& lines = context.Lines;
-    lines.clear();
-    Pairs(context.Job.ScheduleInf, context.Job.ScheduleInfOld,
-          [&](const TScheduleInf& n, const TScheduleInf& o) {
-              const bool typeDiffers = o.wRunTimeType != n.wRunTimeType;
-              auto dates = [&] {
-                  if (o.sStDate != n.sStDate)
-                      lines << (n.sStDate.isEmpty()
-                                    ? NullAttributeSQL(n.sSchema, n.sObject, saSTART_DATE)
-                                    : ExprAttributeSQL(n.sSchema, n.sObject, saSTART_DATE, n.sStDate));
-                  if (o.sEdDate != n.sEdDate)
-                      lines << (n.sEdDate.isEmpty()
-                                    ? NullAttributeSQL(n.sSchema, n.sObject, saEND_DATE)
-                                    : ExprAttributeSQL(n.sSchema, n.sObject, saEND_DATE, n.sEdDate));
-                  if (o.sComment != n.sComment)
-                      lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-              };
-              switch (n.wRunTimeType) {
-              case rttREPEAT:
-                  if (o.wRunTimeType != rttREPEAT || o.sRepeat != n.sRepeat) {
-                      if (!n.sRepeat.isEmpty())
-                          lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL, n.sRepeat);
-                      else if (!typeDiffers)
-                          lines << NullAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL);
-                      else
-                          lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
-                  }
-                  dates();
-                  return;
-              case rttQUE:
-              case rttFILEWATCHER: {
-                  if (o.wRunTimeType == rttFILEWATCHER && n.wRunTimeType == rttQUE)
-                      lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
-                  if (o.wRunTimeType == rttREPEAT && o.sRepeat.isEmpty())
-                      lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL,
-                                                QStringLiteral("FREQ=YEARLY"));
-                  if (n.wRunTimeType == rttQUE) {
-                      if (!n.sQueSchema.isEmpty() && !n.sQueObject.isEmpty() && !n.sCond.isEmpty() &&
-                          (typeDiffers || o.sQueSchema != n.sQueSchema || o.sQueObject != n.sQueObject ||
-                           o.sQueAgent != n.sQueAgent || o.sCond != n.sCond))
-                          lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
-                                                        QueueSpec(n));
-                  } else if (!n.sFWSchema.isEmpty() && !n.sFWObject.isEmpty() && !n.sCond.isEmpty() &&
-                             (typeDiffers || o.sFWSchema != n.sFWSchema || o.sFWObject != n.sFWObject ||
-                              o.sCond != n.sCond)) {
-                      lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
-                                                    BareName(n.sFWSchema, n.sFWObject));
-                  }
-                  dates();
-                  return;
-              }
-              case rttIMMEDIATE:
-              case rttONETIME:
-              case rttSCHEDULE:
-                  return;
-              }
-          });
-    return context.Text();
+    return AlterPairs(
+        context, context.Job.ScheduleInf, context.Job.ScheduleInfOld,
+        [&](QStringList& lines, const TScheduleInf& n, const TScheduleInf& o) {
+            const bool typeDiffers = o.wRunTimeType != n.wRunTimeType;
+            auto dates = [&] {
+                if (o.sStDate != n.sStDate)
+                    lines << ExprOrNullSQL(n, saSTART_DATE, n.sStDate);
+                if (o.sEdDate != n.sEdDate)
+                    lines << ExprOrNullSQL(n, saEND_DATE, n.sEdDate);
+                AppendComment(lines, n, o);
+            };
+            switch (n.wRunTimeType) {
+            case rttREPEAT:
+                if (o.wRunTimeType != rttREPEAT || o.sRepeat != n.sRepeat) {
+                    if (!n.sRepeat.isEmpty())
+                        lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL, n.sRepeat);
+                    else if (!typeDiffers)
+                        lines << NullAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL);
+                    else
+                        lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
+                }
+                dates();
+                return;
+            case rttQUE:
+            case rttFILEWATCHER: {
+                if (o.wRunTimeType == rttFILEWATCHER && n.wRunTimeType == rttQUE)
+                    lines << NullAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC);
+                if (o.wRunTimeType == rttREPEAT && o.sRepeat.isEmpty())
+                    lines << TextAttributeSQL(n.sSchema, n.sObject, saREPEAT_INTERVAL,
+                                              QStringLiteral("FREQ=YEARLY"));
+                if (n.wRunTimeType == rttQUE) {
+                    if (!n.sQueSchema.isEmpty() && !n.sQueObject.isEmpty() && !n.sCond.isEmpty() &&
+                        (typeDiffers || o.sQueSchema != n.sQueSchema || o.sQueObject != n.sQueObject ||
+                         o.sQueAgent != n.sQueAgent || o.sCond != n.sCond))
+                        lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
+                                                      QueueSpec(n));
+                } else if (!n.sFWSchema.isEmpty() && !n.sFWObject.isEmpty() && !n.sCond.isEmpty() &&
+                           (typeDiffers || o.sFWSchema != n.sFWSchema || o.sFWObject != n.sFWObject ||
+                            o.sCond != n.sCond)) {
+                    lines << TextPairAttributeSQL(n.sSchema, n.sObject, saEVENT_SPEC, n.sCond,
+                                                  BareName(n.sFWSchema, n.sFWObject));
+                }
+                dates();
+                return;
+            }
+            case rttIMMEDIATE:
+            case rttONETIME:
+            case rttSCHEDULE:
+                return;
+            }
+        });
 }
 
 QString AlterCredentialSQL(TJobSQLContext& context)
 {
-    context.Lines.clear();
     const bool v12102 = context.From(kVer12102);
-    const TCredentialsInf news = context.Job.CredentialsInf;
-    const TCredentialsInf olds = context.Job.CredentialsInfOld;
-    Pairs(news, olds, [&](const TCredentialInf& n, const TCredentialInf& o) {
-        QStringList& lines = context.Lines;
-        auto text = [&](TSchedulerAttribute attribute, const QString& value) {
-            lines << (v12102 ? TextCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
-                             : TextAttributeSQL(n.sSchema, n.sObject, attribute, value));
-        };
-        auto expr = [&](TSchedulerAttribute attribute, const QString& value) {
-            lines << (v12102 ? ExprCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
-                             : ExprAttributeSQL(n.sSchema, n.sObject, attribute, value));
-        };
-        if (o.sUserName != n.sUserName)
-            text(saUSERNAME, n.sUserName);
-        if (o.sPassword != n.sPassword) {
-            if (n.sPassword.isEmpty())
-                expr(saPASSWORD, QStringLiteral("NULL"));
-            else
-                text(saPASSWORD, n.sPassword);
-        }
-        if (o.sDBRole != n.sDBRole)
-            lines << (n.sDBRole.isEmpty()
-                          ? NullAttributeSQL(n.sSchema, n.sObject, saDATABASE_ROLE)
-                          : TextAttributeSQL(n.sSchema, n.sObject, saDATABASE_ROLE, n.sDBRole));
-        if (o.sWinDomain != n.sWinDomain)
-            text(saWINDOWS_DOMAIN, n.sWinDomain);
-        if (o.sComment != n.sComment)
-            text(saCOMMENTS, n.sComment);
-        if (o.bEnabled != n.bEnabled) {
-            if (n.bEnabled)
-                AppendEnableCredential(context);
-            else
-                AppendDisableCredential(context);
-        }
-    });
-    return context.Text();
+    return AlterPairs(
+        context, context.Job.CredentialsInf, context.Job.CredentialsInfOld,
+        [&](QStringList& lines, const TCredentialInf& n, const TCredentialInf& o) {
+            auto text = [&](TSchedulerAttribute attribute, const QString& value) {
+                lines << (v12102 ? TextCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
+                                 : TextAttributeSQL(n.sSchema, n.sObject, attribute, value));
+            };
+            auto expr = [&](TSchedulerAttribute attribute, const QString& value) {
+                lines << (v12102 ? ExprCredentialAttributeSQL(n.sSchema, n.sObject, attribute, value)
+                                 : ExprAttributeSQL(n.sSchema, n.sObject, attribute, value));
+            };
+            if (o.sUserName != n.sUserName)
+                text(saUSERNAME, n.sUserName);
+            if (o.sPassword != n.sPassword) {
+                if (n.sPassword.isEmpty())
+                    expr(saPASSWORD, QStringLiteral("NULL"));
+                else
+                    text(saPASSWORD, n.sPassword);
+            }
+            if (o.sDBRole != n.sDBRole)
+                lines << TextOrNullSQL(n, saDATABASE_ROLE, n.sDBRole);
+            if (o.sWinDomain != n.sWinDomain)
+                text(saWINDOWS_DOMAIN, n.sWinDomain);
+            if (o.sComment != n.sComment)
+                text(saCOMMENTS, n.sComment);
+            if (o.bEnabled != n.bEnabled) {
+                if (n.bEnabled)
+                    AppendEnableCredential(context);
+                else
+                    AppendDisableCredential(context);
+            }
+        });
 }
 
 QString AlterFileWatcherSQL(TJobSQLContext& context)
 {
-    context.Lines.clear();
-    const TFileWatchersInf news = context.Job.FileWatcherInf;
-    const TFileWatchersInf olds = context.Job.FileWatcherInfOld;
-    Pairs(news, olds, [&](const TFileWatcherInf& n, const TFileWatcherInf& o) {
-        QStringList& lines = context.Lines;
-        if (o.sDirPath != n.sDirPath)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saDIRECTORY_PATH, n.sDirPath);
-        if (o.sFile != n.sFile)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saFILE_NAME, n.sFile);
-        if (o.sCreSchema != n.sCreSchema || o.sCreObject != n.sCreObject)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCREDENTIAL_NAME,
-                                      BareName(n.sCreSchema, n.sCreObject));
-        if (o.sDesSchema != n.sDesSchema || o.sDesObject != n.sDesObject) {
-            if (n.sDesSchema.isEmpty() && n.sDesObject.isEmpty())
-                lines << NullAttributeSQL(n.sSchema, n.sObject, saDESTINATION);
-            else
-                lines << TextAttributeSQL(n.sSchema, n.sObject, saDESTINATION,
-                                          BareName(n.sDesSchema, n.sDesObject));
-        }
-        if (o.iFileMinSize != n.iFileMinSize)
-            lines << IntAttributeSQL(n.sSchema, n.sObject, saMIN_FILE_SIZE, n.iFileMinSize);
-        if (o.sFilePeriod != n.sFilePeriod || o.bFilePeriodNull != n.bFilePeriodNull) {
-            if (n.bFilePeriodNull)
-                lines << NullAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION);
-            else
-                lines << ExprAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION,
-                                          DayToSecond(n.sFilePeriod));
-        }
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-        if (o.sComment != n.sComment)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-    });
-    return context.Text();
+    return AlterPairs(context, context.Job.FileWatcherInf, context.Job.FileWatcherInfOld,
+                      [&](QStringList& lines, const TFileWatcherInf& n, const TFileWatcherInf& o) {
+                          if (o.sDirPath != n.sDirPath)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saDIRECTORY_PATH, n.sDirPath);
+                          if (o.sFile != n.sFile)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saFILE_NAME, n.sFile);
+                          if (o.sCreSchema != n.sCreSchema || o.sCreObject != n.sCreObject)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saCREDENTIAL_NAME,
+                                                        BareName(n.sCreSchema, n.sCreObject));
+                          if (o.sDesSchema != n.sDesSchema || o.sDesObject != n.sDesObject) {
+                              if (n.sDesSchema.isEmpty() && n.sDesObject.isEmpty())
+                                  lines << NullAttributeSQL(n.sSchema, n.sObject, saDESTINATION);
+                              else
+                                  lines << TextAttributeSQL(n.sSchema, n.sObject, saDESTINATION,
+                                                            BareName(n.sDesSchema, n.sDesObject));
+                          }
+                          if (o.iFileMinSize != n.iFileMinSize)
+                              lines << IntAttributeSQL(n.sSchema, n.sObject, saMIN_FILE_SIZE, n.iFileMinSize);
+                          if (o.sFilePeriod != n.sFilePeriod || o.bFilePeriodNull != n.bFilePeriodNull) {
+                              if (n.bFilePeriodNull)
+                                  lines << NullAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION);
+                              else
+                                  lines << ExprAttributeSQL(n.sSchema, n.sObject, saSTEADY_STATE_DURATION,
+                                                            DayToSecond(n.sFilePeriod));
+                          }
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                          AppendComment(lines, n, o);
+                      });
 }
 
 QString AlterDBConnectSQL(TJobSQLContext& context)
 {
-    context.Lines.clear();
-    const TDBConnectsInf news = context.Job.DBConnectInf;
-    const TDBConnectsInf olds = context.Job.DBConnectInfOld;
-    Pairs(news, olds, [&](const TDBConnectInf& n, const TDBConnectInf& o) {
-        QStringList& lines = context.Lines;
-        if (o.bEnabled)
-            AppendDisable(context);
-        if (o.sAgtSchema != n.sAgtSchema || o.sAgtObject != n.sAgtObject)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saAGENT, BareName(n.sAgtSchema, n.sAgtObject));
-        if (o.sConnect != n.sConnect)
-            lines << (n.sConnect.isEmpty()
-                          ? NullAttributeSQL(n.sSchema, n.sObject, saCONNECT_INFO)
-                          : TextAttributeSQL(n.sSchema, n.sObject, saCONNECT_INFO, n.sConnect));
-        if (o.sComment != n.sComment)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-        if (n.bEnabled)
-            AppendEnable(context);
-    });
-    return context.Text();
+    return AlterPairs(context, context.Job.DBConnectInf, context.Job.DBConnectInfOld,
+                      [&](QStringList& lines, const TDBConnectInf& n, const TDBConnectInf& o) {
+                          if (o.bEnabled)
+                              AppendDisable(context);
+                          if (o.sAgtSchema != n.sAgtSchema || o.sAgtObject != n.sAgtObject)
+                              lines << TextAttributeSQL(n.sSchema, n.sObject, saAGENT,
+                                                        BareName(n.sAgtSchema, n.sAgtObject));
+                          if (o.sConnect != n.sConnect)
+                              lines << TextOrNullSQL(n, saCONNECT_INFO, n.sConnect);
+                          AppendComment(lines, n, o);
+                          if (n.bEnabled)
+                              AppendEnable(context);
+                      });
 }
 
 QString AlterGroupSQL(TJobSQLContext& context)
 {
-    context.Lines.clear();
-    const TGroupsInf news = context.Job.GroupInf;
-    const TGroupsInf olds = context.Job.GroupInfOld;
-    Pairs(news, olds, [&](const TGroupInf& n, const TGroupInf& o) {
-        QStringList& lines = context.Lines;
-        if (MembersDiffer(o.wMemberInf, n.wMemberInf)) {
-            const QString oldList = GroupMemberList(o.wMemberInf);
-            const QString newList = GroupMemberList(n.wMemberInf);
-            if (!oldList.isEmpty())
-                lines << RemoveGroupMemberSQL(n.sSchema, n.sObject, oldList);
-            if (!newList.isEmpty())
-                lines << AddGroupMemberSQL(n.sSchema, n.sObject, newList);
-        }
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-        if (o.sComment != n.sComment)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-    });
-    return context.Text();
+    return AlterPairs(context, context.Job.GroupInf, context.Job.GroupInfOld,
+                      [&](QStringList& lines, const TGroupInf& n, const TGroupInf& o) {
+                          if (MembersDiffer(o.wMemberInf, n.wMemberInf)) {
+                              const QString oldList = GroupMemberList(o.wMemberInf);
+                              const QString newList = GroupMemberList(n.wMemberInf);
+                              if (!oldList.isEmpty())
+                                  lines << RemoveGroupMemberSQL(n.sSchema, n.sObject, oldList);
+                              if (!newList.isEmpty())
+                                  lines << AddGroupMemberSQL(n.sSchema, n.sObject, newList);
+                          }
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                          AppendComment(lines, n, o);
+                      });
 }
 
 QString AlterChainSQL(TJobSQLContext& context)
 {
-    context.Lines.clear();
-    const TChainsInf news = context.Job.ChainInf;
-    const TChainsInf olds = context.Job.ChainInfOld;
-    Pairs(news, olds, [&](const TChainInf& n, const TChainInf& o) {
-        QStringList& lines = context.Lines;
-        if (o.sEvaluationInterval != n.sEvaluationInterval)
-            lines << (n.sEvaluationInterval.isEmpty()
-                          ? NullAttributeSQL(n.sSchema, n.sObject, saEVALUATION_INTERVAL)
-                          : ExprAttributeSQL(n.sSchema, n.sObject, saEVALUATION_INTERVAL,
-                                             DayToSecond(n.sEvaluationInterval)));
-        if (o.sComment != n.sComment)
-            lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
-        if (o.bEnabled != n.bEnabled) {
-            AppendEnableOrDisable(context, n.bEnabled);
-        }
-    });
-    return context.Text();
+    return AlterPairs(context, context.Job.ChainInf, context.Job.ChainInfOld,
+                      [&](QStringList& lines, const TChainInf& n, const TChainInf& o) {
+                          if (o.sEvaluationInterval != n.sEvaluationInterval)
+                              lines << ExprOrNullSQL(n, saEVALUATION_INTERVAL, n.sEvaluationInterval,
+                                                     DayToSecond(n.sEvaluationInterval));
+                          AppendComment(lines, n, o);
+                          if (o.bEnabled != n.bEnabled) {
+                              AppendEnableOrDisable(context, n.bEnabled);
+                          }
+                      });
 }
 
 QString AlterChainStepSQL(TJobSQLContext& context)
 {
-    QStringList& lines = context.Lines;
-    lines.clear();
-    Pairs(context.Job.ChainStepInf, context.Job.ChainStepInfOld,
-          [&](const TChainStepInf& n, const TChainStepInf& o) {
-              StepRows(context, n, o, [&](TSchedulerAttribute attribute, const QString& value, bool isText) {
-                  lines << ChainStepAttributeSQL(n.sChainSchema, n.sChainObject, n.sObject, attribute, value,
-                                                 isText);
-              });
-          });
-    return context.Text();
+    return AlterPairs(context, context.Job.ChainStepInf, context.Job.ChainStepInfOld,
+                      [&](QStringList& lines, const TChainStepInf& n, const TChainStepInf& o) {
+                          StepRows(context, n, o,
+                                   [&](TSchedulerAttribute attribute, const QString& value, bool isText) {
+                                       lines << ChainStepAttributeSQL(n.sChainSchema, n.sChainObject,
+                                                                      n.sObject, attribute, value, isText);
+                                   });
+                      });
 }
 
 QString AlterRunChainStepSQL(TJobSQLContext& context)

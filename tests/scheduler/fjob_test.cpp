@@ -378,6 +378,35 @@ TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
                 "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
 }
 
+// A file taken from the chooser is an edit like a typed one: a stored job turns modified, so
+// the apply is offered and writes the new file.
+TEST_P(JobEditorWindowTest, AFileChosenForAStoredJobMarksItModifiedAndIsApplied)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = EmptyFile(folder, "weekly.sh");
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_CHOSEN', job_type => "
+                            "'EXECUTABLE', job_action => '/usr/bin/true'); END;")});
+    auto* editor = OpenJob(QStringLiteral("RT_CHOSEN"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->txtFile()->text(), QStringLiteral("/usr/bin/true"));
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(editor->actCompile()->isEnabled());
+
+    ChooseFile(editor, file);
+    EXPECT_EQ(editor->txtFile()->text(), file);
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_TRUE(editor->actCompile()->isEnabled());
+
+    Apply(editor);
+    EXPECT_EQ(Job("RT_CHOSEN"),
+              QStringList({QStringLiteral("EXECUTABLE|%1|0|IMMEDIATE|-|FALSE|-").arg(file)}))
+        << Log().toStdString();
+    EXPECT_FALSE(editor->Modified());
+    Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_CHOSEN'); END;")});
+}
+
 TEST_P(JobEditorWindowTest, AnEmptyValueOfAnArgumentWithADefaultLeavesTheProgramsDefault)
 {
     Execute(

@@ -343,44 +343,23 @@ TEST_P(ProgramEditorTest, TheFileChooserOfEitherEditorFillsTheActionsFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString file = folder.filePath(QStringLiteral("nightly.sh"));
-    {
-        QFile script(file);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    }
-    // Clicks the chooser, which takes `chosen` or, when that is empty, is cancelled.
-    const auto choose = [](QWidget* editor, const QString& chosen) {
-        auto* button = editor->findChild<QPushButton*>(QStringLiteral("btnFile"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        ScriptedPrompter prompter([&chosen](QDialog& dialog) {
-            auto* open = qobject_cast<QFileDialog*>(&dialog);
-            EXPECT_NE(open, nullptr);
-            if (!open || chosen.isEmpty())
-                return static_cast<int>(QDialog::Rejected);
-            open->selectFile(chosen);
-            static_cast<QDialog*>(open)->accept();
-            return open->result();
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(prompter.count(), 1);
-    };
+    const QString file = EmptyFile(folder, "nightly.sh");
 
     auto* job = NewEditor<TfrmJob>(otJob);
     ASSERT_NE(job, nullptr);
     job->cmbType()->setCurrentIndex(job->cmbType()->findText(QStringLiteral("EXECUTABLE")));
-    choose(job, file);
+    ChooseFile(job, file);
     EXPECT_EQ(job->txtFile()->text(), file);
-    choose(job, QString());
+    ChooseFile(job, QString());
     EXPECT_EQ(job->txtFile()->text(), file);
 
     auto* editor = NewProgram();
     ASSERT_NE(editor, nullptr);
     Retype(editor->txtName(), "rt_chosen");
     ChooseType(editor, QStringLiteral("EXECUTABLE"));
-    choose(editor, file);
+    ChooseFile(editor, file);
     EXPECT_EQ(editor->txtFile()->text(), file);
-    choose(editor, QString());
+    ChooseFile(editor, QString());
     EXPECT_EQ(editor->txtFile()->text(), file);
     Apply(editor);
     EXPECT_EQ(Program("RT_CHOSEN"), QStringList({"EXECUTABLE|" + file + "|0|FALSE|-"}))

@@ -7,6 +7,11 @@
 
 #include "scheduler/windows/qzjobeditor.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+
 class JobEditorTest : public JobWindowFixture
 {
 protected:
@@ -45,6 +50,33 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
     QString Log() const { return executionLog.join(QLatin1Char('\n')); }
+    // An empty file of the name in the folder, and its path.
+    static QString EmptyFile(const QTemporaryDir& folder, const char* name)
+    {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+        return path;
+    }
+    // Clicks the action's file chooser, which takes `chosen` or, when that is empty, is
+    // cancelled.
+    static void ChooseFile(QWidget* editor, const QString& chosen)
+    {
+        auto* button = editor->findChild<QPushButton*>(QStringLiteral("btnFile"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        ScriptedPrompter prompter([&chosen](QDialog& dialog) {
+            auto* open = qobject_cast<QFileDialog*>(&dialog);
+            EXPECT_NE(open, nullptr);
+            if (!open || chosen.isEmpty())
+                return static_cast<int>(QDialog::Rejected);
+            open->selectFile(chosen);
+            static_cast<QDialog*>(open)->accept();
+            return open->result();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(prompter.count(), 1);
+    }
 
     TfrmJobList* list = nullptr;
 };

@@ -50,15 +50,37 @@ QStringList ClearIfSet(const char* variable, const char* column, TSchedulerAttri
         Q("   END;")};
 }
 
-// A job calling TEASHOP.TEA_RECALC_POINTS with two arguments, run at once.
-TqzJobValues ProcedureJob()
+// The editor's job, as its controls hold it, with the call its radio buttons make.
+struct EditedJob
 {
-    TqzJobValues v;
-    v.Type = Q("STORED_PROCEDURE");
-    v.ObjSchema = Q("TEASHOP");
-    v.ObjObject = Q("TEA_RECALC_POINTS");
-    v.RunTime = Q("即時");
+    TJobInf Job;
+    TJobCall Call = TJobCall::Procedure;
+};
+
+// A job of the editor named QSADMIN.J1, with the defaults of an empty record.
+EditedJob Named()
+{
+    EditedJob v;
+    v.Job.sSchema = kOwner;
+    v.Job.sObject = kJob;
     return v;
+}
+
+// A job calling TEASHOP.TEA_RECALC_POINTS with two arguments, run at once.
+EditedJob ProcedureJob()
+{
+    EditedJob v = Named();
+    v.Job.wJobType = typSTORED_PROCEDURE;
+    v.Job.wAction.sSchema = Q("TEASHOP");
+    v.Job.wAction.sObject = Q("TEA_RECALC_POINTS");
+    v.Job.wRunTimeType = rttIMMEDIATE;
+    return v;
+}
+
+// The block frame's text as the editor holds it.
+QStringList Text(const char* text)
+{
+    return Q(text).split(QLatin1Char('\n'));
 }
 
 TqzJobArgumentRow Row(const char* name, const char* type, const char* def, const char* value,
@@ -144,132 +166,124 @@ TEST_F(JobRules, TheFirstFailingCheckNamesItsMessageAndControl)
     struct Case
     {
         const char* What;
-        std::function<void(TqzJobValues&, QString& name)> Edit;
+        std::function<void(EditedJob&, QString& name)> Edit;
         const char* Message; // "" when the values pass
         const char* Control;
     };
     const Case cases[] = {
-        {"name", [](TqzJobValues&, QString& n) { n = Q("  "); }, "名前を入力して下さい。", "txtName"},
+        {"name", [](EditedJob&, QString& n) { n = Q("  "); }, "名前を入力して下さい。", "txtName"},
         {"block",
-         [](TqzJobValues& v, QString&) {
+         [](EditedJob& v, QString&) {
              v = {};
-             v.PLSQL = Q(" \n ");
+             v.Job.wAction.sSQL = Text(" \n ");
          },
          "PL/SQLブロックを入力して下さい。", "txtSQL"},
         {"sql script",
-         [](TqzJobValues& v, QString&) {
+         [](EditedJob& v, QString&) {
              v = {};
-             v.Type = Q("SQL_SCRIPT");
+             v.Job.wJobType = typSQL_SCRIPT;
          },
          "PL/SQLブロックを入力して下さい。", "txtSQL"},
-        {"procedure schema", [](TqzJobValues& v, QString&) { v.ObjSchema = Q(" "); },
+        {"procedure schema", [](EditedJob& v, QString&) { v.Job.wAction.sSchema = Q(" "); },
          "プロシージャのスキーマ名を入力して下さい。", "cmbObjSchema"},
-        {"procedure", [](TqzJobValues& v, QString&) { v.ObjObject.clear(); },
+        {"procedure", [](EditedJob& v, QString&) { v.Job.wAction.sObject.clear(); },
          "プロシージャ名を入力して下さい。", "cmbObjObject"},
-        {"package",
-         [](TqzJobValues& v, QString&) {
-             v.RdoProcedure = false;
-             v.RdoPackage = true;
-         },
+        {"package", [](EditedJob& v, QString&) { v.Call = TJobCall::Package; },
          "パッケージ名を入力して下さい。", "cmbObjPackage"},
-        {"remote",
-         [](TqzJobValues& v, QString&) {
-             v.RdoProcedure = false;
-             v.RdoRemote = true;
-         },
+        {"remote", [](EditedJob& v, QString&) { v.Call = TJobCall::Remote; },
          "リモート・ストアド・プロシージャ名を入力して下さい。", "txtRemote"},
         {"program schema",
-         [](TqzJobValues& v, QString&) {
-             v.RdoProcedure = false;
-             v.RdoName = true;
-             v.ObjSchema.clear();
+         [](EditedJob& v, QString&) {
+             v.Call = TJobCall::Program;
+             v.Job.wAction.sSchema.clear();
          },
          "プログラムのスキーマ名を入力して下さい。", "cmbObjSchema"},
         {"program",
-         [](TqzJobValues& v, QString&) {
-             v.RdoProcedure = false;
-             v.RdoName = true;
-             v.ObjObject.clear();
+         [](EditedJob& v, QString&) {
+             v.Call = TJobCall::Program;
+             v.Job.wAction.sObject.clear();
          },
          "プログラム名を入力して下さい。", "cmbObjObject"},
         {"chain schema",
-         [](TqzJobValues& v, QString&) {
-             v.Type = Q("CHAIN");
-             v.ObjSchema.clear();
+         [](EditedJob& v, QString&) {
+             v.Job.wJobType = typCHAIN;
+             v.Job.wAction.sSchema.clear();
          },
          "チェーンスキーマ名を入力して下さい。", "cmbObjSchema"},
         {"chain",
-         [](TqzJobValues& v, QString&) {
-             v.Type = Q("CHAIN");
-             v.ObjObject.clear();
+         [](EditedJob& v, QString&) {
+             v.Job.wJobType = typCHAIN;
+             v.Job.wAction.sObject.clear();
          },
          "チェーンオブジェクト名を入力して下さい。", "cmbObjObject"},
-        {"file", [](TqzJobValues& v, QString&) { v.Type = Q("EXECUTABLE"); }, "ファイル名を入力して下さい。",
-         "txtFile"},
+        {"file", [](EditedJob& v, QString&) { v.Job.wJobType = typEXECUTABLE; },
+         "ファイル名を入力して下さい。", "txtFile"},
         // The type comes before the run time.
         {"type first",
-         [](TqzJobValues& v, QString&) {
-             v.Type = Q("EXECUTABLE");
-             v.RunTime = Q("キュー");
+         [](EditedJob& v, QString&) {
+             v.Job.wJobType = typEXECUTABLE;
+             v.Job.wRunTimeType = rttQUE;
          },
          "ファイル名を入力して下さい。", "txtFile"},
         {"queue schema",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("キュー");
-             v.StDate = Q("SYSTIMESTAMP");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttQUE;
+             v.Job.sStDate = Q("SYSTIMESTAMP");
          },
          "キューのスキーマを入力して下さい。", "cmbQueSchema"},
         {"queue",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("キュー");
-             v.QueSchema = Q("TEASHOP");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttQUE;
+             v.Job.sQueSchema = Q("TEASHOP");
          },
          "キューのオブジェクトを入力して下さい。", "cmbQueObject"},
-        {"file watcher schema", [](TqzJobValues& v, QString&) { v.RunTime = Q("ファイル・ウォッチャ"); },
+        {"file watcher schema", [](EditedJob& v, QString&) { v.Job.wRunTimeType = rttFILEWATCHER; },
          "ファイル・ウォッチャのスキーマを入力して下さい。", "cmbFilSchema"},
         {"file watcher",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("ファイル・ウォッチャ");
-             v.FilSchema = Q("TEASHOP");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttFILEWATCHER;
+             v.Job.sFWSchema = Q("TEASHOP");
          },
          "ファイル・ウォッチャのオブジェクトを入力して下さい。", "cmbFilObject"},
-        {"schedule schema", [](TqzJobValues& v, QString&) { v.RunTime = Q("スケジュール"); },
+        {"schedule schema", [](EditedJob& v, QString&) { v.Job.wRunTimeType = rttSCHEDULE; },
          "スケジュールのスキーマを入力して下さい。", "cmbSchSchema"},
         {"schedule",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("スケジュール");
-             v.SchSchema = Q("TEASHOP");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttSCHEDULE;
+             v.Job.sSchSchema = Q("TEASHOP");
          },
          "スケジュールのオブジェクトを入力して下さい。", "cmbSchObject"},
         // The run-time fields are tested without trimming: a blank is a value.
         {"blank schedule passes",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("スケジュール");
-             v.SchSchema = Q(" ");
-             v.SchObject = Q(" ");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttSCHEDULE;
+             v.Job.sSchSchema = Q(" ");
+             v.Job.sSchObject = Q(" ");
          },
          "", ""},
         {"repeat without interval passes",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("繰返し");
-             v.StDate = Q("SYSTIMESTAMP");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttREPEAT;
+             v.Job.sStDate = Q("SYSTIMESTAMP");
          },
          "", ""},
         // A cleared start date that would be written is refused.
         {"start date",
-         [](TqzJobValues& v, QString&) {
-             v.RunTime = Q("1回");
-             v.StDate = Q(" ");
+         [](EditedJob& v, QString&) {
+             v.Job.wRunTimeType = rttONETIME;
+             v.Job.sStDate = Q(" ");
          },
          "開始日を入力して下さい。", "txtStDate"},
-        {"immediate passes", [](TqzJobValues&, QString&) {}, "", ""},
+        {"immediate passes", [](EditedJob&, QString&) {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        TqzJobValues v = ProcedureJob();
+        EditedJob v = ProcedureJob();
         QString name = kJob;
         c.Edit(v, name);
-        const std::optional<TqzJobRefusal> got = CheckJob(name, kOwner, v, v, true);
+        v.Job.sSchema = kOwner;
+        v.Job.sObject = name;
+        const std::optional<TqzJobRefusal> got = CheckJob(v.Job, v.Call, v.Job, true);
         if (*c.Message == 0) {
             EXPECT_FALSE(got.has_value()) << S(got ? got->Message : QString());
         } else {
@@ -278,17 +292,19 @@ TEST_F(JobRules, TheFirstFailingCheckNamesItsMessageAndControl)
             EXPECT_EQ(S(got->Control), c.Control);
         }
     }
-    EXPECT_EQ(CheckJob(kJob, Q(""), ProcedureJob(), ProcedureJob(), true),
+    EditedJob noSchema = ProcedureJob();
+    noSchema.Job.sSchema = Q("");
+    EXPECT_EQ(CheckJob(noSchema.Job, noSchema.Call, noSchema.Job, true),
               (TqzJobRefusal{Q("スキーマ名を入力して下さい。"), Q("cmbSchema")}));
     // An existing job whose stored start date is null keeps it while nothing writes it.
-    TqzJobValues saved = ProcedureJob();
-    saved.RunTime = Q("繰返し");
-    saved.Repeat = Q("FREQ=DAILY");
-    TqzJobValues current = saved;
-    current.Comment = Q("changed");
-    EXPECT_FALSE(CheckJob(kJob, kOwner, current, saved, false).has_value());
-    current.RunTime = Q("1回");
-    EXPECT_TRUE(CheckJob(kJob, kOwner, current, saved, false).has_value());
+    EditedJob saved = ProcedureJob();
+    saved.Job.wRunTimeType = rttREPEAT;
+    saved.Job.sRepeat = Q("FREQ=DAILY");
+    EditedJob current = saved;
+    current.Job.sComment = Q("changed");
+    EXPECT_FALSE(CheckJob(current.Job, current.Call, saved.Job, false).has_value());
+    current.Job.wRunTimeType = rttONETIME;
+    EXPECT_TRUE(CheckJob(current.Job, current.Call, saved.Job, false).has_value());
 }
 
 TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
@@ -296,23 +312,17 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
     struct Case
     {
         const char* What;
-        std::function<void(TqzJobValues&)> Choose;
+        std::function<void(EditedJob&)> Choose;
         QList<TqzJobArgumentRow> Rows;
         QStringList Expected; // position|name|type|default|value[|default: no value sent]
     };
-    const auto procedure = [](TqzJobValues&) {};
-    const auto executable = [](TqzJobValues& v) {
-        v.Type = Q("EXECUTABLE");
-        v.File = Q("/bin/true");
+    const auto procedure = [](EditedJob&) {};
+    const auto executable = [](EditedJob& v) {
+        v.Job.wJobType = typEXECUTABLE;
+        v.Job.wAction.sFile = Q("/bin/true");
     };
-    const auto remote = [](TqzJobValues& v) {
-        v.RdoProcedure = false;
-        v.RdoRemote = true;
-    };
-    const auto program = [](TqzJobValues& v) {
-        v.RdoProcedure = false;
-        v.RdoName = true;
-    };
+    const auto remote = [](EditedJob& v) { v.Call = TJobCall::Remote; };
+    const auto program = [](EditedJob& v) { v.Call = TJobCall::Program; };
     const Case cases[] = {
         // An empty value of a procedure's parameter is an empty text.
         {"procedure",
@@ -320,10 +330,7 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
          {Row("P_A", "NUMBER", "", ""), Row("", "", "", "x"), Row("", "DATE", "", "2")},
          {"1|P_A|NUMBER||", "2||DATE||2"}},
         {"package",
-         [](TqzJobValues& v) {
-             v.RdoProcedure = false;
-             v.RdoPackage = true;
-         },
+         [](EditedJob& v) { v.Call = TJobCall::Package; },
          {Row("P_A", "", "", "1")},
          {"1|P_A|||1"}},
         // A value after an empty row takes the next position.
@@ -343,14 +350,14 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
          {Row("P_ID", "NUMBER", "", ""), Row("P_RATE", "NUMBER", "0.01", ""),
           Row("P_MAX", "NUMBER", "9", "3")},
          {"1|P_ID|NUMBER||", "2|P_RATE|NUMBER|0.01||default", "3|P_MAX|NUMBER|9|3"}},
-        {"block", [](TqzJobValues& v) { v.Type = Q("PLSQL_BLOCK"); }, {Row("A", "B", "C", "D")}, {}},
-        {"chain", [](TqzJobValues& v) { v.Type = Q("CHAIN"); }, {Row("A", "B", "C", "D")}, {}},
+        {"block", [](EditedJob& v) { v.Job.wJobType = typPLSQL_BLOCK; }, {Row("A", "B", "C", "D")}, {}},
+        {"chain", [](EditedJob& v) { v.Job.wJobType = typCHAIN; }, {Row("A", "B", "C", "D")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        TqzJobValues v = ProcedureJob();
+        EditedJob v = ProcedureJob();
         c.Choose(v);
-        const TArgumentInf got = CollectJobArguments(c.Rows, v);
+        const TArgumentInf got = CollectJobArguments(c.Rows, v.Job, v.Call);
         QStringList rows;
         for (const TArgumentDetails& d : got.wDetails)
             rows << QStringLiteral("%1|%2|%3|%4|%5").arg(d.iPos).arg(d.sName, d.sType, d.sDefault, d.sValue) +
@@ -360,14 +367,14 @@ TEST_F(JobRules, ArgumentRowsCountByTheActionAndAreNumberedWithoutGaps)
     }
     // Changed values: against the snapshot's row, or all of them when the row count differs.
     QList<TqzJobArgumentRow> rows = TwoArguments();
-    EXPECT_FALSE(JobArgumentsChanged(rows, ProcedureJob(), true));
-    EXPECT_TRUE(JobArgumentsChanged(rows, ProcedureJob(), false));
+    EXPECT_FALSE(JobArgumentsChanged(rows, ProcedureJob().Job, TJobCall::Procedure, true));
+    EXPECT_TRUE(JobArgumentsChanged(rows, ProcedureJob().Job, TJobCall::Procedure, false));
     rows[1].Value = Q("0.7");
-    EXPECT_TRUE(JobArgumentsChanged(rows, ProcedureJob(), true));
+    EXPECT_TRUE(JobArgumentsChanged(rows, ProcedureJob().Job, TJobCall::Procedure, true));
     // A row that is no argument changes nothing.
-    TqzJobValues exe = ProcedureJob();
-    exe.Type = Q("EXECUTABLE");
-    EXPECT_FALSE(JobArgumentsChanged({Row("", "", "", "", "gone")}, exe, true));
+    EditedJob exe = ProcedureJob();
+    exe.Job.wJobType = typEXECUTABLE;
+    EXPECT_FALSE(JobArgumentsChanged({Row("", "", "", "", "gone")}, exe.Job, exe.Call, true));
 }
 
 TEST_F(JobRules, TheChangeFlagsFollowTheCurrentAction)
@@ -375,75 +382,72 @@ TEST_F(JobRules, TheChangeFlagsFollowTheCurrentAction)
     struct Case
     {
         const char* What;
-        std::function<void(TqzJobValues&)> Saved;
-        std::function<void(TqzJobValues&)> Current;
+        std::function<void(EditedJob&)> Saved;
+        std::function<void(EditedJob&)> Current;
         TqzJobChanges Expected;
     };
-    const auto none = [](TqzJobValues&) {};
-    const auto block = [](TqzJobValues& v) {
-        v.Type = Q("PLSQL_BLOCK");
-        v.PLSQL = Q("BEGIN NULL; END;");
+    const auto none = [](EditedJob&) {};
+    const auto block = [](EditedJob& v) {
+        v.Job.wJobType = typPLSQL_BLOCK;
+        v.Job.wAction.sSQL = Text("BEGIN NULL; END;");
     };
-    const auto toProgram = [](TqzJobValues& v) {
-        v.RdoProcedure = false;
-        v.RdoName = true;
-        v.ObjObject = Q("TEA_RECALC_PROG");
+    const auto toProgram = [](EditedJob& v) {
+        v.Call = TJobCall::Program;
+        v.Job.wAction.sObject = Q("TEA_RECALC_PROG");
     };
     const Case cases[] = {
         {"nothing", none, none, {false, false, false}},
-        {"comment", none, [](TqzJobValues& v) { v.Comment = Q("c"); }, {false, false, false}},
-        {"procedure", none, [](TqzJobValues& v) { v.ObjObject = Q("OTHER"); }, {false, true, true}},
+        {"comment", none, [](EditedJob& v) { v.Job.sComment = Q("c"); }, {false, false, false}},
+        {"procedure", none, [](EditedJob& v) { v.Job.wAction.sObject = Q("OTHER"); }, {false, true, true}},
         {"to package",
          none,
-         [](TqzJobValues& v) {
-             v.RdoProcedure = false;
-             v.RdoPackage = true;
-             v.ObjPackage = Q("PKG");
+         [](EditedJob& v) {
+             v.Call = TJobCall::Package;
+             v.Job.wAction.sPackage = Q("PKG");
          },
          {false, true, true}},
         {"to program", none, toProgram, {true, true, true}},
         {"back to procedure", toProgram, none, {true, true, true}},
         {"to remote",
          none,
-         [](TqzJobValues& v) {
-             v.RdoProcedure = false;
-             v.RdoRemote = true;
-             v.Remote = Q("P@LINK");
+         [](EditedJob& v) {
+             v.Call = TJobCall::Remote;
+             v.Job.wAction.sRemote = Q("P@LINK");
          },
          {false, true, true}},
         {"block text",
          block,
-         [](TqzJobValues& v) {
-             v.Type = Q("PLSQL_BLOCK");
-             v.PLSQL = Q("BEGIN NULL; NULL; END;");
+         [](EditedJob& v) {
+             v.Job.wJobType = typPLSQL_BLOCK;
+             v.Job.wAction.sSQL = Text("BEGIN NULL; NULL; END;");
          },
          {false, true, false}},
         {"block to procedure", block, none, {true, true, true}},
         {"executable file",
-         [](TqzJobValues& v) {
-             v.Type = Q("EXECUTABLE");
-             v.File = Q("/a");
+         [](EditedJob& v) {
+             v.Job.wJobType = typEXECUTABLE;
+             v.Job.wAction.sFile = Q("/a");
          },
-         [](TqzJobValues& v) {
-             v.Type = Q("EXECUTABLE");
-             v.File = Q("/b");
+         [](EditedJob& v) {
+             v.Job.wJobType = typEXECUTABLE;
+             v.Job.wAction.sFile = Q("/b");
          },
          {false, true, true}},
         {"chain",
-         [](TqzJobValues& v) { v.Type = Q("CHAIN"); },
-         [](TqzJobValues& v) {
-             v.Type = Q("CHAIN");
-             v.ObjObject = Q("C2");
+         [](EditedJob& v) { v.Job.wJobType = typCHAIN; },
+         [](EditedJob& v) {
+             v.Job.wJobType = typCHAIN;
+             v.Job.wAction.sObject = Q("C2");
          },
          {false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        TqzJobValues saved = ProcedureJob();
+        EditedJob saved = ProcedureJob();
         c.Saved(saved);
-        TqzJobValues current = ProcedureJob();
+        EditedJob current = ProcedureJob();
         c.Current(current);
-        const TqzJobChanges got = JobChanges(current, saved);
+        const TqzJobChanges got = JobChanges(current.Job, current.Call, saved.Job, saved.Call);
         EXPECT_EQ(got.TypeChange, c.Expected.TypeChange);
         EXPECT_EQ(got.ActionChange, c.Expected.ActionChange);
         EXPECT_EQ(got.ArgInit, c.Expected.ArgInit);
@@ -454,13 +458,13 @@ TEST_F(JobRules, CreateTextsCarryTheParameterSetOfTheValues)
 {
     // At once, no arguments: the action's set without dates; ENABLE after it when ticked. The
     // editor's last line break is no part of the action.
-    TqzJobValues block;
-    block.PLSQL = Q("BEGIN NULL; END;\n");
-    block.RunTime = Q("即時");
-    block.AutoDrop = true;
-    block.Enabled = true;
+    EditedJob block = Named();
+    block.Job.wAction.sSQL = Text("BEGIN NULL; END;\n");
+    block.Job.wRunTimeType = rttIMMEDIATE;
+    block.Job.bAutoDrop = true;
+    block.Job.bEnabled = true;
     EXPECT_EQ(
-        S(JobCreateText(block, kOwner, kJob, {}, kNewest)),
+        S(JobCreateText(block.Job, block.Call, {}, kNewest)),
         S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'QSADMIN.J1'",
                 ",job_type            => 'PLSQL_BLOCK'", ",job_action          => 'BEGIN NULL; END;'",
                 ",number_of_arguments => 0", ",enabled             => FALSE", ",auto_drop           => TRUE",
@@ -468,15 +472,15 @@ TEST_F(JobRules, CreateTextsCarryTheParameterSetOfTheValues)
 
     // A procedure with two arguments on a calendar: the qualified procedure, its dates and
     // the values by position.
-    TqzJobValues procedure = ProcedureJob();
-    procedure.RunTime = Q("繰返し");
-    procedure.Repeat = Q("FREQ=DAILY;BYHOUR=2");
-    procedure.StDate = Q("SYSTIMESTAMP");
-    procedure.ClsObject = Q("TEA_BATCH_CLASS");
-    procedure.Comment = Q("ポイント");
-    procedure.Style = Q("LIGHTWEIGHT"); // not for an own action
-    const TArgumentInf arguments = CollectJobArguments(TwoArguments(), procedure);
-    EXPECT_EQ(S(JobCreateText(procedure, kOwner, kJob, arguments, kNewest)),
+    EditedJob procedure = ProcedureJob();
+    procedure.Job.wRunTimeType = rttREPEAT;
+    procedure.Job.sRepeat = Q("FREQ=DAILY;BYHOUR=2");
+    procedure.Job.sStDate = Q("SYSTIMESTAMP");
+    procedure.Job.sClsObject = Q("TEA_BATCH_CLASS");
+    procedure.Job.sComment = Q("ポイント");
+    procedure.Job.wJobStyle = styLIGHTWEIGHT; // not for an own action
+    const TArgumentInf arguments = CollectJobArguments(TwoArguments(), procedure.Job, procedure.Call);
+    EXPECT_EQ(S(JobCreateText(procedure.Job, procedure.Call, arguments, kNewest)),
               S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'QSADMIN.J1'",
                       ",job_type            => 'STORED_PROCEDURE'",
                       ",job_action          => 'TEASHOP.TEA_RECALC_POINTS'", ",number_of_arguments => 2",
@@ -487,89 +491,90 @@ TEST_F(JobRules, CreateTextsCarryTheParameterSetOfTheValues)
 
     // A program on a named schedule: program and schedule, no type, action or count; the
     // style only when one is chosen.
-    TqzJobValues program = ProcedureJob();
-    program.RdoProcedure = false;
-    program.RdoName = true;
-    program.ObjObject = Q("TEA_RECALC_PROG");
-    program.RunTime = Q("スケジュール");
-    program.SchSchema = Q("TEASHOP");
-    program.SchObject = Q("TEA_NIGHTLY_SCHED");
-    const QString plain = JobCreateText(program, kOwner, kJob, {}, kNewest);
+    EditedJob program = ProcedureJob();
+    program.Call = TJobCall::Program;
+    program.Job.wAction.sObject = Q("TEA_RECALC_PROG");
+    program.Job.wRunTimeType = rttSCHEDULE;
+    program.Job.sSchSchema = Q("TEASHOP");
+    program.Job.sSchObject = Q("TEA_NIGHTLY_SCHED");
+    const QString plain = JobCreateText(program.Job, program.Call, {}, kNewest);
     EXPECT_EQ(S(plain), S(Crlf({"DBMS_SCHEDULER.CREATE_JOB(", " job_name            => 'QSADMIN.J1'",
                                 ",program_name        => 'TEASHOP.TEA_RECALC_PROG'",
                                 ",schedule_name       => 'TEASHOP.TEA_NIGHTLY_SCHED'",
                                 ",enabled             => FALSE", ",auto_drop           => FALSE", ");"})));
-    program.Style = Q("REGULAR");
-    EXPECT_TRUE(JobCreateText(program, kOwner, kJob, {}, kNewest)
+    program.Job.wJobStyle = styREGULAR;
+    EXPECT_TRUE(JobCreateText(program.Job, program.Call, {}, kNewest)
                     .contains(QStringLiteral(",job_style           => 'REGULAR'\r\n")));
 }
 
 TEST_F(JobRules, AlterTextsWriteOnlyWhatTheChangeNeedsInOrder)
 {
-    const TqzJobValues saved = ProcedureJob();
-    const TArgumentInf two = CollectJobArguments(TwoArguments(), saved);
+    const EditedJob saved = ProcedureJob();
+    const TArgumentInf two = CollectJobArguments(TwoArguments(), saved.Job, saved.Call);
 
     // Nothing changed: no text.
-    EXPECT_EQ(S(JobAlterText(saved, saved, kOwner, kJob, two, false, 2, kNewest)), "");
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, saved.Job, saved.Call, two, false, 2, kNewest)), "");
 
     // Only the enabled box: one DISABLE.
-    TqzJobValues enabled = saved;
-    enabled.Enabled = true;
-    EXPECT_EQ(S(JobAlterText(saved, enabled, kOwner, kJob, two, false, 2, kNewest)),
+    EditedJob enabled = saved;
+    enabled.Job.bEnabled = true;
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, enabled.Job, enabled.Call, two, false, 2, kNewest)),
               S(Crlf({Crlf({"DBMS_SCHEDULER.DISABLE(", " name             => 'QSADMIN.J1'", ");"})})));
 
     // Only a value in the grid: every collected argument set again, nothing else.
     QList<TqzJobArgumentRow> rows = TwoArguments();
     rows[1].Value = Q("0.7");
-    const TArgumentInf edited = CollectJobArguments(rows, saved);
-    EXPECT_EQ(S(JobAlterText(saved, saved, kOwner, kJob, edited, JobArgumentsChanged(rows, saved, true), 2,
-                             kNewest)),
+    const TArgumentInf edited = CollectJobArguments(rows, saved.Job, saved.Call);
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, saved.Job, saved.Call, edited,
+                             JobArgumentsChanged(rows, saved.Job, saved.Call, true), 2, kNewest)),
               S(Crlf({Value(1, "1"), Value(2, "0.7")})));
 
     // Another procedure: the old positions reset, the action and count, the new values.
-    TqzJobValues other = saved;
-    other.ObjObject = Q("TEA_OTHER");
-    const TArgumentInf one = CollectJobArguments({Row("P_X", "VARCHAR2", "", "v")}, other);
-    EXPECT_EQ(S(JobAlterText(other, saved, kOwner, kJob, one, true, 2, kNewest)),
+    EditedJob other = saved;
+    other.Job.wAction.sObject = Q("TEA_OTHER");
+    const TArgumentInf one = CollectJobArguments({Row("P_X", "VARCHAR2", "", "v")}, other.Job, other.Call);
+    EXPECT_EQ(S(JobAlterText(other.Job, other.Call, saved.Job, saved.Call, one, true, 2, kNewest)),
               S(Crlf({Reset(1), Reset(2), Attr(saJOB_ACTION, "TEASHOP.TEA_OTHER"),
                       IntAttributeSQL(kOwner, kJob, saNUMBER_OF_ARGUMENTS, 1), Value(1, "v")})));
 
     // Procedure to program: resets, the type and action cleared where set, the count null,
     // the program, its values.
-    TqzJobValues program = saved;
-    program.RdoProcedure = false;
-    program.RdoName = true;
-    program.ObjObject = Q("TEA_RECALC_PROG");
-    const TArgumentInf programArgs = CollectJobArguments({Row("P_CUSTOMER_ID", "NUMBER", "", "3")}, program);
+    EditedJob program = saved;
+    program.Call = TJobCall::Program;
+    program.Job.wAction.sObject = Q("TEA_RECALC_PROG");
+    const TArgumentInf programArgs =
+        CollectJobArguments({Row("P_CUSTOMER_ID", "NUMBER", "", "3")}, program.Job, program.Call);
     QStringList expected{Reset(1), Reset(2)};
     expected << ClearIfSet("vJobType", "JOB_TYPE", saJOB_TYPE)
              << ClearIfSet("vJobAction", "JOB_ACTION", saJOB_ACTION) << Null(saNUMBER_OF_ARGUMENTS)
              << Attr(saPROGRAM_NAME, "TEASHOP.TEA_RECALC_PROG") << Value(1, "3");
-    EXPECT_EQ(S(JobAlterText(program, saved, kOwner, kJob, programArgs, true, 2, kNewest)),
-              S(Crlf(expected)));
+    EXPECT_EQ(
+        S(JobAlterText(program.Job, program.Call, saved.Job, saved.Call, programArgs, true, 2, kNewest)),
+        S(Crlf(expected)));
 
     // And back: the program cleared where set, then type, action and count.
     expected = QStringList{Reset(1)};
     expected << ClearIfSet("vPgNm", "PROGRAM_NAME", saPROGRAM_NAME) << Attr(saJOB_TYPE, "STORED_PROCEDURE")
              << Attr(saJOB_ACTION, "TEASHOP.TEA_RECALC_POINTS")
              << IntAttributeSQL(kOwner, kJob, saNUMBER_OF_ARGUMENTS, 2) << Value(1, "1") << Value(2, "0.5");
-    EXPECT_EQ(S(JobAlterText(saved, program, kOwner, kJob, two, true, 1, kNewest)), S(Crlf(expected)));
+    EXPECT_EQ(S(JobAlterText(saved.Job, saved.Call, program.Job, program.Call, two, true, 1, kNewest)),
+              S(Crlf(expected)));
 
     // 繰返し to スケジュール: the calendar's attributes cleared, then the schedule.
-    TqzJobValues repeat = saved;
-    repeat.RunTime = Q("繰返し");
-    repeat.Repeat = Q("FREQ=DAILY");
-    repeat.StDate = Q("SYSTIMESTAMP");
-    TqzJobValues schedule = saved;
-    schedule.RunTime = Q("スケジュール");
-    schedule.SchSchema = Q("TEASHOP");
-    schedule.SchObject = Q("TEA_NIGHTLY_SCHED");
-    EXPECT_EQ(S(JobAlterText(schedule, repeat, kOwner, kJob, two, false, 2, kNewest)),
+    EditedJob repeat = saved;
+    repeat.Job.wRunTimeType = rttREPEAT;
+    repeat.Job.sRepeat = Q("FREQ=DAILY");
+    repeat.Job.sStDate = Q("SYSTIMESTAMP");
+    EditedJob schedule = saved;
+    schedule.Job.wRunTimeType = rttSCHEDULE;
+    schedule.Job.sSchSchema = Q("TEASHOP");
+    schedule.Job.sSchObject = Q("TEA_NIGHTLY_SCHED");
+    EXPECT_EQ(S(JobAlterText(schedule.Job, schedule.Call, repeat.Job, repeat.Call, two, false, 2, kNewest)),
               S(Crlf({Null(saREPEAT_INTERVAL), Null(saSTART_DATE), Null(saEND_DATE),
                       Attr(saSCHEDULE_NAME, "TEASHOP.TEA_NIGHTLY_SCHED")})));
 
     // 即時 to 繰返し: all the calendar's attributes; an empty end date is not written.
-    EXPECT_EQ(S(JobAlterText(repeat, saved, kOwner, kJob, two, false, 2, kNewest)),
+    EXPECT_EQ(S(JobAlterText(repeat.Job, repeat.Call, saved.Job, saved.Call, two, false, 2, kNewest)),
               S(Crlf({Attr(saREPEAT_INTERVAL, "FREQ=DAILY"),
                       ExprAttributeSQL(kOwner, kJob, saSTART_DATE, "SYSTIMESTAMP")})));
 }

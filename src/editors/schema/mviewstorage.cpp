@@ -28,19 +28,9 @@ void ShowSegmentAttrs(TfraStorage& frame, const TqzSegmentAttrs& attrs)
 {
     const TStorageSegment& s = attrs.Segment;
     frame.cmbCluster->setCurrentText(attrs.Cluster);
-    frame.txtPctFree->setText(s.pctFree);
+    frame.ShowMainSegment(s);
+    // An empty PCTUSED shows empty here.
     frame.txtPctUsed->setText(s.pctUsed);
-    frame.txtTrnInit->setText(s.trnInit);
-    frame.txtTrnMax->setText(s.trnMax);
-    frame.cmbTBS->setCurrentText(s.tablespace);
-    SetSizeEdit(s.initial.value, frame.txtInit, frame.cmbInit);
-    SetSizeEdit(s.next.value, frame.txtNext, frame.cmbNext);
-    frame.txtMin->setText(s.minExtents);
-    frame.txtMax->setText(s.maxExtents);
-    frame.txtPctInc->setText(s.pctIncrease);
-    frame.txtList->setText(s.freeLists);
-    frame.txtListG->setText(s.freeListGroups);
-    frame.cmbBufPool->setCurrentIndex(frame.cmbBufPool->findText(s.bufferPool));
     frame.chkLogging->setChecked(attrs.Logging);
     frame.chkCache->setChecked(attrs.Cache);
     if (!frame.chkCompress->isHidden())

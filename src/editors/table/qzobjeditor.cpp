@@ -416,7 +416,7 @@ void TqzObjEditor::TabChanged(int index)
 
 bool TqzObjEditor::pagObjectChanging()
 {
-    if (Modified()) {
+    if (Modified() && ActivePageStandsAlone()) {
         const int answer = ShowMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
                                           MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
@@ -440,9 +440,11 @@ void TqzObjEditor::pagObjectChange()
         QWidget& w;
         ~Unfreeze() { w.setUpdatesEnabled(true); }
     } unfreeze{*this};
-    ShowDefine();
-    if (IsActive(m_tabSource))
-        m_fraMemo->ShowData();
+    if (ActivePageStandsAlone()) {
+        ShowDefine();
+        if (IsActive(m_tabSource))
+            m_fraMemo->ShowData();
+    }
     UpdateActions();
 }
 

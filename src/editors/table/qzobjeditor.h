@@ -153,6 +153,10 @@ protected:
     virtual bool LoadDefine() = 0;
     // Shows the data of the active page when it is neither definition nor source.
     virtual void ShowPageData() {}
+    // Whether the active page holds edits of its own: leaving it changed asks to compile or
+    // discard them, and a page shown loads again. An editor whose pages together make one
+    // statement says so of its source page only.
+    virtual bool ActivePageStandsAlone() const { return true; }
     // The object must be created (or dropped and created again) rather than altered.
     virtual bool IsCreate() const;
     // An existing object that is created again is dropped first.

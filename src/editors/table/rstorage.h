@@ -58,6 +58,8 @@ public:
     std::function<std::pair<QString, QString>()> BaseTable;
 
     void Init(const QString& schema, const QString& objectName, bool newObj);
+    // Shows the segment's attributes in the default page's controls.
+    void ShowMainSegment(const TStorageSegment& segment) { ShowSegment(SegmentControls(), segment); }
     void ShowDefine();
     void Save();
     // Shows the first failed rule, focuses its field and stops quietly.

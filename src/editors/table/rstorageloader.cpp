@@ -40,6 +40,50 @@ TStorageSize ByteSize(const QString& bytes)
     return {bytes, bytes.trimmed().isEmpty() ? QString() : QStringLiteral("B")};
 }
 
+// A row of a partition grid with `columns` empty cells.
+TStoragePartRow BlankPartRow(int columns)
+{
+    return TStoragePartRow{0, QStringList(columns, QString()), std::nullopt};
+}
+
+// Reads the rows of a partition grid, each of `columns` cells that `fill` sets; a grid without
+// a row keeps one blank row.
+template <typename Fill>
+void ReadPartRows(TqzQuery* query, int columns, std::vector<TStoragePartRow>& rows, Fill fill)
+{
+    rows.clear();
+    ReadRows(query, [&](TqzQuery& q) {
+        TStoragePartRow row = BlankPartRow(columns);
+        fill(q, row.cells);
+        rows.push_back(row);
+    });
+    if (rows.empty())
+        rows.push_back(BlankPartRow(columns));
+}
+
+// The segment's attributes from consecutive fields from `first`: tablespace, PCTFREE,
+// PCTUSED when the row has it, INITRANS, MAXTRANS, INITIAL, NEXT, MINEXTENTS, MAXEXTENTS,
+// PCTINCREASE, FREELISTS, FREELIST GROUPS and BUFFER_POOL. Returns the field after them.
+int ReadSegment(TqzQuery& q, int first, bool withPctUsed, TStorageSegment& s)
+{
+    int field = first;
+    s.tablespace = Text(q, field++);
+    s.pctFree = Text(q, field++);
+    if (withPctUsed)
+        s.pctUsed = Text(q, field++);
+    s.trnInit = Text(q, field++);
+    s.trnMax = Text(q, field++);
+    s.initial = ByteSize(Text(q, field++));
+    s.next = ByteSize(Text(q, field++));
+    s.minExtents = Text(q, field++);
+    s.maxExtents = Text(q, field++);
+    s.pctIncrease = Text(q, field++);
+    s.freeLists = Text(q, field++);
+    s.freeListGroups = Text(q, field++);
+    s.bufferPool = Text(q, field++);
+    return field;
+}
+
 } // namespace
 
 TStorageLoader::TStorageLoader(TStorageQueryRunner runner, int objType, int dbVer, int dbVerEx)
@@ -208,10 +252,7 @@ void TStorageLoader::LoadPartitions(const TStorageLoadRequest& request, TStorage
     }
     if (!load.partitions.empty() && load.kind == ptNormal)
         load.kind = ptRange;
-    TStoragePartRow empty;
-    for (int c = 0; c < Count; ++c)
-        empty.cells << QString();
-    load.partitions.push_back(empty);
+    load.partitions.push_back(BlankPartRow(Count));
 }
 
 void TStorageLoader::LoadSubpartitions(const TStorageLoadRequest& request, TStorageLoad& load) const
@@ -234,7 +275,7 @@ void TStorageLoader::LoadSubpartitions(const TStorageLoadRequest& request, TStor
         row.cells[InMemory] =
             QString::fromUtf8(row.inMemory->tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText);
     }
-    load.subPartitions.push_back(TStoragePartRow{0, QStringList(Count, QString()), std::nullopt});
+    load.subPartitions.push_back(BlankPartRow(Count));
 }
 
 void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, TStorageLoad& load) const
@@ -253,20 +294,7 @@ void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, T
                     return;
                 first = false;
                 load.pctThreshold = Text(q, 0);
-                TStorageSegment& s = load.overflowSegment;
-                s.tablespace = Text(q, 1);
-                s.pctFree = Text(q, 2);
-                s.pctUsed = Text(q, 3);
-                s.trnInit = Text(q, 4);
-                s.trnMax = Text(q, 5);
-                s.initial = ByteSize(Text(q, 6));
-                s.next = ByteSize(Text(q, 7));
-                s.minExtents = Text(q, 8);
-                s.maxExtents = Text(q, 9);
-                s.pctIncrease = Text(q, 10);
-                s.freeLists = Text(q, 11);
-                s.freeListGroups = Text(q, 12);
-                s.bufferPool = Text(q, 13);
+                ReadSegment(q, 1, true, load.overflowSegment);
             });
         }
     }
@@ -274,20 +302,8 @@ void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, T
         if (load.topIndex)
             return;
         TStorageTopIndex top;
-        TStorageSegment& s = top.segment;
-        s.tablespace = Text(q, 0);
-        s.pctFree = Text(q, 1);
-        s.trnInit = Text(q, 2);
-        s.trnMax = Text(q, 3);
-        s.initial = ByteSize(Text(q, 4));
-        s.next = ByteSize(Text(q, 5));
-        s.minExtents = Text(q, 6);
-        s.maxExtents = Text(q, 7);
-        s.pctIncrease = Text(q, 8);
-        s.freeLists = Text(q, 9);
-        s.freeListGroups = Text(q, 10);
-        s.bufferPool = Text(q, 11);
-        top.logging = Text(q, 12).trimmed() == QLatin1String("YES");
+        const int next = ReadSegment(q, 0, false, top.segment);
+        top.logging = Text(q, next).trimmed() == QLatin1String("YES");
         load.topIndex = top;
     });
 }
@@ -350,46 +366,33 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
                                          TStorageLoad& into) const
 {
     into.partItem = KeyColumns(PartItemSql(), owner, table);
-    into.partitions.clear();
-    ReadRows(m_runner(QStringLiteral(
-                          "SELECT PARTITION_NAME, HIGH_VALUE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
-                          "TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
-                          "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL "
-                          "FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
-                          "ORDER BY PARTITION_POSITION"),
-                      {owner, table}),
-             [&](TqzQuery& q) {
-                 TStoragePartRow row;
-                 row.cells = QStringList(StoragePartCol::Count, QString());
-                 row.cells[StoragePartCol::Name] = Text(q, 0);
-                 row.cells[StoragePartCol::Bound] = ClientLongText(q.fields(1));
-                 into.partitions.push_back(row);
-             });
-    if (into.partitions.empty())
-        into.partitions.push_back(
-            TStoragePartRow{0, QStringList(StoragePartCol::Count, QString()), std::nullopt});
+    ReadPartRows(m_runner(QStringLiteral(
+                              "SELECT PARTITION_NAME, HIGH_VALUE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
+                              "TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
+                              "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL "
+                              "FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                              "ORDER BY PARTITION_POSITION"),
+                          {owner, table}),
+                 StoragePartCol::Count, into.partitions, [](TqzQuery& q, QStringList& cells) {
+                     cells[StoragePartCol::Name] = Text(q, 0);
+                     cells[StoragePartCol::Bound] = ClientLongText(q.fields(1));
+                 });
     into.subPartItem = KeyColumns(SubPartItemSql(), owner, table);
     if (!IsComposite(baseMode))
         return;
-    into.subPartitions.clear();
-    ReadRows(m_runner(QStringLiteral(
-                          "SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, B.TABLESPACE_NAME "
-                          "FROM ALL_TAB_PARTITIONS A, ALL_TAB_SUBPARTITIONS B "
-                          "WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = :OWNER "
-                          "AND B.TABLE_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME "
-                          "ORDER BY A.PARTITION_POSITION, B.SUBPARTITION_POSITION"),
-                      {owner, table}),
-             [&](TqzQuery& q) {
-                 TStoragePartRow row;
-                 row.cells = QStringList(StorageSubCol::Count, QString());
-                 row.cells[StorageSubCol::Partition] = Text(q, 0);
-                 row.cells[StorageSubCol::Name] = Text(q, 1);
-                 row.cells[StorageSubCol::Bound] = ClientLongText(q.fields(2));
-                 into.subPartitions.push_back(row);
-             });
-    if (into.subPartitions.empty())
-        into.subPartitions.push_back(
-            TStoragePartRow{0, QStringList(StorageSubCol::Count, QString()), std::nullopt});
+    ReadPartRows(
+        m_runner(
+            QStringLiteral("SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, B.TABLESPACE_NAME "
+                           "FROM ALL_TAB_PARTITIONS A, ALL_TAB_SUBPARTITIONS B "
+                           "WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = :OWNER "
+                           "AND B.TABLE_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME "
+                           "ORDER BY A.PARTITION_POSITION, B.SUBPARTITION_POSITION"),
+            {owner, table}),
+        StorageSubCol::Count, into.subPartitions, [](TqzQuery& q, QStringList& cells) {
+            cells[StorageSubCol::Partition] = Text(q, 0);
+            cells[StorageSubCol::Name] = Text(q, 1);
+            cells[StorageSubCol::Bound] = ClientLongText(q.fields(2));
+        });
 }
 
 std::vector<TStorageClusterColumn> TStorageLoader::ClusterColumns(const QString& schema,

@@ -9,24 +9,32 @@ bool IsBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-TChainRuleInf RuleKey(const TChainRuleInf& rule)
+// The key of a rule or step of a chain: chain and name, the chain's owner as the item's.
+template <class Inf> Inf ItemKey(const QString& owner, const QString& chain, const QString& name)
 {
-    TChainRuleInf key;
-    key.sSchema = rule.sChainSchema;
-    key.sChainSchema = rule.sChainSchema;
-    key.sChainObject = rule.sChainObject;
-    key.sObject = rule.sObject;
+    Inf key;
+    key.sSchema = owner;
+    key.sChainSchema = owner;
+    key.sChainObject = chain;
+    key.sObject = name;
     return key;
 }
 
-TChainStepInf StepKey(const TChainStepInf& step)
+template <class Inf> Inf ItemKey(const Inf& item)
 {
-    TChainStepInf key;
-    key.sSchema = step.sChainSchema;
-    key.sChainSchema = step.sChainSchema;
-    key.sChainObject = step.sChainObject;
-    key.sObject = step.sObject;
-    return key;
+    return ItemKey<Inf>(item.sChainSchema, item.sChainObject, item.sObject);
+}
+
+// The drop of named rules or steps of one chain.
+template <class Inf>
+QString DropItemsStatement(QList<Inf> TJobStructure::*items, TJobSQLType kind, const QString& owner,
+                           const QString& chain, const QStringList& names, bool force, int dbVerEx)
+{
+    TJobStructure job;
+    for (const QString& name : names)
+        (job.*items) << ItemKey<Inf>(owner, chain, name);
+    job.DropOption.bForce = force;
+    return ChainInlineBlock(GetJobSQL(kind, job, dbVerEx));
 }
 
 } // namespace
@@ -80,31 +88,15 @@ QString ChainDropScript(const QString& owner, const QString& name, bool force, i
 QString ChainDropRulesStatement(const QString& owner, const QString& chain, const QStringList& rules,
                                 bool force, int dbVerEx)
 {
-    TJobStructure job;
-    for (const QString& name : rules) {
-        TChainRuleInf rule;
-        rule.sChainSchema = owner;
-        rule.sChainObject = chain;
-        rule.sObject = name;
-        job.ChainRuleInf << RuleKey(rule);
-    }
-    job.DropOption.bForce = force;
-    return ChainInlineBlock(GetJobSQL(sqlDropChainRule, job, dbVerEx));
+    return DropItemsStatement(&TJobStructure::ChainRuleInf, sqlDropChainRule, owner, chain, rules, force,
+                              dbVerEx);
 }
 
 QString ChainDropStepsStatement(const QString& owner, const QString& chain, const QStringList& steps,
                                 bool force, int dbVerEx)
 {
-    TJobStructure job;
-    for (const QString& name : steps) {
-        TChainStepInf step;
-        step.sChainSchema = owner;
-        step.sChainObject = chain;
-        step.sObject = name;
-        job.ChainStepInf << StepKey(step);
-    }
-    job.DropOption.bForce = force;
-    return ChainInlineBlock(GetJobSQL(sqlDropChainStep, job, dbVerEx));
+    return DropItemsStatement(&TJobStructure::ChainStepInf, sqlDropChainStep, owner, chain, steps, force,
+                              dbVerEx);
 }
 
 QString RuleCreateScript(const TChainRuleInf& rule, int dbVerEx)
@@ -119,7 +111,7 @@ QString RuleCreateScript(const TChainRuleInf& rule, int dbVerEx)
 QString RuleDropScript(const TChainRuleInf& rule, bool force, int dbVerEx)
 {
     TJobStructure job;
-    job.ChainRuleInf << RuleKey(rule);
+    job.ChainRuleInf << ItemKey(rule);
     job.DropOption.bForce = force;
     return ChainScriptBlock(GetJobSQL(sqlDropChainRule, job, dbVerEx));
 }
@@ -161,7 +153,7 @@ QString StepAlterScript(const TChainStepInf& step, const TChainStepInf& old, int
 QString StepDropScript(const TChainStepInf& step, bool force, int dbVerEx)
 {
     TJobStructure job;
-    job.ChainStepInf << StepKey(step);
+    job.ChainStepInf << ItemKey(step);
     job.DropOption.bForce = force;
     return ChainScriptBlock(GetJobSQL(sqlDropChainStep, job, dbVerEx));
 }

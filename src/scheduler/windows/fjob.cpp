@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 
 constexpr int kColumnWidth = 100;
@@ -488,74 +490,57 @@ void TfrmJob::PageChanged()
     });
 }
 
-TqzJobValues TfrmJob::Values() const
+TJobInf TfrmJob::Job(bool saved) const
 {
-    TqzJobValues v;
-    v.Type = TypeText();
-    v.ClsSchema = m_cmbClsSchema->currentText();
-    v.ClsObject = m_cmbClsObject->currentText();
-    v.PLSQL = m_action->fraPLSQL()->txtSQL()->Text();
-    v.RdoProcedure = m_action->rdoProcedure()->isChecked();
-    v.RdoPackage = m_action->rdoPackage()->isChecked();
-    v.RdoRemote = m_action->rdoRemote()->isChecked();
-    v.RdoName = m_action->rdoName()->isChecked();
-    v.ObjSchema = m_action->cmbObjSchema()->currentText();
-    v.ObjPackage = m_action->cmbObjPackage()->currentText();
-    v.ObjObject = m_action->cmbObjObject()->currentText();
-    v.Remote = m_action->txtRemote()->text();
-    v.File = m_action->txtFile()->text();
-    v.RunTime = m_runTime->cmbRunTimeType()->currentText();
-    v.Repeat = m_runTime->txtRepeat()->text();
-    v.StDate = m_runTime->txtStDate()->text();
-    v.EdDate = m_runTime->txtEdDate()->text();
-    v.Cond = m_runTime->txtCond()->text();
-    v.QueSchema = m_runTime->cmbQueSchema()->currentText();
-    v.QueObject = m_runTime->cmbQueObject()->currentText();
-    v.Agent = m_runTime->cmbAgent()->currentText();
-    v.FilSchema = m_runTime->cmbFilSchema()->currentText();
-    v.FilObject = m_runTime->cmbFilObject()->currentText();
-    v.SchSchema = m_runTime->cmbSchSchema()->currentText();
-    v.SchObject = m_runTime->cmbSchObject()->currentText();
-    v.Style = m_cmbStyle->currentText();
-    v.Enabled = Checked(m_chkEnabled);
-    v.AutoDrop = Checked(m_chkAutoDrop);
-    v.Comment = m_txtComment->text();
-    return v;
+    const auto text = [saved](const auto* control) {
+        if constexpr (std::is_base_of_v<QLineEdit, std::remove_cvref_t<decltype(*control)>>)
+            return saved ? control->SaveValue() : control->text();
+        else
+            return saved ? control->SaveValue() : control->currentText();
+    };
+    const auto ticked = [saved](const QCheckBox* box) { return saved ? SavedChecked(box) : Checked(box); };
+    auto job = NamedRecord<TJobInf>();
+    job.wJobType = JobTypeOf(text(m_cmbType));
+    job.sClsSchema = text(m_cmbClsSchema);
+    job.sClsObject = text(m_cmbClsObject);
+    TActionInf& action = job.wAction;
+    action.sSQL = (saved ? m_savedSQL : m_action->fraPLSQL()->txtSQL()->Text()).split(QLatin1Char('\n'));
+    action.sSchema = text(m_action->cmbObjSchema());
+    action.sPackage = text(m_action->cmbObjPackage());
+    action.sObject = text(m_action->cmbObjObject());
+    action.sRemote = text(m_action->txtRemote());
+    action.sFile = text(m_action->txtFile());
+    job.wRunTimeType = JobRunTimeOf(text(m_runTime->cmbRunTimeType()));
+    job.sRepeat = text(m_runTime->txtRepeat());
+    job.sStDate = text(m_runTime->txtStDate());
+    job.sEdDate = text(m_runTime->txtEdDate());
+    job.sCond = text(m_runTime->txtCond());
+    job.sQueSchema = text(m_runTime->cmbQueSchema());
+    job.sQueObject = text(m_runTime->cmbQueObject());
+    job.sQueAgent = text(m_runTime->cmbAgent());
+    job.sFWSchema = text(m_runTime->cmbFilSchema());
+    job.sFWObject = text(m_runTime->cmbFilObject());
+    job.sSchSchema = text(m_runTime->cmbSchSchema());
+    job.sSchObject = text(m_runTime->cmbSchObject());
+    job.wJobStyle = JobStyleOf(text(m_cmbStyle));
+    job.bEnabled = ticked(m_chkEnabled);
+    job.bAutoDrop = ticked(m_chkAutoDrop);
+    job.sComment = text(m_txtComment);
+    return job;
 }
 
-TqzJobValues TfrmJob::SavedValues() const
+TJobCall TfrmJob::Call(bool saved) const
 {
-    TqzJobValues v;
-    v.Type = m_cmbType->SaveValue();
-    v.ClsSchema = m_cmbClsSchema->SaveValue();
-    v.ClsObject = m_cmbClsObject->SaveValue();
-    v.PLSQL = m_savedSQL;
-    v.RdoProcedure = m_action->rdoProcedure()->SaveValue();
-    v.RdoPackage = m_action->rdoPackage()->SaveValue();
-    v.RdoRemote = m_action->rdoRemote()->SaveValue();
-    v.RdoName = m_action->rdoName()->SaveValue();
-    v.ObjSchema = m_action->cmbObjSchema()->SaveValue();
-    v.ObjPackage = m_action->cmbObjPackage()->SaveValue();
-    v.ObjObject = m_action->cmbObjObject()->SaveValue();
-    v.Remote = m_action->txtRemote()->SaveValue();
-    v.File = m_action->txtFile()->SaveValue();
-    v.RunTime = m_runTime->cmbRunTimeType()->SaveValue();
-    v.Repeat = m_runTime->txtRepeat()->SaveValue();
-    v.StDate = m_runTime->txtStDate()->SaveValue();
-    v.EdDate = m_runTime->txtEdDate()->SaveValue();
-    v.Cond = m_runTime->txtCond()->SaveValue();
-    v.QueSchema = m_runTime->cmbQueSchema()->SaveValue();
-    v.QueObject = m_runTime->cmbQueObject()->SaveValue();
-    v.Agent = m_runTime->cmbAgent()->SaveValue();
-    v.FilSchema = m_runTime->cmbFilSchema()->SaveValue();
-    v.FilObject = m_runTime->cmbFilObject()->SaveValue();
-    v.SchSchema = m_runTime->cmbSchSchema()->SaveValue();
-    v.SchObject = m_runTime->cmbSchObject()->SaveValue();
-    v.Style = m_cmbStyle->SaveValue();
-    v.Enabled = SavedChecked(m_chkEnabled);
-    v.AutoDrop = SavedChecked(m_chkAutoDrop);
-    v.Comment = m_txtComment->SaveValue();
-    return v;
+    const auto on = [saved](const TqzRadioButton* button) {
+        return saved ? button->SaveValue() : button->isChecked();
+    };
+    if (on(m_action->rdoPackage()))
+        return TJobCall::Package;
+    if (on(m_action->rdoRemote()))
+        return TJobCall::Remote;
+    if (on(m_action->rdoName()))
+        return TJobCall::Program;
+    return TJobCall::Procedure;
 }
 
 QList<TqzJobArgumentRow> TfrmJob::ArgumentRows() const
@@ -577,9 +562,7 @@ QList<TqzJobArgumentRow> TfrmJob::ArgumentRows() const
 void TfrmJob::CheckCompile()
 {
     TqzJobEditor::CheckCompile();
-    const TqzJobValues values = Values();
-    if (const std::optional<TqzJobRefusal> refusal =
-            CheckJob(ObjectName(), Schema(), values, SavedValues(), IsNew())) {
+    if (const std::optional<TqzJobRefusal> refusal = CheckJob(Job(false), Call(false), Job(true), IsNew())) {
         QWidget* focus = refusal->Control == QLatin1String("txtSQL")
                              ? static_cast<QWidget*>(m_action->fraPLSQL()->txtSQL())
                              : findChild<QWidget*>(refusal->Control);
@@ -610,21 +593,23 @@ int TfrmJob::GetStoredArgumentCount(const QString& schema, const QString& name)
 
 QString TfrmJob::CreateText()
 {
-    const TqzJobValues values = Values();
-    return JobCreateText(values, Schema(), ObjectName(), CollectJobArguments(ArgumentRows(), values),
-                         DBVerEx());
+    const TJobInf job = Job(false);
+    const TJobCall call = Call(false);
+    return JobCreateText(job, call, CollectJobArguments(ArgumentRows(), job, call), DBVerEx());
 }
 
 QString TfrmJob::AlterText()
 {
-    const TqzJobValues values = Values();
-    const TqzJobValues saved = SavedValues();
+    const TJobInf job = Job(false);
+    const TJobCall call = Call(false);
+    const TJobInf saved = Job(true);
     const QList<TqzJobArgumentRow> rows = ArgumentRows();
     const bool sameRows = m_grdArgument->RowCount() == m_grdArgument->SaveRowCount();
     const std::optional<int> count = ArgumentCountOf(m_lblArgNum->text());
-    const int oldCount = count ? *count : GetStoredArgumentCount(saved.ObjSchema, saved.ObjObject);
-    return JobAlterText(values, saved, Schema(), ObjectName(), CollectJobArguments(rows, values),
-                        JobArgumentsChanged(rows, values, sameRows), oldCount, DBVerEx());
+    const int oldCount =
+        count ? *count : GetStoredArgumentCount(saved.wAction.sSchema, saved.wAction.sObject);
+    return JobAlterText(job, call, saved, Call(true), CollectJobArguments(rows, job, call),
+                        JobArgumentsChanged(rows, job, call, sameRows), oldCount, DBVerEx());
 }
 
 QString TfrmJob::DropText(bool force)
@@ -757,18 +742,7 @@ void TfrmJob::ReadProgramArguments(bool withValues)
 void TfrmJob::ReadProcedureArguments(bool withValues)
 {
     const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
-    TJobStructure job;
-    const bool package = m_action->rdoPackage()->isChecked();
-    job.ArgumentOption.bPackage = package;
-    // Overloads share the name: the first one's parameters are offered.
-    job.ArgumentOption.bFirstOverload = package;
-    QStringList params{m_action->cmbObjSchema()->currentText()};
-    params << (package ? m_action->cmbObjPackage()->currentText() : m_action->cmbObjObject()->currentText());
-    if (package)
-        params << m_action->cmbObjObject()->currentText();
-    if (package)
-        m_tabArgument->ShowOverloads(params);
-    TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
+    TqzQuery* query = m_tabArgument->OpenProcedureParameters(*m_action, DBVerEx());
     const Closer close{query};
     for (; !query->eof(); query->next())
         AddArgumentRow(query->fields(3).asString(), query->fields(5).asString(), {},

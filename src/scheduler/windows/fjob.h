@@ -105,8 +105,9 @@ private:
     void PageChanged();
     void FillDropDowns();
 
-    TqzJobValues Values() const;
-    TqzJobValues SavedValues() const;
+    // The job as the controls hold it, as they stand or as last loaded.
+    TJobInf Job(bool saved) const;
+    TJobCall Call(bool saved) const;
     QList<TqzJobArgumentRow> ArgumentRows() const;
     int GetStoredArgumentCount(const QString& schema, const QString& name);
 

@@ -92,22 +92,7 @@ TfrmJobAttributeMsg::TfrmJobAttributeMsg(TfrmObject& connection, QWidget* parent
 
     m_picker = new TqzStepPicker(this);
     m_picker->setObjectName(QStringLiteral("pnlSteps"));
-    m_btnYes = new QPushButton(QStringLiteral("はい"), this);
-    m_btnYes->setObjectName(QStringLiteral("btnYes"));
-    m_btnNo = new QPushButton(QStringLiteral("いいえ"), this);
-    m_btnNo->setObjectName(QStringLiteral("btnNo"));
-    m_btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* button : {m_btnYes, m_btnNo, m_btnCancel})
-        button->setAutoDefault(false);
-    connect(m_btnYes, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnYesClick(); }); });
-    connect(m_btnNo, &QPushButton::clicked, this, [this] { done(IDNO); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* button : {m_btnYes, m_btnNo, m_btnCancel})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
+    m_answers = new TqzAnswerButtons(this, [this] { btnYesClick(); });
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(attributes, 1);
@@ -116,7 +101,7 @@ TfrmJobAttributeMsg::TfrmJobAttributeMsg(TfrmObject& connection, QWidget* parent
     layout->addLayout(message);
     layout->addLayout(choices);
     layout->addWidget(m_picker, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(m_answers);
     setFixedSize(684, 485);
 
     // Index 0 and the items of the connection's version.
@@ -236,7 +221,7 @@ void TfrmJobAttributeMsg::ShowData(const QString& selectStepList)
         m_lblMsg->setText(QStringLiteral("チェーン「") + m_chainName +
                           QStringLiteral("」の指定ステップの属性を変更しますか？"));
     }
-    m_btnCancel->setVisible(running);
+    m_answers->btnCancel()->setVisible(running);
     rdoChangeAttr(kStateIndex)->setVisible(running);
     for (int i : {kCredentialIndex, kDestinationIndex})
         rdoChangeAttr(i)->setVisible(!running && version > 11019999);

@@ -6,6 +6,7 @@
 // statement from its choices.
 
 #include "scheduler/qzjob.h"
+#include "scheduler/windows/answerbuttons.h"
 #include "scheduler/windows/chainsql.h"
 
 #include <QDialog>
@@ -53,9 +54,9 @@ public:
     QComboBox* cmbAttrStateValue() const { return m_cmbAttrStateValue; }
     QLineEdit* txtErrorCode() const { return m_txtErrorCode; }
     TqzStepPicker* picker() const { return m_picker; }
-    QPushButton* btnYes() const { return m_btnYes; }
-    QPushButton* btnNo() const { return m_btnNo; }
-    QPushButton* btnCancel() const { return m_btnCancel; }
+    QPushButton* btnYes() const { return m_answers->btnYes(); }
+    QPushButton* btnNo() const { return m_answers->btnNo(); }
+    QPushButton* btnCancel() const { return m_answers->btnCancel(); }
 
     void rdoChangeAttrClick();
     void cmbAttrStateValueChange();
@@ -87,9 +88,7 @@ private:
     QLabel* m_lblErrorCode = nullptr;
     QLineEdit* m_txtErrorCode = nullptr;
     TqzStepPicker* m_picker = nullptr;
-    QPushButton* m_btnYes = nullptr;
-    QPushButton* m_btnNo = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    TqzAnswerButtons* m_answers = nullptr;
 };
 
 // The chain editor's change of one attribute of its selected steps: asks, runs the one block

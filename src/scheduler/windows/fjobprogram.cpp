@@ -104,7 +104,7 @@ void TfrmJobProgram::BuildDefinePage()
     m_action =
         new TqzJobActionPanel(tabDefine(), page, false,
                               {[this](QWidget* control) { Track(control); }, [this] { return m_loading; },
-                               [this] { OnChange(); }, [this] { TypeChanged(); }, [this] { OnChange(); }});
+                               [this] { OnChange(); }, [this] { TypeChanged(); }});
     m_action->cmbObjSchema()->OnDropDown = [this] {
         FillDropDown(m_action->cmbObjSchema(), SchedulerUserNames(Owner()));
     };
@@ -370,18 +370,7 @@ int TfrmJobProgram::ReadProgramArguments()
 
 int TfrmJobProgram::ReadProcedureParameters()
 {
-    TJobStructure job;
-    const bool package = m_action->rdoPackage()->isChecked();
-    job.ArgumentOption.bPackage = package;
-    job.ArgumentOption.bFirstOverload = package;
-    QStringList params{m_action->cmbObjSchema()->currentText()};
-    params << (package ? m_action->cmbObjPackage()->currentText() : m_action->cmbObjObject()->currentText());
-    if (package)
-        params << m_action->cmbObjObject()->currentText();
-    // Overloads share the name; the first one's parameters are offered.
-    if (package)
-        m_tabArgument->ShowOverloads(params);
-    TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
+    TqzQuery* query = m_tabArgument->OpenProcedureParameters(*m_action, DBVerEx());
     struct Close
     {
         TqzQuery* q;

@@ -87,29 +87,14 @@ TfrmJobRunMsg::TfrmJobRunMsg(TfrmObject& connection, QWidget* parent)
     m_pnlSpecify = new TqzStepPicker(this);
     m_pnlMiddle = BuildMiddle();
 
-    m_btnYes = new QPushButton(QStringLiteral("はい"), this);
-    m_btnYes->setObjectName(QStringLiteral("btnYes"));
-    m_btnNo = new QPushButton(QStringLiteral("いいえ"), this);
-    m_btnNo->setObjectName(QStringLiteral("btnNo"));
-    m_btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* button : {m_btnYes, m_btnNo, m_btnCancel})
-        button->setAutoDefault(false);
-    connect(m_btnYes, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnYesClick(); }); });
-    connect(m_btnNo, &QPushButton::clicked, this, [this] { done(IDNO); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* button : {m_btnYes, m_btnNo, m_btnCancel})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
+    m_answers = new TqzAnswerButtons(this, [this] { btnYesClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(message);
     layout->addLayout(choices);
     layout->addWidget(m_pnlSpecify, 1);
     layout->addWidget(m_pnlMiddle, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(m_answers);
     resize(640, 460);
     SetRunType(0);
 }

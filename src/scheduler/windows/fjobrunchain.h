@@ -6,6 +6,7 @@
 // option and run the statement (helpers below).
 
 #include "scheduler/qzjob.h"
+#include "scheduler/windows/answerbuttons.h"
 
 #include <QDialog>
 
@@ -50,9 +51,9 @@ public:
     QComboBox* cmbState() const { return m_cmbState; }
     TqzNumEdit* txtErrNo() const { return m_txtErrNo; }
     TqzStringGrid* grdSelect() const { return m_grdSelect; }
-    QPushButton* btnYes() const { return m_btnYes; }
-    QPushButton* btnNo() const { return m_btnNo; }
-    QPushButton* btnCancel() const { return m_btnCancel; }
+    QPushButton* btnYes() const { return m_answers->btnYes(); }
+    QPushButton* btnNo() const { return m_answers->btnNo(); }
+    QPushButton* btnCancel() const { return m_answers->btnCancel(); }
 
     void rdoRunTypeClick();
     void btnAllStateClick();
@@ -78,9 +79,7 @@ private:
     QComboBox* m_cmbState = nullptr;
     TqzNumEdit* m_txtErrNo = nullptr;
     TqzStringGrid* m_grdSelect = nullptr;
-    QPushButton* m_btnYes = nullptr;
-    QPushButton* m_btnNo = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    TqzAnswerButtons* m_answers = nullptr;
 };
 
 // Asks about one chain in the dialog; on Yes (IDYES) the option holds the dialog's choices.

@@ -10,21 +10,31 @@ const QString kCountCaption = QStringLiteral("引数の数：");
 // The kinds of action the values choose.
 enum class Choice { Script, Procedure, Package, Remote, Program, Chain, Executable };
 
-Choice ChoiceOf(const TqzJobValues& v)
+Choice ChoiceOf(const TJobInf& v, TJobCall call)
 {
-    if (v.Type == kExecutable)
+    if (v.wJobType == typEXECUTABLE)
         return Choice::Executable;
-    if (v.Type == kChain)
+    if (v.wJobType == typCHAIN)
         return Choice::Chain;
-    if (v.Type != kStoredProcedure)
+    if (v.wJobType != typSTORED_PROCEDURE)
         return Choice::Script;
-    if (v.RdoPackage)
+    switch (call) {
+    case TJobCall::Package:
         return Choice::Package;
-    if (v.RdoRemote)
+    case TJobCall::Remote:
         return Choice::Remote;
-    if (v.RdoName)
+    case TJobCall::Program:
         return Choice::Program;
+    case TJobCall::Procedure:
+        break;
+    }
     return Choice::Procedure;
+}
+
+// The block's text as the editor holds it.
+QString ScriptText(const TJobInf& v)
+{
+    return v.wAction.sSQL.join(QLatin1Char('\n'));
 }
 
 QStringList ScriptLines(const QString& text)
@@ -126,66 +136,66 @@ std::optional<int> ArgumentCountOf(const QString& caption)
     return count;
 }
 
-std::optional<TqzJobRefusal> CheckJob(const QString& name, const QString& schema, const TqzJobValues& v,
-                                      const TqzJobValues& saved, bool isNew)
+std::optional<TqzJobRefusal> CheckJob(const TJobInf& v, TJobCall call, const TJobInf& saved, bool isNew)
 {
-    if (IsBlankText(name))
+    if (IsBlankText(v.sObject))
         return Refusal("名前を入力して下さい。", "txtName");
-    if (IsBlankText(schema))
+    if (IsBlankText(v.sSchema))
         return Refusal("スキーマ名を入力して下さい。", "cmbSchema");
-    switch (ChoiceOf(v)) {
+    const TActionInf& a = v.wAction;
+    switch (ChoiceOf(v, call)) {
     case Choice::Script:
-        if (IsBlankText(v.PLSQL))
+        if (IsBlankText(ScriptText(v)))
             return Refusal("PL/SQLブロックを入力して下さい。", "txtSQL");
         break;
     case Choice::Procedure:
     case Choice::Package:
-        if (IsBlankText(v.ObjSchema))
+        if (IsBlankText(a.sSchema))
             return Refusal("プロシージャのスキーマ名を入力して下さい。", "cmbObjSchema");
-        if (v.RdoPackage && IsBlankText(v.ObjPackage))
+        if (call == TJobCall::Package && IsBlankText(a.sPackage))
             return Refusal("パッケージ名を入力して下さい。", "cmbObjPackage");
-        if (IsBlankText(v.ObjObject))
+        if (IsBlankText(a.sObject))
             return Refusal("プロシージャ名を入力して下さい。", "cmbObjObject");
         break;
     case Choice::Remote:
-        if (IsBlankText(v.Remote))
+        if (IsBlankText(a.sRemote))
             return Refusal("リモート・ストアド・プロシージャ名を入力して下さい。", "txtRemote");
         break;
     case Choice::Program:
-        if (IsBlankText(v.ObjSchema))
+        if (IsBlankText(a.sSchema))
             return Refusal("プログラムのスキーマ名を入力して下さい。", "cmbObjSchema");
-        if (IsBlankText(v.ObjObject))
+        if (IsBlankText(a.sObject))
             return Refusal("プログラム名を入力して下さい。", "cmbObjObject");
         break;
     case Choice::Chain:
-        if (IsBlankText(v.ObjSchema))
+        if (IsBlankText(a.sSchema))
             return Refusal("チェーンスキーマ名を入力して下さい。", "cmbObjSchema");
-        if (IsBlankText(v.ObjObject))
+        if (IsBlankText(a.sObject))
             return Refusal("チェーンオブジェクト名を入力して下さい。", "cmbObjObject");
         break;
     case Choice::Executable:
-        if (IsBlankText(v.File))
+        if (IsBlankText(a.sFile))
             return Refusal("ファイル名を入力して下さい。", "txtFile");
         break;
     }
-    const TRunTimeType runTime = JobRunTimeOf(v.RunTime);
+    const TRunTimeType runTime = v.wRunTimeType;
     switch (runTime) {
     case rttQUE:
-        if (v.QueSchema.isEmpty())
+        if (v.sQueSchema.isEmpty())
             return Refusal("キューのスキーマを入力して下さい。", "cmbQueSchema");
-        if (v.QueObject.isEmpty())
+        if (v.sQueObject.isEmpty())
             return Refusal("キューのオブジェクトを入力して下さい。", "cmbQueObject");
         break;
     case rttFILEWATCHER:
-        if (v.FilSchema.isEmpty())
+        if (v.sFWSchema.isEmpty())
             return Refusal("ファイル・ウォッチャのスキーマを入力して下さい。", "cmbFilSchema");
-        if (v.FilObject.isEmpty())
+        if (v.sFWObject.isEmpty())
             return Refusal("ファイル・ウォッチャのオブジェクトを入力して下さい。", "cmbFilObject");
         break;
     case rttSCHEDULE:
-        if (v.SchSchema.isEmpty())
+        if (v.sSchSchema.isEmpty())
             return Refusal("スケジュールのスキーマを入力して下さい。", "cmbSchSchema");
-        if (v.SchObject.isEmpty())
+        if (v.sSchObject.isEmpty())
             return Refusal("スケジュールのオブジェクトを入力して下さい。", "cmbSchObject");
         break;
     default:
@@ -195,16 +205,16 @@ std::optional<TqzJobRefusal> CheckJob(const QString& name, const QString& schema
     // expression, and a cleared date is no "now".
     const bool startShown =
         runTime == rttONETIME || runTime == rttREPEAT || runTime == rttQUE || runTime == rttFILEWATCHER;
-    const bool startWritten = isNew || v.RunTime != saved.RunTime || v.StDate != saved.StDate;
-    if (startShown && startWritten && IsBlankText(v.StDate))
+    const bool startWritten = isNew || v.wRunTimeType != saved.wRunTimeType || v.sStDate != saved.sStDate;
+    if (startShown && startWritten && IsBlankText(v.sStDate))
         return Refusal("開始日を入力して下さい。", "txtStDate");
     return std::nullopt;
 }
 
-TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const TqzJobValues& current)
+TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const TJobInf& current, TJobCall call)
 {
     TArgumentInf arguments;
-    const Choice choice = ChoiceOf(current);
+    const Choice choice = ChoiceOf(current, call);
     for (const TqzJobArgumentRow& row : rows) {
         TArgumentDetails detail;
         switch (choice) {
@@ -241,10 +251,11 @@ TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const Tqz
     return arguments;
 }
 
-bool JobArgumentsChanged(const QList<TqzJobArgumentRow>& rows, const TqzJobValues& current, bool sameRowCount)
+bool JobArgumentsChanged(const QList<TqzJobArgumentRow>& rows, const TJobInf& current, TJobCall call,
+                         bool sameRowCount)
 {
     for (const TqzJobArgumentRow& row : rows) {
-        if (CollectJobArguments({row}, current).iArgumentNum == 0)
+        if (CollectJobArguments({row}, current, call).iArgumentNum == 0)
             continue;
         if (!sameRowCount || row.Value != row.SavedValue)
             return true;
@@ -252,112 +263,119 @@ bool JobArgumentsChanged(const QList<TqzJobArgumentRow>& rows, const TqzJobValue
     return false;
 }
 
-TJobInf JobRecord(const TqzJobValues& v, const QString& schema, const QString& name)
+TJobInf JobRecord(const TJobInf& v, TJobCall call)
 {
     TJobInf job;
-    job.sSchema = schema;
-    job.sObject = name;
-    job.wJobType = JobTypeOf(v.Type);
+    job.sSchema = v.sSchema;
+    job.sObject = v.sObject;
+    job.wJobType = v.wJobType;
     job.wAction.wActionType = static_cast<TActionType>(job.wJobType);
-    job.sClsSchema = v.ClsSchema;
-    job.sClsObject = v.ClsObject;
-    switch (ChoiceOf(v)) {
+    job.sClsSchema = v.sClsSchema;
+    job.sClsObject = v.sClsObject;
+    const TActionInf& a = v.wAction;
+    switch (ChoiceOf(v, call)) {
     case Choice::Script:
-        job.wAction.sSQL = ScriptLines(v.PLSQL);
+        job.wAction.sSQL = ScriptLines(ScriptText(v));
         break;
     case Choice::Package:
-        job.wAction.sPackage = v.ObjPackage;
+        job.wAction.sPackage = a.sPackage;
         [[fallthrough]];
     case Choice::Procedure:
     case Choice::Chain:
-        job.wAction.sSchema = v.ObjSchema;
-        job.wAction.sObject = v.ObjObject;
+        job.wAction.sSchema = a.sSchema;
+        job.wAction.sObject = a.sObject;
         break;
     case Choice::Remote:
-        job.wAction.sRemote = v.Remote;
+        job.wAction.sRemote = a.sRemote;
         break;
     case Choice::Program:
-        job.sPgSchema = v.ObjSchema;
-        job.sPgObject = v.ObjObject;
+        job.sPgSchema = a.sSchema;
+        job.sPgObject = a.sObject;
         break;
     case Choice::Executable:
-        job.wAction.sFile = v.File;
+        job.wAction.sFile = a.sFile;
         break;
     }
-    job.wRunTimeType = JobRunTimeOf(v.RunTime);
+    job.wRunTimeType = v.wRunTimeType;
     switch (job.wRunTimeType) {
     case rttIMMEDIATE:
         break;
     case rttONETIME:
-        job.sStDate = v.StDate;
+        job.sStDate = v.sStDate;
         break;
     case rttREPEAT:
-        job.sRepeat = v.Repeat;
-        job.sStDate = v.StDate;
-        job.sEdDate = v.EdDate;
+        job.sRepeat = v.sRepeat;
+        job.sStDate = v.sStDate;
+        job.sEdDate = v.sEdDate;
         break;
     case rttQUE:
-        job.sStDate = v.StDate;
-        job.sEdDate = v.EdDate;
-        job.sCond = v.Cond;
-        job.sQueSchema = v.QueSchema;
-        job.sQueObject = v.QueObject;
-        job.sQueAgent = v.Agent;
+        job.sStDate = v.sStDate;
+        job.sEdDate = v.sEdDate;
+        job.sCond = v.sCond;
+        job.sQueSchema = v.sQueSchema;
+        job.sQueObject = v.sQueObject;
+        job.sQueAgent = v.sQueAgent;
         break;
     case rttFILEWATCHER:
-        job.sStDate = v.StDate;
-        job.sEdDate = v.EdDate;
-        job.sCond = v.Cond;
-        job.sFWSchema = v.FilSchema;
-        job.sFWObject = v.FilObject;
+        job.sStDate = v.sStDate;
+        job.sEdDate = v.sEdDate;
+        job.sCond = v.sCond;
+        job.sFWSchema = v.sFWSchema;
+        job.sFWObject = v.sFWObject;
         break;
     case rttSCHEDULE:
-        job.sSchSchema = v.SchSchema;
-        job.sSchObject = v.SchObject;
+        job.sSchSchema = v.sSchSchema;
+        job.sSchObject = v.sSchObject;
         break;
     }
-    job.wJobStyle = JobStyleOf(v.Style);
-    job.bEnabled = v.Enabled;
-    job.bAutoDrop = v.AutoDrop;
-    job.sComment = v.Comment;
+    job.wJobStyle = v.wJobStyle;
+    job.bEnabled = v.bEnabled;
+    job.bAutoDrop = v.bAutoDrop;
+    job.sComment = v.sComment;
     return job;
 }
 
-TqzJobChanges JobChanges(const TqzJobValues& c, const TqzJobValues& s)
+TqzJobChanges JobChanges(const TJobInf& c, TJobCall call, const TJobInf& s, TJobCall savedCall)
 {
     TqzJobChanges changes;
-    const bool type = c.Type != s.Type;
-    const bool schema = c.ObjSchema != s.ObjSchema;
-    const bool object = c.ObjObject != s.ObjObject;
-    const bool package = c.ObjPackage != s.ObjPackage;
-    const Choice choice = ChoiceOf(c);
+    const TActionInf& ca = c.wAction;
+    const TActionInf& sa = s.wAction;
+    const bool type = c.wJobType != s.wJobType;
+    const bool schema = ca.sSchema != sa.sSchema;
+    const bool object = ca.sObject != sa.sObject;
+    const bool package = ca.sPackage != sa.sPackage;
+    // Whether the radio button of a call changed.
+    const auto switched = [call, savedCall](TJobCall button) {
+        return (call == button) != (savedCall == button);
+    };
+    const Choice choice = ChoiceOf(c, call);
     changes.TypeChange = type;
     switch (choice) {
     case Choice::Script:
-        changes.ActionChange = type || c.PLSQL != s.PLSQL;
+        changes.ActionChange = type || ca.sSQL != sa.sSQL;
         break;
     case Choice::Executable:
-        changes.ActionChange = type || c.File != s.File;
-        changes.ArgInit = c.File != s.File;
+        changes.ActionChange = type || ca.sFile != sa.sFile;
+        changes.ArgInit = ca.sFile != sa.sFile;
         break;
     case Choice::Chain:
         changes.ActionChange = type || schema || object;
         break;
     case Choice::Procedure:
     case Choice::Package:
-        changes.TypeChange = type || c.RdoName != s.RdoName;
-        changes.ActionChange = type || c.RdoProcedure != s.RdoProcedure || c.RdoPackage != s.RdoPackage ||
+        changes.TypeChange = type || switched(TJobCall::Program);
+        changes.ActionChange = type || switched(TJobCall::Procedure) || switched(TJobCall::Package) ||
                                schema || object || (choice == Choice::Package && package);
         changes.ArgInit = schema || object || (choice == Choice::Package && package);
         break;
     case Choice::Remote:
-        changes.TypeChange = type || c.RdoName != s.RdoName;
-        changes.ActionChange = type || c.RdoRemote != s.RdoRemote || c.Remote != s.Remote;
-        changes.ArgInit = c.Remote != s.Remote;
+        changes.TypeChange = type || switched(TJobCall::Program);
+        changes.ActionChange = type || switched(TJobCall::Remote) || ca.sRemote != sa.sRemote;
+        changes.ArgInit = ca.sRemote != sa.sRemote;
         break;
     case Choice::Program:
-        changes.TypeChange = type || c.RdoName != s.RdoName;
-        changes.ActionChange = type || c.RdoName != s.RdoName || schema || object;
+        changes.TypeChange = type || switched(TJobCall::Program);
+        changes.ActionChange = type || switched(TJobCall::Program) || schema || object;
         changes.ArgInit = schema || object;
         break;
     }
@@ -365,26 +383,24 @@ TqzJobChanges JobChanges(const TqzJobValues& c, const TqzJobValues& s)
     return changes;
 }
 
-QString JobCreateText(const TqzJobValues& current, const QString& schema, const QString& name,
-                      const TArgumentInf& arguments, int dbVerEx)
+QString JobCreateText(const TJobInf& current, TJobCall call, const TArgumentInf& arguments, int dbVerEx)
 {
-    TJobInf job = JobRecord(current, schema, name);
+    TJobInf job = JobRecord(current, call);
     job.wArgument = arguments;
     return TJobRecord<TJobInf>::Create(job, dbVerEx);
 }
 
-QString JobAlterText(const TqzJobValues& current, const TqzJobValues& saved, const QString& schema,
-                     const QString& name, const TArgumentInf& arguments, bool argumentsChanged, int oldCount,
-                     int dbVerEx)
+QString JobAlterText(const TJobInf& current, TJobCall call, const TJobInf& saved, TJobCall savedCall,
+                     const TArgumentInf& arguments, bool argumentsChanged, int oldCount, int dbVerEx)
 {
-    TJobInf job = JobRecord(current, schema, name);
-    TJobInf old = JobRecord(saved, schema, name);
+    TJobInf job = JobRecord(current, call);
+    TJobInf old = JobRecord(saved, savedCall);
     job.wJobStyle = styNONE;
     old.wJobStyle = styNONE;
     job.wArgument = arguments;
     old.wArgument.iArgumentNum = oldCount;
     old.wArgument.wDetails.resize(qMax(oldCount, 0));
-    const TqzJobChanges changes = JobChanges(current, saved);
+    const TqzJobChanges changes = JobChanges(current, call, saved, savedCall);
     job.bTypeChange = changes.TypeChange;
     job.bActionChange = changes.ActionChange;
     job.bArgInit = changes.ArgInit;

@@ -3,7 +3,7 @@
 // The JOB editor's rules apart from its controls: how a row of ALL_SCHEDULER_JOBS maps to the
 // type, run-time and style items, the checks before an apply, which grid rows are arguments,
 // the change flags of an alter, and the records the statement library gets for the create and
-// the alter. The editor hands in the values of its controls, current and as last loaded.
+// the alter. The editor hands in its job as it stands and as last loaded.
 
 #include "scheduler/qzjob.h"
 
@@ -13,39 +13,11 @@
 
 #include <optional>
 
-// The values of the editor's tracked definition controls.
-struct TqzJobValues
-{
-    QString Type = QStringLiteral("PLSQL_BLOCK"); // the type item
-    QString ClsSchema = QStringLiteral("SYS");
-    QString ClsObject;
-    QString PLSQL; // the block or script text
-    bool RdoProcedure = true;
-    bool RdoPackage = false;
-    bool RdoRemote = false;
-    bool RdoName = false; // a named program
-    QString ObjSchema;
-    QString ObjPackage;
-    QString ObjObject;
-    QString Remote;
-    QString File;
-    QString RunTime; // the run-time item
-    QString Repeat;
-    QString StDate;
-    QString EdDate;
-    QString Cond;
-    QString QueSchema;
-    QString QueObject;
-    QString Agent;
-    QString FilSchema;
-    QString FilObject;
-    QString SchSchema;
-    QString SchObject;
-    QString Style;
-    bool Enabled = false;
-    bool AutoDrop = false;
-    QString Comment;
-};
+// The editor's job, as its controls hold it, is the library's record with every control's value
+// in its field whatever the choices: the object boxes in wAction.sSchema, sPackage and sObject
+// (also for a program or a chain), the block's text split at its line feeds in wAction.sSQL.
+// JobRecord keeps what the choices make of it. Beside it, what a stored procedure job calls:
+enum class TJobCall { Procedure, Package, Remote, Program };
 
 // The type items in list order; the item's position is its TJobType.
 QStringList JobTypeItems();
@@ -75,8 +47,8 @@ struct TqzJobRefusal
     QString Control;
     bool operator==(const TqzJobRefusal&) const = default;
 };
-std::optional<TqzJobRefusal> CheckJob(const QString& name, const QString& schema, const TqzJobValues& current,
-                                      const TqzJobValues& saved, bool isNew);
+std::optional<TqzJobRefusal> CheckJob(const TJobInf& current, TJobCall call, const TJobInf& saved,
+                                      bool isNew);
 
 // One data row of the argument grid; cells of columns the layout lacks are empty.
 struct TqzJobArgumentRow
@@ -89,14 +61,14 @@ struct TqzJobArgumentRow
 };
 // The rows that are arguments for the current action, numbered 1, 2, 3 ... in row order; a
 // program's argument with a default and an empty value takes the default.
-TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const TqzJobValues& current);
+TArgumentInf CollectJobArguments(const QList<TqzJobArgumentRow>& rows, const TJobInf& current, TJobCall call);
 // Whether a collected argument changed: every one when the grid's row count is not the
 // snapshot's, else one whose value differs from the snapshot's.
-bool JobArgumentsChanged(const QList<TqzJobArgumentRow>& rows, const TqzJobValues& current,
+bool JobArgumentsChanged(const QList<TqzJobArgumentRow>& rows, const TJobInf& current, TJobCall call,
                          bool sameRowCount);
 
-// The job's record from the values (the fields of the choices the values make).
-TJobInf JobRecord(const TqzJobValues& values, const QString& schema, const QString& name);
+// The record the statements take: the fields of the choices the editor's job makes.
+TJobInf JobRecord(const TJobInf& edited, TJobCall call);
 
 struct TqzJobChanges
 {
@@ -105,12 +77,10 @@ struct TqzJobChanges
     bool ArgInit = false;
     bool operator==(const TqzJobChanges&) const = default;
 };
-TqzJobChanges JobChanges(const TqzJobValues& current, const TqzJobValues& saved);
+TqzJobChanges JobChanges(const TJobInf& current, TJobCall call, const TJobInf& saved, TJobCall savedCall);
 
 // The library's create text of a new job with its arguments.
-QString JobCreateText(const TqzJobValues& current, const QString& schema, const QString& name,
-                      const TArgumentInf& arguments, int dbVerEx);
+QString JobCreateText(const TJobInf& current, TJobCall call, const TArgumentInf& arguments, int dbVerEx);
 // The library's alter text (blank when nothing changed). oldCount is the stored argument count.
-QString JobAlterText(const TqzJobValues& current, const TqzJobValues& saved, const QString& schema,
-                     const QString& name, const TArgumentInf& arguments, bool argumentsChanged, int oldCount,
-                     int dbVerEx);
+QString JobAlterText(const TJobInf& current, TJobCall call, const TJobInf& saved, TJobCall savedCall,
+                     const TArgumentInf& arguments, bool argumentsChanged, int oldCount, int dbVerEx);

@@ -131,8 +131,7 @@ void TqzJobActionPanel::BuildFile(QWidget* pnlFile)
         if (RunModalDialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty())
             return;
         m_txtFile->setText(open.selectedFiles().constFirst());
-        if (m_hooks.FileChosen)
-            m_hooks.FileChosen();
+        m_hooks.Changed();
     });
     file->addWidget(new QLabel(QStringLiteral("ファイル"), pnlFile));
     file->addWidget(m_txtFile, 1);

@@ -26,12 +26,10 @@ public:
         std::function<void(QWidget*)> Track;
         // The editor is filling its controls: no edit is reported.
         std::function<bool()> Loading;
-        // Marks the editor modified (the frame's text, a choice).
+        // Marks the editor modified (the frame's text, a choice, a chosen file).
         std::function<void()> Changed;
         // The choice, a name or the file was edited.
         std::function<void()> Edited;
-        // After the chooser put a file into the box (none: nothing more).
-        std::function<void()> FileChosen;
     };
 
     // withProgram adds the named-program choice.

@@ -3,8 +3,11 @@
 #include "browser/fobject.h"
 #include "editors/table/qzobjeditor.h"
 #include "platform/db/qzquery.h"
+#include "scheduler/qzjob.h"
+#include "scheduler/windows/qzjobactionpanel.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/qzgrid.h"
+#include "shell/qzstdctl.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -94,6 +97,22 @@ void TqzJobArgumentPage::FinishGrid(int rows)
         OnSelectCell();
     m_grdArgument->setUpdatesEnabled(true);
     m_grdArgument->viewport()->update();
+}
+
+TqzQuery* TqzJobArgumentPage::OpenProcedureParameters(const TqzJobActionPanel& action, int dbVerEx)
+{
+    TJobStructure job;
+    const bool package = action.rdoPackage()->isChecked();
+    job.ArgumentOption.bPackage = package;
+    // Overloads share the name: the first one's parameters are offered.
+    job.ArgumentOption.bFirstOverload = package;
+    QStringList params{action.cmbObjSchema()->currentText()};
+    params << (package ? action.cmbObjPackage()->currentText() : action.cmbObjObject()->currentText());
+    if (package) {
+        params << action.cmbObjObject()->currentText();
+        ShowOverloads(params);
+    }
+    return m_editor.Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, dbVerEx), params);
 }
 
 void TqzJobArgumentPage::ShowOverloads(const QStringList& params)

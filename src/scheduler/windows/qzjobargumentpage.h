@@ -14,7 +14,9 @@ class QHBoxLayout;
 class QLabel;
 class QToolBar;
 class QVBoxLayout;
+class TqzJobActionPanel;
 class TqzObjEditor;
+class TqzQuery;
 class TqzStringGrid;
 
 class TqzJobArgumentPage : public QWidget
@@ -49,13 +51,17 @@ public:
     void BeginGrid();
     // The grid after a refill of `rows` rows: a grid without rows keeps one hidden blank row.
     void FinishGrid(int rows);
-    // Says so when the package procedure named by the parameters (schema, package, procedure)
-    // has overloads.
-    void ShowOverloads(const QStringList& params);
+    // The open query of the parameters of the action's procedure (POSITION, ARGUMENT_NAME and
+    // DATA_TYPE at fields 3 to 5); of a package procedure with overloads, the first one's, and
+    // the note says so. The caller closes it.
+    TqzQuery* OpenProcedureParameters(const TqzJobActionPanel& action, int dbVerEx);
     // The move actions for the grid's current row.
     void UpdateMoveActions();
 
 private:
+    // Says so when the package procedure named by the parameters (schema, package, procedure)
+    // has overloads.
+    void ShowOverloads(const QStringList& params);
     void ArgInsert();
     void ArgDelete();
     void ArgUp();
