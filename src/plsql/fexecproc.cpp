@@ -604,7 +604,7 @@ void TfrmExecProc::btnExecClick()
         target.SubProgram = m_cmbObj->currentText();
     m_grdCursor->hide();
     m_dsrCursor->setDataSet(nullptr);
-    const TqzExecStatement statement = MakeSQL(*m_lstParam, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(*m_lstParam), target, false);
     ApplyExecStatement(*m_qryExec, statement);
     bool cursor = false;
     for (const TqzExecBind& bind : statement.Binds)
@@ -715,7 +715,7 @@ void TfrmExecProc::btnDebugClick()
         target.SubProgram = m_cmbObj->currentText();
     m_grdCursor->hide();
     m_dsrCursor->setDataSet(nullptr);
-    const TqzExecStatement statement = MakeSQL(*m_lstParam, target, true);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(*m_lstParam), target, true);
     ApplyExecStatement(*m_qryExec, statement);
     // The debugger's session first: the main session is the worker's once it runs.
     try {
