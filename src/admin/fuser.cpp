@@ -4,7 +4,6 @@
 #include "admin/frole.h"
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
-#include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzquery.h"
@@ -15,7 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSplitter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,7 +85,7 @@ void TfrmUser::GetScript(TfrmObject& owner, const QString& name, QIODevice& stre
 }
 
 TfrmUser::TfrmUser(TfrmObject& owner)
-    : TqzAdminEditor(owner, EditorKind())
+    : TqzAccountEditor(owner, EditorKind())
 {
     setObjectName(QStringLiteral("frmUser"));
     BuildDefinePage();
@@ -94,14 +93,7 @@ TfrmUser::TfrmUser(TfrmObject& owner)
 
 void TfrmUser::BuildDefinePage()
 {
-    auto* splitter = new QSplitter(Qt::Vertical, tabDefine());
-    splitter->setObjectName(QStringLiteral("pnlDefine"));
-    auto* pageLayout = new QVBoxLayout(tabDefine());
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(splitter);
-
-    auto* top = new QWidget(splitter);
-    top->setObjectName(QStringLiteral("pnlTop"));
+    QWidget* top = BuildAccountPanel(QStringLiteral("pnlTop"));
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(4, 4, 4, 4);
 
@@ -111,14 +103,7 @@ void TfrmUser::BuildDefinePage()
     authRow->setContentsMargins(0, 0, 0, 0);
     authRow->addWidget(new QLabel(QStringLiteral("認証方法"), pnlPassword));
     const auto radio = [&](const char* name, const QString& caption) {
-        auto* button = new TqzRadioButton(caption, pnlPassword);
-        button->setObjectName(QString::fromLatin1(name));
-        authRow->addWidget(button);
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            rdoPassClick();
-            OnChange();
-        });
-        return button;
+        return AuthButton(pnlPassword, authRow, name, caption);
     };
     m_rdoPassYes = radio("rdoPassYes", QStringLiteral("パスワード認証"));
     m_rdoExternally = radio("rdoExternally", QStringLiteral("OS認証"));
@@ -230,19 +215,7 @@ void TfrmUser::BuildDefinePage()
     middle->addWidget(m_grdTBS, 1);
     top->setMinimumHeight(kTopHeight);
 
-    m_fraGrantee = new TfraGrantee(Owner(), splitter);
-    m_fraGrantee->Grantee = [this] { return ObjectName(); };
-    m_fraGrantee->OnChange = [this] {
-        if (!m_loading)
-            OnChange();
-    };
-    m_fraGrantee->OnOpenRole = [this](const QString& role) {
-        RunCommand(this, [this, role] { TfrmRole::Create(Owner(), role, AppOption.OpenMode); });
-    };
-    splitter->addWidget(top);
-    splitter->addWidget(m_fraGrantee);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
+    AddGranteePanel(top);
 }
 
 void TfrmUser::grdTBSSelectCell(int col)
@@ -274,12 +247,7 @@ void TfrmUser::PrepareQueries()
 
 bool TfrmUser::LoadDefine()
 {
-    m_loading = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loading};
+    const QScopedValueRollback<bool> loading(m_loading, true);
 
     qint64 userId = -1;
     if (!IsNew()) {

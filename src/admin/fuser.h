@@ -6,16 +6,15 @@
 // loaded user shows ten blanks in its place.
 
 #include "admin/accountddl.h"
-#include "admin/qzadmineditor.h"
+#include "admin/qzaccounteditor.h"
 
 class QIODevice;
 class QLabel;
-class TfraGrantee;
 class TqzCheckBox;
 class TqzRadioButton;
 class TqzStringGrid;
 
-class TfrmUser : public TqzAdminEditor
+class TfrmUser : public TqzAccountEditor
 {
     Q_OBJECT
 
@@ -39,13 +38,12 @@ public:
     TqzCheckBox* chkLock() const { return m_chkLock; }
     TqzCheckBox* chkPass() const { return m_chkPass; }
     TqzStringGrid* grdTBS() const { return m_grdTBS; }
-    TfraGrantee* fraGrantee() const { return m_fraGrantee; }
     bool QuotaEditable() const { return FQuota; }
     QString OSPrm() const { return m_osPrm; }
 
     // The user as the controls hold it now.
     TqzUserDef Edited() const;
-    void rdoPassClick();
+    void rdoPassClick() override;
 
 protected:
     void PrepareQueries() override;
@@ -82,9 +80,7 @@ private:
     TqzCheckBox* m_chkLock = nullptr;
     TqzCheckBox* m_chkPass = nullptr;
     TqzStringGrid* m_grdTBS = nullptr;
-    TfraGrantee* m_fraGrantee = nullptr;
     bool FQuota = false;
     QString m_osPrm;
     TqzUserDef m_loaded; // the user as the last load left it
-    bool m_loading = false;
 };
