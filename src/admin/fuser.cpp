@@ -135,20 +135,24 @@ void TfrmUser::BuildDefinePage()
         WatchChanges(e);
         return e;
     };
-    m_lblPassword1 = label("lblPassword1", QStringLiteral("パスワード"));
+    QLabel* lblPassword1 = label("lblPassword1", QStringLiteral("パスワード"));
     m_txtPassword1 = edit("txtPassword1", true);
-    m_lblExternalName = label("lblExternalName", QStringLiteral("外部名"));
+    QLabel* lblExternalName = label("lblExternalName", QStringLiteral("外部名"));
     m_txtExternalName = edit("txtExternalName", false);
-    m_lblPassword2 = label("lblPassword2", QStringLiteral("(確認入力)"));
+    QLabel* lblPassword2 = label("lblPassword2", QStringLiteral("(確認入力)"));
     m_txtPassword2 = edit("txtPassword2", true);
-    fields->addWidget(m_lblPassword1, row, 0);
+    fields->addWidget(lblPassword1, row, 0);
     fields->addWidget(m_txtPassword1, row, 1);
-    fields->addWidget(m_lblExternalName, row, 0);
+    fields->addWidget(lblExternalName, row, 0);
     fields->addWidget(m_txtExternalName, row++, 1);
-    fields->addWidget(m_lblPassword2, row, 0);
+    fields->addWidget(lblPassword2, row, 0);
     fields->addWidget(m_txtPassword2, row++, 1);
-    m_lblExternalName->hide();
-    m_txtExternalName->hide();
+    // The password rows and the external name share their place: global authentication shows
+    // the name instead.
+    m_passwordRows = {lblPassword1, m_txtPassword1, lblPassword2, m_txtPassword2};
+    m_externalNameRow = {lblExternalName, m_txtExternalName};
+    for (QWidget* w : m_externalNameRow)
+        w->hide();
     const auto combo = [&](const char* name, const QString& caption) {
         auto* c = new TqzDropDownComboBox(pnlLeft);
         c->setObjectName(QString::fromLatin1(name));
@@ -359,11 +363,10 @@ void TfrmUser::rdoPassClick()
     m_txtPassword1->setEnabled(password);
     m_txtPassword2->setEnabled(password);
     const bool global = m_rdoGlobally->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_lblPassword1), static_cast<QWidget*>(m_txtPassword1),
-                       static_cast<QWidget*>(m_lblPassword2), static_cast<QWidget*>(m_txtPassword2)})
+    for (QWidget* w : m_passwordRows)
         w->setVisible(!global);
-    m_lblExternalName->setVisible(global);
-    m_txtExternalName->setVisible(global);
+    for (QWidget* w : m_externalNameRow)
+        w->setVisible(global);
     if (pnlName()->isEnabled() && m_rdoExternally->isChecked() && !ObjectName().contains(m_osPrm))
         txtName()->SetTextAsIs(m_osPrm + ObjectName());
 }

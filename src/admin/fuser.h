@@ -9,7 +9,6 @@
 #include "admin/qzaccounteditor.h"
 
 class QIODevice;
-class QLabel;
 class TqzCheckBox;
 class TqzRadioButton;
 class TqzStringGrid;
@@ -68,12 +67,11 @@ private:
     TqzRadioButton* m_rdoPassYes = nullptr;
     TqzRadioButton* m_rdoExternally = nullptr;
     TqzRadioButton* m_rdoGlobally = nullptr;
-    QLabel* m_lblPassword1 = nullptr;
-    QLabel* m_lblPassword2 = nullptr;
-    QLabel* m_lblExternalName = nullptr;
     TqzStrEdit* m_txtPassword1 = nullptr;
     TqzStrEdit* m_txtPassword2 = nullptr;
     TqzStrEdit* m_txtExternalName = nullptr;
+    QList<QWidget*> m_passwordRows;    // the labels and boxes of both passwords
+    QList<QWidget*> m_externalNameRow; // the external name's label and box
     TqzDropDownComboBox* m_cmbDefault = nullptr;
     TqzDropDownComboBox* m_cmbTemporary = nullptr;
     TqzDropDownComboBox* m_cmbProfile = nullptr;
