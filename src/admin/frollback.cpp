@@ -62,8 +62,8 @@ TfrmRBS::SizeField TfrmRBS::AddSizeField(QGridLayout* grid, int row, int column,
     field.Number = NumberBox(number);
     field.Unit = new TqzComboBox(tabDefine());
     field.Unit->setObjectName(QString::fromLatin1(unit));
-    field.Unit->addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
-                          QStringLiteral("B")});
+    field.Unit->addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
+                          QStringLiteral("KB"), QStringLiteral("B")});
     field.Unit->setCurrentIndex(-1);
     WatchChanges(field.Unit);
     auto* layout = new QHBoxLayout;

@@ -51,8 +51,8 @@ struct AccountAction
 constexpr AccountAction kAccountActions[] = {
     {"actExpire", "パスワードを期限切れにする(&E)", "選択したユーザーのパスワードを期限切れにします。",
      "パスワードを期限切れにしますか？", " PASSWORD EXPIRE"},
-    {"actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。", "ユーザーアカウントをロックしますか？",
-     " ACCOUNT LOCK"},
+    {"actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。",
+     "ユーザーアカウントをロックしますか？", " ACCOUNT LOCK"},
     {"actUnlock", "ロック解除(&U)", "選択したユーザーのログインを許可します。",
      "ユーザーアカウントのロックを解除しますか？", " ACCOUNT UNLOCK"},
 };
@@ -129,7 +129,8 @@ void TfrmUserList::BuildControls()
     for (const AccountAction& account : kAccountActions) {
         QAction* action = NewAction(account.Name, account.Caption, account.Hint, -1);
         connect(action, &QAction::triggered, this, [this, action, account] {
-            AccountStatement(*action, QString::fromUtf8(account.Question), QString::fromLatin1(account.Clause));
+            AccountStatement(*action, QString::fromUtf8(account.Question),
+                             QString::fromLatin1(account.Clause));
         });
         m_accountActions << action;
     }

@@ -324,7 +324,8 @@ TqzExecStatement MakeBlock(const std::vector<TqzExecNode>& nodes, const TqzExecT
             if (std::find(objects.begin(), objects.end(), parent) == objects.end())
                 objects.push_back(parent);
         } else if (!value.isEmpty() && !IsRecordOrTable(kind) && kind != kKindVarray) {
-            s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node) + QLatin1Char(';');
+            s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node) +
+                     QLatin1Char(';');
         }
     }
     for (const TqzExecNode* object : objects)

@@ -64,7 +64,7 @@ QString GetVarName(const QTreeWidgetItem* node, const TqzParamOrder& order);
 // A node of the tree as plain values, for the statement builder.
 struct TqzExecNode
 {
-    int Index = 0;  // absolute index in tree order
+    int Index = 0;   // absolute index in tree order
     int Parent = -1; // the parent's index; -1 at the top
     std::vector<int> Children;
     QString Name; // the caption: "RESULT", a parameter, field or attribute; empty for an element

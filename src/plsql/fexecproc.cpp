@@ -345,8 +345,9 @@ void TfrmExecProc::GetSubPrograms(const QString& schema, const QString& objectNa
     TqzQuery* query = nullptr;
     if (m_owner.DBVer() < 120100) {
         query = m_owner.OpenSQLWithParams(
-            QStringLiteral("SELECT OBJECT_NAME, OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER = :OWNER AND PACKAGE_NAME = "
-                           ":PACKAGE_NAME GROUP BY OBJECT_NAME, OVERLOAD ORDER BY OBJECT_NAME"),
+            QStringLiteral(
+                "SELECT OBJECT_NAME, OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER = :OWNER AND PACKAGE_NAME = "
+                ":PACKAGE_NAME GROUP BY OBJECT_NAME, OVERLOAD ORDER BY OBJECT_NAME"),
             {schema, objectName});
     } else {
         QStringList sql{QStringLiteral("SELECT CASE"),
@@ -410,8 +411,9 @@ void TfrmExecProc::ShowParams()
         QStringLiteral("FROM ALL_ARGUMENTS ");
     QStringList binds{m_schema};
     if (package) {
-        sql += QStringLiteral("WHERE OWNER = :OWNER AND PACKAGE_NAME = :PACKAGE_NAME AND OBJECT_NAME = :SUBNAME "
-                              "AND SEQUENCE > 0 ");
+        sql +=
+            QStringLiteral("WHERE OWNER = :OWNER AND PACKAGE_NAME = :PACKAGE_NAME AND OBJECT_NAME = :SUBNAME "
+                           "AND SEQUENCE > 0 ");
         binds << m_objectName << subProgram;
         if (overload > 0) {
             sql += QStringLiteral("AND OVERLOAD = :OVERLOAD ");
@@ -451,10 +453,11 @@ void TfrmExecProc::ShowParams()
     source.UserName = m_owner.dbsMain()->param(QStringLiteral("User_Name"));
     source.LengthSemantics = GetNLSLengthSemantics(m_qryLenSem);
     source.Varray = [this](const TqzArgumentRow& row) -> std::optional<TqzVarrayShape> {
-        OpenDictionaryQuery(*m_qryVarray,
-                            QStringLiteral("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = "
-                                           ":OWNER AND TYPE_NAME = :NAME"),
-                            {row.TypeOwner, row.TypeName}, true);
+        OpenDictionaryQuery(
+            *m_qryVarray,
+            QStringLiteral("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = "
+                           ":OWNER AND TYPE_NAME = :NAME"),
+            {row.TypeOwner, row.TypeName}, true);
         std::optional<TqzVarrayShape> shape;
         if (!m_qryVarray->eof())
             shape =

@@ -92,12 +92,13 @@ QStringList SourceScriptLines(const QStringList& rows, const TqzSourceScript& ho
     return lines;
 }
 
-std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema, const QString& name,
-                                          const QString& typeName)
+std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema,
+                                          const QString& name, const QString& typeName)
 {
-    TqzQuery* query = session.OpenSQLWithParams(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER "
-                                                               "AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE"),
-                                                {schema, name, typeName});
+    TqzQuery* query =
+        session.OpenSQLWithParams(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER "
+                                                 "AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE"),
+                                  {schema, name, typeName});
     const CloseQuery close{query};
     if (query->eof())
         return std::nullopt;

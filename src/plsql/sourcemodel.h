@@ -36,8 +36,8 @@ QStringList SourceScriptLines(const QStringList& rows, const TqzSourceScript& ho
 
 // The stored rows of a unit in line order, each without its line feed; nothing when the
 // dictionary holds none. The names are bound.
-std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema, const QString& name,
-                                          const QString& typeName);
+std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema,
+                                          const QString& name, const QString& typeName);
 
 // The lines of a new unit of that type; `schema` and `name` as they go into the text.
 QStringList SourceTemplate(int objType, const QString& schema, const QString& name);

@@ -187,7 +187,8 @@ TEST_F(ProfileEditorTest, AnEmptiedLimitBoxWritesNoValueLessLimit)
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Limit("IDLE_TIME")->currentText(), "30");
     Choose(editor->Limit("IDLE_TIME"), "");
-    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER PROFILE TEA_STAFF LIMIT", "IDLE_TIME DEFAULT", "/"}));
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"ALTER PROFILE TEA_STAFF LIMIT", "IDLE_TIME DEFAULT", "/"}));
     editor->actCompile()->trigger();
     EXPECT_EQ(LimitOf("TEA_STAFF", "IDLE_TIME"), "DEFAULT") << executionLog.join('\n').toStdString();
     EXPECT_EQ(LimitOf("TEA_STAFF", "FAILED_LOGIN_ATTEMPTS"), "5");

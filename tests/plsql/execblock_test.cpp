@@ -88,9 +88,9 @@ TEST(ExecBlockValues, TheStatementIsBuiltFromPlainNodesWithoutAWindow)
     nodes[3] = {3, 1, {}, "NOTE", "VARCHAR2", {}, {}, {}, kImageIn, "1.NOTE"};
     const TqzExecStatement statement = MakeSQL(nodes, {"TEASHOP", "TEASHOP", "F", {}}, false);
     EXPECT_FALSE(statement.CanOpen);
-    EXPECT_EQ(statement.Lines, (QStringList{"DECLARE", "  P1 PKG.REC_T;", "BEGIN", "  P1.ID := :2;",
-                                            "  :0 := F", "  (", "    P1", "  );", "  :2 := P1.ID;",
-                                            "  :3 := P1.NOTE;", "END;"}));
+    EXPECT_EQ(statement.Lines,
+              (QStringList{"DECLARE", "  P1 PKG.REC_T;", "BEGIN", "  P1.ID := :2;", "  :0 := F", "  (",
+                           "    P1", "  );", "  :2 := P1.ID;", "  :3 := P1.NOTE;", "END;"}));
     QStringList names;
     for (const TqzExecBind& bind : statement.Binds)
         names << bind.Name;
