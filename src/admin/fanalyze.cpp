@@ -92,11 +92,10 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject& owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setProperty("helpContext", kAnalyzeHelpContext);
-    BuildControls();
     m_qryChain = CreateQuery();
     m_qryChain->setObjectName(QStringLiteral("qryChain"));
     m_qryChain->setSQL(QStringLiteral("SELECT * FROM CHAINED_ROWS"));
-    m_dsrChain->setDataSet(m_qryChain);
+    BuildControls();
     setFixedSize(560, 400);
 }
 
@@ -134,8 +133,9 @@ void TfrmAnalyze::BuildControls()
     m_grdChain = new TqzDBGridV(this);
     m_grdChain->setObjectName(QStringLiteral("grdChain"));
     m_grdChain->setOptions(m_grdChain->options() & ~(dgEditing | dgAlwaysShowEditor));
-    m_dsrChain = new TqzDataSource(this);
-    m_grdChain->setDataSource(m_dsrChain);
+    auto* dsrChain = new TqzDataSource(this);
+    dsrChain->setDataSet(m_qryChain);
+    m_grdChain->setDataSource(dsrChain);
 
     m_btnOk = new QPushButton(QStringLiteral("開始"), this);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));

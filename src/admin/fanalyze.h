@@ -10,7 +10,6 @@
 class QPushButton;
 class TfrmObject;
 class TqzCheckBox;
-class TqzDataSource;
 class TqzDBGridV;
 class TqzNumEdit;
 class TqzQuery;
@@ -59,7 +58,6 @@ private:
     TqzNumEdit* m_txtSample = nullptr;
     TqzCheckBox* m_chkCascade = nullptr;
     TqzDBGridV* m_grdChain = nullptr;
-    TqzDataSource* m_dsrChain = nullptr;
     TqzQuery* m_qryChain = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;

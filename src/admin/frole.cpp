@@ -3,7 +3,6 @@
 #include "admin/fgrantee.h"
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
-#include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -12,8 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -39,7 +37,7 @@ void TfrmRole::GetScript(TfrmObject& owner, const QString& name, QIODevice& stre
 }
 
 TfrmRole::TfrmRole(TfrmObject& owner)
-    : TqzAdminEditor(owner, EditorKind())
+    : TqzAccountEditor(owner, EditorKind())
 {
     setObjectName(QStringLiteral("frmRole"));
     BuildDefinePage();
@@ -47,27 +45,13 @@ TfrmRole::TfrmRole(TfrmObject& owner)
 
 void TfrmRole::BuildDefinePage()
 {
-    auto* splitter = new QSplitter(Qt::Vertical, tabDefine());
-    splitter->setObjectName(QStringLiteral("pnlDefine"));
-    auto* pageLayout = new QVBoxLayout(tabDefine());
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(splitter);
-
-    auto* top = new QWidget(splitter);
-    top->setObjectName(QStringLiteral("pnlUser"));
+    QWidget* top = BuildAccountPanel(QStringLiteral("pnlUser"));
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(4, 4, 4, 4);
     auto* authRow = new QHBoxLayout;
     authRow->addWidget(new QLabel(QStringLiteral("認証方法"), top));
     const auto radio = [&](const char* name, const QString& caption) {
-        auto* button = new TqzRadioButton(caption, top);
-        button->setObjectName(QString::fromLatin1(name));
-        authRow->addWidget(button);
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            rdoPassClick();
-            OnChange();
-        });
-        return button;
+        return AuthButton(top, authRow, name, caption);
     };
     m_rdoPassNo = radio("rdoPassNo", QStringLiteral("無し"));
     m_rdoPassYes = radio("rdoPassYes", QStringLiteral("パスワード認証"));
@@ -91,20 +75,7 @@ void TfrmRole::BuildDefinePage()
     m_txtPassword2 = edit("txtPassword2", QStringLiteral("(確認入力)"), 2);
     grid->setColumnStretch(2, 1);
 
-    m_fraGrantee = new TfraGrantee(Owner(), splitter);
-    m_fraGrantee->setObjectName(QStringLiteral("pnlBottom"));
-    m_fraGrantee->Grantee = [this] { return ObjectName(); };
-    m_fraGrantee->OnChange = [this] {
-        if (!m_loading)
-            OnChange();
-    };
-    m_fraGrantee->OnOpenRole = [this](const QString& role) {
-        RunCommand(this, [this, role] { TfrmRole::Create(Owner(), role, AppOption.OpenMode); });
-    };
-    splitter->addWidget(top);
-    splitter->addWidget(m_fraGrantee);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
+    AddGranteePanel(top);
 }
 
 void TfrmRole::PrepareQueries()
@@ -127,12 +98,7 @@ TqzRoleAuth TfrmRole::Auth() const
 
 bool TfrmRole::LoadDefine()
 {
-    m_loading = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loading};
+    const QScopedValueRollback<bool> loading(m_loading, true);
     if (!IsNew()) {
         TqzQuery* query = Owner().OpenSQLWithParams(kRoleQuery, {ObjectName()});
         QString required;

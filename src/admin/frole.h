@@ -5,13 +5,12 @@
 // revokes its object privileges, drops it, or re-runs its whole DDL from the source page.
 
 #include "admin/accountddl.h"
-#include "admin/qzadmineditor.h"
+#include "admin/qzaccounteditor.h"
 
 class QIODevice;
-class TfraGrantee;
 class TqzRadioButton;
 
-class TfrmRole : public TqzAdminEditor
+class TfrmRole : public TqzAccountEditor
 {
     Q_OBJECT
 
@@ -29,10 +28,9 @@ public:
     TqzRadioButton* rdoGlobally() const { return m_rdoGlobally; }
     TqzStrEdit* txtPassword1() const { return m_txtPassword1; }
     TqzStrEdit* txtPassword2() const { return m_txtPassword2; }
-    TfraGrantee* fraGrantee() const { return m_fraGrantee; }
 
     TqzRoleAuth Auth() const;
-    void rdoPassClick();
+    void rdoPassClick() override;
 
 protected:
     void PrepareQueries() override;
@@ -56,7 +54,5 @@ private:
     TqzRadioButton* m_rdoGlobally = nullptr;
     TqzStrEdit* m_txtPassword1 = nullptr;
     TqzStrEdit* m_txtPassword2 = nullptr;
-    TfraGrantee* m_fraGrantee = nullptr;
     TqzRoleAuth m_loadedAuth = TqzRoleAuth::None;
-    bool m_loading = false;
 };

@@ -28,17 +28,50 @@ const QString kRBSQuery =
                    "V$ROLLSTAT V WHERE R.SEGMENT_NAME = :NAME AND R.SEGMENT_ID = V.USN(+)");
 constexpr int kShrinkVersion = 70200;
 
-TqzComboBox* UnitBox(QWidget* parent, const char* name)
+} // namespace
+
+void TfrmRBS::SizeField::Load(const QString& bytes) const
 {
-    auto* box = new TqzComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
-                   QStringLiteral("B")});
-    box->setCurrentIndex(-1);
-    return box;
+    SetSizeEdit(bytes, Number, Unit);
 }
 
-} // namespace
+void TfrmRBS::SizeField::Save() const
+{
+    Number->Save();
+    Unit->Save();
+}
+
+TqzRollbackSize TfrmRBS::SizeField::Value(bool unitCounts) const
+{
+    return {Number->text(), Unit->currentText(), Number->IsChanged() || (unitCounts && Unit->IsChanged())};
+}
+
+TqzNumEdit* TfrmRBS::NumberBox(const char* name)
+{
+    auto* edit = new TqzNumEdit(tabDefine());
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaximumWidth(110);
+    WatchChanges(edit);
+    return edit;
+}
+
+TfrmRBS::SizeField TfrmRBS::AddSizeField(QGridLayout* grid, int row, int column, const char* number,
+                                         const char* unit)
+{
+    SizeField field;
+    field.Number = NumberBox(number);
+    field.Unit = new TqzComboBox(tabDefine());
+    field.Unit->setObjectName(QString::fromLatin1(unit));
+    field.Unit->addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
+                          QStringLiteral("KB"), QStringLiteral("B")});
+    field.Unit->setCurrentIndex(-1);
+    WatchChanges(field.Unit);
+    auto* layout = new QHBoxLayout;
+    layout->addWidget(field.Number);
+    layout->addWidget(field.Unit);
+    grid->addLayout(layout, row, column);
+    return field;
+}
 
 QString SizeUnitLetter(const QComboBox* unitBox)
 {
@@ -91,18 +124,6 @@ void TfrmRBS::BuildDefinePage()
         WatchChanges(box);
         return box;
     };
-    const auto number = [&](const char* name) {
-        auto* edit = new TqzNumEdit(page);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setMaximumWidth(110);
-        WatchChanges(edit);
-        return edit;
-    };
-    const auto unit = [&](const char* name) {
-        TqzComboBox* box = UnitBox(page, name);
-        WatchChanges(box);
-        return box;
-    };
     m_chkPublic = check("chkPublic", QStringLiteral("パブリック"));
     m_chkOnline = check("chkOnline", QStringLiteral("オンライン"));
     auto* checks = new QHBoxLayout;
@@ -122,37 +143,22 @@ void TfrmRBS::BuildDefinePage()
     grid->addWidget(new QLabel(QStringLiteral("表領域"), page), 1, 0);
     grid->addWidget(m_cmbTBS, 1, 1, 1, 5);
 
-    m_txtInit = number("txtInit");
-    m_cmbInit = unit("cmbInit");
-    m_txtNext = number("txtNext");
-    m_cmbNext = unit("cmbNext");
+    m_init = AddSizeField(grid, 2, 2, "txtInit", "cmbInit");
+    m_next = AddSizeField(grid, 2, 4, "txtNext", "cmbNext");
     grid->addWidget(new QLabel(QStringLiteral("エクステントサイズ"), page), 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("初期"), page), 2, 1);
-    auto* init = new QHBoxLayout;
-    init->addWidget(m_txtInit);
-    init->addWidget(m_cmbInit);
-    grid->addLayout(init, 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("追加"), page), 2, 3);
-    auto* next = new QHBoxLayout;
-    next->addWidget(m_txtNext);
-    next->addWidget(m_cmbNext);
-    grid->addLayout(next, 2, 4);
 
-    m_txtMin = number("txtMin");
-    m_txtMax = number("txtMax");
+    m_txtMin = NumberBox("txtMin");
+    m_txtMax = NumberBox("txtMax");
     grid->addWidget(new QLabel(QStringLiteral("エクステント数"), page), 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("初期"), page), 3, 1);
     grid->addWidget(m_txtMin, 3, 2);
     grid->addWidget(new QLabel(QStringLiteral("最大"), page), 3, 3);
     grid->addWidget(m_txtMax, 3, 4);
 
-    m_txtOptimal = number("txtOptimal");
-    m_cmbOptimal = unit("cmbOptimal");
+    m_optimal = AddSizeField(grid, 4, 2, "txtOptimal", "cmbOptimal");
     grid->addWidget(new QLabel(QStringLiteral("最適サイズ"), page), 4, 0);
-    auto* optimal = new QHBoxLayout;
-    optimal->addWidget(m_txtOptimal);
-    optimal->addWidget(m_cmbOptimal);
-    grid->addLayout(optimal, 4, 2);
     grid->setColumnStretch(5, 1);
 
     auto* column = new QVBoxLayout(page);
@@ -176,16 +182,16 @@ bool TfrmRBS::LoadDefine()
             if (found) {
                 m_chkPublic->setChecked(query->fields(0).asString() == QLatin1String("PUBLIC"));
                 m_cmbTBS->SetCurrentTextAsIs(query->fields(1).asString());
-                SetSizeEdit(query->fields(2).asString(), m_txtInit, m_cmbInit);
-                SetSizeEdit(query->fields(3).asString(), m_txtNext, m_cmbNext);
+                m_init.Load(query->fields(2).asString());
+                m_next.Load(query->fields(3).asString());
                 m_txtMin->setText(query->fields(5).asString());
                 m_txtMax->setText(query->fields(6).asString());
                 m_chkOnline->setChecked(query->fields(7).asString() == QLatin1String("ONLINE"));
                 const QString optimal = query->fields(8).asString();
-                SetSizeEdit(optimal, m_txtOptimal, m_cmbOptimal);
+                m_optimal.Load(optimal);
                 // No optimal size: the box stays empty (its unit as shown for 0).
                 if (optimal.trimmed() == QLatin1String("0"))
-                    m_txtOptimal->clear();
+                    m_optimal.Number->clear();
             }
         } catch (...) {
             query->close();
@@ -199,20 +205,17 @@ bool TfrmRBS::LoadDefine()
     m_chkPublic->Save();
     m_chkOnline->Save();
     m_cmbTBS->Save();
-    for (TqzCustomEdit* edit :
-         {static_cast<TqzCustomEdit*>(m_txtInit), static_cast<TqzCustomEdit*>(m_txtNext),
-          static_cast<TqzCustomEdit*>(m_txtMin), static_cast<TqzCustomEdit*>(m_txtMax),
-          static_cast<TqzCustomEdit*>(m_txtOptimal)})
-        edit->Save();
-    for (TqzComboBox* box : {m_cmbInit, m_cmbNext, m_cmbOptimal})
-        box->Save();
+    for (const SizeField* field : {&m_init, &m_next, &m_optimal})
+        field->Save();
+    m_txtMin->Save();
+    m_txtMax->Save();
     return true;
 }
 
 bool TfrmRBS::IsCreate() const
 {
     return TqzAdminEditor::IsCreate() || m_chkPublic->IsChanged() || m_cmbTBS->IsChanged() ||
-           m_txtInit->IsChanged() || m_txtMin->IsChanged();
+           m_init.Number->IsChanged() || m_txtMin->IsChanged();
 }
 
 TqzRollbackValues TfrmRBS::Values() const
@@ -223,10 +226,9 @@ TqzRollbackValues TfrmRBS::Values() const
     v.Online = m_chkOnline->isChecked();
     v.OnlineChanged = m_chkOnline->IsChanged();
     v.Tablespace = m_cmbTBS->currentText();
-    v.Initial = {m_txtInit->text(), m_cmbInit->currentText(),
-                 m_txtInit->IsChanged() || m_cmbInit->IsChanged()};
-    v.Next = {m_txtNext->text(), m_cmbNext->currentText(), m_txtNext->IsChanged() || m_cmbNext->IsChanged()};
-    v.Optimal = {m_txtOptimal->text(), m_cmbOptimal->currentText(), m_txtOptimal->IsChanged()};
+    v.Initial = m_init.Value(true);
+    v.Next = m_next.Value(true);
+    v.Optimal = m_optimal.Value(false);
     v.MinExtents = m_txtMin->text();
     v.MinExtentsChanged = m_txtMin->IsChanged();
     v.MaxExtents = m_txtMax->text();

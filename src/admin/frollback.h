@@ -7,10 +7,12 @@
 #include "admin/qzadmineditor.h"
 
 class QAction;
+class QGridLayout;
 class QIODevice;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzNumEdit;
+struct TqzRollbackSize;
 struct TqzRollbackValues;
 
 class TfrmRBS : public TqzAdminEditor
@@ -28,14 +30,14 @@ public:
     TqzCheckBox* chkPublic() const { return m_chkPublic; }
     TqzCheckBox* chkOnline() const { return m_chkOnline; }
     TqzDropDownComboBox* cmbTBS() const { return m_cmbTBS; }
-    TqzNumEdit* txtInit() const { return m_txtInit; }
-    TqzComboBox* cmbInit() const { return m_cmbInit; }
-    TqzNumEdit* txtNext() const { return m_txtNext; }
-    TqzComboBox* cmbNext() const { return m_cmbNext; }
+    TqzNumEdit* txtInit() const { return m_init.Number; }
+    TqzComboBox* cmbInit() const { return m_init.Unit; }
+    TqzNumEdit* txtNext() const { return m_next.Number; }
+    TqzComboBox* cmbNext() const { return m_next.Unit; }
     TqzNumEdit* txtMin() const { return m_txtMin; }
     TqzNumEdit* txtMax() const { return m_txtMax; }
-    TqzNumEdit* txtOptimal() const { return m_txtOptimal; }
-    TqzComboBox* cmbOptimal() const { return m_cmbOptimal; }
+    TqzNumEdit* txtOptimal() const { return m_optimal.Number; }
+    TqzComboBox* cmbOptimal() const { return m_optimal.Unit; }
     QAction* actShrink() const { return m_actShrink; }
     // The database manages undo itself: the window only shows the segment.
     bool UndoAuto() const { return m_undoAuto; }
@@ -65,17 +67,30 @@ private:
     QString StatusStatement(bool online) const;
     TqzRollbackValues Values() const;
 
+    // A size box and its unit box.
+    struct SizeField
+    {
+        TqzNumEdit* Number = nullptr;
+        TqzComboBox* Unit = nullptr;
+        // Shows a byte count in the largest unit that divides it.
+        void Load(const QString& bytes) const;
+        void Save() const;
+        // The size as typed; with unitCounts a changed unit alone is a change too.
+        TqzRollbackSize Value(bool unitCounts) const;
+    };
+    // A number box of the define page that marks the editor changed.
+    TqzNumEdit* NumberBox(const char* name);
+    // A size field on the define page, its boxes named by `number` and `unit`, laid out in a row.
+    SizeField AddSizeField(QGridLayout* grid, int row, int column, const char* number, const char* unit);
+
     TqzCheckBox* m_chkPublic = nullptr;
     TqzCheckBox* m_chkOnline = nullptr;
     TqzDropDownComboBox* m_cmbTBS = nullptr;
-    TqzNumEdit* m_txtInit = nullptr;
-    TqzComboBox* m_cmbInit = nullptr;
-    TqzNumEdit* m_txtNext = nullptr;
-    TqzComboBox* m_cmbNext = nullptr;
+    SizeField m_init;
+    SizeField m_next;
+    SizeField m_optimal;
     TqzNumEdit* m_txtMin = nullptr;
     TqzNumEdit* m_txtMax = nullptr;
-    TqzNumEdit* m_txtOptimal = nullptr;
-    TqzComboBox* m_cmbOptimal = nullptr;
     QAction* m_actShrink = nullptr;
     bool m_undoAuto = false;
     bool m_loadedOnline = false; // online as the last load found it

@@ -4,7 +4,6 @@
 #include "admin/frole.h"
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
-#include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzquery.h"
@@ -15,7 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSplitter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,7 +85,7 @@ void TfrmUser::GetScript(TfrmObject& owner, const QString& name, QIODevice& stre
 }
 
 TfrmUser::TfrmUser(TfrmObject& owner)
-    : TqzAdminEditor(owner, EditorKind())
+    : TqzAccountEditor(owner, EditorKind())
 {
     setObjectName(QStringLiteral("frmUser"));
     BuildDefinePage();
@@ -94,14 +93,7 @@ TfrmUser::TfrmUser(TfrmObject& owner)
 
 void TfrmUser::BuildDefinePage()
 {
-    auto* splitter = new QSplitter(Qt::Vertical, tabDefine());
-    splitter->setObjectName(QStringLiteral("pnlDefine"));
-    auto* pageLayout = new QVBoxLayout(tabDefine());
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(splitter);
-
-    auto* top = new QWidget(splitter);
-    top->setObjectName(QStringLiteral("pnlTop"));
+    QWidget* top = BuildAccountPanel(QStringLiteral("pnlTop"));
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(4, 4, 4, 4);
 
@@ -111,14 +103,7 @@ void TfrmUser::BuildDefinePage()
     authRow->setContentsMargins(0, 0, 0, 0);
     authRow->addWidget(new QLabel(QStringLiteral("認証方法"), pnlPassword));
     const auto radio = [&](const char* name, const QString& caption) {
-        auto* button = new TqzRadioButton(caption, pnlPassword);
-        button->setObjectName(QString::fromLatin1(name));
-        authRow->addWidget(button);
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            rdoPassClick();
-            OnChange();
-        });
-        return button;
+        return AuthButton(pnlPassword, authRow, name, caption);
     };
     m_rdoPassYes = radio("rdoPassYes", QStringLiteral("パスワード認証"));
     m_rdoExternally = radio("rdoExternally", QStringLiteral("OS認証"));
@@ -150,20 +135,24 @@ void TfrmUser::BuildDefinePage()
         WatchChanges(e);
         return e;
     };
-    m_lblPassword1 = label("lblPassword1", QStringLiteral("パスワード"));
+    QLabel* lblPassword1 = label("lblPassword1", QStringLiteral("パスワード"));
     m_txtPassword1 = edit("txtPassword1", true);
-    m_lblExternalName = label("lblExternalName", QStringLiteral("外部名"));
+    QLabel* lblExternalName = label("lblExternalName", QStringLiteral("外部名"));
     m_txtExternalName = edit("txtExternalName", false);
-    m_lblPassword2 = label("lblPassword2", QStringLiteral("(確認入力)"));
+    QLabel* lblPassword2 = label("lblPassword2", QStringLiteral("(確認入力)"));
     m_txtPassword2 = edit("txtPassword2", true);
-    fields->addWidget(m_lblPassword1, row, 0);
+    fields->addWidget(lblPassword1, row, 0);
     fields->addWidget(m_txtPassword1, row, 1);
-    fields->addWidget(m_lblExternalName, row, 0);
+    fields->addWidget(lblExternalName, row, 0);
     fields->addWidget(m_txtExternalName, row++, 1);
-    fields->addWidget(m_lblPassword2, row, 0);
+    fields->addWidget(lblPassword2, row, 0);
     fields->addWidget(m_txtPassword2, row++, 1);
-    m_lblExternalName->hide();
-    m_txtExternalName->hide();
+    // The password rows and the external name share their place: global authentication shows
+    // the name instead.
+    m_passwordRows = {lblPassword1, m_txtPassword1, lblPassword2, m_txtPassword2};
+    m_externalNameRow = {lblExternalName, m_txtExternalName};
+    for (QWidget* w : m_externalNameRow)
+        w->hide();
     const auto combo = [&](const char* name, const QString& caption) {
         auto* c = new TqzDropDownComboBox(pnlLeft);
         c->setObjectName(QString::fromLatin1(name));
@@ -230,19 +219,7 @@ void TfrmUser::BuildDefinePage()
     middle->addWidget(m_grdTBS, 1);
     top->setMinimumHeight(kTopHeight);
 
-    m_fraGrantee = new TfraGrantee(Owner(), splitter);
-    m_fraGrantee->Grantee = [this] { return ObjectName(); };
-    m_fraGrantee->OnChange = [this] {
-        if (!m_loading)
-            OnChange();
-    };
-    m_fraGrantee->OnOpenRole = [this](const QString& role) {
-        RunCommand(this, [this, role] { TfrmRole::Create(Owner(), role, AppOption.OpenMode); });
-    };
-    splitter->addWidget(top);
-    splitter->addWidget(m_fraGrantee);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
+    AddGranteePanel(top);
 }
 
 void TfrmUser::grdTBSSelectCell(int col)
@@ -274,12 +251,7 @@ void TfrmUser::PrepareQueries()
 
 bool TfrmUser::LoadDefine()
 {
-    m_loading = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loading};
+    const QScopedValueRollback<bool> loading(m_loading, true);
 
     qint64 userId = -1;
     if (!IsNew()) {
@@ -391,11 +363,10 @@ void TfrmUser::rdoPassClick()
     m_txtPassword1->setEnabled(password);
     m_txtPassword2->setEnabled(password);
     const bool global = m_rdoGlobally->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_lblPassword1), static_cast<QWidget*>(m_txtPassword1),
-                       static_cast<QWidget*>(m_lblPassword2), static_cast<QWidget*>(m_txtPassword2)})
+    for (QWidget* w : m_passwordRows)
         w->setVisible(!global);
-    m_lblExternalName->setVisible(global);
-    m_txtExternalName->setVisible(global);
+    for (QWidget* w : m_externalNameRow)
+        w->setVisible(global);
     if (pnlName()->isEnabled() && m_rdoExternally->isChecked() && !ObjectName().contains(m_osPrm))
         txtName()->SetTextAsIs(m_osPrm + ObjectName());
 }

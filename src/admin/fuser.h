@@ -6,16 +6,14 @@
 // loaded user shows ten blanks in its place.
 
 #include "admin/accountddl.h"
-#include "admin/qzadmineditor.h"
+#include "admin/qzaccounteditor.h"
 
 class QIODevice;
-class QLabel;
-class TfraGrantee;
 class TqzCheckBox;
 class TqzRadioButton;
 class TqzStringGrid;
 
-class TfrmUser : public TqzAdminEditor
+class TfrmUser : public TqzAccountEditor
 {
     Q_OBJECT
 
@@ -39,13 +37,12 @@ public:
     TqzCheckBox* chkLock() const { return m_chkLock; }
     TqzCheckBox* chkPass() const { return m_chkPass; }
     TqzStringGrid* grdTBS() const { return m_grdTBS; }
-    TfraGrantee* fraGrantee() const { return m_fraGrantee; }
     bool QuotaEditable() const { return FQuota; }
     QString OSPrm() const { return m_osPrm; }
 
     // The user as the controls hold it now.
     TqzUserDef Edited() const;
-    void rdoPassClick();
+    void rdoPassClick() override;
 
 protected:
     void PrepareQueries() override;
@@ -70,21 +67,18 @@ private:
     TqzRadioButton* m_rdoPassYes = nullptr;
     TqzRadioButton* m_rdoExternally = nullptr;
     TqzRadioButton* m_rdoGlobally = nullptr;
-    QLabel* m_lblPassword1 = nullptr;
-    QLabel* m_lblPassword2 = nullptr;
-    QLabel* m_lblExternalName = nullptr;
     TqzStrEdit* m_txtPassword1 = nullptr;
     TqzStrEdit* m_txtPassword2 = nullptr;
     TqzStrEdit* m_txtExternalName = nullptr;
+    QList<QWidget*> m_passwordRows;    // the labels and boxes of both passwords
+    QList<QWidget*> m_externalNameRow; // the external name's label and box
     TqzDropDownComboBox* m_cmbDefault = nullptr;
     TqzDropDownComboBox* m_cmbTemporary = nullptr;
     TqzDropDownComboBox* m_cmbProfile = nullptr;
     TqzCheckBox* m_chkLock = nullptr;
     TqzCheckBox* m_chkPass = nullptr;
     TqzStringGrid* m_grdTBS = nullptr;
-    TfraGrantee* m_fraGrantee = nullptr;
     bool FQuota = false;
     QString m_osPrm;
     TqzUserDef m_loaded; // the user as the last load left it
-    bool m_loading = false;
 };

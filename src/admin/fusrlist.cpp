@@ -38,6 +38,25 @@ const QString kUserListTitle = QStringLiteral("ユーザー情報");
 constexpr int kUserListHelpContext = 40100;
 constexpr int kLockedUserIcon = 123;
 
+// The ALTER USER actions of the users page.
+struct AccountAction
+{
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    const char* Question;
+    const char* Clause;
+};
+
+constexpr AccountAction kAccountActions[] = {
+    {"actExpire", "パスワードを期限切れにする(&E)", "選択したユーザーのパスワードを期限切れにします。",
+     "パスワードを期限切れにしますか？", " PASSWORD EXPIRE"},
+    {"actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。",
+     "ユーザーアカウントをロックしますか？", " ACCOUNT LOCK"},
+    {"actUnlock", "ロック解除(&U)", "選択したユーザーのログインを許可します。",
+     "ユーザーアカウントのロックを解除しますか？", " ACCOUNT UNLOCK"},
+};
+
 struct TqzListColumn
 {
     const char* Caption;
@@ -107,15 +126,19 @@ void TfrmUserList::BuildControls()
     m_actScript =
         NewAction("actScript", "スクリプト出力(&S)", "選択したオブジェクトのスクリプトを出力します。", 18);
     m_actDelete = NewAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
-    m_actExpire = NewAction("actExpire", "パスワードを期限切れにする(&E)",
-                            "選択したユーザーのパスワードを期限切れにします。", -1);
-    m_actLock = NewAction("actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。", -1);
-    m_actUnlock = NewAction("actUnlock", "ロック解除(&U)", "選択したユーザーのログインを許可します。", -1);
+    for (const AccountAction& account : kAccountActions) {
+        QAction* action = NewAction(account.Name, account.Caption, account.Hint, -1);
+        connect(action, &QAction::triggered, this, [this, action, account] {
+            AccountStatement(*action, QString::fromUtf8(account.Question),
+                             QString::fromLatin1(account.Clause));
+        });
+        m_accountActions << action;
+    }
     m_actExport = NewAction("actExport", "エクスポート(&R)", "選択中のユーザーをエクスポートします。", 7);
     m_actExportdp =
         NewAction("actExportdp", "エクスポート DataPump(&F)", "選択中のユーザーをエクスポートします。", 124);
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
 
     connect(m_actNew, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
@@ -128,51 +151,21 @@ void TfrmUserList::BuildControls()
             [this] { RunCommand(this, [this] { actScriptExecute(); }); });
     connect(m_actDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actDeleteExecute(); }); });
-    connect(m_actExpire, &QAction::triggered, this, [this] {
-        AccountStatement(QStringLiteral("パスワードを期限切れにしますか？"),
-                         QStringLiteral(" PASSWORD EXPIRE"));
-    });
-    connect(m_actLock, &QAction::triggered, this, [this] {
-        AccountStatement(QStringLiteral("ユーザーアカウントをロックしますか？"),
-                         QStringLiteral(" ACCOUNT LOCK"));
-    });
-    connect(m_actUnlock, &QAction::triggered, this, [this] {
-        AccountStatement(QStringLiteral("ユーザーアカウントのロックを解除しますか？"),
-                         QStringLiteral(" ACCOUNT UNLOCK"));
-    });
-    connect(m_actExport, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] {
-            QString users;
-            for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
-                if (QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
-                    users += item->text(0) + QStringLiteral("\r\n");
-            if (ExportUsers && PageIcon() == otLoginUser && !users.isEmpty())
-                ExportUsers(OwnerForm(), users);
-        });
-    });
-    connect(m_actExportdp, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] {
-            QString users;
-            for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
-                if (QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
-                    users += item->text(0) + QStringLiteral("\r\n");
-            if (ExportdpUsers && PageIcon() == otLoginUser && !users.isEmpty())
-                ExportdpUsers(OwnerForm(), users);
-        });
-    });
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(m_actExport, &QAction::triggered, this, [this] { ExportSelectedUsers(ExportUsers); });
+    connect(m_actExportdp, &QAction::triggered, this, [this] { ExportSelectedUsers(ExportdpUsers); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_mnuObject = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
     m_mnuObject->setObjectName(QStringLiteral("mnuObject"));
     m_mnuObject->addActions({m_actNew, m_actOpen, m_actScript, m_actDelete});
     m_mnuObject->addSeparator();
-    m_mnuObject->addActions({m_actExpire, m_actLock, m_actUnlock});
+    m_mnuObject->addActions(m_accountActions);
     m_mnuObject->addSeparator();
     m_mnuObject->addActions({m_actExport, m_actExportdp});
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(m_mnuObject));
 
-    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actExit});
+    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, actRefresh, actExit});
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);
@@ -272,9 +265,8 @@ void TfrmUserList::UpdateActions()
     m_actScript->setEnabled(selected);
     m_actDelete->setEnabled(selected);
     const bool account = users && selected && version >= 80000;
-    m_actExpire->setEnabled(account);
-    m_actLock->setEnabled(account);
-    m_actUnlock->setEnabled(account);
+    for (QAction* action : m_accountActions)
+        action->setEnabled(account);
     m_actExport->setEnabled(users && selected && ExportUsers);
     m_actExportdp->setEnabled(users && selected && ExportdpUsers && version >= 100000);
 }
@@ -469,11 +461,23 @@ void TfrmUserList::actDeleteExecute()
     UpdateActions();
 }
 
-void TfrmUserList::AccountStatement(const QString& question, const QString& clause)
+void TfrmUserList::ExportSelectedUsers(const std::function<void(IObjectWindow*, const QString&)>& exporter)
+{
+    RunCommand(this, [&] {
+        QString users;
+        for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+            if (QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
+                users += item->text(0) + QStringLiteral("\r\n");
+        if (exporter && PageIcon() == otLoginUser && !users.isEmpty())
+            exporter(OwnerForm(), users);
+    });
+}
+
+void TfrmUserList::AccountStatement(const QAction& action, const QString& question, const QString& clause)
 {
     RunCommand(this, [&] {
         IObjectWindow* owner = OwnerForm();
-        if (!owner || !m_actLock->isEnabled())
+        if (!owner || !action.isEnabled())
             return;
         if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;

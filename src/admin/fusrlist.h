@@ -59,7 +59,10 @@ private:
     void actOpenExecute();
     void actScriptExecute();
     void actDeleteExecute();
-    void AccountStatement(const QString& question, const QString& clause);
+    // ALTER USER … clause for each selected user, after the question, while the action is on.
+    void AccountStatement(const QAction& action, const QString& question, const QString& clause);
+    // Hands the selected users' names, one a line, to an export window.
+    void ExportSelectedUsers(const std::function<void(IObjectWindow*, const QString&)>& exporter);
     int EditorType() const;
 
     QTabWidget* m_pagUsrList = nullptr;
@@ -73,11 +76,7 @@ private:
     QAction* m_actOpen = nullptr;
     QAction* m_actScript = nullptr;
     QAction* m_actDelete = nullptr;
-    QAction* m_actExpire = nullptr;
-    QAction* m_actLock = nullptr;
-    QAction* m_actUnlock = nullptr;
+    QList<QAction*> m_accountActions; // expire, lock, unlock: users only
     QAction* m_actExport = nullptr;
     QAction* m_actExportdp = nullptr;
-    QAction* m_actRefresh = nullptr;
-    QAction* m_actExit = nullptr;
 };

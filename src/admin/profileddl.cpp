@@ -6,6 +6,8 @@ const QString kPrivateSga = QStringLiteral("PRIVATE_SGA");
 
 namespace {
 
+const QString kDefaultLimit = QStringLiteral("DEFAULT");
+
 // A text that reads as a whole number of at least `min`.
 bool WholeNumber(const QString& text, qint64 min, qint64* value = nullptr)
 {
@@ -22,7 +24,9 @@ QStringList LimitLines(const QList<TqzProfileLimit>& limits, bool sgaInBytes, bo
     for (const TqzProfileLimit& limit : limits) {
         if (changedOnly ? !limit.Changed : limit.Text.trimmed().isEmpty())
             continue;
-        const QString value = limit.Resource == kPrivateSga
+        // A box emptied since the load puts the limit back to the profile default.
+        const QString value = limit.Text.trimmed().isEmpty() ? kDefaultLimit
+                              : limit.Resource == kPrivateSga
                                   ? ProfileSgaValue(limit.Text, sgaInBytes && !limit.Changed)
                                   : limit.Text;
         lines << limit.Resource + QLatin1Char(' ') + value;

@@ -27,5 +27,6 @@ QString ProfileSgaValue(const QString& text, bool inBytes);
 // CREATE PROFILE … LIMIT with a line for each limit that is not blank. sgaInBytes: the loaded
 // PRIVATE_SGA was a byte count, written in bytes while its box keeps it.
 QStringList ProfileCreateLines(const QString& name, const QList<TqzProfileLimit>& limits, bool sgaInBytes);
-// ALTER PROFILE … LIMIT with a line for each changed limit; nothing when none changed.
+// ALTER PROFILE … LIMIT with a line for each changed limit (DEFAULT for an emptied box);
+// nothing when none changed.
 QStringList ProfileAlterLines(const QString& name, const QList<TqzProfileLimit>& limits, bool sgaInBytes);

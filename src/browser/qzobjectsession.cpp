@@ -1,6 +1,7 @@
 #include "browser/qzobjectsession.h"
 
 #include "browser/fobjectlogon.h"
+#include "common/qzdbquery.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -45,17 +46,6 @@ QString AuthModeText(int mode)
         return QStringLiteral("SysOper");
     default:
         return QStringLiteral("Normal");
-    }
-}
-
-void BindValues(TqzQuery& query, const QStringList& values, bool wide)
-{
-    TqzParams& params = query.params();
-    for (int i = 0; i < params.count() && i < values.size(); ++i) {
-        if (wide)
-            params[i].setAsWideString(values[i]);
-        else
-            params[i].setAsString(values[i]);
     }
 }
 
@@ -407,7 +397,7 @@ void TqzObjectSession::ExecuteSQLWithParams(const QString& sqlText, const QStrin
     RunStatement(*qryExec, [&] {
         qryExec->setParamCreate(true);
         qryExec->setSQL(sqlText);
-        BindValues(*qryExec, paramData, ClientAtLeast(*dbsMain, kWideBindClientVersion));
+        BindInOrder(*qryExec, paramData, ClientAtLeast(*dbsMain, kWideBindClientVersion));
     });
 }
 
@@ -450,11 +440,8 @@ TqzQuery* TqzObjectSession::OpenSQL(const QString& sqlText)
 TqzQuery* TqzObjectSession::OpenSQLWithParams(const QString& sqlText, const QStringList& paramData)
 {
     qryExec->close();
-    qryExec->setParamCreate(true);
     qryExec->setFetchBlobs(true);
-    qryExec->setSQL(sqlText);
-    BindValues(*qryExec, paramData, ClientAtLeast(*dbsMain, kWideBindClientVersion));
-    qryExec->open();
+    OpenDictionaryQuery(*qryExec, sqlText, paramData, ClientAtLeast(*dbsMain, kWideBindClientVersion));
     return qryExec;
 }
 

@@ -120,12 +120,38 @@ bool GetWordByteSizes(TqzQuery* query, std::vector<TGetStrByte>& items, int high
     return true;
 }
 
+namespace {
+
+// The loaded Oracle client takes text as wide strings from 9.0 on.
+bool ClientTakesWide()
+{
+    return OCIVersion >= 900000000;
+}
+
+} // namespace
+
 void SetClientString(TqzParam& param, const QString& value)
 {
-    if (OCIVersion >= 900000000)
+    SetBindString(param, value, ClientTakesWide());
+}
+
+void SetBindString(TqzParam& param, const QString& value, bool wide)
+{
+    if (wide)
         param.setAsWideString(value);
     else
         param.setAsString(value);
+}
+
+void BindInOrder(TqzQuery& query, const QStringList& values, bool wide)
+{
+    TqzParams& params = query.params();
+    for (int i = 0; i < params.count(); ++i) {
+        if (i < values.size())
+            SetBindString(params[i], values[i], wide);
+        else
+            params[i].clear();
+    }
 }
 
 QString ClientLongText(const TqzField& field)
@@ -161,10 +187,13 @@ void OpenDictionaryQuery(TqzQuery& query, const QString& sql, std::initializer_l
 
 void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values)
 {
+    OpenDictionaryQuery(query, sql, values, ClientTakesWide());
+}
+
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values, bool wide)
+{
     PrepareDictionaryQuery(query, sql);
-    TqzParams& params = query.params();
-    for (int i = 0; i < params.count() && i < values.size(); ++i)
-        SetClientString(params[i], values[i]);
+    BindInOrder(query, values, wide);
     query.open();
 }
 

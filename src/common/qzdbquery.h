@@ -16,6 +16,11 @@ class TqzQuery;
 
 // Sets a bind value as the Oracle client takes text: a wide string from client 9.0 on.
 void SetClientString(TqzParam& param, const QString& value);
+// Sets a bind value as a wide string or a narrow one.
+void SetBindString(TqzParam& param, const QString& value, bool wide);
+// Binds the values to the query's parameters in order; a parameter past the last value is
+// left NULL.
+void BindInOrder(TqzQuery& query, const QStringList& values, bool wide);
 
 // The text of a LONG column as the Oracle client hands it over: a client before 10 gives the
 // raw bytes of UTF-16 big-endian text (decoded, and trimmed of blanks and control characters
@@ -34,6 +39,8 @@ using TqzDictionaryBind = std::pair<const char*, QString>;
 void OpenDictionaryQuery(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds);
 // The same with the values bound to the statement's parameters in order.
 void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values);
+// The same, each value wide or narrow as a session's own client takes text.
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values, bool wide);
 
 // The same, true when the result has a row.
 bool DictionaryHasRow(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds);

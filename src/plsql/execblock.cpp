@@ -8,12 +8,13 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+using TNodes = std::vector<TqzExecNode>;
 
 const QString kBlockIndexed = QStringLiteral("(i)");
 
@@ -22,9 +23,9 @@ bool IsRecordOrTable(const QString& kind)
     return kind == kKindRecord || kind == kKindIndexBy || kind == kKindNested;
 }
 
-bool IsObject(const QTreeWidgetItem* node)
+bool IsObject(const TqzExecNode& node)
 {
-    return NodeDeclaredType(node) == QLatin1String("OBJECT");
+    return node.DeclaredType == QLatin1String("OBJECT");
 }
 
 bool IsNumberKind(const QString& kind)
@@ -33,46 +34,54 @@ bool IsNumberKind(const QString& kind)
 }
 
 // A PL/SQL variable of the P kind (BOOLEAN, record, table), or of the A kind (VARRAY, object).
-bool IsPVariable(const QTreeWidgetItem* node)
+bool IsPVariable(const TqzExecNode& node)
 {
-    const QString kind = NodeKind(node);
-    return kind == kKindBoolean || IsRecordOrTable(kind);
+    return node.Kind == kKindBoolean || IsRecordOrTable(node.Kind);
 }
 
-bool IsAVariable(const QTreeWidgetItem* node)
+bool IsAVariable(const TqzExecNode& node)
 {
-    return NodeKind(node) == kKindVarray || IsObject(node);
+    return node.Kind == kKindVarray || IsObject(node);
 }
 
 // The types a node is declared or built with in the block.
-QString DeclaredSql(const QTreeWidgetItem* node)
+QString DeclaredSql(const TqzExecNode& node)
 {
-    const QString quoted = NodeQuotedType(node);
-    return quoted.isEmpty() ? NodeDeclaredType(node) : quoted;
+    return node.QuotedType.isEmpty() ? node.DeclaredType : node.QuotedType;
 }
 
-QString ObjectSql(const QTreeWidgetItem* node)
+QString ObjectSql(const TqzExecNode& node)
 {
-    const QString quoted = NodeQuotedType(node);
-    return quoted.isEmpty() ? NodeKind(node) : quoted;
+    return node.QuotedType.isEmpty() ? node.Kind : node.QuotedType;
 }
 
-QList<QTreeWidgetItem*> TopLevel(const QTreeWidget& tree)
+const TqzExecNode* ParentOf(const TNodes& nodes, const TqzExecNode& node)
 {
-    QList<QTreeWidgetItem*> nodes;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        nodes << tree.topLevelItem(i);
-    return nodes;
+    return node.Parent < 0 ? nullptr : &nodes[static_cast<size_t>(node.Parent)];
 }
 
-bool IsResult(const QTreeWidgetItem* node)
+const TqzExecNode& ChildOf(const TNodes& nodes, const TqzExecNode& node, size_t i)
 {
-    return NodeImage(node) == kImageResult;
+    return nodes[static_cast<size_t>(node.Children[i])];
 }
 
-QString Bind(const QTreeWidgetItem* node, const TqzParamOrder& order)
+QList<const TqzExecNode*> TopLevel(const TNodes& nodes)
 {
-    return QLatin1Char(':') + QString::number(order.IndexOf(node));
+    QList<const TqzExecNode*> top;
+    for (const TqzExecNode& node : nodes)
+        if (node.Parent < 0)
+            top << &node;
+    return top;
+}
+
+bool IsResult(const TqzExecNode& node)
+{
+    return node.Image == kImageResult;
+}
+
+QString Bind(const TqzExecNode& node)
+{
+    return QLatin1Char(':') + QString::number(node.Index);
 }
 
 // An element of an index-by table is written as element 1.
@@ -82,9 +91,9 @@ QString FirstElement(const QString& var)
     return text.replace(kBlockIndexed, QStringLiteral("(1)"));
 }
 
-TParamType Direction(const QTreeWidgetItem* node)
+TParamType Direction(const TqzExecNode& node)
 {
-    switch (NodeImage(node)) {
+    switch (node.Image) {
     case kImageResult:
         return TParamType::ptResult;
     case kImageOut:
@@ -117,13 +126,13 @@ QDateTime ConvertDate(const QString& text)
     throw std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
 }
 
-TqzExecBind MakeBind(const QTreeWidgetItem* node, const TqzParamOrder& order)
+TqzExecBind MakeBind(const TqzExecNode& node)
 {
     TqzExecBind bind;
-    bind.Name = QString::number(order.IndexOf(node));
+    bind.Name = QString::number(node.Index);
     bind.Direction = Direction(node);
-    const QString kind = NodeKind(node);
-    const QString value = NodeValue(node);
+    const QString& kind = node.Kind;
+    const QString& value = node.Value;
     if (kind == kKindBoolean) {
         bind.DataType = TFieldType::ftInteger;
         bind.Value = 0;
@@ -163,27 +172,28 @@ TqzExecBind MakeBind(const QTreeWidgetItem* node, const TqzParamOrder& order)
 }
 
 // The binds of every node whose index names a bind variable of the statement.
-void SetBinds(TqzExecStatement& statement, const TqzParamOrder& order)
+void SetBinds(TqzExecStatement& statement, const TNodes& nodes)
 {
     const QStringList names = ParseParamNames(statement.Lines.join(QLatin1Char('\n')));
     const QSet<QString> used(names.begin(), names.end());
-    for (const QTreeWidgetItem* node : order.Nodes()) {
-        if (!node->parent() && NodeKind(node) == kKindVarray)
+    for (const TqzExecNode& node : nodes) {
+        const TqzExecNode* parent = ParentOf(nodes, node);
+        if (!parent && node.Kind == kKindVarray)
             continue;
-        if (node->parent() && NodeKind(node->parent()) == kKindVarray && IsRecordOrTable(NodeKind(node)))
+        if (parent && parent->Kind == kKindVarray && IsRecordOrTable(node.Kind))
             continue;
-        if (!used.contains(QString::number(order.IndexOf(node))))
+        if (!used.contains(QString::number(node.Index)))
             continue;
-        statement.Binds.push_back(MakeBind(node, order));
+        statement.Binds.push_back(MakeBind(node));
     }
 }
 
 // The bind list of an object's attributes: "(:4, :5)".
-QString ConstructorArguments(const QTreeWidgetItem* object, const TqzParamOrder& order)
+QString ConstructorArguments(const TNodes& nodes, const TqzExecNode& object)
 {
     QStringList binds;
-    for (int i = 0; i < object->childCount(); ++i)
-        binds << Bind(object->child(i), order);
+    for (size_t i = 0; i < object.Children.size(); ++i)
+        binds << Bind(ChildOf(nodes, object, i));
     return QLatin1Char('(') + binds.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
@@ -199,64 +209,62 @@ QString ExecProgramName(const TqzExecTarget& target)
     return name;
 }
 
-TqzExecStatement MakeSQL(const QTreeWidget& tree, const TqzExecTarget& target, bool debug)
+TqzExecStatement MakeSQL(const std::vector<TqzExecNode>& nodes, const TqzExecTarget& target, bool debug)
 {
-    const QList<QTreeWidgetItem*> top = TopLevel(tree);
+    const QList<const TqzExecNode*> top = TopLevel(nodes);
     bool canOpen = true;
     bool hasResult = false;
-    for (const QTreeWidgetItem* node : top) {
-        const QString kind = NodeKind(node);
-        if (IsResult(node)) {
+    for (const TqzExecNode* node : top) {
+        const QString& kind = node->Kind;
+        if (IsResult(*node)) {
             hasResult = true;
             if (kind != kKindNested)
                 canOpen = false;
         } else if (kind == kKindBoolean || IsRecordOrTable(kind) || kind == kKindVarray) {
             canOpen = false;
         }
-        const int image = NodeImage(node);
+        const int image = node->Image;
         if (image == kImageOut || image == kImageInOut)
             canOpen = false;
         if (!canOpen)
             break;
     }
     if (!hasResult || !canOpen)
-        return MakeBlock(tree, target, debug);
+        return MakeBlock(nodes, target, debug);
 
-    const TqzParamOrder order(tree);
     QStringList arguments;
-    for (const QTreeWidgetItem* node : top) {
-        if (IsResult(node))
+    for (const TqzExecNode* node : top) {
+        if (IsResult(*node))
             continue;
-        if (IsObject(node))
-            arguments << ObjectSql(node) + ConstructorArguments(node, order);
+        if (IsObject(*node))
+            arguments << ObjectSql(*node) + ConstructorArguments(nodes, *node);
         else
-            arguments << Bind(node, order);
+            arguments << Bind(*node);
     }
     TqzExecStatement statement;
     statement.CanOpen = true;
     statement.Lines << QStringLiteral("SELECT * ")
                     << QStringLiteral("  FROM TABLE(") + ExecProgramName(target) + QLatin1Char('(') +
                            arguments.join(QStringLiteral(", ")) + QStringLiteral("))");
-    SetBinds(statement, order);
+    SetBinds(statement, nodes);
     return statement;
 }
 
-TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target, bool debug)
+TqzExecStatement MakeBlock(const std::vector<TqzExecNode>& nodes, const TqzExecTarget& target, bool debug)
 {
-    const TqzParamOrder order(tree);
-    const QList<QTreeWidgetItem*> top = TopLevel(tree);
+    const QList<const TqzExecNode*> top = TopLevel(nodes);
     TqzExecStatement statement;
     statement.Debug = debug;
     QStringList& s = statement.Lines;
 
     // Declarations.
-    for (const QTreeWidgetItem* node : top) {
-        const QString var = GetVarName(node, order);
-        const QString kind = NodeKind(node);
-        const QString declared = DeclaredSql(node);
+    for (const TqzExecNode* node : top) {
+        const QString& var = node->VarName;
+        const QString& kind = node->Kind;
+        const QString declared = DeclaredSql(*node);
         if (kind == kKindBoolean) {
             QString line = QStringLiteral("  P") + var + QStringLiteral(" BOOLEAN");
-            const QString value = NodeValue(node);
+            const QString& value = node->Value;
             if (!value.isEmpty()) {
                 const QString upper = value.toUpper();
                 line += upper == QLatin1String("TRUE") || upper == QLatin1String("1")
@@ -269,11 +277,10 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
                 s << QStringLiteral("  P") + var + QLatin1Char(' ') + declared + QLatin1Char(';');
             } else {
                 s << QStringLiteral("  TYPE T") + var + QStringLiteral(" IS RECORD (");
-                for (int i = 0; i < node->childCount(); ++i) {
-                    const QTreeWidgetItem* child = node->child(i);
-                    s << QStringLiteral("    ") + child->text(0) + QLatin1Char(' ') +
-                             NodeDeclaredType(child) +
-                             (i + 1 < node->childCount() ? QStringLiteral(",") : QString());
+                for (size_t i = 0; i < node->Children.size(); ++i) {
+                    const TqzExecNode& child = ChildOf(nodes, *node, i);
+                    s << QStringLiteral("    ") + child.Name + QLatin1Char(' ') + child.DeclaredType +
+                             (i + 1 < node->Children.size() ? QStringLiteral(",") : QString());
                 }
                 s << QStringLiteral("  );")
                   << QStringLiteral("  P") + var + QStringLiteral(" T") + var + QLatin1Char(';');
@@ -281,13 +288,13 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         } else if (kind == kKindVarray) {
             s << QStringLiteral("  A") + var + QLatin1Char(' ') + declared + QStringLiteral(" := ") +
                      declared + QLatin1Char('(');
-            for (int i = 0; i < node->childCount(); ++i)
-                s << (IsNumberKind(NodeKind(node->child(i))) ? QStringLiteral("    0")
-                                                             : QStringLiteral("    null")) +
-                         (i + 1 < node->childCount() ? QStringLiteral(",") : QString());
+            for (size_t i = 0; i < node->Children.size(); ++i)
+                s << (IsNumberKind(ChildOf(nodes, *node, i).Kind) ? QStringLiteral("    0")
+                                                                  : QStringLiteral("    null")) +
+                         (i + 1 < node->Children.size() ? QStringLiteral(",") : QString());
             s << QStringLiteral("  );");
-        } else if (IsObject(node)) {
-            s << QStringLiteral("  A") + var + QLatin1Char(' ') + ObjectSql(node) + QLatin1Char(';');
+        } else if (IsObject(*node)) {
+            s << QStringLiteral("  A") + var + QLatin1Char(' ') + ObjectSql(*node) + QLatin1Char(';');
         }
     }
     if (!s.isEmpty())
@@ -295,15 +302,15 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
     s << QStringLiteral("BEGIN");
 
     // Values into the PL/SQL variables before the call.
-    std::vector<const QTreeWidgetItem*> objects;
-    for (const QTreeWidgetItem* node : order.Nodes()) {
-        const QTreeWidgetItem* parent = node->parent();
+    std::vector<const TqzExecNode*> objects;
+    for (const TqzExecNode& node : nodes) {
+        const TqzExecNode* parent = ParentOf(nodes, node);
         if (!parent)
             continue;
-        const QString var = GetVarName(node, order);
-        const QString kind = NodeKind(node);
-        const QString value = NodeValue(node);
-        if (NodeKind(parent) == kKindVarray) {
+        const QString& var = node.VarName;
+        const QString& kind = node.Kind;
+        const QString& value = node.Value;
+        if (parent->Kind == kKindVarray) {
             QString assigned;
             if (IsNumberKind(kind))
                 assigned = value.isEmpty() ? QStringLiteral("NULL") : value;
@@ -313,45 +320,45 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
             else
                 assigned = QuoteLiteral(value);
             s << QStringLiteral("  A") + var + QStringLiteral(" := ") + assigned + QLatin1Char(';');
-        } else if (IsObject(parent)) {
+        } else if (IsObject(*parent)) {
             if (std::find(objects.begin(), objects.end(), parent) == objects.end())
                 objects.push_back(parent);
         } else if (!value.isEmpty() && !IsRecordOrTable(kind) && kind != kKindVarray) {
-            s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node, order) +
+            s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node) +
                      QLatin1Char(';');
         }
     }
-    for (const QTreeWidgetItem* object : objects)
-        s << QStringLiteral("  A") + GetVarName(object, order) + QStringLiteral(" := ") + ObjectSql(object) +
-                 ConstructorArguments(object, order) + QLatin1Char(';');
+    for (const TqzExecNode* object : objects)
+        s << QStringLiteral("  A") + object->VarName + QStringLiteral(" := ") + ObjectSql(*object) +
+                 ConstructorArguments(nodes, *object) + QLatin1Char(';');
 
     // The call.
     const QString name = ExecProgramName(target);
-    QList<QTreeWidgetItem*> parameters = top;
-    const bool hasResult = !top.isEmpty() && top.first()->text(0) == QLatin1String("RESULT");
+    QList<const TqzExecNode*> parameters = top;
+    const bool hasResult = !top.isEmpty() && top.first()->Name == QLatin1String("RESULT");
     if (hasResult) {
-        const QTreeWidgetItem* result = parameters.takeFirst();
-        const QString var = GetVarName(result, order);
+        const TqzExecNode& result = *parameters.takeFirst();
+        const QString& var = result.VarName;
         if (IsPVariable(result))
             s << QStringLiteral("  P") + var + QStringLiteral(" := ") + name;
         else if (IsAVariable(result))
             s << QStringLiteral("  A") + var + QStringLiteral(" := ") + name;
         else
-            s << QStringLiteral("  ") + Bind(result, order) + QStringLiteral(" := ") + name;
+            s << QStringLiteral("  ") + Bind(result) + QStringLiteral(" := ") + name;
     } else {
         s << QStringLiteral("  ") + name;
     }
     if (!parameters.isEmpty()) {
         s << QStringLiteral("  (");
         for (int i = 0; i < parameters.size(); ++i) {
-            const QTreeWidgetItem* node = parameters.at(i);
+            const TqzExecNode& node = *parameters.at(i);
             QString line;
             if (IsPVariable(node))
-                line = QStringLiteral("    P") + GetVarName(node, order);
+                line = QStringLiteral("    P") + node.VarName;
             else if (IsAVariable(node))
-                line = QStringLiteral("    A") + GetVarName(node, order);
+                line = QStringLiteral("    A") + node.VarName;
             else
-                line = QStringLiteral("    ") + Bind(node, order);
+                line = QStringLiteral("    ") + Bind(node);
             s << line + (i + 1 < parameters.size() ? QStringLiteral(",") : QString());
         }
         s << QStringLiteral("  )");
@@ -359,11 +366,11 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
     s.last() += QLatin1Char(';');
 
     // Results back into the binds.
-    for (const QTreeWidgetItem* node : order.Nodes()) {
-        const QString var = GetVarName(node, order);
-        const QString bind = Bind(node, order);
-        const QString kind = NodeKind(node);
-        const QTreeWidgetItem* parent = node->parent();
+    for (const TqzExecNode& node : nodes) {
+        const QString& var = node.VarName;
+        const QString bind = Bind(node);
+        const QString& kind = node.Kind;
+        const TqzExecNode* parent = ParentOf(nodes, node);
         if (kind == kKindBoolean) {
             s << QStringLiteral("  IF P") + var + QStringLiteral(" IS NULL THEN ") + bind +
                      QStringLiteral(" := NULL;")
@@ -372,10 +379,9 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
               << QStringLiteral("  ELSIF NOT P") + var + QStringLiteral(" THEN ") + bind +
                      QStringLiteral(" := 0;")
               << QStringLiteral("  END IF;");
-        } else if (parent && IsObject(parent)) {
+        } else if (parent && IsObject(*parent)) {
             s << QStringLiteral("  ") + bind + QStringLiteral(" := A") + var + QLatin1Char(';');
-        } else if (parent && !IsRecordOrTable(kind) && kind != kKindVarray &&
-                   NodeKind(parent) != kKindVarray) {
+        } else if (parent && !IsRecordOrTable(kind) && kind != kKindVarray && parent->Kind != kKindVarray) {
             const QString copy =
                 QStringLiteral("  ") + bind + QStringLiteral(" := P") + FirstElement(var) + QLatin1Char(';');
             const qsizetype indexed = var.indexOf(kBlockIndexed);
@@ -394,7 +400,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
     if (debug)
         s << QStringLiteral("  DBMS_DEBUG.DEBUG_OFF;");
     s << QStringLiteral("END;");
-    SetBinds(statement, order);
+    SetBinds(statement, nodes);
     return statement;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
-// The statement that runs the program of an execution window's parameter tree: a query over a
-// table function, or an anonymous block that declares PL/SQL variables for what cannot be
-// bound (BOOLEAN, records, tables, collections, objects), calls the program positionally and
-// copies the results back into bind variables named by the nodes' absolute indexes.
+// The statement that runs the program of an execution window's parameter tree, from the
+// tree's nodes as plain values (ExecNodes): a query over a table function, or an anonymous
+// block that declares PL/SQL variables for what cannot be bound (BOOLEAN, records, tables,
+// collections, objects), calls the program positionally and copies the results back into
+// bind variables named by the nodes' absolute indexes.
 
 #include "platform/db/qzfieldtype.h"
+#include "plsql/execparams.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 #include <vector>
 
-class QTreeWidget;
 class TqzQuery;
 
 // The program a statement calls.
@@ -47,9 +48,9 @@ QString ExecProgramName(const TqzExecTarget& target);
 
 // Chooses the statement's shape and builds it with its binds. A date value that does not
 // convert raises; nothing else of the values is checked.
-TqzExecStatement MakeSQL(const QTreeWidget& tree, const TqzExecTarget& target, bool debug);
+TqzExecStatement MakeSQL(const std::vector<TqzExecNode>& nodes, const TqzExecTarget& target, bool debug);
 // The anonymous block alone.
-TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target, bool debug);
+TqzExecStatement MakeBlock(const std::vector<TqzExecNode>& nodes, const TqzExecTarget& target, bool debug);
 
 // Puts the statement's text into the query (replacing the text and the parameters) and sets
 // the binds.

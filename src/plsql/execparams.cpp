@@ -168,6 +168,29 @@ QString GetVarName(const QTreeWidgetItem* node, const TqzParamOrder& order)
     return path;
 }
 
+std::vector<TqzExecNode> ExecNodes(const QTreeWidget& tree)
+{
+    const TqzParamOrder order(tree);
+    std::vector<TqzExecNode> nodes;
+    nodes.reserve(order.Nodes().size());
+    for (const QTreeWidgetItem* item : order.Nodes()) {
+        TqzExecNode node;
+        node.Index = order.IndexOf(item);
+        node.Parent = item->parent() ? order.IndexOf(item->parent()) : -1;
+        for (int i = 0; i < item->childCount(); ++i)
+            node.Children.push_back(order.IndexOf(item->child(i)));
+        node.Name = item->text(0);
+        node.Kind = NodeKind(item);
+        node.Value = NodeValue(item);
+        node.DeclaredType = NodeDeclaredType(item);
+        node.QuotedType = NodeQuotedType(item);
+        node.Image = NodeImage(item);
+        node.VarName = GetVarName(item, order);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
 QString GetDisplayName(const QTreeWidgetItem* node)
 {
     const QString indexed = QStringLiteral("(i)");

@@ -60,6 +60,24 @@ private:
 
 // The node's variable inside the block, without its P or A letter: 3, 3.F, 3(2), 3(i).
 QString GetVarName(const QTreeWidgetItem* node, const TqzParamOrder& order);
+
+// A node of the tree as plain values, for the statement builder.
+struct TqzExecNode
+{
+    int Index = 0;   // absolute index in tree order
+    int Parent = -1; // the parent's index; -1 at the top
+    std::vector<int> Children;
+    QString Name; // the caption: "RESULT", a parameter, field or attribute; empty for an element
+    QString Kind;
+    QString Value;
+    QString DeclaredType;
+    QString QuotedType;
+    int Image = 0;
+    QString VarName; // as GetVarName gives it
+};
+
+// The nodes of a tree in tree order, each at its absolute index.
+std::vector<TqzExecNode> ExecNodes(const QTreeWidget& tree);
 // The node's name in the result listing: R.F1, T(i), V.2, RESULT.
 QString GetDisplayName(const QTreeWidgetItem* node);
 

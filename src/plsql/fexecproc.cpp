@@ -296,8 +296,6 @@ void TfrmExecProc::BuildControls()
     status.setParamType(TParamType::ptOutput);
     m_qryVarray = CreateQuery();
     m_qryVarray->setObjectName(QStringLiteral("qryVarray"));
-    m_qryVarray->setSQL(QStringLiteral(
-        "SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = :OWNER AND TYPE_NAME = :NAME"));
     m_qryObjectType = CreateQuery();
     m_qryObjectType->setObjectName(QStringLiteral("qryObjectType"));
     m_qryLenSem = CreateQuery();
@@ -348,10 +346,9 @@ void TfrmExecProc::GetSubPrograms(const QString& schema, const QString& objectNa
     if (m_owner.DBVer() < 120100) {
         query = m_owner.OpenSQLWithParams(
             QStringLiteral(
-                "SELECT OBJECT_NAME, OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER = :OWNER AND PACKAGE_NAME = ") +
-                QuoteLiteral(objectName) +
-                QStringLiteral(" GROUP BY OBJECT_NAME, OVERLOAD ORDER BY OBJECT_NAME"),
-            {schema});
+                "SELECT OBJECT_NAME, OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER = :OWNER AND PACKAGE_NAME = "
+                ":PACKAGE_NAME GROUP BY OBJECT_NAME, OVERLOAD ORDER BY OBJECT_NAME"),
+            {schema, objectName});
     } else {
         QStringList sql{QStringLiteral("SELECT CASE"),
                         QStringLiteral("         WHEN OBJECT_TYPE = ") +
@@ -360,18 +357,19 @@ void TfrmExecProc::GetSubPrograms(const QString& schema, const QString& objectNa
                         QStringLiteral("       END OBJECT_NAME,"),
                         QStringLiteral("       OVERLOAD"),
                         QStringLiteral("FROM   ALL_PROCEDURES"),
-                        QStringLiteral("WHERE  OWNER           = ") + QuoteLiteral(schema),
-                        QStringLiteral("AND    OBJECT_NAME     = ") + QuoteLiteral(objectName)};
-        if (FObjType == otPackage || FObjType == otPackageBody)
-            sql << QStringLiteral("AND    OBJECT_TYPE     = ") + QuoteLiteral(QStringLiteral("PACKAGE"))
-                << QStringLiteral("AND    PROCEDURE_NAME  IS NOT NULL");
-        else
-            sql << QStringLiteral("AND    OBJECT_TYPE     = ") + QuoteLiteral(GetObjectTypeName(FObjType));
+                        QStringLiteral("WHERE  OWNER           = :OWNER"),
+                        QStringLiteral("AND    OBJECT_NAME     = :NAME"),
+                        QStringLiteral("AND    OBJECT_TYPE     = :TYPE")};
+        const bool package = FObjType == otPackage || FObjType == otPackageBody;
+        if (package)
+            sql << QStringLiteral("AND    PROCEDURE_NAME  IS NOT NULL");
         sql << QStringLiteral("GROUP") << QStringLiteral("BY     OBJECT_NAME,")
             << QStringLiteral("       PROCEDURE_NAME,") << QStringLiteral("       OBJECT_TYPE,")
             << QStringLiteral("       OVERLOAD") << QStringLiteral("ORDER")
             << QStringLiteral("BY     OBJECT_NAME,") << QStringLiteral("       PROCEDURE_NAME");
-        query = m_owner.OpenSQL(sql.join(QLatin1Char(' ')));
+        query = m_owner.OpenSQLWithParams(
+            sql.join(QLatin1Char(' ')),
+            {schema, objectName, package ? QStringLiteral("PACKAGE") : GetObjectTypeName(FObjType)});
     }
     while (!query->eof()) {
         list << query->fields(0).asString();
@@ -401,7 +399,6 @@ void TfrmExecProc::ShowParams()
         ~Reattach() { building = false; }
     } reattach{m_building};
 
-    const bool modern = m_owner.DBVer() >= 120100;
     const bool package = IsPackage();
     const QString subProgram = package ? m_cmbObj->currentText() : m_objectName;
     const int overload = package ? SelectedOverload() : 0;
@@ -412,34 +409,25 @@ void TfrmExecProc::ShowParams()
                        QStringLiteral("' ', ' ', ' ', ")) +
         m_owner.VerStr(90000, QStringLiteral("CHAR_USED "), QStringLiteral("' ' ")) +
         QStringLiteral("FROM ALL_ARGUMENTS ");
-    QStringList binds;
+    QStringList binds{m_schema};
     if (package) {
-        sql += modern ? QStringLiteral("WHERE OWNER = ") + QuoteLiteral(m_schema) + QLatin1Char(' ')
-                      : QStringLiteral("WHERE OWNER = :OWNER ");
-        sql += QStringLiteral("AND PACKAGE_NAME = ") + QuoteLiteral(m_objectName) + QLatin1Char(' ');
-        sql += modern ? QStringLiteral("AND OBJECT_NAME = ") + QuoteLiteral(subProgram) + QLatin1Char(' ')
-                      : QStringLiteral("AND OBJECT_NAME = :SUBNAME ");
-        sql += QStringLiteral("AND SEQUENCE > 0 ");
-        binds << m_schema << subProgram;
+        sql +=
+            QStringLiteral("WHERE OWNER = :OWNER AND PACKAGE_NAME = :PACKAGE_NAME AND OBJECT_NAME = :SUBNAME "
+                           "AND SEQUENCE > 0 ");
+        binds << m_objectName << subProgram;
         if (overload > 0) {
-            sql += modern ? QStringLiteral("AND OVERLOAD = ") + QuoteLiteral(QString::number(overload)) +
-                                QLatin1Char(' ')
-                          : QStringLiteral("AND OVERLOAD = :OVERLOAD ");
+            sql += QStringLiteral("AND OVERLOAD = :OVERLOAD ");
             binds << QString::number(overload);
         }
     } else {
-        sql += modern ? QStringLiteral("WHERE OWNER = ") + QuoteLiteral(m_schema) + QLatin1Char(' ')
-                      : QStringLiteral("WHERE OWNER = :OWNER ");
-        sql += QStringLiteral("AND (PACKAGE_NAME IS NULL OR PACKAGE_NAME = OBJECT_NAME) ");
-        sql += modern ? QStringLiteral("AND OBJECT_NAME = ") + QuoteLiteral(m_objectName) + QLatin1Char(' ')
-                      : QStringLiteral("AND OBJECT_NAME = :NAME ");
-        sql += QStringLiteral("AND SEQUENCE > 0 ");
-        binds << m_schema << m_objectName;
+        sql += QStringLiteral("WHERE OWNER = :OWNER AND (PACKAGE_NAME IS NULL OR PACKAGE_NAME = OBJECT_NAME) "
+                              "AND OBJECT_NAME = :NAME AND SEQUENCE > 0 ");
+        binds << m_objectName;
     }
     sql += QStringLiteral("ORDER BY SEQUENCE");
 
     std::vector<TqzArgumentRow> rows;
-    TqzQuery* query = modern ? m_owner.OpenSQL(sql) : m_owner.OpenSQLWithParams(sql, binds);
+    TqzQuery* query = m_owner.OpenSQLWithParams(sql, binds);
     while (!query->eof()) {
         TqzArgumentRow row;
         row.Position = query->fields(0).asString().toInt();
@@ -465,10 +453,11 @@ void TfrmExecProc::ShowParams()
     source.UserName = m_owner.dbsMain()->param(QStringLiteral("User_Name"));
     source.LengthSemantics = GetNLSLengthSemantics(m_qryLenSem);
     source.Varray = [this](const TqzArgumentRow& row) -> std::optional<TqzVarrayShape> {
-        m_qryVarray->close();
-        m_qryVarray->paramByName(QStringLiteral("OWNER")).setAsWideString(row.TypeOwner);
-        m_qryVarray->paramByName(QStringLiteral("NAME")).setAsWideString(row.TypeName);
-        m_qryVarray->open();
+        OpenDictionaryQuery(
+            *m_qryVarray,
+            QStringLiteral("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = "
+                           ":OWNER AND TYPE_NAME = :NAME"),
+            {row.TypeOwner, row.TypeName}, true);
         std::optional<TqzVarrayShape> shape;
         if (!m_qryVarray->eof())
             shape =
@@ -476,45 +465,27 @@ void TfrmExecProc::ShowParams()
         m_qryVarray->close();
         return shape;
     };
-    source.Attributes = [this, modern, package, subProgram](const TqzArgumentRow& row) {
+    source.Attributes = [this, package, subProgram](const TqzArgumentRow& row) {
         QString text =
             QStringLiteral("SELECT C.ATTR_NAME, C.ATTR_TYPE_NAME, C.LENGTH, C.PRECISION, C.SCALE, "
                            "C.CHAR_USED FROM   ALL_ARGUMENTS       A INNER JOIN ALL_TYPES       B  ON  "
                            "A.TYPE_OWNER    = B.OWNER  AND A.TYPE_NAME     = B.TYPE_NAME INNER JOIN "
                            "ALL_TYPE_ATTRS  C  ON  B.OWNER         = C.OWNER  AND B.TYPE_NAME     = "
-                           "C.TYPE_NAME ");
-        if (modern)
-            text += QStringLiteral("WHERE  A.OWNER       = ") + QuoteLiteral(m_schema) +
-                    QStringLiteral(" AND    A.OBJECT_NAME = ") + QuoteLiteral(subProgram) +
-                    QStringLiteral(" AND    B.OWNER       = ") + QuoteLiteral(row.TypeOwner) +
-                    QStringLiteral(" AND    B.TYPE_NAME   = ") + QuoteLiteral(row.TypeName) +
-                    QLatin1Char(' ');
-        else
-            text +=
-                QStringLiteral("WHERE  A.OWNER       = :POWNER AND    A.OBJECT_NAME = :PNAME AND    B.OWNER "
-                               "      = :TOWNER AND    B.TYPE_NAME   = :TNAME ");
-        if (row.Position == 0)
+                           "C.TYPE_NAME WHERE  A.OWNER       = :POWNER AND    A.OBJECT_NAME = :PNAME AND    "
+                           "B.OWNER       = :TOWNER AND    B.TYPE_NAME   = :TNAME ");
+        QStringList binds{m_schema, subProgram, row.TypeOwner, row.TypeName};
+        if (row.Position == 0) {
             text += QStringLiteral("AND A.ARGUMENT_NAME IS NULL ");
-        else if (modern)
-            text +=
-                QStringLiteral("AND A.ARGUMENT_NAME = ") + QuoteLiteral(row.ArgumentName) + QLatin1Char(' ');
-        else
+        } else {
             text += QStringLiteral("AND A.ARGUMENT_NAME = :ANAME ");
-        if (package)
-            text += QStringLiteral("AND A.PACKAGE_NAME = ") + QuoteLiteral(m_objectName) + QLatin1Char(' ');
-        text += QStringLiteral("ORDER BY C.ATTR_NO");
-        m_qryObjectType->close();
-        m_qryObjectType->setParamCreate(true);
-        m_qryObjectType->setSQL(text);
-        if (!modern) {
-            m_qryObjectType->paramByName(QStringLiteral("POWNER")).setAsWideString(m_schema);
-            m_qryObjectType->paramByName(QStringLiteral("PNAME")).setAsWideString(subProgram);
-            m_qryObjectType->paramByName(QStringLiteral("TOWNER")).setAsWideString(row.TypeOwner);
-            m_qryObjectType->paramByName(QStringLiteral("TNAME")).setAsWideString(row.TypeName);
-            if (row.Position != 0)
-                m_qryObjectType->paramByName(QStringLiteral("ANAME")).setAsWideString(row.ArgumentName);
+            binds << row.ArgumentName;
         }
-        m_qryObjectType->open();
+        if (package) {
+            text += QStringLiteral("AND A.PACKAGE_NAME = :PACKAGE_NAME ");
+            binds << m_objectName;
+        }
+        text += QStringLiteral("ORDER BY C.ATTR_NO");
+        OpenDictionaryQuery(*m_qryObjectType, text, binds, true);
         std::vector<TqzTypeAttribute> attributes;
         // An argument of the name in several overloads gives its attributes once per overload.
         QStringList seen;
@@ -636,7 +607,7 @@ void TfrmExecProc::btnExecClick()
         target.SubProgram = m_cmbObj->currentText();
     m_grdCursor->hide();
     m_dsrCursor->setDataSet(nullptr);
-    const TqzExecStatement statement = MakeSQL(*m_lstParam, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(*m_lstParam), target, false);
     ApplyExecStatement(*m_qryExec, statement);
     bool cursor = false;
     for (const TqzExecBind& bind : statement.Binds)
@@ -747,7 +718,7 @@ void TfrmExecProc::btnDebugClick()
         target.SubProgram = m_cmbObj->currentText();
     m_grdCursor->hide();
     m_dsrCursor->setDataSet(nullptr);
-    const TqzExecStatement statement = MakeSQL(*m_lstParam, target, true);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(*m_lstParam), target, true);
     ApplyExecStatement(*m_qryExec, statement);
     // The debugger's session first: the main session is the worker's once it runs.
     try {

@@ -107,7 +107,7 @@ void TfrmSource::GetScript(TfrmObject& owner, const QString& schema, const QStri
                            QIODevice& stream)
 {
     const std::optional<QStringList> rows =
-        LoadSourceRows(owner.Session(), owner.DBVer(), schema, name, GetObjectTypeName(objType));
+        LoadSourceRows(owner.Session(), schema, name, GetObjectTypeName(objType));
     if (!rows)
         return;
     const TqzScriptNaming naming(owner);
@@ -255,7 +255,7 @@ std::optional<QStringList> TfrmSource::LoadSource()
 std::optional<QStringList> TfrmSource::LoadStoredSource()
 {
     const std::optional<QStringList> rows =
-        LoadSourceRows(Owner().Session(), Owner().DBVer(), Schema(), ObjectName(), Kind().TypeWord);
+        LoadSourceRows(Owner().Session(), Schema(), ObjectName(), Kind().TypeWord);
     if (!rows)
         return std::nullopt;
     return SourceScriptLines(*rows, {Kind().ObjType, ObjectName(), GetSchemaPrefix(Schema()), true});

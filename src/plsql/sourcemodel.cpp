@@ -92,19 +92,13 @@ QStringList SourceScriptLines(const QStringList& rows, const TqzSourceScript& ho
     return lines;
 }
 
-std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, int dbVer, const QString& schema,
+std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema,
                                           const QString& name, const QString& typeName)
 {
-    TqzQuery* query = nullptr;
-    if (dbVer >= 120100)
-        query = session.OpenSQL(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = ") +
-                                QuoteLiteral(schema) + QStringLiteral(" AND NAME = ") + QuoteLiteral(name) +
-                                QStringLiteral(" AND TYPE = ") + QuoteLiteral(typeName) +
-                                QStringLiteral(" ORDER BY LINE"));
-    else
-        query = session.OpenSQLWithParams(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER "
-                                                         "AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE"),
-                                          {schema, name, typeName});
+    TqzQuery* query =
+        session.OpenSQLWithParams(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER "
+                                                 "AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE"),
+                                  {schema, name, typeName});
     const CloseQuery close{query};
     if (query->eof())
         return std::nullopt;

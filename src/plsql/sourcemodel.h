@@ -35,9 +35,8 @@ struct TqzSourceScript
 QStringList SourceScriptLines(const QStringList& rows, const TqzSourceScript& how);
 
 // The stored rows of a unit in line order, each without its line feed; nothing when the
-// dictionary holds none. From database version 12.1 (dbVer 120100) the values are written into
-// the statement as literals, below it they are bound.
-std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, int dbVer, const QString& schema,
+// dictionary holds none. The names are bound.
+std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QString& schema,
                                           const QString& name, const QString& typeName);
 
 // The lines of a new unit of that type; `schema` and `name` as they go into the text.

@@ -168,6 +168,32 @@ TEST_F(ProfileEditorTest, AnExistingProfileIsAlteredByItsChangedLimitsOnly)
     }
 }
 
+TEST_F(ProfileEditorTest, AnEmptiedLimitBoxWritesNoValueLessLimit)
+{
+    // A new profile: the empty box is left out of the CREATE.
+    TfrmProfile* created = OpenProfile(QString());
+    ASSERT_NE(created, nullptr);
+    Retype(created->txtName(), "EMPTY_PROF");
+    Choose(created->Limit("CONNECT_TIME"), "");
+    Choose(created->Limit("IDLE_TIME"), "12");
+    const QStringList create = created->BuildScript();
+    EXPECT_EQ(create.filter("CONNECT_TIME"), QStringList()) << create.join('\n').toStdString();
+    created->actCompile()->trigger();
+    EXPECT_EQ(LimitOf("EMPTY_PROF", "IDLE_TIME"), "12") << executionLog.join('\n').toStdString();
+    EXPECT_EQ(LimitOf("EMPTY_PROF", "CONNECT_TIME"), "DEFAULT");
+
+    // An existing limit emptied: the ALTER puts it back to DEFAULT.
+    TfrmProfile* editor = OpenProfile("TEA_STAFF");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Limit("IDLE_TIME")->currentText(), "30");
+    Choose(editor->Limit("IDLE_TIME"), "");
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"ALTER PROFILE TEA_STAFF LIMIT", "IDLE_TIME DEFAULT", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(LimitOf("TEA_STAFF", "IDLE_TIME"), "DEFAULT") << executionLog.join('\n').toStdString();
+    EXPECT_EQ(LimitOf("TEA_STAFF", "FAILED_LOGIN_ATTEMPTS"), "5");
+}
+
 TEST_F(ProfileEditorTest, APrivateSgaInBytesStaysInBytesThroughTheSourcePage)
 {
     Execute("QSADMIN", {"CREATE PROFILE BYTE_PROF LIMIT PRIVATE_SGA 10K",

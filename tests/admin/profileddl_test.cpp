@@ -63,6 +63,11 @@ TEST(ProfileDdl, CreateAndAlterFromTheLimits)
          {Limit("PRIVATE_SGA", "DEFAULT")},
          {"CREATE PROFILE P1 LIMIT", "PRIVATE_SGA DEFAULT", "/"}},
         {"nothing changed, no alter", true, false, {Limit("SESSIONS_PER_USER", "3")}, {}},
+        {"an emptied box puts the limit back to DEFAULT",
+         true,
+         true,
+         {Limit("CONNECT_TIME", "", true), Limit("PRIVATE_SGA", " ", true), Limit("IDLE_TIME", "", false)},
+         {"ALTER PROFILE P1 LIMIT", "CONNECT_TIME DEFAULT", "PRIVATE_SGA DEFAULT", "/"}},
     };
     for (const auto& c : cases) {
         const QString name = QStringLiteral("P1");

@@ -215,6 +215,29 @@ TEST_F(SmallQueries, WordByteSizesInItemOrder)
     EXPECT_FALSE(log.first().contains(QLatin1String("tea")));
 }
 
+TEST_F(SmallQueries, InOrderValuesAreBoundWideOrNarrowAndAMissingOneIsNull)
+{
+    logStatements();
+    const QString sql = QStringLiteral("SELECT :A, :B FROM DUAL");
+    const QString hostile = QStringLiteral("x' OR '1'='1");
+    OpenDictionaryQuery(query, sql, {hostile, QStringLiteral("y")}, true);
+    ASSERT_FALSE(query.eof());
+    EXPECT_EQ(query.fields(0).asString(), hostile);
+    EXPECT_EQ(query.fields(1).asString(), "y");
+    EXPECT_EQ(query.params()[0].dataType(), TFieldType::ftWideString);
+
+    // The same text again keeps the statement: a value not given this time is NULL, not the
+    // earlier one.
+    OpenDictionaryQuery(query, sql, {QStringLiteral("z")}, false);
+    ASSERT_FALSE(query.eof());
+    EXPECT_EQ(query.fields(0).asString(), "z");
+    EXPECT_TRUE(query.fields(1).isNull());
+    EXPECT_EQ(query.params()[0].dataType(), TFieldType::ftString);
+    query.close();
+    for (const QString& statement : database->statementLog())
+        EXPECT_FALSE(statement.contains(QLatin1String("OR '1'"))) << statement.toStdString();
+}
+
 TEST_F(SmallQueries, WordByteSizesWithoutWordsAsksNothing)
 {
     logStatements();

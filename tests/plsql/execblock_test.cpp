@@ -32,7 +32,7 @@ protected:
     {
         return Node(nullptr, "RESULT", kind, {}, declared, kImageResult);
     }
-    QStringList Block(bool debug = false) { return MakeSQL(tree, target, debug).Lines; }
+    QStringList Block(bool debug = false) { return MakeSQL(ExecNodes(tree), target, debug).Lines; }
     const TqzExecBind* BindOf(const TqzExecStatement& statement, const QString& name)
     {
         for (const TqzExecBind& bind : statement.Binds)
@@ -53,7 +53,7 @@ TEST_F(ExecBlockTest, WorkedExampleBlockAndBinds)
     Result("VARCHAR2");
     Node(nullptr, "A", "NUMBER", "12.5", "NUMBER", kImageIn);
     Node(nullptr, "B", "PL/SQL BOOLEAN", {}, "PL/SQL BOOLEAN", kImageOut);
-    const TqzExecStatement statement = MakeSQL(tree, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(tree), target, false);
     EXPECT_FALSE(statement.CanOpen);
     EXPECT_EQ(statement.Lines, QStringList({"DECLARE", "  P2 BOOLEAN;", "BEGIN", "  :0 := F", "  (",
                                             "    :1,", "    P2", "  );"}) +
@@ -78,11 +78,30 @@ TEST_F(ExecBlockTest, WorkedExampleBlockAndBinds)
     EXPECT_EQ(b->Value.toInt(), 0);
 }
 
+TEST(ExecBlockValues, TheStatementIsBuiltFromPlainNodesWithoutAWindow)
+{
+    // A function of a record: the record's fields are nodes 2 and 3 under node 1.
+    std::vector<TqzExecNode> nodes(4);
+    nodes[0] = {0, -1, {}, "RESULT", "NUMBER", {}, "NUMBER", {}, kImageResult, "0"};
+    nodes[1] = {1, -1, {2, 3}, "R", "PL/SQL RECORD", {}, "PKG.REC_T", "PKG.REC_T", kImageIn, "1"};
+    nodes[2] = {2, 1, {}, "ID", "NUMBER", "7", {}, {}, kImageIn, "1.ID"};
+    nodes[3] = {3, 1, {}, "NOTE", "VARCHAR2", {}, {}, {}, kImageIn, "1.NOTE"};
+    const TqzExecStatement statement = MakeSQL(nodes, {"TEASHOP", "TEASHOP", "F", {}}, false);
+    EXPECT_FALSE(statement.CanOpen);
+    EXPECT_EQ(statement.Lines,
+              (QStringList{"DECLARE", "  P1 PKG.REC_T;", "BEGIN", "  P1.ID := :2;", "  :0 := F", "  (",
+                           "    P1", "  );", "  :2 := P1.ID;", "  :3 := P1.NOTE;", "END;"}));
+    QStringList names;
+    for (const TqzExecBind& bind : statement.Binds)
+        names << bind.Name;
+    EXPECT_EQ(names, (QStringList{"0", "2", "3"}));
+}
+
 TEST_F(ExecBlockTest, WorkedExampleAsATableFunctionIsAQuery)
 {
     Result("TABLE", "NUM_TAB");
     Node(nullptr, "A", "NUMBER", "3");
-    const TqzExecStatement statement = MakeSQL(tree, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(tree), target, false);
     EXPECT_TRUE(statement.CanOpen);
     EXPECT_EQ(statement.Lines, (QStringList{"SELECT * ", "  FROM TABLE(F(:1))"}));
     ASSERT_EQ(statement.Binds.size(), 1u);
@@ -93,11 +112,11 @@ TEST_F(ExecBlockTest, TableFunctionIsABlockWhenAnArgumentCannotBeBound)
 {
     Result("TABLE", "NUM_TAB");
     Node(nullptr, "A", "NUMBER", "3", "NUMBER", kImageOut);
-    EXPECT_FALSE(MakeSQL(tree, target, false).CanOpen);
+    EXPECT_FALSE(MakeSQL(ExecNodes(tree), target, false).CanOpen);
     tree.clear();
     Result("TABLE", "NUM_TAB");
     Node(nullptr, "B", "PL/SQL BOOLEAN");
-    EXPECT_FALSE(MakeSQL(tree, target, false).CanOpen);
+    EXPECT_FALSE(MakeSQL(ExecNodes(tree), target, false).CanOpen);
 }
 
 TEST_F(ExecBlockTest, TableFunctionPassesEachObjectWithItsOwnAttributeBinds)
@@ -110,7 +129,7 @@ TEST_F(ExecBlockTest, TableFunctionPassesEachObjectWithItsOwnAttributeBinds)
     TqzTreeNode* q = Node(nullptr, "Q", "TEASHOP.PT_T", {}, "OBJECT");
     Node(q, "X", "NUMBER");
     Node(q, "Y", "NUMBER");
-    const TqzExecStatement statement = MakeSQL(tree, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(tree), target, false);
     EXPECT_TRUE(statement.CanOpen);
     EXPECT_EQ(statement.Lines.value(1), "  FROM TABLE(F(TEASHOP.PT_T(:2, :3), :4, TEASHOP.PT_T(:6, :7)))");
     EXPECT_EQ(statement.Binds.size(), 5u);
@@ -260,7 +279,7 @@ TEST_F(ExecBlockTest, DebugEndsBySwitchingDebuggingOffAndLetsAFailureThrough)
 {
     // No handler: a failing program fails the block as in a plain run.
     Result("NUMBER");
-    const TqzExecStatement statement = MakeSQL(tree, target, true);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(tree), target, true);
     EXPECT_EQ(statement.Lines, (QStringList{"BEGIN", "  :0 := F;", "  DBMS_DEBUG.DEBUG_OFF;", "END;"}));
     EXPECT_EQ(BindOf(statement, "QZ_DEBUG_ERROR"), nullptr);
 }
@@ -272,7 +291,7 @@ TEST_F(ExecBlockTest, BindTypesAndValuesByKind)
     Node(nullptr, "D", "DATE", "2024/03/04 5:06:07");
     Node(nullptr, "S", "VARCHAR2", "");
     Node(nullptr, "C", "REF CURSOR", {}, "REF CURSOR", kImageOut);
-    const TqzExecStatement statement = MakeSQL(tree, target, false);
+    const TqzExecStatement statement = MakeSQL(ExecNodes(tree), target, false);
     ASSERT_EQ(statement.Binds.size(), 5u);
     EXPECT_EQ(statement.Binds[0].DataType, TFieldType::ftInteger);
     EXPECT_EQ(statement.Binds[0].Value.toInt(), 0);
@@ -288,7 +307,7 @@ TEST_F(ExecBlockTest, BindTypesAndValuesByKind)
 TEST_F(ExecBlockTest, DateThatDoesNotConvertStopsTheBuild)
 {
     Node(nullptr, "D", "DATE", "not a date");
-    EXPECT_THROW(MakeSQL(tree, target, false), std::exception);
+    EXPECT_THROW(MakeSQL(ExecNodes(tree), target, false), std::exception);
 }
 
 } // namespace
@@ -327,7 +346,7 @@ TEST(ExecBlockNamesTest, TypeNamesFromTheDictionaryAreQuotedInTheBlock)
         // The tree shows the names as the dictionary holds them.
         EXPECT_EQ(NodeKind(tree.topLevelItem(0)), "TEASHOP." + h.name());
         EXPECT_EQ(NodeDeclaredType(tree.topLevelItem(1)), "PKG." + h.name());
-        const QStringList block = MakeSQL(tree, {"TEASHOP", "TEASHOP", "P", {}}, false).Lines;
+        const QStringList block = MakeSQL(ExecNodes(tree), {"TEASHOP", "TEASHOP", "P", {}}, false).Lines;
         EXPECT_TRUE(block.contains("  A0 TEASHOP." + h.quoted() + ";")) << block.join('\n').toStdString();
         EXPECT_TRUE(block.contains("  A0 := TEASHOP." + h.quoted() + "(:1);"));
         EXPECT_TRUE(block.contains("  P2 PKG." + h.quoted() + ";"));

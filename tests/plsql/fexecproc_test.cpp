@@ -311,7 +311,8 @@ TEST_F(ExecProcTest, ObjectAndVarrayParametersFromTheDictionary)
     Type(window, "P_VA.2", "7");
     QTest::keyClick(window->txtParam(), Qt::Key_Tab);
     // The statement a run sends (the sample database does not run schema types in PL/SQL).
-    const TqzExecStatement statement = MakeSQL(*tree, {"TEASHOP", "TEASHOP", "QS_RUN_SHAPE", {}}, false);
+    const TqzExecStatement statement =
+        MakeSQL(ExecNodes(*tree), {"TEASHOP", "TEASHOP", "QS_RUN_SHAPE", {}}, false);
     EXPECT_EQ(statement.Lines, (QStringList{"DECLARE",
                                             "  A0 TEASHOP.QS_RUN_PT;",
                                             "  A3 QS_RUN_VA := QS_RUN_VA(",
