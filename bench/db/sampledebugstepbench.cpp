@@ -17,8 +17,9 @@ namespace {
 
 constexpr int Steps = 2000;
 
-const char* const Peer = "BEGIN SELECT 0, 0, 0, 0, 0, 0, 0, 'A', 'B', 'C' INTO :RET, :LINE, :TERMINATED, "
-                         ":BREAKPOINT, :STACKDEPTH, :INTDEPTH, :REASON, :NAME, :OWNER, :DBLINK FROM DUAL; END;";
+const char* const Peer =
+    "BEGIN SELECT 0, 0, 0, 0, 0, 0, 0, 'A', 'B', 'C' INTO :RET, :LINE, :TERMINATED, "
+    ":BREAKPOINT, :STACKDEPTH, :INTDEPTH, :REASON, :NAME, :OWNER, :DBLINK FROM DUAL; END;";
 
 // Seconds for `count` runs of the peer block, its binds typed as the debugger types its own.
 double peer(TqzConnection& connection, int count)

@@ -1002,8 +1002,9 @@ TEST_F(DataFrameEditing, ZonedTimestampsShowTheirZoneInTheGrid)
     ASSERT_TRUE(cell->isVisible());
     EXPECT_EQ(cell->text(), QString::fromLatin1(zoned[0]));
     QTest::keyClick(cell, Qt::Key_Down);
-    EXPECT_EQ(rows(*other, "SELECT TO_CHAR(AT_TZ, 'YYYY-MM-DD HH24:MI TZR') FROM STAMPS ORDER BY AT_TZ"),
-              QStringList({"2026-01-01 10:00 Asia/Tokyo", "2026-07-01 10:30 -03:30", "2026-08-01 00:00 +00:00"}));
+    EXPECT_EQ(
+        rows(*other, "SELECT TO_CHAR(AT_TZ, 'YYYY-MM-DD HH24:MI TZR') FROM STAMPS ORDER BY AT_TZ"),
+        QStringList({"2026-01-01 10:00 Asia/Tokyo", "2026-07-01 10:30 -03:30", "2026-08-01 00:00 +00:00"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(";").toStdString();
 }
 

@@ -201,7 +201,7 @@ const QByteArray kUtcRegion = QByteArrayLiteral("Etc/UTC");
 QTimeZone RegionTimeZone(const QString& region)
 {
     return QTimeZone(region.compare(QLatin1String("UTC"), Qt::CaseInsensitive) == 0 ? kUtcRegion
-                                                                                       : region.toLatin1());
+                                                                                    : region.toLatin1());
 }
 
 QString RegionName(const QTimeZone& zone)

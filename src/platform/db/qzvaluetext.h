@@ -6,8 +6,8 @@
 // in UTF-8, and give the same characters as the QString forms.
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QString>
+#include <QTimeZone>
 
 namespace qzdb {
 

@@ -214,7 +214,8 @@ TEST_F(SampleDebug, TheDebuggersBlocksRunAsAnyBlock)
         {"BEGIN SYS.DBMS_DEBUG.DEFAULT_TIMEOUT := :FRAME * 2; :RET := DBMS_DEBUG.DEFAULT_TIMEOUT; END;",
          {{"FRAME", 4}},
          "RET=8"},
-        {"BEGIN DBMS_DEBUG.ATTACH_SESSION(:VALNAME); DBMS_DEBUG.DETACH_SESSION; END;", {{"VALNAME", "NOSUCHID"}},
+        {"BEGIN DBMS_DEBUG.ATTACH_SESSION(:VALNAME); DBMS_DEBUG.DETACH_SESSION; END;",
+         {{"VALNAME", "NOSUCHID"}},
          ""},
         // Not attached: CONTINUE and SYNCHRONIZE time out at once, RUNTIME_INFO stays empty.
         {kContinue, {{"FLAG", kNextLine}}, "RET=31;LINE=0;TERMINATED=0;NAME=;OWNER="},
@@ -276,7 +277,8 @@ TEST_F(SampleDebug, TheDebuggersBlocksRunAsAnyBlock)
     // Error texts that name what is wrong.
     EXPECT_TRUE(error(*debugger, "BEGIN DBMS_DEBUG.INITIALIZE; END;").contains("PLS-00221"));
     EXPECT_TRUE(error(*debugger, "BEGIN DBMS_DEBUG.NO_SUCH_CALL; END;").contains("PLS-00302"));
-    EXPECT_TRUE(error(*debugger, "DECLARE r DBMS_DEBUG.NO_SUCH_TYPE; BEGIN NULL; END;").contains("PLS-00201"));
+    EXPECT_TRUE(
+        error(*debugger, "DECLARE r DBMS_DEBUG.NO_SUCH_TYPE; BEGIN NULL; END;").contains("PLS-00201"));
 }
 
 TEST_F(SampleDebug, TheNamesAUnitUsesForTheVariableList)

@@ -96,7 +96,8 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
          "2026-03-07 11:00 US/Eastern -05:00 EST"},
         {"TO_CHAR(TIMESTAMP '2026-01-15 12:00:00 US/Eastern' + INTERVAL '6' MONTH, %2)",
          "2026-07-15 13:00 US/Eastern -04:00 EDT"},
-        {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00.123456 US/Eastern' + INTERVAL '1' DAY, 'HH24:MI:SS.FF3 TZD')",
+        {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00.123456 US/Eastern' + INTERVAL '1' DAY, 'HH24:MI:SS.FF3 "
+         "TZD')",
          "13:00:00.123 EDT"},
         {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00 -05:00' + INTERVAL '1' DAY, %1)", "2026-03-08 12:00 -05:00"},
         // Errors as Oracle's.
@@ -224,7 +225,8 @@ TEST_F(SampleTimeZones, BlocksHoldZonedValuesInVariables)
          "TO_CHAR(v AT TIME ZONE 'Asia/Tokyo', 'HH24:MI TZR') || ' ' || TO_CHAR(v, 'TZR'); END;",
          "19:00 Asia/Tokyo UTC"},
         {"DECLARE v TIMESTAMP WITH TIME ZONE; BEGIN INSERT INTO EVENTS VALUES (3, TIMESTAMP '2026-06-01 "
-         "08:00:00 UTC'); SELECT AT_TZ INTO v FROM EVENTS WHERE ID = 3; :R := TO_CHAR(v, 'HH24:MI TZR'); END;",
+         "08:00:00 UTC'); SELECT AT_TZ INTO v FROM EVENTS WHERE ID = 3; :R := TO_CHAR(v, 'HH24:MI TZR'); "
+         "END;",
          "08:00 UTC"},
         // A region's sum in a block: its offset at the instant reached.
         {"DECLARE v TIMESTAMP WITH TIME ZONE := TIMESTAMP '2026-03-07 12:00:00 US/Eastern'; BEGIN "

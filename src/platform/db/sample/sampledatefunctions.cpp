@@ -424,12 +424,14 @@ void sqlfunctions::registerDateFunctions(sqlite3* db, SessionContext* s)
         const OraInterval interval = IntervalOfText(textOf(argv[1]));
         const bool date = sqlite3_value_int(argv[3]) != 0;
         // A value with a zone: the sum is reckoned on its instant, the zone stays.
-        if (const ZonedTimestamp zoned = ReadZoned(text, QString()); zoned.isValid() && !zoned.zone.isEmpty()) {
+        if (const ZonedTimestamp zoned = ReadZoned(text, QString());
+            zoned.isValid() && !zoned.zone.isEmpty()) {
             qint64 below = zoned.micros % 1000;
             const QDateTime moved = AddInterval(zoned.zoned(), interval, sqlite3_value_int(argv[2]), &below);
             if (date)
                 return resultText(ctx, CanonicalDate(moved));
-            ZonedTimestamp out = ZonedOf(moved, moved.time().msec() * 1000 + static_cast<int>(below), QString());
+            ZonedTimestamp out =
+                ZonedOf(moved, moved.time().msec() * 1000 + static_cast<int>(below), QString());
             out.zone = zoned.zone;
             return resultText(ctx, ZonedText(out));
         }

@@ -31,8 +31,15 @@ TypeP packageRecord(const char* name, std::vector<std::pair<QString, TypeP>> fie
 
 // The fields in their declared order.
 enum ProgramField { ProgramNamespace, ProgramName, ProgramOwner, ProgramDbLink };
-enum RuntimeField { RuntimeLine, RuntimeTerminated, RuntimeBreakpoint, RuntimeStackDepth,
-                    RuntimeInterpreterDepth, RuntimeReason, RuntimeProgram };
+enum RuntimeField {
+    RuntimeLine,
+    RuntimeTerminated,
+    RuntimeBreakpoint,
+    RuntimeStackDepth,
+    RuntimeInterpreterDepth,
+    RuntimeReason,
+    RuntimeProgram
+};
 
 const TypeP& programInfo()
 {
@@ -40,12 +47,12 @@ const TypeP& programInfo()
         const TypeP integer = fieldType("BINARY_INTEGER");
         const TypeP name = fieldType("VARCHAR2", 128);
         return packageRecord("PROGRAM_INFO", {{QStringLiteral("NAMESPACE"), integer},
-                                           {QStringLiteral("NAME"), name},
-                                           {QStringLiteral("OWNER"), name},
-                                           {QStringLiteral("DBLINK"), name},
-                                           {QStringLiteral("LINE#"), integer},
-                                           {QStringLiteral("LIBUNITTYPE"), integer},
-                                           {QStringLiteral("ENTRYPOINTNAME"), name}});
+                                              {QStringLiteral("NAME"), name},
+                                              {QStringLiteral("OWNER"), name},
+                                              {QStringLiteral("DBLINK"), name},
+                                              {QStringLiteral("LINE#"), integer},
+                                              {QStringLiteral("LIBUNITTYPE"), integer},
+                                              {QStringLiteral("ENTRYPOINTNAME"), name}});
     }();
     return t;
 }
@@ -55,12 +62,12 @@ const TypeP& runtimeInfo()
     static const TypeP t = [] {
         const TypeP integer = fieldType("BINARY_INTEGER");
         return packageRecord("RUNTIME_INFO", {{QStringLiteral("LINE#"), integer},
-                                           {QStringLiteral("TERMINATED"), integer},
-                                           {QStringLiteral("BREAKPOINT"), integer},
-                                           {QStringLiteral("STACKDEPTH"), integer},
-                                           {QStringLiteral("INTERPRETERDEPTH"), integer},
-                                           {QStringLiteral("REASON"), integer},
-                                           {QStringLiteral("PROGRAM"), programInfo()}});
+                                              {QStringLiteral("TERMINATED"), integer},
+                                              {QStringLiteral("BREAKPOINT"), integer},
+                                              {QStringLiteral("STACKDEPTH"), integer},
+                                              {QStringLiteral("INTERPRETERDEPTH"), integer},
+                                              {QStringLiteral("REASON"), integer},
+                                              {QStringLiteral("PROGRAM"), programInfo()}});
     }();
     return t;
 }

@@ -575,9 +575,9 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
         }
         void notFunction() override
         {
-            self.compileError(
-                segment.pos,
-                QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(segment.name));
+            self.compileError(segment.pos,
+                              QStringLiteral("PLS-00222: no function with name '%1' exists in this scope")
+                                  .arg(segment.name));
         }
     } call(*this, e, e.path[at + 1], scope, wantValue, assigned);
     Value out;
