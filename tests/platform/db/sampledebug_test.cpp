@@ -281,6 +281,31 @@ TEST_F(SampleDebug, TheDebuggersBlocksRunAsAnyBlock)
         error(*debugger, "DECLARE r DBMS_DEBUG.NO_SUCH_TYPE; BEGIN NULL; END;").contains("PLS-00201"));
 }
 
+// The target's own DBMS_DEBUG calls (the DEBUG_OFF after a run) run through without a stop,
+// even with a debug session attached and waiting for one.
+TEST_F(SampleDebug, TheTargetsOwnDebugCallsDoNotStopIt)
+{
+    debugId = run(*main, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString();
+    exec("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 30; END;");
+    exec("BEGIN DBMS_DEBUG.DEBUG_ON; END;");
+    exec(*debugger, "BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 5; END;");
+    exec(*debugger, QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION('%1'); END;").arg(debugId));
+    target = std::async(std::launch::async, [this] {
+        try {
+            return run(*main, "BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 30; DBMS_DEBUG.DEBUG_OFF; END;");
+        } catch (const std::exception& e) {
+            return std::map<QString, QVariant>{{"ERROR", QString::fromUtf8(e.what())}};
+        }
+    });
+    const auto sync = run(*debugger, "DECLARE r DBMS_DEBUG.RUNTIME_INFO; BEGIN :RET := "
+                                     "DBMS_DEBUG.SYNCHRONIZE(r, 0); :LINE := r.LINE#; END;");
+    EXPECT_EQ(sync.at("LINE").toInt(), 0); // no line the target stood at
+    exec(*debugger, "BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
+    EXPECT_EQ(target.get().count("ERROR"), 0u);
+    // Debugging is off: the next call runs without a debug session.
+    EXPECT_EQ(rows("SELECT DBG_TWICE(3) FROM DUAL"), QStringList{"6"});
+}
+
 TEST_F(SampleDebug, TheNamesAUnitUsesForTheVariableList)
 {
     const QStringList pieces =

@@ -196,7 +196,30 @@ bool byHandle(PackageCall& call, size_t at)
     return type && type->kind == Type::Kind::Record;
 }
 
+// [SYS.]DBMS_DEBUG.X
+bool namesDbmsDebug(const ExprP& e)
+{
+    if (!e || e->kind != ExprKind::Path || e->path.size() < 2)
+        return false;
+    const size_t at = e->path.size() >= 3 && e->path[0].name == QLatin1String("SYS") ? 1 : 0;
+    return e->path[at].name == QLatin1String("DBMS_DEBUG");
+}
+
 } // namespace
+
+bool IsDebuggerBlock(const Block& block)
+{
+    if (block.body.empty() || !block.declarations.empty() || !block.handlers.empty())
+        return false;
+    for (const StmtP& s : block.body) {
+        const bool call = s->kind == StmtKind::Call && namesDbmsDebug(s->value);
+        const bool assign =
+            s->kind == StmtKind::Assign && (namesDbmsDebug(s->target) || namesDbmsDebug(s->value));
+        if (!call && !assign)
+            return false;
+    }
+    return true;
+}
 
 TypeP DbmsDebugType(const QString& name)
 {

@@ -82,6 +82,9 @@ Value DbmsLock(PackageCall& call);    // SLEEP
 Value DbmsDebug(PackageCall& call);
 Value DbmsDebugSet(PackageCall& call);    // DEFAULT_TIMEOUT
 TypeP DbmsDebugType(const QString& name); // PROGRAM_INFO, RUNTIME_INFO
+// Whether a block does nothing but call DBMS_DEBUG (DEBUG_OFF, DEFAULT_TIMEOUT ...): the
+// debugger's own calls, which a session under the debugger runs without stopping.
+bool IsDebuggerBlock(const Block& block);
 Value DbmsScheduler(PackageCall& call);
 Value DbmsCredential(PackageCall& call);
 Value RdsadminUtil(PackageCall& call);
