@@ -71,7 +71,7 @@ void TqzDBGridV::DefaultDrawColumnCell(QPainter& painter, const QRect& rect, int
                                        TGridDrawState)
 {
     TqzField* field = column.Field();
-    PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), column.Alignment(), false);
+    PaintCellText(painter, rect, 2, 2, field ? CellFieldText(*field) : QString(), column.Alignment(), false);
 }
 
 void TqzDBGridV::fireDrawItemCell(QPainter& painter, const QRect& rect, int dataIndex, TGridItem& item,
@@ -152,7 +152,7 @@ void TqzDBGridH::columnSized(int rawCol, int width)
 void TqzDBGridH::DefaultDrawRowCell(QPainter& painter, const QRect& rect, int, TRow& row, TGridDrawState)
 {
     TqzField* field = row.Field();
-    PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), row.Alignment(), false);
+    PaintCellText(painter, rect, 2, 2, field ? CellFieldText(*field) : QString(), row.Alignment(), false);
 }
 
 void TqzDBGridH::fireDrawItemCell(QPainter& painter, const QRect& rect, int dataIndex, TGridItem& item,

@@ -505,8 +505,8 @@ void TqzAxisDBGrid::SyncCurrentRecord()
             refreshEditor();
     }
     if (TqzField* field = SelectedField();
-        field && field->displayText() != editText() && !link.isModified()) {
-        setEditText(field->displayText());
+        field && CellFieldText(*field) != editText() && !link.isModified()) {
+        setEditText(CellFieldText(*field));
         if (m_editorShown)
             refreshEditor();
     }
@@ -625,7 +625,7 @@ void TqzAxisDBGrid::linkRecordChanged(TqzField* field)
     update();
     if (!field || field == SelectedField()) {
         TqzField* current = SelectedField();
-        const QString text = current ? current->displayText() : QString();
+        const QString text = current ? CellFieldText(*current) : QString();
         if (text != editText()) {
             setEditText(text);
             if (m_editorShown)
@@ -831,7 +831,7 @@ void TqzAxisDBGrid::drawCell(QPainter& painter, int rawCol, int rawRow, const QR
     painter.setPen(ink);
     if (m_defaultDrawing) {
         TqzField* field = item->Field();
-        PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), item->Alignment(),
+        PaintCellText(painter, rect, 2, 2, field ? CellFieldText(*field) : QString(), item->Alignment(),
                       false);
     }
     if (OnDrawDataCell && items().State() == TDBGridColumnsState::csDefault)
@@ -849,7 +849,7 @@ void TqzAxisDBGrid::drawCell(QPainter& painter, int rawCol, int rawRow, const QR
 void TqzAxisDBGrid::DefaultDrawDataCell(QPainter& painter, const QRect& rect, TqzField* field, TGridDrawState)
 {
     if (field)
-        PaintCellText(painter, rect, 2, 2, field->displayText(), field->alignment(), false);
+        PaintCellText(painter, rect, 2, 2, CellFieldText(*field), field->alignment(), false);
 }
 
 void TqzAxisDBGrid::drawIndicator(QPainter& painter, int dataRecord, const QRect& rect)
@@ -899,7 +899,7 @@ void TqzAxisDBGrid::showEditor()
     if (TqzField* field = SelectedField(); field && !dataLink().isModified()) {
         const TFieldType type = field->dataType();
         setEditText(type == TFieldType::ftMemo || type == TFieldType::ftWideMemo ? field->asString()
-                                                                                 : field->displayText());
+                                                                                 : CellFieldText(*field));
     }
     m_editorShown = true;
     refreshEditor();
@@ -1068,7 +1068,7 @@ void TqzAxisDBGrid::GoToField(int fieldLine, int direction)
         TqzCustomDBGrid::setSelectedIndex(m_fieldLine - m_indicatorOffset);
         scrollFieldIntoView();
         if (TqzField* field = SelectedField())
-            setEditText(field->displayText());
+            setEditText(CellFieldText(*field));
         placeEditor();
         if (m_editorShown)
             refreshEditor();
@@ -1105,7 +1105,7 @@ void TqzAxisDBGrid::stepFieldLine(int step)
     TqzCustomDBGrid::setSelectedIndex(m_fieldLine - m_indicatorOffset);
     scrollFieldIntoView();
     if (TqzField* field = SelectedField(); field && !dataLink().isModified())
-        setEditText(field->displayText());
+        setEditText(CellFieldText(*field));
     placeEditor();
     if (m_editorShown)
         refreshEditor();
@@ -1408,7 +1408,7 @@ void TqzAxisDBGrid::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Escape:
             link.Reset();
             if (TqzField* field = SelectedField())
-                setEditText(field->displayText());
+                setEditText(CellFieldText(*field));
             if (m_editorShown)
                 refreshEditor();
             ClearRowSelection();
@@ -1653,7 +1653,7 @@ QString TqzAxisDBGrid::SelectionText()
                 text += u'\t';
             const bool lob =
                 field.dataType() == TFieldType::ftOraBlob || field.dataType() == TFieldType::ftOraClob;
-            text += lob ? QString() : RecordTextValue(field.asString());
+            text += lob ? QString() : RecordTextValue(CellFieldText(field));
         }
         if (bookmarks.size() > 1)
             text += QStringLiteral("\r\n");
@@ -1665,7 +1665,7 @@ void TqzAxisDBGrid::copySelection()
 {
     if (selectedRecords().Count() == 0) {
         if (TqzField* field = SelectedField())
-            QGuiApplication::clipboard()->setText(field->asString());
+            QGuiApplication::clipboard()->setText(CellFieldText(*field));
         return;
     }
     QGuiApplication::clipboard()->setText(SelectionText());

@@ -1,5 +1,8 @@
 #include "grid/qzdbgriddraw.h"
 
+#include "platform/db/qzquery.h"
+#include "platform/db/qzvaluetext.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -73,6 +76,16 @@ int CellBitmapUsers()
 void DiscardPendingMessage(QObject* window, int eventType)
 {
     QCoreApplication::removePostedEvents(window, eventType);
+}
+
+QString CellFieldText(const TqzField& field)
+{
+    if (field.oracleType() == qzdb::OraType::TimestampTz) {
+        const QVariant v = field.value();
+        if (v.typeId() == QMetaType::QDateTime)
+            return qzdb::ZonedDateTimeText(v.toDateTime());
+    }
+    return field.displayText();
 }
 
 void PaintCellText(QPainter& painter, const QRect& cell, int dx, int dy, const QString& text,

@@ -12,6 +12,7 @@
 class QObject;
 class QPainter;
 class QRect;
+class TqzField;
 
 // The grids' error.
 class EInvalidGridOperation : public std::runtime_error
@@ -40,6 +41,10 @@ int CellBitmapUsers();
 // Removes one pending event of the given type posted to a grid (a deferred layout that an
 // immediate layout makes unnecessary).
 void DiscardPendingMessage(QObject* window, int eventType);
+
+// The text a grid shows, edits and copies for a field: its own, a TIMESTAMP WITH TIME ZONE
+// with its zone ("2026/01/01 10:00:00 Asia/Tokyo"), which an edit reads back.
+QString CellFieldText(const TqzField& field);
 
 // Draws one cell's text over the cell's background (the painter's brush), clipped to the
 // cell: left-aligned text starts dx pixels in, right-aligned text ends 3 pixels before the

@@ -158,7 +158,7 @@ TDataCellText DataCellText(TqzField& field)
         if (!cell.isNull)
             cell.text = field.asWideString();
     } else {
-        cell.text = field.displayText();
+        cell.text = CellFieldText(field);
     }
     return cell;
 }

@@ -966,6 +966,48 @@ TEST_F(DataFrameEditing, LobsAreReadOnlyInTheSqlWindowAndOnNewerServersWrittenTh
 
 // A TIMESTAMP WITH TIME ZONE cell keeps its zone when another cell or its own wall time is
 // edited; a zone typed after the time is taken.
+// A TIMESTAMP WITH TIME ZONE shows its zone in the cells and in the cell's editor, which reads
+// it back unchanged; a local or plain timestamp shows as the field's own text.
+TEST_F(DataFrameEditing, ZonedTimestampsShowTheirZoneInTheGrid)
+{
+    exec("CREATE TABLE STAMPS (AT_TZ TIMESTAMP WITH TIME ZONE, AT_LOCAL TIMESTAMP WITH LOCAL TIME ZONE, "
+         "AT_PLAIN TIMESTAMP)");
+    exec("INSERT INTO STAMPS VALUES (TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', "
+         "TIMESTAMP '2026-01-01 10:00:00 +09:00', TIMESTAMP '2026-01-01 10:00:00')");
+    exec("INSERT INTO STAMPS VALUES (TIMESTAMP '2026-07-01 10:30:00 -03:30', NULL, NULL)");
+    exec("INSERT INTO STAMPS VALUES (TIMESTAMP '2026-08-01 00:00:00 +00:00', NULL, NULL)");
+    exec("COMMIT");
+    make(TDataHostKind::SQLWindow);
+    openFrame("SELECT * FROM STAMPS ORDER BY AT_TZ");
+    frame->btnUpdate()->click();
+    ASSERT_TRUE(frame->qryData().canModify());
+    TqzQuery& query = frame->qryData();
+    const char* const zoned[] = {"2026/01/01 10:00:00 Asia/Tokyo", "2026/07/01 10:30:00 -03:30",
+                                 "2026/08/01 +00:00"};
+    for (int record = 0; record < 3; ++record) {
+        query.moveTo(record);
+        EXPECT_EQ(DataCellText(query.fields(0)).text, QString::fromLatin1(zoned[record])) << record;
+        for (int field : {1, 2})
+            EXPECT_EQ(DataCellText(query.fields(field)).text, query.fields(field).asString()) << field;
+    }
+    // The editor of the first record's cell holds the zone; leaving it changes nothing.
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    query.moveTo(0);
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      grid.GetCellRect(grid.IndicatorOffset(), grid.TitleOffset()).center());
+    QLineEdit* cell = grid.InplaceEditor();
+    ASSERT_TRUE(cell->isVisible());
+    EXPECT_EQ(cell->text(), QString::fromLatin1(zoned[0]));
+    QTest::keyClick(cell, Qt::Key_Down);
+    EXPECT_EQ(
+        rows(*other, "SELECT TO_CHAR(AT_TZ, 'YYYY-MM-DD HH24:MI TZR') FROM STAMPS ORDER BY AT_TZ"),
+        QStringList({"2026-01-01 10:00 Asia/Tokyo", "2026-07-01 10:30 -03:30", "2026-08-01 00:00 +00:00"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(";").toStdString();
+}
+
 TEST_F(DataFrameEditing, ZonedTimestampsKeepTheirZoneThroughAnEdit)
 {
     AppOption.UpdateToCommit = true;

@@ -3,6 +3,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/qzvaluetext.h"
 #include "sqltext/lexer/sqllexer.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ QString oracleDateText(const QDateTime& dt, const QString& format)
             else if (at("TZM"))
                 out += minutes;
             else if (dt.timeSpec() == Qt::TimeZone)
-                out += QString::fromLatin1(dt.timeZone().id());
+                out += qzdb::RegionName(dt.timeZone());
             else
                 out += hours + QLatin1Char(':') + minutes;
             i += 3;

@@ -188,8 +188,37 @@ QDateTime ZonedDateTimeFromText(const QString& text, const QDateTime& zoneOf)
         return QDateTime(value.date(), value.time(), Qt::OffsetFromUTC,
                          match.captured(1) == u"-" ? -seconds : seconds);
     }
-    const QTimeZone region(name.toLatin1());
+    const QTimeZone region = RegionTimeZone(name);
     return region.isValid() ? QDateTime(value.date(), value.time(), region) : QDateTime();
+}
+
+namespace {
+
+const QByteArray kUtcRegion = QByteArrayLiteral("Etc/UTC");
+
+} // namespace
+
+QTimeZone RegionTimeZone(const QString& region)
+{
+    return QTimeZone(region.compare(QLatin1String("UTC"), Qt::CaseInsensitive) == 0 ? kUtcRegion
+                                                                                    : region.toLatin1());
+}
+
+QString RegionName(const QTimeZone& zone)
+{
+    const QByteArray id = zone.id();
+    return id == kUtcRegion ? QStringLiteral("UTC") : QString::fromLatin1(id);
+}
+
+QString ZonedDateTimeText(const QDateTime& value)
+{
+    if (value.timeSpec() == Qt::TimeZone)
+        return DateTimeText(value) + u' ' + RegionName(value.timeZone());
+    const int minutes = std::abs(value.offsetFromUtc()) / 60;
+    return DateTimeText(value) + QStringLiteral(" %1%2:%3")
+                                     .arg(value.offsetFromUtc() < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace qzdb

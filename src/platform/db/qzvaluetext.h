@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace qzdb {
 
@@ -25,5 +26,13 @@ int DateTimeTextChars(const QDateTime& value, char* out);
 // the last blank (a region or "+hh:mm"), or in the zone of `zoneOf` when the text names none.
 // Invalid when the date and time or the zone cannot be read.
 QDateTime ZonedDateTimeFromText(const QString& text, const QDateTime& zoneOf);
+// Regions as Qt carries them: Qt's own "UTC" zone is how a wall time without a zone travels,
+// so the zone database's region "UTC" goes as "Etc/UTC" and reads back as "UTC".
+QTimeZone RegionTimeZone(const QString& region);
+QString RegionName(const QTimeZone& zone);
+
+// A date and time with its zone, as a grid shows it and ZonedDateTimeFromText reads it back:
+// DateTimeText's form, a blank and the zone ("+09:00", "Asia/Tokyo").
+QString ZonedDateTimeText(const QDateTime& value);
 
 } // namespace qzdb

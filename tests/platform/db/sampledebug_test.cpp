@@ -5,7 +5,6 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzquery.h"
-#include "platform/db/sample/commands/sampledebugblock.h"
 
 #include <future>
 #include <map>
@@ -194,35 +193,117 @@ TEST_F(SampleDebug, ProbeVersionIsTwoPointFour)
     EXPECT_NE(run(*debugger, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString(), id);
 }
 
-TEST(SampleDebugShapes, BlocksAreKnownWhateverTheirBlanksAndCase)
+// Each call the debugger makes is a block like any other, whatever its blanks and case, with
+// the package's records, constants and DEFAULT_TIMEOUT; no target attached here.
+TEST_F(SampleDebug, TheDebuggersBlocksRunAsAnyBlock)
 {
+    const QString id = run(*debugger, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString();
+    ASSERT_FALSE(id.isEmpty());
     struct Case
     {
         const char* sql;
-        bool known;
+        std::map<QString, QVariant> in;
+        const char* out; // "NAME=value" pairs joined by ";" (the id as <id>), or the error's start
     };
     const Case cases[] = {
-        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;", true},
-        {"begin :ret:=dbms_debug.initialize; end;", true},
-        {"BEGIN DBMS_DEBUG.DEBUG_ON; END;", true},
-        {"BEGIN  DBMS_DEBUG.DEBUG_OFF ;END ;", true},
-        {"BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 10; END;", true},
-        {"BEGIN DBMS_DEBUG.ATTACH_SESSION('00140001'); END;", true},
-        {"BEGIN DBMS_DEBUG.DETACH_SESSION; END;", true},
-        {"BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;", true},
-        {kContinue, true},
+        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;", {}, "RET=<id>"},
+        {"begin :ret:=dbms_debug.initialize; end;", {}, "RET=<id>"},
+        {"BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;", {}, "MAJOR=2;MINOR=4"},
+        {"BEGIN  DBMS_DEBUG.DEBUG_ON ;DBMS_DEBUG.DEBUG_OFF ;END ;", {}, ""},
+        {"BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 7; :RET := DBMS_DEBUG.DEFAULT_TIMEOUT; END;", {}, "RET=7"},
+        {"BEGIN SYS.DBMS_DEBUG.DEFAULT_TIMEOUT := :FRAME * 2; :RET := DBMS_DEBUG.DEFAULT_TIMEOUT; END;",
+         {{"FRAME", 4}},
+         "RET=8"},
+        {"BEGIN DBMS_DEBUG.ATTACH_SESSION(:VALNAME); DBMS_DEBUG.DETACH_SESSION; END;",
+         {{"VALNAME", "NOSUCHID"}},
+         ""},
+        // Not attached: CONTINUE and SYNCHRONIZE time out at once, RUNTIME_INFO stays empty.
+        {kContinue, {{"FLAG", kNextLine}}, "RET=31;LINE=0;TERMINATED=0;NAME=;OWNER="},
+        {"DECLARE r DBMS_DEBUG.RUNTIME_INFO; BEGIN :RET := DBMS_DEBUG.SYNCHRONIZE(r); END;", {}, "RET=31"},
         {" DECLARE sListing  VARCHAR2(4000); BEGIN DBMS_DEBUG.SHOW_BREAKPOINTS(sListing); :LISTING := "
          "sListing; END;",
-         true},
-        {"BEGIN\n   :RET := DBMS_DEBUG.SET_VALUE(:FRAME, :STATEMENT);\nEND;", true},
-        // Other blocks are the interpreter's.
-        {"BEGIN DBMS_DEBUG.ATTACH_SESSION(:ID); END;", false},
-        {"BEGIN DBMS_DEBUG.DEBUG_ON; DBMS_OUTPUT.PUT_LINE('x'); END;", false},
-        {"BEGIN :RET := DBMS_DEBUG.INITIALIZE('X'); END;", false},
-        {"BEGIN NULL; END;", false},
+         {},
+         "LISTING=No breakpoints currently set"},
+        {"BEGIN\n   :RET := DBMS_DEBUG.SET_VALUE(:FRAME, :STATEMENT);\nEND;",
+         {{"FRAME", 0}, {"STATEMENT", "X := 1;"}},
+         "RET=1"},
+        {"BEGIN :RET := DBMS_DEBUG.GET_VALUE(variable_name => 'X', frame# => 0, scalar_value => :PVAR); END;",
+         {},
+         "RET=1;PVAR="},
+        {"DECLARE p DBMS_DEBUG.PROGRAM_INFO; BEGIN p.NAME := 'NOPE'; :RET := DBMS_DEBUG.GET_VALUE('X', p, "
+         ":PVAR); END;",
+         {},
+         "RET=3"},
+        {"BEGIN :RET := DBMS_DEBUG.DELETE_BREAKPOINT(breakpoint => 99); END;", {}, "RET=13"},
+        {"DECLARE p DBMS_DEBUG.PROGRAM_INFO; BEGIN :RET := DBMS_DEBUG.SET_BREAKPOINT(p, 3, :BREAK); END;",
+         {},
+         "RET=16;BREAK=0"},
+        // The records and constants as PL/SQL sees them.
+        {"DECLARE p DBMS_DEBUG.PROGRAM_INFO; r SYS.DBMS_DEBUG.RUNTIME_INFO; BEGIN p.LINE# := 3; p.OWNER := "
+         "'SCOTT'; r.PROGRAM := p; :RET := r.PROGRAM.OWNER || r.PROGRAM.LINE#; END;",
+         {},
+         "RET=SCOTT3"},
+        {"BEGIN :RET := DBMS_DEBUG.BREAK_ANY_RETURN + DBMS_DEBUG.ERROR_TIMEOUT + "
+         "DBMS_DEBUG.INFO_GETLINEINFO; END;",
+         {},
+         "RET=551"},
+        // Errors as PL/SQL gives them.
+        {"BEGIN :RET := DBMS_DEBUG.INITIALIZE('X'); END;", {}, "ORA-03001"},
+        {"BEGIN DBMS_DEBUG.INITIALIZE; END;", {}, "ORA-06550"},
+        {"BEGIN :RET := DBMS_DEBUG.DEBUG_OFF; END;", {}, "ORA-06550"},
+        {"BEGIN :RET := DBMS_DEBUG.DELETE_BREAKPOINT; END;", {}, "ORA-06550"},
+        {"BEGIN DBMS_DEBUG.NO_SUCH_CALL; END;", {}, "ORA-06550"},
+        {"DECLARE r DBMS_DEBUG.NO_SUCH_TYPE; BEGIN NULL; END;", {}, "ORA-06550"},
+        {"BEGIN DBMS_DEBUG.SUCCESS := 1; END;", {}, "ORA-03001"},
+        {"BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 'soon'; END;", {}, "ORA-06502"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sample::IsDebugBlock(QString::fromUtf8(c.sql)), c.known) << c.sql;
+    for (const Case& c : cases) {
+        QString got;
+        try {
+            std::map<QString, QVariant> out;
+            for (const auto& [name, value] : run(*debugger, QString::fromUtf8(c.sql), c.in))
+                out[name.toUpper()] = value;
+            QStringList pairs;
+            for (const QString& pair : QString::fromUtf8(c.out).split(u';', Qt::SkipEmptyParts)) {
+                const QString name = pair.section(u'=', 0, 0);
+                pairs << name + u'=' + (out.count(name) ? out.at(name).toString() : QStringLiteral("<none>"));
+            }
+            got = pairs.join(u';');
+        } catch (const std::exception& e) {
+            got = QString::fromUtf8(e.what()).left(9);
+        }
+        EXPECT_EQ(got, QString::fromUtf8(c.out).replace(QLatin1String("<id>"), id)) << c.sql;
+    }
+    // Error texts that name what is wrong.
+    EXPECT_TRUE(error(*debugger, "BEGIN DBMS_DEBUG.INITIALIZE; END;").contains("PLS-00221"));
+    EXPECT_TRUE(error(*debugger, "BEGIN DBMS_DEBUG.NO_SUCH_CALL; END;").contains("PLS-00302"));
+    EXPECT_TRUE(
+        error(*debugger, "DECLARE r DBMS_DEBUG.NO_SUCH_TYPE; BEGIN NULL; END;").contains("PLS-00201"));
+}
+
+// The target's own DBMS_DEBUG calls (the DEBUG_OFF after a run) run through without a stop,
+// even with a debug session attached and waiting for one.
+TEST_F(SampleDebug, TheTargetsOwnDebugCallsDoNotStopIt)
+{
+    debugId = run(*main, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString();
+    exec("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 30; END;");
+    exec("BEGIN DBMS_DEBUG.DEBUG_ON; END;");
+    exec(*debugger, "BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 5; END;");
+    exec(*debugger, QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION('%1'); END;").arg(debugId));
+    target = std::async(std::launch::async, [this] {
+        try {
+            return run(*main, "BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 30; DBMS_DEBUG.DEBUG_OFF; END;");
+        } catch (const std::exception& e) {
+            return std::map<QString, QVariant>{{"ERROR", QString::fromUtf8(e.what())}};
+        }
+    });
+    const auto sync = run(*debugger, "DECLARE r DBMS_DEBUG.RUNTIME_INFO; BEGIN :RET := "
+                                     "DBMS_DEBUG.SYNCHRONIZE(r, 0); :LINE := r.LINE#; END;");
+    EXPECT_EQ(sync.at("LINE").toInt(), 0); // no line the target stood at
+    exec(*debugger, "BEGIN DBMS_DEBUG.DETACH_SESSION; END;");
+    EXPECT_EQ(target.get().count("ERROR"), 0u);
+    // Debugging is off: the next call runs without a debug session.
+    EXPECT_EQ(rows("SELECT DBG_TWICE(3) FROM DUAL"), QStringList{"6"});
 }
 
 TEST_F(SampleDebug, TheNamesAUnitUsesForTheVariableList)

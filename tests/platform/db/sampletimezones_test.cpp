@@ -35,14 +35,20 @@ struct ExpressionCase
 TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
 {
     const char* const format = "'YYYY-MM-DD HH24:MI TZR'";
+    const char* const withOffset = "'YYYY-MM-DD HH24:MI TZR TZH:TZM TZD'";
     const std::vector<ExpressionCase> cases = {
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00', %1)", "2026-01-01 10:00 +09:00"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', %1)", "2026-01-01 10:00 Asia/Tokyo", false},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 asia/tokyo', %1)", "2026-01-01 10:00 Asia/Tokyo", false},
         {"TO_CHAR(TIMESTAMP '2026-07-01 10:00:00 US/Eastern', 'TZR TZD TZH:TZM')", "US/Eastern EDT -04:00",
          false},
-        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE 'UTC', %1)", "2026-01-01 01:00 UTC",
-         false},
+        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE 'UTC', %1)", "2026-01-01 01:00 UTC"},
+        // The region UTC is a region like any other.
+        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 UTC', 'YYYY-MM-DD HH24:MI TZR TZH:TZM')",
+         "2026-01-01 10:00 UTC +00:00"},
+        {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 UTC' AT TIME ZONE 'Asia/Tokyo', %1)",
+         "2026-01-01 19:00 Asia/Tokyo"},
+        {"EXTRACT(TIMEZONE_REGION FROM TIMESTAMP '2026-01-01 10:00:00 UTC')", "UTC"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT TIME ZONE '-05:30', %1)",
          "2025-12-31 19:30 -05:30"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 10:00:00 +09:00' AT LOCAL, %1)", "2026-01-01 03:00 +02:00"},
@@ -81,6 +87,19 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
          "+000000001 01:00:00.000000"},
         {"TO_CHAR(TIMESTAMP '2026-01-01 23:30:00 +09:00' + INTERVAL '1' HOUR, %1)",
          "2026-01-02 00:30 +09:00"},
+        // Sums are reckoned on the instant: a region takes its offset at the instant reached.
+        {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00 US/Eastern' + INTERVAL '1' DAY, %2)",
+         "2026-03-08 13:00 US/Eastern -04:00 EDT"},
+        {"TO_CHAR(TIMESTAMP '2026-03-08 01:30:00 US/Eastern' + INTERVAL '1' HOUR, %2)",
+         "2026-03-08 03:30 US/Eastern -04:00 EDT"},
+        {"TO_CHAR(TIMESTAMP '2026-03-09 12:00:00 US/Eastern' - INTERVAL '2' DAY, %2)",
+         "2026-03-07 11:00 US/Eastern -05:00 EST"},
+        {"TO_CHAR(TIMESTAMP '2026-01-15 12:00:00 US/Eastern' + INTERVAL '6' MONTH, %2)",
+         "2026-07-15 13:00 US/Eastern -04:00 EDT"},
+        {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00.123456 US/Eastern' + INTERVAL '1' DAY, 'HH24:MI:SS.FF3 "
+         "TZD')",
+         "13:00:00.123 EDT"},
+        {"TO_CHAR(TIMESTAMP '2026-03-07 12:00:00 -05:00' + INTERVAL '1' DAY, %1)", "2026-03-08 12:00 -05:00"},
         // Errors as Oracle's.
         {"TIMESTAMP '2026-01-01 10:00:00 Mars/Olympus'", "ORA-01882: timezone region not found", false},
         {"TIMESTAMP '2026-01-01 10:00:00 +16:00'", "ORA-01874: time zone hour must be between -15 and 15",
@@ -93,8 +112,9 @@ TEST_F(SampleTimeZones, ExpressionsKeepTheirZoneAndCompareByInstant)
          "ORA-01882: timezone region not found"},
     };
     for (const ExpressionCase& c : cases) {
-        const QString expression =
-            QString::fromUtf8(c.expression).replace(QLatin1String("%1"), QLatin1String(format));
+        const QString expression = QString::fromUtf8(c.expression)
+                                       .replace(QLatin1String("%1"), QLatin1String(format))
+                                       .replace(QLatin1String("%2"), QLatin1String(withOffset));
         EXPECT_EQ(inQuery(expression), QString::fromUtf8(c.expected)) << "query: " << c.expression;
         if (c.inBlock)
             EXPECT_EQ(blockResult(QStringLiteral("BEGIN :R := %1; END;").arg(expression)),
@@ -200,6 +220,19 @@ TEST_F(SampleTimeZones, BlocksHoldZonedValuesInVariables)
         {"BEGIN INSERT INTO EVENTS VALUES (2, TIMESTAMP '2026-06-01 08:00:00 -07:00'); SELECT TO_CHAR(AT_TZ, "
          "'TZR') INTO :R FROM EVENTS WHERE ID = 2; END;",
          "-07:00"},
+        // The region UTC held in a variable and fetched from a row.
+        {"DECLARE v TIMESTAMP WITH TIME ZONE := TIMESTAMP '2026-01-01 10:00:00 UTC'; BEGIN :R := "
+         "TO_CHAR(v AT TIME ZONE 'Asia/Tokyo', 'HH24:MI TZR') || ' ' || TO_CHAR(v, 'TZR'); END;",
+         "19:00 Asia/Tokyo UTC"},
+        {"DECLARE v TIMESTAMP WITH TIME ZONE; BEGIN INSERT INTO EVENTS VALUES (3, TIMESTAMP '2026-06-01 "
+         "08:00:00 UTC'); SELECT AT_TZ INTO v FROM EVENTS WHERE ID = 3; :R := TO_CHAR(v, 'HH24:MI TZR'); "
+         "END;",
+         "08:00 UTC"},
+        // A region's sum in a block: its offset at the instant reached.
+        {"DECLARE v TIMESTAMP WITH TIME ZONE := TIMESTAMP '2026-03-07 12:00:00 US/Eastern'; BEGIN "
+         "v := v + INTERVAL '1' DAY; v := v + NUMTOYMINTERVAL(1, 'MONTH'); :R := TO_CHAR(v, "
+         "'YYYY-MM-DD HH24:MI TZD'); END;",
+         "2026-04-08 13:00 EDT"},
     };
     for (const ExpressionCase& c : cases)
         EXPECT_EQ(blockResult(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected))

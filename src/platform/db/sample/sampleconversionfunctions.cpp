@@ -4,6 +4,7 @@
 #include "platform/db/sample/sampledatetime.h"
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/qzvaluetext.h"
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
@@ -205,7 +206,7 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
             if (value.timeSpec() != Qt::OffsetFromUTC && value.timeSpec() != Qt::UTC && !region)
                 throw OraError(1821, QStringLiteral("date format not recognized"));
             const QString zone =
-                region ? QString::fromLatin1(value.timeZone().id()) : OffsetText(value.offsetFromUtc());
+                region ? qzdb::RegionName(value.timeZone()) : OffsetText(value.offsetFromUtc());
             const QString offset = OffsetText(value.offsetFromUtc());
             if (e == QLatin1String("TZR"))
                 out += zone;

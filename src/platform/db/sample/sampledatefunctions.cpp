@@ -421,6 +421,20 @@ void sqlfunctions::registerDateFunctions(sqlite3* db, SessionContext* s)
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
         const QString text = textOf(argv[0]);
+        const OraInterval interval = IntervalOfText(textOf(argv[1]));
+        const bool date = sqlite3_value_int(argv[3]) != 0;
+        // A value with a zone: the sum is reckoned on its instant, the zone stays.
+        if (const ZonedTimestamp zoned = ReadZoned(text, QString());
+            zoned.isValid() && !zoned.zone.isEmpty()) {
+            qint64 below = zoned.micros % 1000;
+            const QDateTime moved = AddInterval(zoned.zoned(), interval, sqlite3_value_int(argv[2]), &below);
+            if (date)
+                return resultText(ctx, CanonicalDate(moved));
+            ZonedTimestamp out =
+                ZonedOf(moved, moved.time().msec() * 1000 + static_cast<int>(below), QString());
+            out.zone = zoned.zone;
+            return resultText(ctx, ZonedText(out));
+        }
         QDateTime dt = FromCanonical(text);
         if (!dt.isValid())
             dt = dateOf(argv[0], sessionOf(ctx));
@@ -428,16 +442,13 @@ void sqlfunctions::registerDateFunctions(sqlite3* db, SessionContext* s)
         qint64 micros = text.size() > 23 && text.at(19) == QLatin1Char('.')
                             ? (text.mid(20, 6) + QStringLiteral("000000")).left(6).toLongLong() % 1000
                             : 0;
-        const OraInterval interval = IntervalOfText(textOf(argv[1]));
         dt = AddInterval(dt, interval, sqlite3_value_int(argv[2]), &micros);
-        if (sqlite3_value_int(argv[3]) != 0)
+        if (date)
             return resultText(ctx, CanonicalDate(dt));
         QString out = CanonicalTimestamp(dt);
         if (out.size() >= 26)
             out = out.left(23) + QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-        // A value with a zone keeps it.
-        const QString zone = ReadZoned(text, QString()).zone;
-        resultText(ctx, zone.isEmpty() ? out : out + QLatin1Char(' ') + zone);
+        resultText(ctx, out);
     });
     // Interval + or - interval of the same kind: ora_interval_add(a, b, sign).
     add(db, s, "ora_interval_add", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

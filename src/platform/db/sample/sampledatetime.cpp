@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampledatetime.h"
 
+#include "platform/db/qzvaluetext.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/sampletimezone.h"
 
@@ -158,7 +159,7 @@ QVariant DateTimeField(const QDateTime& given, const QString& field, bool timest
             return whole(offset % 3600 / 60);
         const bool region = IsRegion(ZonedOf(given, 0, QString()).zone);
         if (field == QLatin1String("TIMEZONE_REGION"))
-            return region ? QString::fromLatin1(given.timeZone().id()) : QStringLiteral("UNKNOWN");
+            return region ? qzdb::RegionName(given.timeZone()) : QStringLiteral("UNKNOWN");
         if (field == QLatin1String("TIMEZONE_ABBR"))
             return region ? given.timeZone().abbreviation(given) : QStringLiteral("UNK");
     }
@@ -214,12 +215,20 @@ OraInterval NumberToInterval(double n, const QString& unitIn, bool yearMonth)
 QDateTime AddInterval(const QDateTime& value, const OraInterval& interval, int sign, qint64* micros)
 {
     if (interval.yearMonth) {
-        const QDate d = value.date();
+        // A value with a zone counts its months in UTC, as all its sums are, and takes the
+        // offset its zone has at the instant reached.
+        const bool zoned = HasZone(value);
+        const QDateTime base = zoned ? value.toUTC() : value;
+        const QDate d = base.date();
         const qint64 total = d.year() * 12LL + (d.month() - 1) + sign * interval.amount;
         const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
         if (d.day() > QDate(year, month, 1).daysInMonth())
             throw OraError(1839, QStringLiteral("date not valid for month specified"));
-        return inZoneOf(value, QDateTime(QDate(year, month, d.day()), value.time(), Qt::UTC));
+        const QDateTime wall(QDate(year, month, d.day()), base.time(), Qt::UTC);
+        if (!zoned)
+            return inZoneOf(value, wall);
+        return value.timeSpec() == Qt::TimeZone ? wall.toTimeZone(value.timeZone())
+                                                : wall.toOffsetFromUtc(value.offsetFromUtc());
     }
     const qint64 below = micros ? *micros : 0;
     const qint64 at = value.toMSecsSinceEpoch() * 1000 + below + sign * interval.amount;

@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampletimezone.h"
 
+#include "platform/db/qzvaluetext.h"
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ QTimeZone regionZone(const QString& zone)
     QMutexLocker lock(&mutex);
     auto it = made.find(zone);
     if (it == made.end())
-        it = made.insert(zone, QTimeZone(zone.toLatin1()));
+        it = made.insert(zone, qzdb::RegionTimeZone(zone));
     return *it;
 }
 
@@ -163,7 +164,7 @@ ZonedTimestamp ZonedOf(const QDateTime& value, int micros, const QString& zone)
     out.wall = QDateTime(value.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
     out.micros = micros >= 0 ? micros : t.msec() * 1000;
     if (value.timeSpec() == Qt::TimeZone)
-        out.zone = QString::fromLatin1(value.timeZone().id());
+        out.zone = qzdb::RegionName(value.timeZone());
     else if (value.timeSpec() == Qt::OffsetFromUTC)
         out.zone = OffsetText(value.offsetFromUtc());
     else

@@ -1,7 +1,6 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
 #include "platform/db/sample/commands/samplecursorloopblock.h"
-#include "platform/db/sample/commands/sampledebugblock.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
 namespace sample {
@@ -14,7 +13,7 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsCursorInsertLoopBlock(sql) || IsDebugBlock(sql))
+    if (IsCursorInsertLoopBlock(sql))
         return;
     plsql::CheckBlock(session, sql);
 }
@@ -24,8 +23,6 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
 {
     if (IsCursorInsertLoopBlock(sql))
         return RunCursorInsertLoopBlock(session, sql, binds, row);
-    if (IsDebugBlock(sql))
-        return RunDebugBlock(session, sql, binds, row, result);
     plsql::RunBlock(session, sql, binds, row, result);
 }
 

@@ -33,39 +33,11 @@ bool isBlobBase(const QString& base)
     return base == QLatin1String("BLOB") || base == QLatin1String("BFILE");
 }
 
-// The call's arguments by position, named ones put in their place.
-class Arguments
+// The call's arguments, with LOB amounts and offsets as whole numbers.
+class Arguments : public PackageArguments
 {
 public:
-    Arguments(PackageCall& call, std::initializer_list<const char*> names, size_t least)
-        : m_call(call)
-        , m_slots(names.size(), SIZE_MAX)
-    {
-        std::vector<QString> known;
-        for (const char* n : names)
-            known.emplace_back(QLatin1String(n));
-        for (size_t i = 0; i < call.count(); ++i) {
-            const QString& name = call.argumentName(i);
-            size_t at = i;
-            if (!name.isEmpty()) {
-                at = static_cast<size_t>(std::find(known.begin(), known.end(), name) - known.begin());
-                if (at >= known.size())
-                    call.wrongArguments();
-            }
-            if (at >= m_slots.size() || m_slots[at] != SIZE_MAX)
-                call.wrongArguments();
-            m_slots[at] = i;
-        }
-        for (size_t i = 0; i < least; ++i)
-            if (m_slots[i] == SIZE_MAX)
-                call.wrongArguments();
-    }
-
-    bool given(size_t at) const { return m_slots[at] != SIZE_MAX; }
-    Value value(size_t at) { return m_call.argument(m_slots[at]); }
-    QVariant scalar(size_t at) { return given(at) ? value(at).scalar : QVariant(); }
-    QString base(size_t at) { return m_call.declaredBase(m_slots[at]); }
-    void assign(size_t at, Value v) { m_call.assign(m_slots[at], std::move(v)); }
+    using PackageArguments::PackageArguments;
 
     // A whole number argument; a default when left out; ORA-21560 when NULL.
     qint64 number(size_t at, qint64 otherwise)
@@ -78,10 +50,6 @@ public:
         const QVariant n = v.typeId() == QMetaType::QString ? ParseOraNumber(v.toString()) : v;
         return static_cast<qint64>(std::trunc(n.toDouble()));
     }
-
-private:
-    PackageCall& m_call;
-    std::vector<size_t> m_slots;
 };
 
 // A LOB argument's content: QString for character LOBs, QByteArray for BLOBs.

@@ -302,6 +302,11 @@ void SetDefaultTimeout(SampleSession& session, int seconds)
     recordOf(session).timeout = std::max(0, seconds);
 }
 
+int DefaultTimeout(const SampleSession& session)
+{
+    return timeoutOf(session);
+}
+
 void SessionEnded(SampleSession& session)
 {
     SessionRecord record;

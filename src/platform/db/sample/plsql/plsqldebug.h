@@ -104,6 +104,7 @@ void RunEnded(SampleSession& session);
 
 // DEFAULT_TIMEOUT in seconds: how long the session waits for the other side.
 void SetDefaultTimeout(SampleSession& session, int seconds);
+int DefaultTimeout(const SampleSession& session);
 // The session is closing: a target lets its debug session go, a debug session its target.
 void SessionEnded(SampleSession& session);
 

@@ -267,6 +267,8 @@ bool Interpreter::isStatementLine(int line)
 
 void Interpreter::runBlock(const Unit& unit, SampleSession::Result& result)
 {
+    if (m_debug && IsDebuggerBlock(*unit.block))
+        m_debug = false;
     Frame frame{&unit, QString(), unit.block->pos};
     m_frame = &frame;
     const FramePush pushed(m_state, frame);

@@ -687,7 +687,9 @@ private:
     // --- packages in their own files ---------------------------------------------------------------
 
     // [OWNER.]PACKAGE.MEMBER[(arguments)] of a package of the registry; nothing for other names.
-    std::optional<Value> builtinPackage(const Expr& e, Scope* scope, bool wantValue);
+    // PKG.MEMBER of one of Oracle's packages; `assigned`: the value of "PKG.VARIABLE := value".
+    std::optional<Value> builtinPackage(const Expr& e, Scope* scope, bool wantValue,
+                                        const Value* assigned = nullptr);
 
     SampleSession& m_session;
     SessionState& m_state;

@@ -504,12 +504,15 @@ PackageInstance* Interpreter::package(const QString& owner, const QString& name,
     return &p;
 }
 
-std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bool wantValue)
+std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bool wantValue,
+                                                 const Value* assigned)
 {
     const size_t at = e.path.size() == 3 && !e.path[0].hasArgs ? 1 : 0;
     if (e.path.size() != at + 2 || e.path[at].hasArgs)
         return std::nullopt;
-    const PackageFunction f = BuiltinPackage(m_session, at ? e.path[0].name : QString(), e.path[at].name);
+    const QString owner = at ? e.path[0].name : QString();
+    const PackageFunction f = assigned ? BuiltinPackageSetter(m_session, owner, e.path[at].name)
+                                       : BuiltinPackage(m_session, owner, e.path[at].name);
     if (!f)
         return std::nullopt;
     struct Call final : PackageCall
@@ -519,12 +522,14 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
         const Segment& segment;
         Scope* scope;
         bool value;
-        Call(Interpreter& i, const Expr& ex, const Segment& s, Scope* sc, bool v)
+        const Value* given;
+        Call(Interpreter& i, const Expr& ex, const Segment& s, Scope* sc, bool v, const Value* a)
             : self(i)
             , e(ex)
             , segment(s)
             , scope(sc)
             , value(v)
+            , given(a)
         {
         }
         const QString& member() const override { return segment.name; }
@@ -545,6 +550,7 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
         QString textOf(const QVariant& scalar) override { return self.textOf(scalar); }
         QVariant numberOf(const QVariant& scalar) override { return toNumber(scalar); }
         void resetPackages() override { self.m_state.resetPackages = true; }
+        const Value* assigned() const override { return given; }
         void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
         void wrongArguments(const QString& name) override { self.wrongArguments(segment.pos, name); }
         void undeclaredMember() override
@@ -561,7 +567,19 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
                     names << s.name;
             self.unsupported(names.join(QLatin1Char('.')));
         }
-    } call(*this, e, e.path[at + 1], scope, wantValue);
+        void notProcedure() override
+        {
+            self.compileError(
+                segment.pos,
+                QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(segment.name));
+        }
+        void notFunction() override
+        {
+            self.compileError(segment.pos,
+                              QStringLiteral("PLS-00222: no function with name '%1' exists in this scope")
+                                  .arg(segment.name));
+        }
+    } call(*this, e, e.path[at + 1], scope, wantValue, assigned);
     Value out;
     guard([&] { out = f(call); });
     return out;

@@ -240,6 +240,10 @@ TypeP Interpreter::resolveType(const TypeRef& ref, Scope* scope)
         if (ref.path.size() == 1)
             if (TypeP t = findType(scope, ref.path[0]))
                 return t;
+        if (ref.path.size() == 2 || ref.path.size() == 3)
+            if (TypeP t = BuiltinPackageType(m_session, ref.path.size() == 3 ? ref.path[0] : QString(),
+                                             ref.path[ref.path.size() - 2], ref.path.last()))
+                return t;
         if (ref.path.size() == 2)
             if (PackageInstance* p = package(m_session.context().schema, ref.path[0], ref.pos, false))
                 if (TypeP t = p->scope.types.value(ref.path[1]))

@@ -440,6 +440,10 @@ void Interpreter::raise(const Stmt& s, Scope* scope)
 
 void Interpreter::assign(const Expr& target, Value value, Scope* scope)
 {
+    // A variable of one of Oracle's packages (DBMS_DEBUG.DEFAULT_TIMEOUT)
+    if (target.kind == ExprKind::Path && target.path.size() >= 2 && !target.path[0].hasArgs &&
+        !findHead(target, scope) && builtinPackage(target, scope, false, &value))
+        return;
     LRef ref = lref(target, scope);
     store(ref, std::move(value));
 }
