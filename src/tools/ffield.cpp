@@ -1,8 +1,6 @@
 #include "tools/ffield.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -19,6 +17,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 #include "shell/qzwinreg.h"
 #include "sqltext/qzformat.h"
 
@@ -111,11 +110,7 @@ TfrmField::TfrmField(TfrmObject* owner)
                    owner->DatabaseName());
     for (TqzQuery* query : {m_qryTable, m_qrySynonym, m_qryColumn, m_qryIndex, m_qryLenSem})
         query->setConnection(owner->dbsMain());
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         owner->ConnectionNo())
-                                                                   : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
+    PaintPersonalColor(*m_pnlPersonalColor, *owner);
     if (frmMain)
         if (QAction* copy = frmMain->Action(QStringLiteral("actEditCopy")))
             m_mnuCopy->setShortcut(copy->shortcut());
@@ -173,10 +168,8 @@ void TfrmField::CreateControls()
     m_cmbOwner->setMinimumWidth(120);
     connect(m_cmbOwner, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { chkButtonClick(nullptr); }); });
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+    m_pnlPersonalColor = NewPersonalColorPanel(this);
     m_pnlPersonalColor->setFixedHeight(4);
-    m_pnlPersonalColor->setAutoFillBackground(true);
 
     m_popField = new QMenu(this);
     m_popField->setObjectName(QStringLiteral("popField"));
