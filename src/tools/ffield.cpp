@@ -151,16 +151,12 @@ void TfrmField::CreateControls()
     m_btnExit = ToolButton(tolCmd, "btnExit", QStringLiteral("終了(&X)"), QString(), kExitImage);
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
-    m_btnTable = ToolButton(tolOption, "btnTable", QString(), QStringLiteral("テーブル表示"), 45);
-    m_btnView = ToolButton(tolOption, "btnView", QString(), QStringLiteral("ビュー表示"), 47);
-    m_btnSynonym =
-        ToolButton(tolOption, "btnSynonym", QString(), QStringLiteral("シノニム表示"), kSynonymType);
-    for (QToolButton* button : {m_btnTable, m_btnView, m_btnSynonym}) {
-        button->setCheckable(true);
-        button->setChecked(true);
+    m_btnTable = AddToggleButton(*tolOption, "btnTable", "テーブル表示", 45, true);
+    m_btnView = AddToggleButton(*tolOption, "btnView", "ビュー表示", 47, true);
+    m_btnSynonym = AddToggleButton(*tolOption, "btnSynonym", "シノニム表示", kSynonymType, true);
+    for (QToolButton* button : {m_btnTable, m_btnView, m_btnSynonym})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { RunCommand(this, [this, button] { chkButtonClick(button); }); });
-    }
     m_cmbOwner = new TqzComboBox(this);
     m_cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     m_cmbOwner->setEditable(false);
