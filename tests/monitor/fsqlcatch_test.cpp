@@ -51,6 +51,16 @@ TEST(SQLCatchRow, AveragesPerExecutionFromTwoOn)
 class SQLCatchTest : public ToolMenuFixture
 {
 protected:
+    // A window of QSADMIN, with its database's trace folder recorded.
+    TfrmObject* OpenWithTraceFolder()
+    {
+        TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+        if (own)
+            TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                              Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+        return own;
+    }
+
     QStringList Statements(TfrmSQLCatch* w)
     {
         QStringList lines;
@@ -220,10 +230,7 @@ TEST_F(SQLCatchTest, TheStatementListsHintFollowsTheColumnUnderTheMouse)
 // has rows.
 TEST_F(SQLCatchTest, TheOutputButtonsFaceDropsTheOutputMenu)
 {
-    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
-    ASSERT_NE(own, nullptr);
-    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
-                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    ASSERT_NE(OpenWithTraceFolder(), nullptr);
     TfrmSQLCatch* capture = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
     ASSERT_NE(capture, nullptr);
     TfrmSQLCRUD* crud = OpenFromToolMenu<TfrmSQLCRUD>("actViewSQLCRUD");
