@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzconst.h"
+#include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
@@ -151,16 +152,16 @@ QLabel* TfrmDB::ValuePanel(QWidget* parent, const char* name, int width)
 
 void TfrmDB::BuildControls()
 {
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
     m_actSelectFolder =
         NewAction("actSelectFolder", "選択(&D)", "アラートログ格納フォルダを選択します。", 17);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actSelectFolder, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actSelectFolderExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    QToolBar* tolCmd = CommandBar({m_actRefresh, m_actSelectFolder, m_actExit});
+    QToolBar* tolCmd = CommandBar({actRefresh, m_actSelectFolder, actExit});
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);
@@ -568,9 +569,7 @@ void TfrmDB::ReloadParameters()
             item->setData(0, Qt::UserRole, m_qryParameter->fields(4).asString());
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowPrivilegeWarning();
+        ShowPrivilegeWarning(e);
     }
 }
 
@@ -590,24 +589,13 @@ void TfrmDB::lstParameterDblClick()
 
 void TfrmDB::ReloadVersion()
 {
-    m_lstVersion->setUpdatesEnabled(false);
+    const TqzListFill fill(m_lstVersion, m_qryVersion);
     m_lstVersion->clear();
-    struct Restore
-    {
-        TfrmDB* w;
-        ~Restore()
-        {
-            w->m_qryVersion->close();
-            w->m_lstVersion->setUpdatesEnabled(true);
-        }
-    } restore{this};
     try {
         for (m_qryVersion->open(); !m_qryVersion->eof(); m_qryVersion->next())
             m_lstVersion->addItem(m_qryVersion->fields(0).asString());
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowPrivilegeWarning();
+        ShowPrivilegeWarning(e);
     }
 }
 

@@ -103,9 +103,7 @@ private:
     SgaBytes m_sga;
     std::unique_ptr<TclsPdbStatusBase> m_pdbStatus;
 
-    QAction* m_actRefresh = nullptr;
     QAction* m_actSelectFolder = nullptr;
-    QAction* m_actExit = nullptr;
     QTabWidget* m_pagDB = nullptr;
     QWidget* m_tabSGA = nullptr;
     QWidget* m_tabMemory = nullptr;

@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzconst.h"
+#include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
@@ -80,17 +81,8 @@ QWidget* TfrmDB::BuildLogFilePage()
 
 void TfrmDB::ReloadLogFiles()
 {
-    m_lstLogFile->setUpdatesEnabled(false);
+    const TqzListFill fill(m_lstLogFile, m_qryLogFile);
     m_lstLogFile->clear();
-    struct Restore
-    {
-        TfrmDB* w;
-        ~Restore()
-        {
-            w->m_lstLogFile->setUpdatesEnabled(true);
-            w->m_qryLogFile->close();
-        }
-    } restore{this};
     try {
         for (m_qryLogFile->open(); !m_qryLogFile->eof(); m_qryLogFile->next()) {
             if (AppOption.Progress)

@@ -22,6 +22,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
@@ -164,16 +165,13 @@ void TfrmDBTest::BuildControls()
 {
     m_actExec = NewAction("actExec", "実行(&E)", "負荷テストを実行します。", 28);
     m_actOutput = NewAction("actOutput", "出力(&O)", "実行コマンド、実行結果を出力します。", 36);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を終了します。", 42);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を終了します。", 42);
     m_mnuOutputScript = NewAction("mnuOutputScript", "実行コマンドのスクリプト出力(&S)", "", 18);
     m_mnuOutputExcel = NewAction("mnuOutputExcel", "実行結果のEXCEL出力(&R)", "", 44);
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addActions({m_mnuOutputScript, m_mnuOutputExcel});
-    m_actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *m_actOutput, "popOutput", {m_mnuOutputScript, m_mnuOutputExcel});
     connect(m_actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { actExecExecute(); }); });
-    connect(m_actOutput, &QAction::triggered, this, [this] { m_popOutput->popup(QCursor::pos()); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(m_actOutput, &QAction::triggered, this, [this] { popOutput()->popup(QCursor::pos()); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_mnuOutputScript, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
             const QString proposed = GetUniqueFileName(AppOption.FileDir + QStringLiteral("DBTEST.sql"));
@@ -190,9 +188,8 @@ void TfrmDBTest::BuildControls()
         });
     });
 
-    QToolBar* tolCmd = CommandBar({m_actExec, m_actOutput, m_actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(m_actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    QToolBar* tolCmd = CommandBar({m_actExec, m_actOutput, actExit});
+    SetDropDownMode(*tolCmd, m_actOutput);
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);
@@ -848,4 +845,9 @@ void TfrmDBTest::ShowSystemStats()
     } catch (const EDatabaseError&) {
         // The list keeps what it showed.
     }
+}
+
+QMenu* TfrmDBTest::popOutput() const
+{
+    return m_actOutput->menu();
 }

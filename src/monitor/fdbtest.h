@@ -64,7 +64,7 @@ public:
     QWidget* chtPerform() const { return m_chtPerform; }
     QTimer* TimerSession() const { return m_timerSession; }
     QTimer* TimerStat() const { return m_timerStat; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
     bool TestStopped() const { return m_pacer.Stopped(); }
     bool TestCancelled() const { return m_pacer.Cancelled(); }
     int FinishedCount() const { return m_state ? m_state->Finished.load() : 0; }
@@ -110,10 +110,8 @@ private:
 
     QAction* m_actExec = nullptr;
     QAction* m_actOutput = nullptr;
-    QAction* m_actExit = nullptr;
     QAction* m_mnuOutputScript = nullptr;
     QAction* m_mnuOutputExcel = nullptr;
-    QMenu* m_popOutput = nullptr;
     QTabWidget* m_pagMain = nullptr;
     QWidget* m_pagSetting = nullptr;
     TqzNumEdit* m_txtSesCount = nullptr;

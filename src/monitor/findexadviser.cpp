@@ -230,11 +230,11 @@ void TfrmIndexAdviser::BuildControls()
             [this] { RunCommand(this, [this] { actNameChangeExecute(); }); });
     connect(m_lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
 
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->addWidget(pnlSQL);
-    m_splitter->addWidget(m_lstIndex);
-    m_splitter->addWidget(m_lstNewIndex);
-    m_splitter->setSizes({183, 220, 191});
+    QSplitter* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(pnlSQL);
+    splitter->addWidget(m_lstIndex);
+    splitter->addWidget(m_lstNewIndex);
+    splitter->setSizes({183, 220, 191});
 
     auto* pnlButton = new QHBoxLayout;
     auto* btnCreate = new QPushButton(this);
@@ -254,7 +254,7 @@ void TfrmIndexAdviser::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
-    layout->addWidget(m_splitter, 1);
+    layout->addWidget(splitter, 1);
     layout->addLayout(pnlButton);
     // Text put into the editor by other windows enables 解析 too.
     auto* idle = new QTimer(this);

@@ -81,7 +81,6 @@ private:
     TqzTreeView* m_lstNewIndex = nullptr;
     QMenu* m_popIndex = nullptr;
     QMenu* m_popNewIndex = nullptr;
-    QSplitter* m_splitter = nullptr;
     int FLog = -1;
     // Asks the dictionary where a failed statement went wrong.
     TqzQuery* m_qrySQL = nullptr;

@@ -1,6 +1,7 @@
 #include "monitor/flock.h"
 
 #include "browser/fobject.h"
+#include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
@@ -13,7 +14,7 @@
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
-#include "shell/qzimages.h"
+#include "shell/qztoolparts.h"
 
 #include <QAction>
 #include <QDir>
@@ -84,36 +85,23 @@ void TfrmLock::BuildControls()
     m_actTraceView =
         NewAction("actTraceView", "トレース表示(&V)", "選択したセッションのトレース結果を表示します。", -1);
     m_actTraceView->setToolTip(QStringLiteral("トレースの表示"));
-    m_actSelectFolder = NewAction("actSelectFolder", "アラートログフォルダ選択(&Z)",
-                                  "アラートログファイルが格納されているフォルダを選択します。", -1);
-    m_actSelectFolder->setToolTip(QStringLiteral("アラートログフォルダ選択"));
+    QAction* actSelectFolder = NewAction("actSelectFolder", "アラートログフォルダ選択(&Z)",
+                                         "アラートログファイルが格納されているフォルダを選択します。", -1);
+    actSelectFolder->setToolTip(QStringLiteral("アラートログフォルダ選択"));
     connect(refresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(exit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
-    connect(m_actSelectFolder, &QAction::triggered, this,
+    connect(actSelectFolder, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actSelectFolderExecute(); }); });
 
     QToolBar* tolCmd = CommandBar({refresh, exit});
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
-    auto option = [tolOption](const char* name, const char* hint, int image, bool down) {
-        auto* button = new QToolButton(tolOption);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setIcon(TqzImageList::instance().Icon(image));
-        button->setCheckable(true);
-        button->setChecked(down);
-        tolOption->addWidget(button);
-        return button;
-    };
-    m_btnUser = option("btnUser", "ユーザーセッションを表示", 3, true);
-    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 11, false);
+    m_sessionKind.Add(*tolOption, "ユーザーセッションを表示", 11, this,
+                      [this](QToolButton*) { Reload(this); });
     tolOption->addSeparator();
-    m_btnDeadLock = option("btnDeadLock", "デッドロック履歴を表示", 6, false);
-    for (QToolButton* button : {m_btnUser, m_btnBG})
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { RunCommand(this, [this, button] { btnUserClick(button); }); });
+    m_btnDeadLock = AddToggleButton(*tolOption, "btnDeadLock", "デッドロック履歴を表示", 6, false);
     connect(m_btnDeadLock, &QToolButton::clicked, this,
             [this] { RunCommand(this, [this] { btnDeadLockClick(); }); });
 
@@ -165,14 +153,14 @@ void TfrmLock::BuildControls()
     mnuObject->setObjectName(QStringLiteral("mnuObject"));
     mnuObject->addAction(m_actTraceView);
     mnuObject->addSeparator();
-    mnuObject->addAction(m_actSelectFolder);
+    mnuObject->addAction(actSelectFolder);
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuObject));
 
     auto* popDeadLock = new QMenu(this);
     popDeadLock->setObjectName(QStringLiteral("popDeadLock"));
     popDeadLock->addAction(m_actTraceView);
     popDeadLock->addSeparator();
-    popDeadLock->addAction(m_actSelectFolder);
+    popDeadLock->addAction(actSelectFolder);
     m_lstDeadLock->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lstDeadLock, &QWidget::customContextMenuRequested, this, [this, popDeadLock](const QPoint& at) {
         popDeadLock->popup(m_lstDeadLock->viewport()->mapToGlobal(at));
@@ -205,13 +193,6 @@ void TfrmLock::UpdateActions()
     m_actTraceView->setEnabled(!m_lstDeadLock->selectedItems().isEmpty());
 }
 
-void TfrmLock::btnUserClick(QToolButton* clicked)
-{
-    if (!m_btnUser->isChecked() && !m_btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload(this);
-}
-
 void TfrmLock::Reload(QObject* /*sender*/)
 {
     TfrmObject* owner = Owner();
@@ -220,21 +201,10 @@ void TfrmLock::Reload(QObject* /*sender*/)
     const TqzSqlWaitCursor wait;
     UpdateCaption();
     QString sql = kLockStatement;
-    if (m_btnUser->isChecked() && !m_btnBG->isChecked())
-        sql += QStringLiteral(" AND C.TYPE = 'USER'");
-    else if (!m_btnUser->isChecked() && m_btnBG->isChecked())
-        sql += QStringLiteral(" AND C.TYPE = 'BACKGROUND'");
+    if (const QString type = m_sessionKind.SessionType(); !type.isEmpty())
+        sql += QStringLiteral(" AND C.TYPE = '") + type + QLatin1Char('\'');
     {
-        m_lstLock->setUpdatesEnabled(false);
-        struct Restore
-        {
-            TfrmLock* w;
-            ~Restore()
-            {
-                w->m_qryLock->close();
-                w->m_lstLock->setUpdatesEnabled(true);
-            }
-        } restore{this};
+        const TqzListFill fill(m_lstLock, m_qryLock);
         m_lstLock->clear();
         try {
             TqzQuery* instance = owner->OpenSQL(QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE"));

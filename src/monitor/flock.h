@@ -5,6 +5,7 @@
 // in the database's alert logs, each opening its trace file.
 
 #include "browser/qztoolform.h"
+#include "monitor/sessionkind.h"
 
 class QAction;
 class QMenu;
@@ -35,7 +36,6 @@ private:
     friend class TqzToolForm; // ShowTool constructs
     explicit TfrmLock(IObjectWindow* owner);
     void BuildControls();
-    void btnUserClick(QToolButton* clicked);
     void btnDeadLockClick();
     void actSelectFolderExecute();
     void actTraceViewExecute();
@@ -46,10 +46,8 @@ private:
     TqzListView* m_lstLock = nullptr;
     TqzListView* m_lstDeadLock = nullptr;
     QWidget* m_pnlDeadLock = nullptr;
-    QToolButton* m_btnUser = nullptr;
-    QToolButton* m_btnBG = nullptr;
+    TqzSessionKindButtons m_sessionKind;
     QToolButton* m_btnDeadLock = nullptr;
     QAction* m_actTraceView = nullptr;
-    QAction* m_actSelectFolder = nullptr;
     TqzQuery* m_qryLock = nullptr;
 };

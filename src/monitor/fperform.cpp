@@ -19,6 +19,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -136,40 +137,33 @@ TfrmPerform::TfrmPerform(IObjectWindow* owner)
 
 void TfrmPerform::BuildControls()
 {
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actRefresh->setToolTip(QStringLiteral("最新"));
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    actRefresh->setToolTip(QStringLiteral("最新"));
     m_actLog = NewAction("actLog", "履歴(&L)", "現在のシステム状態をファイルに保存します。", 18);
-    m_actSave = NewAction("actSave", "システム状態の保存(&S)", "現在のシステム状態を保存します。", 18);
-    m_actDelete = NewAction("actDelete", "履歴の削除(&D)", "保存したシステム状態の履歴を削除します。", 41);
-    m_actDelete->setToolTip(QStringLiteral("履歴の削除"));
+    QAction* actSave = NewAction("actSave", "システム状態の保存(&S)", "現在のシステム状態を保存します。", 18);
+    QAction* actDelete =
+        NewAction("actDelete", "履歴の削除(&D)", "保存したシステム状態の履歴を削除します。", 41);
+    actDelete->setToolTip(QStringLiteral("履歴の削除"));
     m_actOutput = NewAction("actOutput", "出力(&O)", "現在のシステム状態を外部に出力します。", 36);
     m_actExcel =
         NewAction("actExcel", "Excel出力(&E)", "現在のシステム状態をEXCELファイルに出力します。", 44);
     m_actExcel->setToolTip(QStringLiteral("EXCEL出力"));
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actSave, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { SaveExecute(false); }); });
-    connect(m_actDelete, &QAction::triggered, this,
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actSave, &QAction::triggered, this, [this] { RunCommand(this, [this] { SaveExecute(false); }); });
+    connect(actDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actDeleteExecute(); }); });
     connect(m_actExcel, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actExcelExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    m_popLog = new QMenu(this);
-    m_popLog->setObjectName(QStringLiteral("popLog"));
-    m_popLog->addActions({m_actSave, m_actDelete});
-    m_actLog->setMenu(m_popLog);
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addAction(m_actExcel);
-    m_actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *m_actLog, "popLog", {actSave, actDelete});
+    DropDownMenu(*this, *m_actOutput, "popOutput", {m_actExcel});
 
-    QToolBar* tolCmd = CommandBar({m_actRefresh, m_actLog, m_actOutput, m_actExit});
+    QToolBar* tolCmd = CommandBar({actRefresh, m_actLog, m_actOutput, actExit});
     for (QAction* dropDown : {m_actLog, m_actOutput})
-        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(dropDown)))
-            button->setPopupMode(QToolButton::InstantPopup);
-    if (QWidget* button = tolCmd->widgetForAction(m_actRefresh)) {
+        SetDropDownMode(*tolCmd, dropDown);
+    if (QWidget* button = tolCmd->widgetForAction(actRefresh)) {
         button->setObjectName(QStringLiteral("btnRollback"));
         button->setToolTip(QStringLiteral("リストの内容を最新の状態に変更します。"));
     }
@@ -680,4 +674,14 @@ void TfrmPerform::AutoSave(IObjectWindow* owner)
             ShowMessageBox(QStringLiteral("保存しました。"), MB_OK | MB_ICONINFORMATION);
     } catch (...) {
     }
+}
+
+QMenu* TfrmPerform::popOutput() const
+{
+    return m_actOutput->menu();
+}
+
+QMenu* TfrmPerform::popLog() const
+{
+    return m_actLog->menu();
 }

@@ -54,8 +54,8 @@ public:
     QListWidget* chkShowColumn() const { return m_chkShowColumn; }
     TqzNumEdit* txtLogCount() const { return m_txtLogCount; }
     TqzCheckBox* chkInc() const { return m_chkInc; }
-    QMenu* popLog() const { return m_popLog; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popLog() const;
+    QMenu* popOutput() const;
     const QStringList& ItemList() const { return m_itemList; }
     const QStringList& DescList() const { return m_descList; }
 
@@ -105,15 +105,9 @@ private:
     QListWidget* m_chkShowColumn = nullptr;
     TqzNumEdit* m_txtLogCount = nullptr;
     TqzCheckBox* m_chkInc = nullptr;
-    QMenu* m_popLog = nullptr;
-    QMenu* m_popOutput = nullptr;
-    QAction* m_actRefresh = nullptr;
     QAction* m_actLog = nullptr;
-    QAction* m_actSave = nullptr;
-    QAction* m_actDelete = nullptr;
     QAction* m_actOutput = nullptr;
     QAction* m_actExcel = nullptr;
-    QAction* m_actExit = nullptr;
     TqzQuery* m_qryStat = nullptr;
     QStringList m_itemList;
     QStringList m_descList;

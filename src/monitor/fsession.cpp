@@ -18,6 +18,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -153,8 +154,8 @@ void TfrmSession::BuildControls()
         NewAction("actTraceOff", "トレース終了(&E)", "選択したセッションのトレースを終了します。", -1);
     m_actTraceView =
         NewAction("actTraceView", "トレースの表示(&V)", "選択したセッションのトレース結果を表示します。", -1);
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     m_actTraceOn->setToolTip(QStringLiteral("トレース開始"));
     m_actTraceOff->setToolTip(QStringLiteral("トレース終了"));
     m_actTraceView->setToolTip(QStringLiteral("トレースの表示"));
@@ -165,31 +166,20 @@ void TfrmSession::BuildControls()
             [this] { RunCommand(this, [this] { SetTrace(false); }); });
     connect(m_actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    QToolBar* tolCmd = CommandBar({m_actKill, m_actRefresh, m_actExit});
+    QToolBar* tolCmd = CommandBar({m_actKill, actRefresh, actExit});
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
-    auto option = [tolOption](const char* name, const char* hint, int image, bool down) {
-        auto* button = new QToolButton(tolOption);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setIcon(TqzImageList::instance().Icon(image));
-        button->setCheckable(true);
-        button->setChecked(down);
-        tolOption->addWidget(button);
-        return button;
-    };
-    m_btnUser = option("btnUser", "ユーザーセッションを表示", 3, true);
-    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 11, false);
+    m_sessionKind.Add(*tolOption, "ユーザーセッションを表示", 11, this,
+                      [this](QToolButton*) { Reload(this); });
     tolOption->addSeparator();
-    m_btnLock = option("btnLock", "表ロック状態を表示する", kLockImage, false);
-    m_btnSys = option("btnSys", "使用中オブジェクトにSYSオブジェクトも表示する", 1, false);
-    m_btnPublic = option("btnPublic", "使用中オブジェクトにPUBLICオブジェクトも表示する", 26, false);
-    for (QToolButton* button : {m_btnUser, m_btnBG})
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { RunCommand(this, [this, button] { btnUserClick(button); }); });
+    m_btnLock = AddToggleButton(*tolOption, "btnLock", "表ロック状態を表示する", kLockImage, false);
+    m_btnSys =
+        AddToggleButton(*tolOption, "btnSys", "使用中オブジェクトにSYSオブジェクトも表示する", 1, false);
+    m_btnPublic = AddToggleButton(*tolOption, "btnPublic", "使用中オブジェクトにPUBLICオブジェクトも表示する",
+                                  26, false);
     for (QToolButton* button : {m_btnLock, m_btnSys, m_btnPublic})
         connect(button, &QToolButton::clicked, this, [this] {
             RunCommand(this, [this] {
@@ -211,11 +201,11 @@ void TfrmSession::BuildControls()
     mnuObject->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuObject));
 
-    m_popSession = new QMenu(this);
-    m_popSession->setObjectName(QStringLiteral("popSession"));
-    m_popSession->addAction(m_actKill);
-    m_popSession->addSeparator();
-    m_popSession->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
+    QMenu* popSession = new QMenu(this);
+    popSession->setObjectName(QStringLiteral("popSession"));
+    popSession->addAction(m_actKill);
+    popSession->addSeparator();
+    popSession->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
 
     m_lstSession = NewList(this, "lstSession");
     SetColumns(m_lstSession, {{"ｾｯｼｮﾝID", 70},
@@ -230,8 +220,9 @@ void TfrmSession::BuildControls()
                               {"実行コマンド", 200}});
     m_lstSession->SetColumnAlignment(kSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
     m_lstSession->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_lstSession, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_popSession->popup(m_lstSession->viewport()->mapToGlobal(at)); });
+    connect(m_lstSession, &QWidget::customContextMenuRequested, this, [this, popSession](const QPoint& at) {
+        popSession->popup(m_lstSession->viewport()->mapToGlobal(at));
+    });
     connect(m_lstSession, &QTreeWidget::itemSelectionChanged, this, [this] {
         UpdateActions();
         RunCommand(this, [this] { pagSessionChange(); });
@@ -288,16 +279,17 @@ void TfrmSession::BuildControls()
 
     m_lstAccess = NewList(m_pagSession, "lstAccess");
     SetColumns(m_lstAccess, {{"現在使用中のオブジェクト", 180}, {"所有者", 120}, {"OBJECT_ID", 0}});
-    m_popAccess = new QMenu(this);
-    m_popAccess->setObjectName(QStringLiteral("popAccess"));
-    m_mnuOpen = m_popAccess->addAction(QStringLiteral("開く(&O)"));
-    m_mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
-    connect(m_mnuOpen, &QAction::triggered, this, [this] { RunCommand(this, [this] { mnuOpenClick(); }); });
+    QMenu* popAccess = new QMenu(this);
+    popAccess->setObjectName(QStringLiteral("popAccess"));
+    QAction* mnuOpen = popAccess->addAction(QStringLiteral("開く(&O)"));
+    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    connect(mnuOpen, &QAction::triggered, this, [this] { RunCommand(this, [this] { mnuOpenClick(); }); });
     m_lstAccess->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_lstAccess, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        m_mnuOpen->setVisible(m_lstAccess->currentItem() && m_lstAccess->currentItem()->isSelected());
-        m_popAccess->popup(m_lstAccess->viewport()->mapToGlobal(at));
-    });
+    connect(m_lstAccess, &QWidget::customContextMenuRequested, this,
+            [this, mnuOpen, popAccess](const QPoint& at) {
+                mnuOpen->setVisible(m_lstAccess->currentItem() && m_lstAccess->currentItem()->isSelected());
+                popAccess->popup(m_lstAccess->viewport()->mapToGlobal(at));
+            });
     connect(m_lstAccess, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunCommand(this, [this] { mnuOpenClick(); }); });
     m_lstAccess->installEventFilter(this);
@@ -394,10 +386,8 @@ void TfrmSession::Reload(QObject* /*sender*/)
     const TqzSqlWaitCursor wait;
     UpdateCaption();
     QString sql = kSessionColumns;
-    if (m_btnUser->isChecked() && !m_btnBG->isChecked())
-        sql += QStringLiteral(" WHERE TYPE = 'USER'");
-    else if (!m_btnUser->isChecked() && m_btnBG->isChecked())
-        sql += QStringLiteral(" WHERE TYPE = 'BACKGROUND'");
+    if (const QString type = m_sessionKind.SessionType(); !type.isEmpty())
+        sql += QStringLiteral(" WHERE TYPE = '") + type + QLatin1Char('\'');
     QTreeWidgetItem* selected = SelectedSession();
     const QString remembered = selected ? selected->text(0) : QString();
     {
@@ -446,13 +436,6 @@ void TfrmSession::PaintSessionRow(QTreeWidgetItem* item)
         item->setForeground(0, QColor(Qt::red));
         item->setForeground(kStatusColumn, QColor(Qt::red));
     }
-}
-
-void TfrmSession::btnUserClick(QToolButton* clicked)
-{
-    if (!m_btnUser->isChecked() && !m_btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload(this);
 }
 
 void TfrmSession::pagSessionChange()

@@ -5,6 +5,7 @@
 // session, switches SQL trace for it and opens its trace file.
 
 #include "browser/qztoolform.h"
+#include "monitor/sessionkind.h"
 
 #include <QString>
 
@@ -48,7 +49,6 @@ private:
     void PrepareQueries();
     QTreeWidgetItem* SelectedSession() const;
     void UpdateActions();
-    void btnUserClick(QToolButton* clicked);
     void pagSessionChange();
     void ShowStatData();
     void ShowCursorData();
@@ -70,10 +70,7 @@ private:
     QTabWidget* m_pagSession = nullptr;
     QSplitter* m_spl1 = nullptr;
     TqzStrEdit* m_txtFind = nullptr;
-    QMenu* m_popSession = nullptr;
-    QMenu* m_popAccess = nullptr;
-    QToolButton* m_btnUser = nullptr;
-    QToolButton* m_btnBG = nullptr;
+    TqzSessionKindButtons m_sessionKind;
     QToolButton* m_btnLock = nullptr;
     QToolButton* m_btnSys = nullptr;
     QToolButton* m_btnPublic = nullptr;
@@ -81,9 +78,6 @@ private:
     QAction* m_actTraceOn = nullptr;
     QAction* m_actTraceOff = nullptr;
     QAction* m_actTraceView = nullptr;
-    QAction* m_actRefresh = nullptr;
-    QAction* m_actExit = nullptr;
-    QAction* m_mnuOpen = nullptr;
     TqzQuery* m_qrySession = nullptr;
     TqzQuery* m_qryStat = nullptr;
     TqzQuery* m_qryCursor = nullptr;

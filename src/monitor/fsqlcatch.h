@@ -3,15 +3,12 @@
 // "SQLキャッチ": the statements that the sessions of one database ran while SQL trace was on,
 // with their execution counts and per-execution averages, read from the server's trace files.
 
-#include "browser/qztoolform.h"
-
+#include "monitor/sessionkind.h"
+#include "monitor/tracelistform.h"
 #include "monitor/tracereader.h"
 
 class QCheckBox;
-class QDateEdit;
-class QMenu;
 class QRadioButton;
-class QTimeEdit;
 class QToolButton;
 class TqzListView;
 
@@ -20,7 +17,7 @@ class TqzListView;
 // the text.
 QStringList SQLCatchRowTexts(const TTraceItem& item);
 
-class TfrmSQLCatch : public TqzToolForm
+class TfrmSQLCatch : public TqzTraceListForm
 {
     Q_OBJECT
 
@@ -34,16 +31,12 @@ public:
 
     TqzListView* lstSession() const { return m_lstSession; }
     TqzListView* lstTrace() const { return m_lstTrace; }
-    QDateEdit* dtpFromDate() const { return m_dtpFromDate; }
-    QTimeEdit* dtpFromTime() const { return m_dtpFromTime; }
     QRadioButton* rdoAllSessions() const { return m_rdoAll; }
     QRadioButton* rdoChosenSessions() const { return m_rdoChosen; }
     QCheckBox* chkSummary() const { return m_chkSummary; }
-    QToolButton* btnUser() const { return m_btnUser; }
-    QToolButton* btnBG() const { return m_btnBG; }
+    QToolButton* btnUser() const { return m_sessionKind.User; }
+    QToolButton* btnBG() const { return m_sessionKind.BG; }
 
-    void actExplanExecute();
-    void actSQLCopyExecute();
     void actIndexAdviserExecute();
     // The hint of the statement list: that of the column under the x position.
     void lstTraceMouseMove(int x);
@@ -55,21 +48,13 @@ private:
     friend class TqzToolForm; // ShowTool constructs
     explicit TfrmSQLCatch(IObjectWindow* owner);
     void BuildControls();
-    void UpdateActions();
     void ShowSessionList();
     void ShowTraceList();
-    void SessionButtonClick(QToolButton* clicked);
-    QString SelectedSQL() const;
 
     TqzListView* m_lstSession = nullptr;
     TqzListView* m_lstTrace = nullptr;
-    QDateEdit* m_dtpFromDate = nullptr;
-    QTimeEdit* m_dtpFromTime = nullptr;
     QRadioButton* m_rdoAll = nullptr;
     QRadioButton* m_rdoChosen = nullptr;
     QCheckBox* m_chkSummary = nullptr;
-    QToolButton* m_btnUser = nullptr;
-    QToolButton* m_btnBG = nullptr;
-    QMenu* m_popOutput = nullptr;
-    QMenu* m_popTrace = nullptr;
+    TqzSessionKindButtons m_sessionKind;
 };

@@ -3,18 +3,14 @@
 // "テーブルアクセス表": which tables of one owner the statements in the server's trace files
 // create rows in, read, update or delete, one row per table met in each explained plan.
 
-#include "browser/qztoolform.h"
+#include "monitor/tracelistform.h"
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QListWidget;
-class QMenu;
-class QTimeEdit;
-class QToolButton;
 class TqzListView;
 
-class TfrmSQLCRUD : public TqzToolForm
+class TfrmSQLCRUD : public TqzTraceListForm
 {
     Q_OBJECT
 
@@ -29,28 +25,18 @@ public:
     QComboBox* cmbOwner() const { return m_cmbOwner; }
     QListWidget* lstTable() const { return m_lstTable; }
     TqzListView* lstCRUD() const { return m_lstCRUD; }
-    QDateEdit* dtpFromDate() const { return m_dtpFromDate; }
-    QTimeEdit* dtpFromTime() const { return m_dtpFromTime; }
     QCheckBox* chkPerseSQL() const { return m_chkPerseSQL; }
 
     void cmbOwnerSelect();
-    void actExplanExecute();
-    void actSQLCopyExecute();
 
 private:
     friend class TqzToolForm; // ShowTool constructs
     explicit TfrmSQLCRUD(IObjectWindow* owner);
     void BuildControls();
-    void UpdateActions();
     void ShowCRUDList();
-    QString SelectedSQL() const;
 
     QComboBox* m_cmbOwner = nullptr;
     QListWidget* m_lstTable = nullptr;
     TqzListView* m_lstCRUD = nullptr;
-    QDateEdit* m_dtpFromDate = nullptr;
-    QTimeEdit* m_dtpFromTime = nullptr;
     QCheckBox* m_chkPerseSQL = nullptr;
-    QMenu* m_popOutput = nullptr;
-    QMenu* m_popCRUD = nullptr;
 };

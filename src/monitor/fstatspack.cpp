@@ -116,15 +116,15 @@ TfrmStatsPack::TfrmStatsPack(IObjectWindow* owner)
 
 void TfrmStatsPack::BuildControls()
 {
-    m_actExec = NewAction("actExec", "取得(&G)", "スナップショットを取得します。", 28);
+    QAction* actExec = NewAction("actExec", "取得(&G)", "スナップショットを取得します。", 28);
     m_actView = NewAction("actView", "表示(&V)", "STATSPACKを実行し、結果を表示します。", 86);
     m_actDelete = NewAction("actDelete", "削除(&D)", "スナップショットを削除します。", 41);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を終了します。", 42);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を終了します。", 42);
     m_actPurge =
         NewAction("actPurge", "選択したスナップショットを削除(&P)", "スナップショットを削除します。", -1);
     m_actTruncate =
         NewAction("actTruncate", "すべてのスナップショットを削除(&T)", "スナップショットを削除します。", -1);
-    connect(m_actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { actExecExecute(); }); });
+    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { actExecExecute(); }); });
     connect(m_actView, &QAction::triggered, this, [this] { RunCommand(this, [this] { actViewExecute(); }); });
     connect(m_actDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actPurgeExecute(); }); });
@@ -132,9 +132,9 @@ void TfrmStatsPack::BuildControls()
             [this] { RunCommand(this, [this] { actPurgeExecute(); }); });
     connect(m_actTruncate, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTruncateExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    QToolBar* tolCmd = CommandBar({m_actExec, m_actView, m_actDelete, m_actExit});
+    QToolBar* tolCmd = CommandBar({actExec, m_actView, m_actDelete, actExit});
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);

@@ -89,12 +89,10 @@ private:
     QLineEdit* m_txtPurge = nullptr;
     QLineEdit* m_txtTruncate = nullptr;
     QMenu* m_popSnapshot = nullptr;
-    QAction* m_actExec = nullptr;
     QAction* m_actView = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actPurge = nullptr;
     QAction* m_actTruncate = nullptr;
-    QAction* m_actExit = nullptr;
 
     bool m_isCreate = false;
     // The object window of the connection last accepted, to go back to.

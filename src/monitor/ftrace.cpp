@@ -3,8 +3,6 @@
 #include "browser/fobject.h"
 #include "browser/qztoolform.h"
 #include "browser/sourcebackup.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
@@ -18,6 +16,7 @@
 #include "shell/fmain.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -165,18 +164,8 @@ void TfrmTrace::BuildControls()
     connect(refresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(exit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    auto* pnlPersonalColor = new QWidget(this);
-    pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+    QWidget* pnlPersonalColor = NewPersonalColorPanel(this, OwnerForm());
     pnlPersonalColor->setFixedWidth(12);
-    pnlPersonalColor->setAutoFillBackground(true);
-    if (IObjectWindow* owner = OwnerForm()) {
-        QPalette palette = pnlPersonalColor->palette();
-        palette.setColor(QPalette::Window,
-                         TColorToQColor(ConectionMgr
-                                            ? ConectionMgr->L_fncGetBackgroundColor(owner->ConnectionNo())
-                                            : clBtnFace));
-        pnlPersonalColor->setPalette(palette);
-    }
 
     auto* pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));

@@ -13,7 +13,6 @@
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzhhelp.h"
-#include "shell/qzimages.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,7 +25,6 @@
 namespace {
 
 constexpr int kTraceExecHelpContext = 51400;
-constexpr int kTraceExecSerialColumn = 6;
 
 } // namespace
 
@@ -78,36 +76,14 @@ TfrmTraceExec::TfrmTraceExec(TfrmObject* owner, int execMode)
     top->addWidget(m_rdoTraceSession);
     top->addStretch(1);
     auto* buttons = new QToolBar(this);
-    const auto sessionButton = [this, buttons](const char* name, const char* hint, int image, bool pressed) {
-        auto* button = new QToolButton(buttons);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setCheckable(true);
-        button->setChecked(pressed);
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setIcon(TqzImageList::instance().Icon(image));
-        buttons->addWidget(button);
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { RunCommand(this, [this, button] { btnUserClick(button); }); });
-        return button;
-    };
-    m_btnUser = sessionButton("btnUser", "ユーザーセッションを表示.", 3, true);
-    m_btnBG = sessionButton("btnBG", "バックグラウンドセッションを表示", 5, false);
+    m_sessionKind.Add(*buttons, "ユーザーセッションを表示.", 5, this,
+                      [this](QToolButton*) { ShowSessionList(); });
     top->addWidget(buttons);
 
     m_lstSession = new TqzListView(this);
     m_lstSession->setObjectName(QStringLiteral("lstSession"));
     m_lstSession->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_lstSession->SetRowSelect(true);
-    m_lstSession->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QStringList columns = {QStringLiteral("ｾｯｼｮﾝID"),  QStringLiteral("ユーザー"),
-                                 QStringLiteral("スキーマ"), QStringLiteral("OSユーザー"),
-                                 QStringLiteral("マシン名"), QStringLiteral("実行プログラム"),
-                                 QStringLiteral("ｼﾘｱﾙNo.")};
-    m_lstSession->setHeaderLabels(columns);
-    const int widths[] = {100, 90, 90, 90, 100, 120, 70};
-    for (int i = 0; i < columns.size(); ++i)
-        m_lstSession->setColumnWidth(i, widths[i]);
-    m_lstSession->SetColumnAlignment(kTraceExecSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
+    SetSessionListColumns(*m_lstSession);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -159,50 +135,14 @@ void TfrmTraceExec::ShowSessionList()
     if (!m_rdoTraceAll->isEnabled())
         m_rdoTraceSession->setChecked(true);
 
-    QString sql = QStringLiteral("SELECT SID, STATUS, USERNAME, SCHEMANAME, OSUSER, MACHINE, PROGRAM, "
-                                 "SERIAL#, COMMAND FROM V$SESSION");
-    if (!m_btnBG->isChecked())
-        sql += QStringLiteral(" WHERE TYPE = 'USER'");
-    else if (!m_btnUser->isChecked())
-        sql += QStringLiteral(" WHERE TYPE = 'BACKGROUND'");
-    m_lstSession->setUpdatesEnabled(false);
-    m_lstSession->clear();
-    struct Restore
-    {
-        TfrmTraceExec* w;
-        TqzQuery* q;
-        ~Restore()
-        {
-            q->close();
-            w->m_lstSession->Sort();
-            w->m_lstSession->setUpdatesEnabled(true);
-        }
-    } restore{this, query};
-    try {
-        query->setSQL(sql);
-        for (query->open(); !query->eof(); query->next()) {
-            const QString sid = QStringLiteral("%1").arg(query->fields(0).asString().toInt(), 8);
-            auto* item = new QTreeWidgetItem(
-                m_lstSession,
-                {sid, query->fields(2).asString(), query->fields(3).asString(), query->fields(4).asString(),
-                 query->fields(5).asString(),
-                 QFileInfo(query->fields(6).asString().replace(QLatin1Char('\\'), QLatin1Char('/')))
-                     .fileName(),
-                 query->fields(7).asString()});
-            if (sid.trimmed().toInt() == FOwner->MYSID())
-                for (int column = 0; column < item->columnCount(); ++column)
-                    item->setForeground(column, QColor(Qt::blue));
-        }
-    } catch (const EDatabaseError& e) {
-        ShowPrivilegeWarning(e);
-    }
-}
-
-void TfrmTraceExec::btnUserClick(QToolButton* clicked)
-{
-    if (!m_btnUser->isChecked() && !m_btnBG->isChecked())
-        clicked->setChecked(true);
-    ShowSessionList();
+    FillSessionList(
+        *m_lstSession, m_sessionKind, FOwner->MYSID(),
+        [query](const QString& sql) {
+            query->setSQL(sql);
+            query->open();
+            return query;
+        },
+        [](QTreeWidgetItem&) {}, kPrivilegeNoInformation);
 }
 
 void TfrmTraceExec::btnOkClick()
@@ -229,7 +169,7 @@ void TfrmTraceExec::btnOkClick()
                       QStringLiteral("); END;"));
         for (QTreeWidgetItem* row : rows) {
             query->paramByName(QStringLiteral("SID")).setAsWideString(row->text(0).trimmed());
-            query->paramByName(QStringLiteral("SERIAL")).setAsWideString(row->text(kTraceExecSerialColumn));
+            query->paramByName(QStringLiteral("SERIAL")).setAsWideString(row->text(kSessionSerialColumn));
             query->execSQL();
         }
     }

@@ -3,6 +3,8 @@
 // "トレース実行": switches SQL trace on or off for the whole instance or for chosen sessions,
 // on the connection window's SYSDBA session, which it logs on and closes again.
 
+#include "monitor/sessionkind.h"
+
 #include <QDialog>
 
 class QRadioButton;
@@ -22,8 +24,8 @@ public:
 
     QRadioButton* rdoTraceAll() const { return m_rdoTraceAll; }
     QRadioButton* rdoTraceSession() const { return m_rdoTraceSession; }
-    QToolButton* btnUser() const { return m_btnUser; }
-    QToolButton* btnBG() const { return m_btnBG; }
+    QToolButton* btnUser() const { return m_sessionKind.User; }
+    QToolButton* btnBG() const { return m_sessionKind.BG; }
     TqzListView* lstSession() const { return m_lstSession; }
     QPushButton* btnOk() const { return m_btnOk; }
     QPushButton* btnCancel() const { return m_btnCancel; }
@@ -33,14 +35,12 @@ public:
 private:
     TfrmTraceExec(TfrmObject* owner, int execMode);
     void ShowSessionList();
-    void btnUserClick(QToolButton* clicked);
 
     TfrmObject* FOwner;
     int FExecMode;
     QRadioButton* m_rdoTraceAll = nullptr;
     QRadioButton* m_rdoTraceSession = nullptr;
-    QToolButton* m_btnUser = nullptr;
-    QToolButton* m_btnBG = nullptr;
+    TqzSessionKindButtons m_sessionKind;
     TqzListView* m_lstSession = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;

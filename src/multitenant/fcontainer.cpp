@@ -1,8 +1,6 @@
 #include "multitenant/fcontainer.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -17,6 +15,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -161,14 +160,14 @@ void TfrmContainer::BuildControls()
     m_actChangePdbMode = NewAction("actChangePdbMode", "モード変更(&M)", "", -1);
     m_actOpenPdb = NewAction("actOpenPdb", "オープン(&O)", "", ciPdbOpen);
     m_actClosePdb = NewAction("actClosePdb", "クローズ(&C)", "", ciPdbClosed);
-    m_actPlugInPdb = NewAction("actPlugInPdb", "プラグイン(&I)", "", -1);
+    QAction* actPlugInPdb = NewAction("actPlugInPdb", "プラグイン(&I)", "", -1);
     m_actUnPlugPdb = NewAction("actUnPlugPdb", "アンプラグ(&U)", "", -1);
-    m_actCreatePdb = NewAction("actCreatePdb", "新規(&N)", "", ciPdbOpen);
+    QAction* actCreatePdb = NewAction("actCreatePdb", "新規(&N)", "", ciPdbOpen);
     m_actDeletePdb = NewAction("actDeletePdb", "削除(&D)", "", 41);
-    m_actClonePdb = NewAction("actClonePdb", "クローン作成(&L)", "", -1);
+    QAction* actClonePdb = NewAction("actClonePdb", "クローン作成(&L)", "", -1);
     m_actCreateProxyPdb = NewAction("actCreateProxyPdb", "プロキシ作成(&P)", "", -1);
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     const auto command = [this](QAction* action, void (TfrmContainer::*run)()) {
         connect(action, &QAction::triggered, this,
                 [this, run] { RunCommand(this, [this, run] { (this->*run)(); }); });
@@ -182,26 +181,24 @@ void TfrmContainer::BuildControls()
         connect(action, &QAction::triggered, this,
                 [this, mode] { RunCommand(this, [this, mode] { OpenPdbEditor(mode); }); });
     };
-    editor(m_actCreatePdb, TPdbProcMode::ppNomal);
-    editor(m_actClonePdb, TPdbProcMode::ppClone);
-    editor(m_actPlugInPdb, TPdbProcMode::ppPlugin);
+    editor(actCreatePdb, TPdbProcMode::ppNomal);
+    editor(actClonePdb, TPdbProcMode::ppClone);
+    editor(actPlugInPdb, TPdbProcMode::ppPlugin);
     editor(m_actCreateProxyPdb, TPdbProcMode::ppProxy);
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     // The connection box is never shown: the window keeps its connection for its whole life.
     cmbDBName()->hide();
-    QToolBar* tolCmd = CommandBar({m_actCreatePdb, m_actRefresh, m_actExit});
+    QToolBar* tolCmd = CommandBar({actCreatePdb, actRefresh, actExit});
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
     header->setFixedHeight(28);
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
-    auto* personal = new QWidget(header);
-    personal->setObjectName(QStringLiteral("pnlPersonalColor"));
+    QWidget* personal = NewPersonalColorPanel(header, OwnerForm());
     personal->setFixedWidth(12);
-    personal->setAutoFillBackground(true);
     bar->addWidget(personal);
     bar->addWidget(tolCmd, 1);
 
@@ -211,9 +208,9 @@ void TfrmContainer::BuildControls()
     m_popDbTree->addSeparator();
     m_popDbTree->addActions({m_actOpenPdb, m_actClosePdb});
     m_popDbTree->addSeparator();
-    m_popDbTree->addActions({m_actPlugInPdb, m_actUnPlugPdb});
+    m_popDbTree->addActions({actPlugInPdb, m_actUnPlugPdb});
     m_popDbTree->addSeparator();
-    m_popDbTree->addActions({m_actCreatePdb, m_actDeletePdb, m_actClonePdb, m_actCreateProxyPdb});
+    m_popDbTree->addActions({actCreatePdb, m_actDeletePdb, actClonePdb, m_actCreateProxyPdb});
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -287,14 +284,6 @@ void TfrmContainer::BuildControls()
     layout->addWidget(header);
     layout->addWidget(splitter, 1);
 
-    if (IObjectWindow* owner = OwnerForm()) {
-        QPalette palette = personal->palette();
-        palette.setColor(QPalette::Window,
-                         TColorToQColor(ConectionMgr
-                                            ? ConectionMgr->L_fncGetBackgroundColor(owner->ConnectionNo())
-                                            : clBtnFace));
-        personal->setPalette(palette);
-    }
     UpdateActions();
 }
 

@@ -89,12 +89,7 @@ private:
     QAction* m_actChangePdbMode = nullptr;
     QAction* m_actOpenPdb = nullptr;
     QAction* m_actClosePdb = nullptr;
-    QAction* m_actPlugInPdb = nullptr;
     QAction* m_actUnPlugPdb = nullptr;
-    QAction* m_actCreatePdb = nullptr;
     QAction* m_actDeletePdb = nullptr;
-    QAction* m_actClonePdb = nullptr;
     QAction* m_actCreateProxyPdb = nullptr;
-    QAction* m_actRefresh = nullptr;
-    QAction* m_actExit = nullptr;
 };

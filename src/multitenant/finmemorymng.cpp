@@ -4,6 +4,7 @@
 #include "common/qzconst.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
@@ -17,6 +18,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,20 +183,20 @@ QWidget* TfrmInMemoryMng::NewObjectPage(const char* name, TqzListView*& list, QW
 
 void TfrmInMemoryMng::BuildControls()
 {
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actOutput = NewAction("actOutput", "出力(&O)", "外部出力を行います。", 36);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actOutput = NewAction("actOutput", "出力(&O)", "外部出力を行います。", 36);
     m_actOutputExcel = NewAction("actOutputExcel", "Excel出力(&E)", "", 44);
     m_actOutputClipboard = NewAction("actOutputClipboard", "クリップボード出力(&C)", "", 21);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     m_actChangeParams = NewAction("actChangeParams", "初期化パラメータを変更する", "", -1);
     m_actOpenObjects = NewAction("actOpenObjects", "定義情報を開く", "", 17);
     m_actImCancellation = NewAction("actImCancellation", "IM列ストア設定の解除", "", 41);
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actOutputExcel, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actOutputExcelExecute(); }); });
     connect(m_actOutputClipboard, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actOutputClipboardExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_actChangeParams, &QAction::triggered, this, [this] {
         if (m_actChangeParams->isEnabled())
             RunCommand(this, [this] { ChangeParam(); });
@@ -204,15 +206,11 @@ void TfrmInMemoryMng::BuildControls()
     connect(m_actImCancellation, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { CancelInMemory(); }); });
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addActions({m_actOutputExcel, m_actOutputClipboard});
-    connect(m_popOutput, &QMenu::aboutToShow, this, &TfrmInMemoryMng::UpdateActions);
-    m_actOutput->setMenu(m_popOutput);
+    QMenu* popOutput = DropDownMenu(*this, *actOutput, "popOutput", {m_actOutputExcel, m_actOutputClipboard});
+    connect(popOutput, &QMenu::aboutToShow, this, &TfrmInMemoryMng::UpdateActions);
 
-    QToolBar* tolCmd = CommandBar({m_actRefresh, m_actOutput, m_actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(m_actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    QToolBar* tolCmd = CommandBar({actRefresh, actOutput, actExit});
+    SetDropDownMode(*tolCmd, actOutput);
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     QWidget* panel = ConnectionPanel();
@@ -402,10 +400,7 @@ bool TfrmInMemoryMng::CheckInMemoryAccess()
         return true;
     } catch (const EDatabaseError& e) {
         m_qryInMemoryMng->close();
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
         return false;
     }
 }

@@ -90,13 +90,9 @@ private:
     TqzListView* m_lstImObject = nullptr;
     QMenu* m_popImParam = nullptr;
     QMenu* m_popObjects = nullptr;
-    QMenu* m_popOutput = nullptr;
     TqzQuery* m_qryInMemoryMng = nullptr;
-    QAction* m_actRefresh = nullptr;
-    QAction* m_actOutput = nullptr;
     QAction* m_actOutputExcel = nullptr;
     QAction* m_actOutputClipboard = nullptr;
-    QAction* m_actExit = nullptr;
     QAction* m_actChangeParams = nullptr;
     QAction* m_actOpenObjects = nullptr;
     QAction* m_actImCancellation = nullptr;

@@ -10,6 +10,7 @@
 #include "shell/guisettings.h"
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"
+#include "shell/qztoolparts.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
@@ -57,10 +58,8 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* colour = new QWidget(header);
-    colour->setObjectName(QStringLiteral("pnlPersonalColor"));
+    auto* colour = NewPersonalColorPanel(header);
     colour->setFixedWidth(8);
-    colour->setAutoFillBackground(true);
     QPalette palette = colour->palette();
     palette.setColor(QPalette::Window,
                      run.PersonalColor.isValid() ? run.PersonalColor : palette.window().color());

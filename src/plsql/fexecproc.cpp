@@ -1,8 +1,6 @@
 #include "plsql/fexecproc.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -24,6 +22,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -146,11 +145,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject& owner, const QString& schema, const QStri
     BuildControls();
     m_cmbSchema->SetCurrentTextAsIs(schema);
     m_txtName->SetTextAsIs(objectName);
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window,
-                     TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(owner.ConnectionNo())
-                                                 : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
+    PaintPersonalColor(*m_pnlPersonalColor, owner);
     ProbeDebugVersion();
     LoadWindowSize();
 }
@@ -214,9 +209,7 @@ void TfrmExecProc::BuildControls()
     nameRow->addWidget(m_txtName, 1);
     pnlName->setEnabled(false);
 
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setAutoFillBackground(true);
+    m_pnlPersonalColor = NewPersonalColorPanel(this);
     m_pnlPersonalColor->setFixedWidth(24);
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));

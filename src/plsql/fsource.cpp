@@ -17,6 +17,7 @@
 #include "plsql/sourcemodel.h"
 #include "shell/eabort.h"
 #include "shell/fprint.h"
+#include "shell/qztoolparts.h"
 #include "shell/qzworkspace.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
@@ -200,16 +201,11 @@ void TfrmSource::BuildActions()
                             QStringLiteral("サンプルコードを表示します。"), 99);
     bind(m_actSample, &TfrmSource::actSampleExecute);
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addAction(m_actPrint);
-    m_popOutput->addAction(m_actSave);
-    m_actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *m_actOutput, "popOutput", {m_actPrint, m_actSave});
     // Compile, execute, output, then the base's delete, revert and exit.
     AddToolAction(m_actOutput);
     AddToolAction(m_actExec);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd()->widgetForAction(m_actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    SetDropDownMode(*tolCmd(), m_actOutput);
     m_sampleSeparator = tolCmd()->addSeparator();
     m_sampleSeparator->setObjectName(QStringLiteral("btnSep2"));
     tolCmd()->addAction(m_actSample);
@@ -569,4 +565,9 @@ void TfrmSource::UpdateActions()
     m_actOutput->setEnabled(stored);
     m_actPrint->setEnabled(stored);
     m_actSave->setEnabled(stored);
+}
+
+QMenu* TfrmSource::popOutput() const
+{
+    return m_actOutput->menu();
 }

@@ -53,7 +53,7 @@ public:
     QAction* actPrint() const { return m_actPrint; }
     QAction* actSave() const { return m_actSave; }
     QAction* actSample() const { return m_actSample; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
 
     // Fills the error list from the dictionary with the unit's errors, then those of the other
     // units a compiled script created (each item headed by its unit); true when it holds a row.
@@ -110,7 +110,6 @@ private:
     QAction* m_actSave = nullptr;
     QAction* m_actSample = nullptr;
     QAction* m_sampleSeparator = nullptr;
-    QMenu* m_popOutput = nullptr;
     QStringList m_script;         // the script the last load read
     int m_saveHeight = 0;         // where the user last left the open error list
     bool m_errorListHalf = false; // the open list follows half the page's height

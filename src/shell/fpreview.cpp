@@ -62,10 +62,10 @@ TfrmPreview::TfrmPreview(QWidget* owner)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("tolPreview"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    column->addWidget(m_toolBar);
+    QToolBar* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tolPreview"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    column->addWidget(toolBar);
 
     const auto add = [&](const char* name, const char* caption, const char* hint, int image) {
         auto* action = new QAction(images.Icon(image), QString::fromUtf8(caption), this);
@@ -73,8 +73,8 @@ TfrmPreview::TfrmPreview(QWidget* owner)
         const QString text = QString::fromUtf8(hint);
         action->setToolTip(text.section(QLatin1Char('|'), 0, 0));
         action->setStatusTip(text.section(QLatin1Char('|'), 1));
-        m_toolBar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action)))
+        toolBar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
             button->setMinimumWidth(78);
         return action;
     };
@@ -85,14 +85,14 @@ TfrmPreview::TfrmPreview(QWidget* owner)
     m_actZoomDown = add("actZoomDown", "縮小(&D)", "縮小|印刷イメージを縮小します。", 101);
     m_actExit = add("actExit", "終了(&X)", "終了|プレビュー画面を閉じます。", 42);
 
-    m_scrPreview = new QScrollArea(this);
-    m_scrPreview->setObjectName(QStringLiteral("scrPreview"));
-    m_scrPreview->setBackgroundRole(QPalette::Mid);
-    m_scrPreview->setStyleSheet(QStringLiteral("QScrollArea { background: silver; }"));
+    QScrollArea* scrPreview = new QScrollArea(this);
+    scrPreview->setObjectName(QStringLiteral("scrPreview"));
+    scrPreview->setBackgroundRole(QPalette::Mid);
+    scrPreview->setStyleSheet(QStringLiteral("QScrollArea { background: silver; }"));
     m_imgPreview = new QLabel;
     m_imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    m_scrPreview->setWidget(m_imgPreview);
-    column->addWidget(m_scrPreview, 1);
+    scrPreview->setWidget(m_imgPreview);
+    column->addWidget(scrPreview, 1);
 
     connect(m_actPrint, &QAction::triggered, this, &QDialog::accept);
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);

@@ -37,8 +37,6 @@ private:
 
     int FPage = 1;
     double FRate = 1.0;
-    QToolBar* m_toolBar = nullptr;
-    QScrollArea* m_scrPreview = nullptr;
     QLabel* m_imgPreview = nullptr;
     QAction* m_actPrint = nullptr;
     QAction* m_actPrevPage = nullptr;

@@ -312,8 +312,8 @@ void TfrmPrint::CreateControls()
     m_cmbPrinterName->setObjectName(QStringLiteral("cmbPrinterName"));
     auto* printerLabel = new QLabel(QStringLiteral("プリンタ名(&N)"), printerGroup);
     printerLabel->setBuddy(m_cmbPrinterName);
-    m_btnProperty = new QPushButton(QStringLiteral("プロパティ(&P)..."), printerGroup);
-    m_btnProperty->setObjectName(QStringLiteral("btnProperty"));
+    QPushButton* btnProperty = new QPushButton(QStringLiteral("プロパティ(&P)..."), printerGroup);
+    btnProperty->setObjectName(QStringLiteral("btnProperty"));
     // Where a PDF "printer" writes; the other printers ignore it.
     m_txtOutputFile = new QLineEdit(printerGroup);
     m_txtOutputFile->setObjectName(QStringLiteral("txtOutputFile"));
@@ -321,7 +321,7 @@ void TfrmPrint::CreateControls()
     fileLabel->setBuddy(m_txtOutputFile);
     printerGrid->addWidget(printerLabel, 0, 0);
     printerGrid->addWidget(m_cmbPrinterName, 0, 1);
-    printerGrid->addWidget(m_btnProperty, 0, 2);
+    printerGrid->addWidget(btnProperty, 0, 2);
     printerGrid->addWidget(fileLabel, 1, 0);
     printerGrid->addWidget(m_txtOutputFile, 1, 1, 1, 2);
     printerGrid->setColumnStretch(1, 1);
@@ -403,9 +403,9 @@ void TfrmPrint::CreateControls()
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnPreview = new QPushButton(QStringLiteral("プレビュー"), this);
     m_btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    m_btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
-    m_btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton* b : {m_btnOk, m_btnCancel, m_btnPreview, m_btnHelp})
+    QPushButton* btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    for (QPushButton* b : {m_btnOk, m_btnCancel, m_btnPreview, btnHelp})
         buttons->addWidget(b);
     buttons->addStretch(1);
     root->addLayout(buttons);
@@ -416,13 +416,13 @@ void TfrmPrint::CreateControls()
         accept();
     });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_btnHelp, &QPushButton::clicked, this, [] {
+    connect(btnHelp, &QPushButton::clicked, this, [] {
         if (frmMain) {
             bool callHelp = true;
             frmMain->HTMLHelp()->OnApplicationHelp(THTMLHelp::HELP_CONTEXT, kHelpContext, callHelp);
         }
     });
-    connect(m_btnProperty, &QPushButton::clicked, this, [this] { btnPropertyClick(); });
+    connect(btnProperty, &QPushButton::clicked, this, [this] { btnPropertyClick(); });
     connect(m_cmbPrinterName, &QComboBox::currentIndexChanged, this, [this] { SelectPrinter(); });
     connect(m_rdoPortrait, &QRadioButton::toggled, this, [](bool on) {
         if (on) {

@@ -111,6 +111,4 @@ private:
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QPushButton* m_btnPreview = nullptr;
-    QPushButton* m_btnHelp = nullptr;
-    QPushButton* m_btnProperty = nullptr;
 };

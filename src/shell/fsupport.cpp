@@ -200,7 +200,7 @@ TfrmSupport::TfrmSupport(QWidget* owner, const QStringList& report)
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    m_actOutput = action("actOutput", "出力(&P)", 36);
+    QAction* actOutput = action("actOutput", "出力(&P)", 36);
     m_actSaveFile = action("actSaveFile", "ファイル保存(&S)", 18);
     m_actCopy = action("actCopy", "クリップボード出力(&C)", 21);
     m_actPrint = action("actPrint", "印刷(&P)", 98);
@@ -211,7 +211,7 @@ TfrmSupport::TfrmSupport(QWidget* owner, const QStringList& report)
     popOutput->addActions({m_actSaveFile, m_actCopy, m_actPrint});
     m_btnOutput = new QToolButton(tolCmd);
     m_btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    m_btnOutput->setDefaultAction(m_actOutput);
+    m_btnOutput->setDefaultAction(actOutput);
     m_btnOutput->setMenu(popOutput);
     m_btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
     m_btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -234,7 +234,7 @@ TfrmSupport::TfrmSupport(QWidget* owner, const QStringList& report)
     m_txtSupport->setPlainText(report.join(QLatin1Char('\n')));
     column->addWidget(m_txtSupport, 1);
 
-    connect(m_actOutput, &QAction::triggered, this, [this] { m_btnOutput->showMenu(); });
+    connect(actOutput, &QAction::triggered, this, [this] { m_btnOutput->showMenu(); });
     connect(m_actSaveFile, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actSaveFileExecute(); }); });
     connect(m_actCopy, &QAction::triggered, this, [this] { RunCommand(this, [this] { actCopyExecute(); }); });

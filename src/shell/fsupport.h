@@ -40,7 +40,6 @@ private:
     QStringList m_report;
     QPlainTextEdit* m_txtSupport = nullptr;
     QToolButton* m_btnOutput = nullptr;
-    QAction* m_actOutput = nullptr;
     QAction* m_actSaveFile = nullptr;
     QAction* m_actCopy = nullptr;
     QAction* m_actPrint = nullptr;

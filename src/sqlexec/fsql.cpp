@@ -204,11 +204,11 @@ void TfrmSQL::CreateControls()
     m_tolCmd->setIconSize(QSize(16, 16));
     m_tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_tolCmd->addActions({m_actExec, m_actPrev, m_actNext, m_actLog, m_actExit});
-    m_tolOption = new QToolBar(header);
-    m_tolOption->setObjectName(QStringLiteral("tolOption"));
-    m_tolOption->setIconSize(QSize(16, 16));
-    m_tolOption->addAction(m_actOpen);
-    m_btnExplan = new QToolButton(m_tolOption);
+    QToolBar* tolOption = new QToolBar(header);
+    tolOption->setObjectName(QStringLiteral("tolOption"));
+    tolOption->setIconSize(QSize(16, 16));
+    tolOption->addAction(m_actOpen);
+    m_btnExplan = new QToolButton(tolOption);
     m_btnExplan->setObjectName(QStringLiteral("btnExplan"));
     m_btnExplan->setCheckable(true);
     m_btnExplan->setAutoRaise(true);
@@ -216,18 +216,18 @@ void TfrmSQL::CreateControls()
     m_btnExplan->setToolTip(QStringLiteral("実行計画を表示します。"));
     connect(m_btnExplan, &QToolButton::clicked, this,
             [this] { RunCommand(this, [this] { btnExplanClick(); }); });
-    m_tolOption->addWidget(m_btnExplan);
-    m_tolOption->addAction(m_actSQLPlus);
-    m_btnHideResult = new QToolButton(m_tolOption);
-    m_btnHideResult->setObjectName(QStringLiteral("btnHideResult"));
-    m_btnHideResult->setAutoRaise(true);
-    m_btnHideResult->setDefaultAction(m_actHideResult);
-    m_btnHideResult->setText(QStringLiteral("結果表示"));
-    m_btnHideResult->setToolTip(QStringLiteral("結果表示"));
-    m_tolOption->addWidget(m_btnHideResult);
+    tolOption->addWidget(m_btnExplan);
+    tolOption->addAction(m_actSQLPlus);
+    QToolButton* btnHideResult = new QToolButton(tolOption);
+    btnHideResult->setObjectName(QStringLiteral("btnHideResult"));
+    btnHideResult->setAutoRaise(true);
+    btnHideResult->setDefaultAction(m_actHideResult);
+    btnHideResult->setText(QStringLiteral("結果表示"));
+    btnHideResult->setToolTip(QStringLiteral("結果表示"));
+    tolOption->addWidget(btnHideResult);
     m_pnlBuild = new TqzSQLBuildPane(this);
     m_pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
-    m_tolOption->addWidget(m_pnlBuild->btnShowDesign());
+    tolOption->addWidget(m_pnlBuild->btnShowDesign());
     auto* pnlName = new QLabel(QStringLiteral("　データベース"), header);
     pnlName->setObjectName(QStringLiteral("pnlName"));
     m_cmbDBName = new QComboBox(header);
@@ -240,7 +240,7 @@ void TfrmSQL::CreateControls()
     connect(m_cmbDBName, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { cmbDBNameSelect(); }); });
     headerLayout->addWidget(m_tolCmd);
-    headerLayout->addWidget(m_tolOption);
+    headerLayout->addWidget(tolOption);
     headerLayout->addWidget(pnlName);
     headerLayout->addWidget(m_cmbDBName);
     headerLayout->addStretch(1);

@@ -178,9 +178,7 @@ private:
     QMenu* m_mnuSQL = nullptr;
 
     QToolBar* m_tolCmd = nullptr;
-    QToolBar* m_tolOption = nullptr;
     QToolButton* m_btnExplan = nullptr;
-    QToolButton* m_btnHideResult = nullptr;
     QComboBox* m_cmbDBName = nullptr;
     QSplitter* m_splResult = nullptr;
     QWidget* m_pnlSQL = nullptr;

@@ -1,8 +1,6 @@
 #include "sqlexec/ftablelist.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzobjtype.h"
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
@@ -14,6 +12,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -87,9 +86,8 @@ void TfrmTableList::CreateControls()
     layout->setSpacing(2);
 
     auto* header = new QHBoxLayout;
-    m_pnlPersonalColor = new QWidget(this);
+    m_pnlPersonalColor = NewPersonalColorPanel(this);
     m_pnlPersonalColor->setFixedWidth(12);
-    m_pnlPersonalColor->setAutoFillBackground(true);
     header->addWidget(m_pnlPersonalColor);
     auto* tolCmd = new QToolBar(this);
     m_btnOk = ToolButton(tolCmd, QStringLiteral("選択(&O)"), QStringLiteral("選択"), QIcon());
@@ -291,11 +289,7 @@ void TfrmTableList::ShowWindow(TfrmObject* AOwner, QStringList& TableList)
         return;
     TfrmTableList dialog(AOwner);
     dialog.LoadLayout();
-    QPalette palette = dialog.m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         AOwner->ConnectionNo())
-                                                                   : clBtnFace));
-    dialog.m_pnlPersonalColor->setPalette(palette);
+    PaintPersonalColor(*dialog.m_pnlPersonalColor, *AOwner);
     dialog.ReadFacts();
     dialog.FillList();
     const int result = RunModalDialog(dialog);

@@ -1,8 +1,6 @@
 #include "tools/fcomment.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
@@ -15,6 +13,7 @@
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qztoolparts.h"
 #include "sqleditor/qzmemo.h"
 #include "tools/commentscan.h"
 
@@ -140,11 +139,6 @@ TfrmComment::TfrmComment(TfrmObject& owner)
                 {item->text(1), item->text(0), item->text(2), item->data(0, Qt::UserRole).toInt()});
     }
     BuildControls();
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window,
-                     TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(owner.ConnectionNo())
-                                                 : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
     m_qrySource = CreateQuery();
     m_qrySource->setObjectName(QStringLiteral("qrySource"));
     TqzForm::LoadWindowSize();
@@ -174,21 +168,15 @@ void TfrmComment::BuildControls()
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(mnuSource, &QAction::triggered, this, [this] { mnuSourceClick(); });
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addActions({actExcel, actCopy});
-    actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *actOutput, "popOutput", {actExcel, actCopy});
     QToolBar* tolCmd = CommandBar({actRefresh, actOutput, actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setAutoFillBackground(true);
-    m_pnlPersonalColor->setFixedSize(16, 24);
+    SetDropDownMode(*tolCmd, actOutput);
+    QWidget* pnlPersonalColor = NewPersonalColorPanel(this, OwnerForm());
+    pnlPersonalColor->setFixedSize(16, 24);
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addStretch(1);
-    bar->addWidget(m_pnlPersonalColor);
+    bar->addWidget(pnlPersonalColor);
 
     auto* description = new QLabel(
         QStringLiteral("ソースからコメント行のみ抽出し一覧表示します。※不要なコメントの消し忘れや、"
@@ -363,4 +351,9 @@ void TfrmComment::mnuSourceClick()
 void RegisterCommentWindow()
 {
     TfrmObject::RegisterAction(QStringLiteral("actComment"), [](TfrmObject& w) { TfrmComment::Create(w); });
+}
+
+QMenu* TfrmComment::popOutput() const
+{
+    return Action(QStringLiteral("actOutput"))->menu();
 }

@@ -25,7 +25,7 @@ public:
 
     QTableWidget* grdComment() const { return m_grdComment; }
     QMenu* popComment() const { return m_popComment; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
 
     void Reload(QObject* sender) override;
     // The current row's program in its source editor, at the row's line.
@@ -53,8 +53,6 @@ private:
     QList<Program> m_programs;
     QTableWidget* m_grdComment = nullptr;
     QMenu* m_popComment = nullptr;
-    QMenu* m_popOutput = nullptr;
-    QWidget* m_pnlPersonalColor = nullptr;
     TqzQuery* m_qrySource = nullptr;
 };
 

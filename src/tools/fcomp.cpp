@@ -1,8 +1,6 @@
 #include "tools/fcomp.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
@@ -15,6 +13,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 #include "shell/qzwinreg.h"
 #include "tools/comparerun.h"
 
@@ -110,11 +109,6 @@ TfrmComp::TfrmComp(IObjectWindow* owner)
     m_chkNotEqual->setChecked(NotEqurl);
     m_chkOnly1->setChecked(Only1);
     m_chkOnly2->setChecked(Only2);
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         owner->ConnectionNo())
-                                                                   : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
     TqzForm::LoadWindowSize();
     UpdateActions();
 }
@@ -154,16 +148,10 @@ void TfrmComp::BuildControls()
     connect(m_actOpen2, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { OpenSelected(false, true); }); });
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addActions({m_actExcel, m_actClipboard});
-    m_actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *m_actOutput, "popOutput", {m_actExcel, m_actClipboard});
     QToolBar* tolCmd = CommandBar({m_actExec, m_actOutput, m_actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(m_actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setAutoFillBackground(true);
+    SetDropDownMode(*tolCmd, m_actOutput);
+    m_pnlPersonalColor = NewPersonalColorPanel(this, OwnerForm());
     m_pnlPersonalColor->setFixedSize(16, 24);
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
@@ -505,4 +493,9 @@ void RegisterCompareWindow()
 void UnregisterCompareWindow()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmComp"));
+}
+
+QMenu* TfrmComp::popOutput() const
+{
+    return m_actOutput->menu();
 }

@@ -28,7 +28,7 @@ public:
 
     TqzListView* lstComp() const { return m_lstComp; }
     QMenu* popComp() const { return m_popComp; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
     QCheckBox* chkEqual() const { return m_chkEqual; }
     QCheckBox* chkNotEqual() const { return m_chkNotEqual; }
     QCheckBox* chkOnly1() const { return m_chkOnly1; }
@@ -78,7 +78,6 @@ private:
     QWidget* m_pnlPersonalColor = nullptr;
     TqzListView* m_lstComp = nullptr;
     QMenu* m_popComp = nullptr;
-    QMenu* m_popOutput = nullptr;
     QAction* m_actExec = nullptr;
     QAction* m_actOutput = nullptr;
     QAction* m_actExcel = nullptr;

@@ -1,8 +1,6 @@
 #include "tools/ffield.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -19,6 +17,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstdctl.h"
+#include "shell/qztoolparts.h"
 #include "shell/qzwinreg.h"
 #include "sqltext/qzformat.h"
 
@@ -111,11 +110,7 @@ TfrmField::TfrmField(TfrmObject* owner)
                    owner->DatabaseName());
     for (TqzQuery* query : {m_qryTable, m_qrySynonym, m_qryColumn, m_qryIndex, m_qryLenSem})
         query->setConnection(owner->dbsMain());
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         owner->ConnectionNo())
-                                                                   : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
+    PaintPersonalColor(*m_pnlPersonalColor, *owner);
     if (frmMain)
         if (QAction* copy = frmMain->Action(QStringLiteral("actEditCopy")))
             m_mnuCopy->setShortcut(copy->shortcut());
@@ -156,16 +151,12 @@ void TfrmField::CreateControls()
     m_btnExit = ToolButton(tolCmd, "btnExit", QStringLiteral("終了(&X)"), QString(), kExitImage);
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
-    m_btnTable = ToolButton(tolOption, "btnTable", QString(), QStringLiteral("テーブル表示"), 45);
-    m_btnView = ToolButton(tolOption, "btnView", QString(), QStringLiteral("ビュー表示"), 47);
-    m_btnSynonym =
-        ToolButton(tolOption, "btnSynonym", QString(), QStringLiteral("シノニム表示"), kSynonymType);
-    for (QToolButton* button : {m_btnTable, m_btnView, m_btnSynonym}) {
-        button->setCheckable(true);
-        button->setChecked(true);
+    m_btnTable = AddToggleButton(*tolOption, "btnTable", "テーブル表示", 45, true);
+    m_btnView = AddToggleButton(*tolOption, "btnView", "ビュー表示", 47, true);
+    m_btnSynonym = AddToggleButton(*tolOption, "btnSynonym", "シノニム表示", kSynonymType, true);
+    for (QToolButton* button : {m_btnTable, m_btnView, m_btnSynonym})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { RunCommand(this, [this, button] { chkButtonClick(button); }); });
-    }
     m_cmbOwner = new TqzComboBox(this);
     m_cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     m_cmbOwner->setEditable(false);
@@ -173,10 +164,8 @@ void TfrmField::CreateControls()
     m_cmbOwner->setMinimumWidth(120);
     connect(m_cmbOwner, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { chkButtonClick(nullptr); }); });
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+    m_pnlPersonalColor = NewPersonalColorPanel(this);
     m_pnlPersonalColor->setFixedHeight(4);
-    m_pnlPersonalColor->setAutoFillBackground(true);
 
     m_popField = new QMenu(this);
     m_popField->setObjectName(QStringLiteral("popField"));

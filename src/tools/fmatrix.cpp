@@ -1,8 +1,6 @@
 #include "tools/fmatrix.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzoption.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
@@ -12,6 +10,7 @@
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
+#include "shell/qztoolparts.h"
 #include "tools/fixedtable.h"
 
 #include <QAction>
@@ -105,11 +104,6 @@ TfrmMatrix::TfrmMatrix(TfrmObject& owner)
     m_qryObject = CreateQuery();
     m_qryObject->setObjectName(QStringLiteral("qryObject"));
     m_accessDbaTable = CheckDbaTableAccess(*m_qryObject);
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window,
-                     TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(owner.ConnectionNo())
-                                                 : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
     TqzForm::LoadWindowSize();
 }
 
@@ -138,26 +132,20 @@ void TfrmMatrix::BuildControls()
             [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(false), this); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addActions({actExcel, actCopy});
-    actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *actOutput, "popOutput", {actExcel, actCopy});
     // The window's menu on the main window's menu bar while the window is in front.
     auto* mnuTool = new QMenu(QStringLiteral("マトリックス表(&O)"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
     mnuTool->addActions({actExcel, actCopy});
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuTool));
     QToolBar* tolCmd = CommandBar({actRefresh, actOutput, actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setAutoFillBackground(true);
-    m_pnlPersonalColor->setFixedSize(16, 24);
+    SetDropDownMode(*tolCmd, actOutput);
+    QWidget* pnlPersonalColor = NewPersonalColorPanel(this, OwnerForm());
+    pnlPersonalColor->setFixedSize(16, 24);
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addStretch(1);
-    bar->addWidget(m_pnlPersonalColor);
+    bar->addWidget(pnlPersonalColor);
 
     m_grdMatrix = new TqzFixedTable(this);
     m_grdMatrix->setObjectName(QStringLiteral("grdMatrix"));
@@ -304,4 +292,9 @@ void TfrmMatrix::OpenCell(int row, int column)
 void RegisterMatrixWindow()
 {
     TfrmObject::RegisterAction(QStringLiteral("actMatrix"), [](TfrmObject& w) { TfrmMatrix::Create(w); });
+}
+
+QMenu* TfrmMatrix::popOutput() const
+{
+    return Action(QStringLiteral("actOutput"))->menu();
 }

@@ -23,7 +23,7 @@ public:
 
     QTabWidget* pagMatrix() const { return m_pagMatrix; }
     TqzFixedTable* grdMatrix() const { return m_grdMatrix; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
     const TMatrixGrid& Matrix() const { return m_matrix; }
     bool AccessDbaTable() const { return m_accessDbaTable; }
 
@@ -44,8 +44,6 @@ private:
     bool m_accessDbaTable = false;
     QTabWidget* m_pagMatrix = nullptr;
     TqzFixedTable* m_grdMatrix = nullptr;
-    QMenu* m_popOutput = nullptr;
-    QWidget* m_pnlPersonalColor = nullptr;
     TqzQuery* m_qryObject = nullptr;
 };
 

@@ -14,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -49,6 +51,16 @@ TEST(SQLCatchRow, AveragesPerExecutionFromTwoOn)
 class SQLCatchTest : public ToolMenuFixture
 {
 protected:
+    // A window of QSADMIN, with its database's trace folder recorded.
+    TfrmObject* OpenWithTraceFolder()
+    {
+        TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+        if (own)
+            TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                              Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+        return own;
+    }
+
     QStringList Statements(TfrmSQLCatch* w)
     {
         QStringList lines;
@@ -211,6 +223,36 @@ TEST_F(SQLCatchTest, TheStatementListsHintFollowsTheColumnUnderTheMouse)
         QApplication::processEvents();
         EXPECT_EQ(list->toolTip(), QString::fromUtf8(c.Hint)) << c.X;
         EXPECT_EQ(list->statusTip(), QString::fromUtf8(c.Long)) << c.X;
+    }
+}
+
+// The face of the 出力 button drops the output menu in both statement windows, once their list
+// has rows.
+TEST_F(SQLCatchTest, TheOutputButtonsFaceDropsTheOutputMenu)
+{
+    ASSERT_NE(OpenWithTraceFolder(), nullptr);
+    TfrmSQLCatch* capture = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(capture, nullptr);
+    TfrmSQLCRUD* crud = OpenFromToolMenu<TfrmSQLCRUD>("actViewSQLCRUD");
+    ASSERT_NE(crud, nullptr);
+    const std::pair<TqzToolForm*, TqzListView*> windows[] = {{capture, capture->lstTrace()},
+                                                             {crud, crud->lstCRUD()}};
+    for (const auto& [w, list] : windows) {
+        QAction* output = w->Action(QStringLiteral("actOutput"));
+        EXPECT_FALSE(output->isEnabled()) << qPrintable(w->objectName());
+        Click(list, new QTreeWidgetItem(list, {QStringLiteral("1")}));
+        ASSERT_TRUE(output->isEnabled()) << qPrintable(w->objectName());
+        auto* menu = w->findChild<QMenu*>(QStringLiteral("popOutput"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(output->menu(), menu);
+        bool shown = false;
+        QTimer::singleShot(0, menu, [menu, &shown] {
+            shown = menu->isVisible();
+            menu->close();
+        });
+        ClickTool(w, output);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown) << qPrintable(w->objectName());
     }
 }
 

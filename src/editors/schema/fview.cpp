@@ -24,6 +24,7 @@
 #include "shell/qzdocfile.h"
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"
+#include "shell/qztoolparts.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 #include "sqlexec/rexplan.h"
@@ -258,14 +259,9 @@ void TfrmView::BuildOutputActions()
             [this] { RunCommand(this, [this] { actPrintExecute(); }); });
     connect(m_actSave, &QAction::triggered, this, [this] { RunCommand(this, [this] { actSaveExecute(); }); });
 
-    m_popOutput = new QMenu(this);
-    m_popOutput->setObjectName(QStringLiteral("popOutput"));
-    m_popOutput->addAction(m_actPrint);
-    m_popOutput->addAction(m_actSave);
-    m_actOutput->setMenu(m_popOutput);
+    DropDownMenu(*this, *m_actOutput, "popOutput", {m_actPrint, m_actSave});
     AddToolAction(m_actOutput);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd()->widgetForAction(m_actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    SetDropDownMode(*tolCmd(), m_actOutput);
 
     mnuObject()->addSeparator()->setObjectName(QStringLiteral("mnuB1"));
     mnuObject()->addAction(m_actPrint);
@@ -705,7 +701,7 @@ void TfrmView::SetReportList()
     QStringList names = ViewReportNames();
     std::reverse(names.begin(), names.end());
     for (const QString& name : names) {
-        for (QMenu* menu : {mnuObject(), m_popOutput}) {
+        for (QMenu* menu : {mnuObject(), popOutput()}) {
             auto* entry = new QAction(name, menu);
             entry->setIcon(TqzImageList::instance().Icon(kReportImage));
             entry->setEnabled(!IsNew());
@@ -751,4 +747,9 @@ QLineEdit* TfrmView::txtComment() const
 QLineEdit* TfrmView::txtFind() const
 {
     return m_txtFind;
+}
+
+QMenu* TfrmView::popOutput() const
+{
+    return m_actOutput->menu();
 }

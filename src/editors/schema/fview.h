@@ -89,7 +89,7 @@ public:
     QAction* actOutput() const { return m_actOutput; }
     QAction* actPrint() const { return m_actPrint; }
     QAction* actSave() const { return m_actSave; }
-    QMenu* popOutput() const { return m_popOutput; }
+    QMenu* popOutput() const;
 
 protected:
     QWidget* OpeningPage(TOpenMode mode) const override;
@@ -149,6 +149,5 @@ private:
     QAction* m_actDataGenerate = nullptr;
     QAction* m_actPrint = nullptr;
     QAction* m_actSave = nullptr;
-    QMenu* m_popOutput = nullptr;
     QList<QAction*> m_reportEntries;
 };

@@ -1,8 +1,6 @@
 #include "editors/table/qzobjeditor.h"
 
 #include "browser/fobject.h"
-#include "common/qzcolor.h"
-#include "common/qzcommondata.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -12,6 +10,7 @@
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzimages.h"
+#include "shell/qztoolparts.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
@@ -166,9 +165,7 @@ void TqzObjEditor::BuildControls()
     WatchChanges(m_cmbSchema);
     WatchChanges(m_txtName);
 
-    m_pnlPersonalColor = new QWidget(this);
-    m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-    m_pnlPersonalColor->setAutoFillBackground(true);
+    m_pnlPersonalColor = NewPersonalColorPanel(this);
     auto* header = new QWidget(this);
     m_pnlHeader = header;
     header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
@@ -277,11 +274,7 @@ void TqzObjEditor::Start(const QString& schema, const QString& name, TOpenMode m
     m_pagObject->setCurrentWidget(opening);
     m_activePage = opening;
     SetIsNew(name.isEmpty());
-    QPalette palette = m_pnlPersonalColor->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(
-                                                                         m_owner.ConnectionNo())
-                                                                   : clBtnFace));
-    m_pnlPersonalColor->setPalette(palette);
+    PaintPersonalColor(*m_pnlPersonalColor, m_owner);
     m_switching = false;
     pagObjectChange();
 

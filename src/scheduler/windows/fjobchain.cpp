@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -323,10 +324,7 @@ void TfrmJobChain::RebuildRules()
                 item->setText(column, query->fields(column + 1).asString());
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
     m_lstRule->Sort();
 }
@@ -374,10 +372,7 @@ void TfrmJobChain::RebuildSteps()
                 item->setText(column, texts.at(column));
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
     m_lstStep->Sort();
 }

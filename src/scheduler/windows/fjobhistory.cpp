@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzoption.h"
+#include "common/qzprivilege.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzdberror.h"
@@ -310,10 +311,7 @@ void TfrmJobHistory::FillList(TqzListView* list, const QList<TqzHistoryColumn>& 
                 item->setText(i, query->fields(columns.at(i).Result).asString());
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
 }
 

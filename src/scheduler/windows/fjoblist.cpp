@@ -1,4 +1,5 @@
 #include "scheduler/windows/fjoblist.h"
+#include "common/qzprivilege.h"
 #include "scheduler/windows/qzjobshared.h"
 
 #include "browser/fobject.h"
@@ -570,10 +571,7 @@ void TfrmJobList::Reload(QObject* /*sender*/)
             }
         }
     } catch (const EDatabaseError& e) {
-        if (!e.isNative())
-            throw;
-        ShowMessageBox(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。"),
-                       MB_OK | MB_ICONWARNING);
+        ShowPrivilegeWarning(e);
     }
 }
 
