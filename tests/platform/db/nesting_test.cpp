@@ -1,6 +1,7 @@
 // Deeply nested statements through the driver: the sample database refuses what is too deep
 // with ORA-03095 and keeps running; statements of a sensible depth work as before.
 
+#include "nestingtext.h"
 #include "sampletestenv.h"
 
 #include "platform/db/sample/samplesql.h"
@@ -10,11 +11,6 @@
 using namespace dbtest;
 
 namespace {
-
-QString times(const char* text, int n)
-{
-    return QString::fromLatin1(text).repeated(n);
-}
 
 const QString kTooDeep =
     QStringLiteral("ORA-03095: expression level is too deep, maximum %1").arg(sample::kMaxNestingDepth);
@@ -288,11 +284,10 @@ TEST_F(Nesting, DeepSubqueriesRun)
     // An error deep inside is the statement's error.
     EXPECT_TRUE(error(times("SELECT (", 60) + "SELECT ID FROM T" + times(") FROM DUAL", 60))
                     .startsWith("ORA-01427: single-row subquery returns more than one row"));
-    // A statement that writes keeps its subqueries in one piece: refused, nothing written.
-    const QString update =
-        error("UPDATE T SET N = 0 WHERE ID IN " + times("(SELECT ID FROM T WHERE ID IN ", 60) +
-              "(SELECT ID FROM U)" + times(")", 60));
-    EXPECT_TRUE(update.startsWith("ORA-03095: expression level is too deep")) << update.toStdString();
+    // MERGE keeps its subqueries in one piece: refused, nothing written.
+    const QString merge = error("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
+                                times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60));
+    EXPECT_TRUE(merge.startsWith("ORA-03095: expression level is too deep")) << merge.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T WHERE N = 0"), QStringList{"0"});
 }
 

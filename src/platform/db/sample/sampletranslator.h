@@ -60,6 +60,11 @@ struct Translation
     std::vector<int> triggerColumns;
     // RETURNING's values over the row's columns.
     QString triggerReturning;
+    // INSERT, UPDATE or DELETE of a table without triggers: its rows query as `triggerRows`
+    // would be. A statement too deep for SQLite in one piece reads its rows with it first and
+    // writes them row by row, so that its subqueries, cut into parts, see the table as it was
+    // when the statement began.
+    QString snapshotRows;
     // DML on a view that its INSTEAD OF triggers do: `triggerRows` gives the old values of all
     // the view's columns (UPDATE, DELETE), then the new values of `triggerColumns`.
     bool insteadOf = false;

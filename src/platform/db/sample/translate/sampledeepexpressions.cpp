@@ -13,7 +13,9 @@
 // original (literals holding such characters are written as hexadecimal first). In a plain
 // SELECT, a deep query of rows (IN, EXISTS, FROM) that reads nothing of the statement moves
 // to a named query before it instead. A statement that writes keeps its subqueries: a part
-// would read the tables apart from the statement's own view of them.
+// would read the tables apart from the statement's own view of them. An INSERT, UPDATE or
+// DELETE still too deep then reads the rows it works on first, by a query whose subqueries
+// are cut as any query's, and writes them row by row (as on a table with triggers).
 
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -33,6 +35,9 @@ namespace {
 
 // The parser stack entries a part's expression takes; an expression this high is cut.
 constexpr int kPartHeight = 30;
+// A query of rows that reads nothing of the statement moves out lower: cut out with the
+// condition around it instead, it would run again for each row of the query above.
+constexpr int kHoistHeight = 20;
 // A text whose groups take fewer entries than this is left as it is: SQLite takes it.
 constexpr int kDepthLeftAlone = 72;
 // SQLite takes at most 127 arguments of a function.
@@ -670,8 +675,9 @@ bool sqliteParses(const QString& sql)
            !message.startsWith(QLatin1String("Expression tree is too large"));
 }
 
-// `expression`: the text is a condition or value over a row, not a statement.
-QString splitText(const QString& input, bool expression = false)
+// `expression`: the text is a condition or value over a row, not a statement. `cut` tells
+// whether the text was rewritten.
+QString splitText(const QString& input, bool expression = false, bool* cut = nullptr)
 {
     // A quick look first: most texts are far from the limit, and a text SQLite takes is left
     // as it is.
@@ -679,6 +685,8 @@ QString splitText(const QString& input, bool expression = false)
     if (stackDepth(input, tokens) < kDepthLeftAlone ||
         sqliteParses(expression ? QStringLiteral("SELECT ") + input : input))
         return input;
+    if (cut)
+        *cut = true;
     const QString sql = withoutShiftedCharacters(input, tokens);
     if (sql.size() != input.size())
         tokens = sqliteTokens(sql);
@@ -715,7 +723,7 @@ QString splitText(const QString& input, bool expression = false)
         const bool value = done.kind == Group::Call || done.kind == Group::Case ||
                            done.kind == Group::Condition ||
                            (done.kind == Group::Paren && (done.query ? !done.columns : !done.comma));
-        if (done.query && done.kind != Group::Paren && hoists && height >= kPartHeight) {
+        if (done.query && done.kind != Group::Paren && hoists && height >= kHoistHeight) {
             const std::optional<Part> part = cutOut(done.text, named);
             if (part && standsAlone(*part)) {
                 const QString name = QStringLiteral("$deep%1").arg(hoisted.size() + 1);
@@ -893,7 +901,14 @@ void nested(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void SplitDeepExpressions(Translation& translation)
 {
-    translation.sql = splitText(translation.sql);
+    bool cut = false;
+    translation.sql = splitText(translation.sql, false, &cut);
+    if (cut && !translation.snapshotRows.isEmpty() && translation.followUps.empty() &&
+        !sqliteParses(translation.sql)) {
+        translation.triggerRows = std::move(translation.snapshotRows);
+        translation.appendSql.clear();
+    }
+    translation.snapshotRows.clear();
     if (!translation.appendSql.isEmpty())
         translation.appendSql = splitText(translation.appendSql);
     for (SqlStep& step : translation.followUps)
