@@ -285,8 +285,9 @@ TEST_F(Nesting, DeepSubqueriesRun)
     EXPECT_TRUE(error(times("SELECT (", 60) + "SELECT ID FROM T" + times(") FROM DUAL", 60))
                     .startsWith("ORA-01427: single-row subquery returns more than one row"));
     // MERGE keeps its subqueries in one piece: refused, nothing written.
-    const QString merge = error("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
-                                times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60));
+    const QString merge =
+        error("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
+              times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60));
     EXPECT_TRUE(merge.startsWith("ORA-03095: expression level is too deep")) << merge.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T WHERE N = 0"), QStringList{"0"});
 }

@@ -20,7 +20,8 @@ QString deepValue(int levels, const QString& query)
 // "IN (...)" of `levels` queries of IDs of T, the innermost `query`.
 QString deepIn(int levels, const QString& query)
 {
-    return "IN " + times("(SELECT ID FROM T WHERE ID IN ", levels - 1) + "(" + query + ")" + times(")", levels - 1);
+    return "IN " + times("(SELECT ID FROM T WHERE ID IN ", levels - 1) + "(" + query + ")" +
+           times(")", levels - 1);
 }
 
 const int kDepths[] = {3, 40, 100};
@@ -66,17 +67,35 @@ TEST_F(NestingWrites, SubqueriesSeeTheTableAsTheStatementBegan)
          5,
          {"1|150", "2|150", "3|150", "4|150", "5|150"}},
         {"UPDATE from the other rows",
-         [](int n) { return "UPDATE T SET N = " + deepValue(n, "SELECT SUM(U.N) FROM T U WHERE U.ID <> T.ID"); },
+         [](int n) {
+             return "UPDATE T SET N = " + deepValue(n, "SELECT SUM(U.N) FROM T U WHERE U.ID <> T.ID");
+         },
          5,
          {"1|140", "2|130", "3|120", "4|110", "5|100"}},
+        {"UPDATE of the rows above all before them",
+         [](int n) {
+             return "UPDATE T SET N = N + 100 WHERE N > " +
+                    deepValue(n, "SELECT MAX(U.N) FROM T U WHERE U.ID < T.ID");
+         },
+         4,
+         {"1|10", "2|120", "3|130", "4|140", "5|150"}},
+        {"DELETE of the rows within ten of a count of those before them",
+         [](int n) {
+             return "DELETE FROM T WHERE N <= " +
+                    deepValue(n, "SELECT COUNT(*) * 10 + 10 FROM T U WHERE U.ID < T.ID");
+         },
+         5,
+         {}},
         {"UPDATE of the rows an IN picks",
-         [](int n) { return "UPDATE T SET N = N + 1 WHERE ID " + deepIn(n, "SELECT ID FROM T WHERE N > 20"); },
+         [](int n) {
+             return "UPDATE T SET N = N + 1 WHERE ID " + deepIn(n, "SELECT ID FROM T WHERE N > 20");
+         },
          3,
          {"1|10", "2|20", "3|31", "4|41", "5|51"}},
         {"UPDATE with an alias, WHERE and SET both deep",
          [](int n) {
-             return "UPDATE T X SET X.N = " + deepValue(n, "SELECT MIN(N) FROM T WHERE N > X.N") + " WHERE X.ID " +
-                    deepIn(n, "SELECT ID FROM T WHERE ID < 5");
+             return "UPDATE T X SET X.N = " + deepValue(n, "SELECT MIN(N) FROM T WHERE N > X.N") +
+                    " WHERE X.ID " + deepIn(n, "SELECT ID FROM T WHERE ID < 5");
          },
          4,
          {"1|20", "2|30", "3|40", "4|50", "5|50"}},
@@ -134,7 +153,9 @@ TEST_F(NestingWrites, AFailingStatementLeavesTheTableAsItWas)
     } cases[] = {
         // Row 4 takes ID 6; row 5 would too, as the statement began.
         {"a key taken by an earlier row",
-         [](int n) { return "UPDATE T SET ID = " + deepValue(n, "SELECT MAX(ID) + 1 FROM T") + " WHERE ID >= 4"; },
+         [](int n) {
+             return "UPDATE T SET ID = " + deepValue(n, "SELECT MAX(ID) + 1 FROM T") + " WHERE ID >= 4";
+         },
          "ORA-00001: unique constraint (SCOTT.T_ID) violated"},
         {"a subquery of more than one row",
          [](int n) { return "UPDATE T SET N = " + deepValue(n, "SELECT N FROM T WHERE N > 20"); },
@@ -143,7 +164,9 @@ TEST_F(NestingWrites, AFailingStatementLeavesTheTableAsItWas)
          [](int n) { return "DELETE FROM T WHERE N = " + deepValue(n, "SELECT 1 / (MIN(N) - 11) FROM T"); },
          "ORA-01476: divisor is equal to zero"},
         {"rows inserted under one key",
-         [](int n) { return "INSERT INTO T SELECT " + deepValue(n, "SELECT MAX(ID) + 1 FROM T") + ", N FROM T"; },
+         [](int n) {
+             return "INSERT INTO T SELECT " + deepValue(n, "SELECT MAX(ID) + 1 FROM T") + ", N FROM T";
+         },
          "ORA-00001: unique constraint (SCOTT.T_ID) violated"},
     };
     for (const auto& c : cases) {
@@ -166,9 +189,10 @@ TEST_F(NestingWrites, ScalarSubqueriesOfOuterValues)
 {
     EXPECT_EQ(rows("SELECT ID, (SELECT T.ID + 1 FROM DUAL) FROM T WHERE ID < 3 ORDER BY ID"),
               (QStringList{"1|2", "2|3"}));
-    EXPECT_EQ(rows("SELECT ID, (SELECT (SELECT MAX(U.N) FROM T U WHERE U.ID = T.ID) FROM DUAL) FROM T WHERE ID < 3 "
-                   "ORDER BY ID"),
-              (QStringList{"1|10", "2|20"}));
+    EXPECT_EQ(
+        rows("SELECT ID, (SELECT (SELECT MAX(U.N) FROM T U WHERE U.ID = T.ID) FROM DUAL) FROM T WHERE ID < 3 "
+             "ORDER BY ID"),
+        (QStringList{"1|10", "2|20"}));
     EXPECT_EQ(exec("UPDATE T SET N = (SELECT T.ID FROM DUAL) WHERE ID < 3"), 2);
     EXPECT_EQ(table(), (QStringList{"1|1", "2|2", "3|30", "4|40", "5|50"}));
     // Still one row at most.
@@ -193,8 +217,8 @@ TEST_F(NestingWrites, ReturningAndRowCount)
                               "; :R := SQL%ROWCOUNT; END;"),
                   "4");
         // More rows than RETURNING INTO takes: nothing changed.
-        EXPECT_TRUE(blockResult("DECLARE V NUMBER; BEGIN UPDATE T SET N = " + deepValue(depth, "SELECT 0 FROM DUAL") +
-                                " RETURNING N INTO V; :R := V; END;")
+        EXPECT_TRUE(blockResult("DECLARE V NUMBER; BEGIN UPDATE T SET N = " +
+                                deepValue(depth, "SELECT 0 FROM DUAL") + " RETURNING N INTO V; :R := V; END;")
                         .startsWith("ORA-01422"));
         EXPECT_EQ(table(), (QStringList{"1|11", "2|131", "4|41", "5|51"}));
     }
@@ -215,8 +239,10 @@ TEST_F(NestingWrites, TriggersAndChecksHold)
         EXPECT_EQ(exec("UPDATE T SET N = " + deepValue(depth, "SELECT SUM(U.N) FROM T U WHERE U.ID <> T.ID") +
                        " WHERE ID > 3"),
                   2);
-        EXPECT_EQ(rows("SELECT ID, OLD_N, NEW_N FROM LOG ORDER BY ID"), (QStringList{"4|40|110", "5|50|100"}));
-        EXPECT_TRUE(error("UPDATE T SET N = " + deepValue(depth, "SELECT SUM(N) * 5 FROM T")).startsWith("ORA-02290"));
+        EXPECT_EQ(rows("SELECT ID, OLD_N, NEW_N FROM LOG ORDER BY ID"),
+                  (QStringList{"4|40|110", "5|50|100"}));
+        EXPECT_TRUE(error("UPDATE T SET N = " + deepValue(depth, "SELECT SUM(N) * 5 FROM T"))
+                        .startsWith("ORA-02290"));
         EXPECT_EQ(rows("SELECT COUNT(*) FROM LOG"), QStringList{"2"});
     }
 }
@@ -229,7 +255,8 @@ TEST_F(NestingWrites, AnotherSessionSeesCommittedRowsOnly)
     exec("COMMIT");
     EXPECT_EQ(exec("UPDATE T SET N = " + deepValue(100, "SELECT SUM(U.N) FROM T U WHERE U.ID <> T.ID")), 5);
     EXPECT_EQ(rows(*other, "SELECT ID, N FROM T ORDER BY ID"), kStart);
-    EXPECT_TRUE(error("UPDATE T SET ID = " + deepValue(100, "SELECT MAX(ID) + 1 FROM T")).startsWith("ORA-00001"));
+    EXPECT_TRUE(
+        error("UPDATE T SET ID = " + deepValue(100, "SELECT MAX(ID) + 1 FROM T")).startsWith("ORA-00001"));
     exec("COMMIT");
     const QStringList after{"1|140", "2|130", "3|120", "4|110", "5|100"};
     EXPECT_EQ(rows(*other, "SELECT ID, N FROM T ORDER BY ID"), after);

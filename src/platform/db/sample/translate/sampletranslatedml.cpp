@@ -422,15 +422,17 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
         m_out->triggerColumns.push_back(index);
         values << sets[static_cast<qsizetype>(i)].mid(quoteName(table->columns[index].name).size() + 3);
     }
-    // SQLite works the SET values out row by row as it writes: a subquery there that reads the
-    // table itself would see the rows already changed. Such an UPDATE reads its rows first.
+    // SQLite works the WHERE and SET values out row by row as it writes: a subquery there that
+    // reads the table itself would see the rows already changed. Such an UPDATE reads its rows
+    // first.
     const QString target = quoteName(table->sqliteName);
-    const bool setsReadTarget =
+    const bool readsTarget =
+        where.contains(target) ||
         std::any_of(values.begin(), values.end(), [&](const QString& v) { return v.contains(target); });
     rowsQuery(*table,
               QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1%4")
                   .arg(s.emitAlias, values.join(QStringLiteral(", ")), target, where),
-              setsReadTarget);
+              readsTarget);
     return m_out;
 }
 
@@ -447,8 +449,8 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     const QString where = dmlWhere(st, *table, scope);
     sql += where;
     m_out->sql = sql + returningClause(st, *table);
-    const QString rows =
-        QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3").arg(s.emitAlias, quoteName(table->sqliteName), where);
+    const QString rows = QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3")
+                             .arg(s.emitAlias, quoteName(table->sqliteName), where);
     if (!table->triggeredChildren.empty())
         m_out->triggerRows = rows;
     else
