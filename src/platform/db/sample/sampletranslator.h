@@ -96,6 +96,10 @@ RowExpression TranslateRowExpression(const QString& expression, const TableDef& 
 void SplitDeepExpressions(Translation& translation);
 // A condition or expression over a row, SQLite text, with its deep expressions cut out the same way.
 QString SplitDeepExpressions(const QString& sql);
+// A generated column's expression, SQLite text, with its deep expressions cut out into parts
+// called as deterministic functions; as it is when it calls a function SQLite would not take
+// in a generated column.
+QString SplitDeepGeneratedExpression(const QString& sql);
 // Registers ora_nested on a session's connection.
 void RegisterNestedExpressions(sqlite3* db);
 // An aggregate or window function of SQLite's or the sample's own, by its SQLite name.
