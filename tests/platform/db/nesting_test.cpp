@@ -1,6 +1,7 @@
 // Deeply nested statements through the driver: the sample database refuses what is too deep
 // with ORA-03095 and keeps running; statements of a sensible depth work as before.
 
+#include "nestingtext.h"
 #include "sampletestenv.h"
 
 #include "platform/db/sample/samplesql.h"
@@ -10,11 +11,6 @@
 using namespace dbtest;
 
 namespace {
-
-QString times(const char* text, int n)
-{
-    return QString::fromLatin1(text).repeated(n);
-}
 
 const QString kTooDeep =
     QStringLiteral("ORA-03095: expression level is too deep, maximum %1").arg(sample::kMaxNestingDepth);
@@ -288,11 +284,11 @@ TEST_F(Nesting, DeepSubqueriesRun)
     // An error deep inside is the statement's error.
     EXPECT_TRUE(error(times("SELECT (", 60) + "SELECT ID FROM T" + times(") FROM DUAL", 60))
                     .startsWith("ORA-01427: single-row subquery returns more than one row"));
-    // A statement that writes keeps its subqueries in one piece: refused, nothing written.
-    const QString update =
-        error("UPDATE T SET N = 0 WHERE ID IN " + times("(SELECT ID FROM T WHERE ID IN ", 60) +
-              "(SELECT ID FROM U)" + times(")", 60));
-    EXPECT_TRUE(update.startsWith("ORA-03095: expression level is too deep")) << update.toStdString();
+    // MERGE keeps its subqueries in one piece: refused, nothing written.
+    const QString merge =
+        error("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
+              times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60));
+    EXPECT_TRUE(merge.startsWith("ORA-03095: expression level is too deep")) << merge.toStdString();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T WHERE N = 0"), QStringList{"0"});
 }
 
@@ -458,6 +454,50 @@ TEST_F(Nesting, DeepCheckConditionsHold)
     EXPECT_TRUE(
         error("UPDATE C SET N = 12").startsWith("ORA-02290: check constraint (SCOTT.C_SMALL) violated"));
     EXPECT_EQ(rows("SELECT N FROM C"), QStringList{"7"});
+}
+
+// A virtual column's expression deeper than SQLite's parser takes is worked out as its rows
+// are read, made by CREATE TABLE and by ALTER TABLE ADD and MODIFY alike.
+TEST_F(Nesting, DeepVirtualColumnsRun)
+{
+    // Each level adds 1; a NULL becomes 0 at the first.
+    const auto deep = [](int levels, const QString& inner) {
+        QString e = inner;
+        for (int level = 0; level < levels; ++level)
+            e = QStringLiteral("NVL(%1 + 1, 0)").arg(e);
+        return e;
+    };
+    std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
+    for (const int levels : {40, 100}) {
+        SCOPED_TRACE(levels);
+        const QString l = QString::number(levels);
+        exec("CREATE TABLE V (N NUMBER, S VARCHAR2(10), D AS (" + deep(levels, "N") + "))");
+        exec("INSERT INTO V (N, S) VALUES (1, 'a')");
+        exec("INSERT INTO V (N, S) VALUES (NULL, 'bc')");
+        EXPECT_EQ(rows("SELECT S, D FROM V ORDER BY S"),
+                  (QStringList{"a|" + QString::number(1 + levels), "bc|" + QString::number(levels - 1)}));
+        EXPECT_EQ(exec("UPDATE V SET N = 5 WHERE S = 'bc'"), 1);
+        EXPECT_EQ(rows("SELECT S FROM V WHERE D = " + QString::number(5 + levels)), QStringList{"bc"});
+        exec("CREATE INDEX V_D ON V (D)");
+        EXPECT_EQ(rows("SELECT S FROM V WHERE D > " + l + " ORDER BY D"), (QStringList{"a", "bc"}));
+        exec("ALTER TABLE V ADD (E AS (" + deep(levels, "LENGTH(S)") + "))");
+        EXPECT_EQ(rows("SELECT S, E FROM V ORDER BY S"),
+                  (QStringList{"a|" + QString::number(1 + levels), "bc|" + QString::number(2 + levels)}));
+        exec("ALTER TABLE V MODIFY (E AS (" + deep(levels, "N * 2") + "))");
+        EXPECT_EQ(rows("SELECT S, E FROM V ORDER BY S"),
+                  (QStringList{"a|" + QString::number(2 + levels), "bc|" + QString::number(10 + levels)}));
+        EXPECT_TRUE(error("UPDATE V SET D = 1").startsWith("ORA-54017"));
+        exec("COMMIT");
+        EXPECT_EQ(rows(*other, "SELECT S, D, E FROM V ORDER BY S"),
+                  (QStringList{"a|" + QString::number(1 + levels) + "|" + QString::number(2 + levels),
+                               "bc|" + QString::number(5 + levels) + "|" + QString::number(10 + levels)}));
+        exec("DROP TABLE V PURGE");
+    }
+    // A function SQLite would not take in the column itself goes into no part.
+    exec("CREATE FUNCTION F (X NUMBER) RETURN NUMBER DETERMINISTIC IS BEGIN RETURN X; END;");
+    const QString refused = error("CREATE TABLE W (N NUMBER, D AS (" + deep(100, "F(N)") + "))");
+    EXPECT_TRUE(refused.startsWith("ORA-03095")) << refused.toStdString();
+    EXPECT_TRUE(error("SELECT * FROM W").startsWith("ORA-00942"));
 }
 
 TEST_F(Nesting, SensibleDepthsStillWork)

@@ -197,8 +197,9 @@ void* statistic(Statistic kind)
 }
 
 const SampleAggregate kSampleAggregates[] = {
-    // A scalar subquery yields one row at most (ORA-01427 otherwise).
-    {"ora_single", 1, nullptr, singleStep, singleFinal},
+    // A scalar subquery yields one row at most (ORA-01427 otherwise). A second argument, a
+    // column of the subquery's own, is not read.
+    {"ora_single", -1, nullptr, singleStep, singleFinal},
     {"ora_listagg", -1, nullptr, listaggStep, listaggFinal},
     {"ora_median", 1, statistic(Statistic::Median), statisticStep, statisticFinal},
     {"ora_variance", 1, statistic(Statistic::Variance), statisticStep, statisticFinal},

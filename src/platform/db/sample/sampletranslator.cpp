@@ -138,9 +138,12 @@ QString TranslateRowCondition(const QString& condition, const TableDef& table, c
 RowExpression TranslateRowExpression(const QString& expression, const TableDef& table,
                                      SampleDatabase& database, const SessionContext& session)
 {
-    translator::Translator translator(database, session);
-    const translator::Out out = translator.rowExpression(expression, table);
-    return {out.sql, out.type};
+    translator::Out out;
+    RunWithNestingRoom([&] {
+        translator::Translator translator(database, session);
+        out = translator.rowExpression(expression, table);
+    });
+    return {SplitDeepGeneratedExpression(out.sql), out.type};
 }
 
 } // namespace sample

@@ -60,6 +60,11 @@ struct Translation
     std::vector<int> triggerColumns;
     // RETURNING's values over the row's columns.
     QString triggerReturning;
+    // INSERT, UPDATE or DELETE of a table without triggers: its rows query as `triggerRows`
+    // would be. A statement too deep for SQLite in one piece reads its rows with it first and
+    // writes them row by row, so that its subqueries, cut into parts, see the table as it was
+    // when the statement began.
+    QString snapshotRows;
     // DML on a view that its INSTEAD OF triggers do: `triggerRows` gives the old values of all
     // the view's columns (UPDATE, DELETE), then the new values of `triggerColumns`.
     bool insteadOf = false;
@@ -91,6 +96,10 @@ RowExpression TranslateRowExpression(const QString& expression, const TableDef& 
 void SplitDeepExpressions(Translation& translation);
 // A condition or expression over a row, SQLite text, with its deep expressions cut out the same way.
 QString SplitDeepExpressions(const QString& sql);
+// A generated column's expression, SQLite text, with its deep expressions cut out into parts
+// called as deterministic functions; as it is when it calls a function SQLite would not take
+// in a generated column.
+QString SplitDeepGeneratedExpression(const QString& sql);
 // Registers ora_nested on a session's connection.
 void RegisterNestedExpressions(sqlite3* db);
 // An aggregate or window function of SQLite's or the sample's own, by its SQLite name.

@@ -13,7 +13,11 @@
 // original (literals holding such characters are written as hexadecimal first). In a plain
 // SELECT, a deep query of rows (IN, EXISTS, FROM) that reads nothing of the statement moves
 // to a named query before it instead. A statement that writes keeps its subqueries: a part
-// would read the tables apart from the statement's own view of them.
+// would read the tables apart from the statement's own view of them. An INSERT, UPDATE or
+// DELETE still too deep then reads the rows it works on first, by a query whose subqueries
+// are cut as any query's, and writes them row by row (as on a table with triggers). A
+// generated column's parts are called through ora_nested_pure, deterministic as SQLite wants
+// there, when every function the expression calls is.
 
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -33,6 +37,9 @@ namespace {
 
 // The parser stack entries a part's expression takes; an expression this high is cut.
 constexpr int kPartHeight = 30;
+// A query of rows that reads nothing of the statement moves out lower: cut out with the
+// condition around it instead, it would run again for each row of the query above.
+constexpr int kHoistHeight = 20;
 // A text whose groups take fewer entries than this is left as it is: SQLite takes it.
 constexpr int kDepthLeftAlone = 72;
 // SQLite takes at most 127 arguments of a function.
@@ -512,9 +519,9 @@ std::optional<Part> cutOut(const QString& unit, const QSet<QString>& named, bool
     return out;
 }
 
-// The call of a part in place of its unit; null when it would take too many values. A
-// part that runs `once` is run at its first call in a run of the calling statement.
-std::optional<QString> partCall(const Part& part, bool once)
+// The call of a part in place of its unit through `function`; null when it would take too
+// many values.
+std::optional<QString> partCall(const Part& part, QLatin1String function)
 {
     if (part.values.size() > kMostValues)
         return std::nullopt;
@@ -522,7 +529,7 @@ std::optional<QString> partCall(const Part& part, bool once)
     if (!literal)
         return std::nullopt;
     // A space apart from a word before it ("NOT(" ...).
-    QString call = (once ? QStringLiteral(" ora_nested_once(") : QStringLiteral(" ora_nested(")) + *literal;
+    QString call = QLatin1Char(' ') + function + QLatin1Char('(') + *literal;
     for (const QString& v : part.values)
         call += QStringLiteral(", ") + v;
     return call + QLatin1Char(')');
@@ -670,8 +677,9 @@ bool sqliteParses(const QString& sql)
            !message.startsWith(QLatin1String("Expression tree is too large"));
 }
 
-// `expression`: the text is a condition or value over a row, not a statement.
-QString splitText(const QString& input, bool expression = false)
+// `expression`: the text is a condition or value over a row, not a statement. `cut` tells
+// whether the text was rewritten. `pure`: its parts are called as deterministic functions.
+QString splitText(const QString& input, bool expression = false, bool* cut = nullptr, bool pure = false)
 {
     // A quick look first: most texts are far from the limit, and a text SQLite takes is left
     // as it is.
@@ -679,6 +687,8 @@ QString splitText(const QString& input, bool expression = false)
     if (stackDepth(input, tokens) < kDepthLeftAlone ||
         sqliteParses(expression ? QStringLiteral("SELECT ") + input : input))
         return input;
+    if (cut)
+        *cut = true;
     const QString sql = withoutShiftedCharacters(input, tokens);
     if (sql.size() != input.size())
         tokens = sqliteTokens(sql);
@@ -715,7 +725,7 @@ QString splitText(const QString& input, bool expression = false)
         const bool value = done.kind == Group::Call || done.kind == Group::Case ||
                            done.kind == Group::Condition ||
                            (done.kind == Group::Paren && (done.query ? !done.columns : !done.comma));
-        if (done.query && done.kind != Group::Paren && hoists && height >= kPartHeight) {
+        if (done.query && done.kind != Group::Paren && hoists && height >= kHoistHeight) {
             const std::optional<Part> part = cutOut(done.text, named);
             if (part && standsAlone(*part)) {
                 const QString name = QStringLiteral("$deep%1").arg(hoisted.size() + 1);
@@ -732,7 +742,10 @@ QString splitText(const QString& input, bool expression = false)
             const std::optional<Part> part = cutOut(done.text, unseen, done.kind == Group::Condition);
             // A query that reads nothing of the statement gives the same value each time.
             const bool once = part && done.queries && standsAlone(*part);
-            if (const std::optional<QString> call = part ? partCall(*part, once) : std::nullopt) {
+            const QLatin1String function = pure   ? QLatin1String("ora_nested_pure")
+                                           : once ? QLatin1String("ora_nested_once")
+                                                  : QLatin1String("ora_nested");
+            if (const std::optional<QString> call = part ? partCall(*part, function) : std::nullopt) {
                 done.text = *call;
                 height = 3;
             }
@@ -893,7 +906,14 @@ void nested(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void SplitDeepExpressions(Translation& translation)
 {
-    translation.sql = splitText(translation.sql);
+    bool cut = false;
+    translation.sql = splitText(translation.sql, false, &cut);
+    if (cut && !translation.snapshotRows.isEmpty() && translation.followUps.empty() &&
+        !sqliteParses(translation.sql)) {
+        translation.triggerRows = std::move(translation.snapshotRows);
+        translation.appendSql.clear();
+    }
+    translation.snapshotRows.clear();
     if (!translation.appendSql.isEmpty())
         translation.appendSql = splitText(translation.appendSql);
     for (SqlStep& step : translation.followUps)
@@ -909,6 +929,61 @@ QString SplitDeepExpressions(const QString& sql)
     return splitText(sql, true);
 }
 
+namespace {
+
+// Whether each function `sql` calls is one SQLite takes in a generated column, deterministic
+// and innocuous as the sample registers it; a function it does not know is not.
+bool callsPureFunctionsOnly(const QString& sql)
+{
+    struct Catalog
+    {
+        sqlite3* db = nullptr;
+        SessionContext context;
+        Catalog()
+        {
+            if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                RegisterFunctions(db, &context);
+        }
+        ~Catalog() { sqlite3_close_v2(db); }
+    };
+    thread_local Catalog catalog;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(catalog.db,
+                       "SELECT count(*), total((flags & ?2) = ?2) FROM pragma_function_list WHERE name = ?1",
+                       -1, &stmt, nullptr);
+    bool pure = stmt != nullptr;
+    const std::vector<SqliteToken> tokens = sqliteTokens(sql);
+    QSet<QString> checked;
+    for (size_t i = 0; pure && i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind != SqliteToken::Word || tokens[i + 1].kind != SqliteToken::Open)
+            continue;
+        const QString upper = upperWord(sql, tokens[i]);
+        if (upper == QLatin1String("CAST") || leadsToValue(upper) || opensNoExpression(upper) ||
+            checked.contains(upper))
+            continue;
+        checked.insert(upper);
+        const QByteArray name = upper.toLower().toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 2, SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS);
+        pure = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0 &&
+               sqlite3_column_int(stmt, 0) == sqlite3_column_int(stmt, 1);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return pure;
+}
+
+} // namespace
+
+QString SplitDeepGeneratedExpression(const QString& sql)
+{
+    bool cut = false;
+    const QString split = splitText(sql, true, &cut, true);
+    // A part runs as a statement of its own, out of SQLite's sight: only what SQLite takes in
+    // the column itself may go into one.
+    return cut && callsPureFunctionsOnly(sql) ? split : sql;
+}
+
 void RegisterNestedExpressions(sqlite3* db)
 {
     // Innocuous: a view's text may call it; it runs nothing but one query of one value.
@@ -917,6 +992,10 @@ void RegisterNestedExpressions(sqlite3* db)
     // A part of a query that reads nothing of its calling statement: one value for each run.
     static int once = 1;
     sqlite3_create_function_v2(db, "ora_nested_once", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, &once, nested,
+                               nullptr, nullptr, nullptr);
+    // A part of a generated column's expression: of pure functions only, so deterministic.
+    sqlite3_create_function_v2(db, "ora_nested_pure", -1,
+                               SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nested,
                                nullptr, nullptr, nullptr);
 }
 

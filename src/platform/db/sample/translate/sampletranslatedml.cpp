@@ -190,10 +190,8 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         }
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
         sql += returningClause(st, *table);
-        if (table->triggers) {
-            values.removeLast(); // the rowid: the row-by-row insert takes its own
-            m_out->triggerRows = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
-        }
+        values.removeLast(); // the rowid: the row-by-row insert takes its own
+        rowsQuery(*table, QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")));
     } else {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
@@ -210,17 +208,13 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         const QString rows =
             QStringLiteral("SELECT %1 FROM (%2) AS \"$Q\"").arg(values.join(QStringLiteral(", ")), sub);
         sql += rows;
-        if (table->triggers)
-            m_out->triggerRows = rows;
+        rowsQuery(*table, rows);
     }
-    if (table->triggers) {
-        m_out->triggerColumns = targetColumns;
-        for (size_t i = 0; i < table->columns.size(); ++i)
-            if (!table->columns[i].defaultText.trimmed().isEmpty() &&
-                std::find(targetColumns.begin(), targetColumns.end(), static_cast<int>(i)) ==
-                    targetColumns.end())
-                m_out->triggerColumns.push_back(static_cast<int>(i));
-    }
+    m_out->triggerColumns = targetColumns;
+    for (size_t i = 0; i < table->columns.size(); ++i)
+        if (!table->columns[i].defaultText.trimmed().isEmpty() &&
+            std::find(targetColumns.begin(), targetColumns.end(), static_cast<int>(i)) == targetColumns.end())
+            m_out->triggerColumns.push_back(static_cast<int>(i));
     m_out->sql = sql;
     return m_out;
 }
@@ -293,6 +287,14 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     return m_out;
 }
 
+void Translator::rowsQuery(const TableDef& table, const QString& rows, bool readFirst)
+{
+    if (table.triggers || readFirst)
+        m_out->triggerRows = rows;
+    else
+        m_out->snapshotRows = rows;
+}
+
 void checkValueCount(size_t given, size_t wanted, int pos)
 {
     if (given > wanted)
@@ -359,8 +361,7 @@ QString Translator::returningClause(const Statement& st, const TableDef& table)
         m_out->returningColumns.push_back(c);
     }
     m_out->returningInto = st.returningInto;
-    if (table.triggers)
-        m_out->triggerReturning = values.join(QStringLiteral(", "));
+    m_out->triggerReturning = values.join(QStringLiteral(", "));
     return QStringLiteral(" RETURNING ") + values.join(QStringLiteral(", "));
 }
 
@@ -414,18 +415,24 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
     const QString where = dmlWhere(st, *table, scope);
     sql += where;
     m_out->sql = sql + returningClause(st, *table);
-    if (table->triggers) {
-        // Each "COL = value" of the SET list gives its value to the rows query.
-        QStringList values;
-        for (size_t i = 0; i < st.sets.size(); ++i) {
-            const int index = table->columnIndex(st.sets[i].columns.first());
-            m_out->triggerColumns.push_back(index);
-            values << sets[static_cast<qsizetype>(i)].mid(quoteName(table->columns[index].name).size() + 3);
-        }
-        m_out->triggerRows =
-            QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1%4")
-                .arg(s.emitAlias, values.join(QStringLiteral(", ")), quoteName(table->sqliteName), where);
+    // Each "COL = value" of the SET list gives its value to the rows query.
+    QStringList values;
+    for (size_t i = 0; i < st.sets.size(); ++i) {
+        const int index = table->columnIndex(st.sets[i].columns.first());
+        m_out->triggerColumns.push_back(index);
+        values << sets[static_cast<qsizetype>(i)].mid(quoteName(table->columns[index].name).size() + 3);
     }
+    // SQLite works the WHERE and SET values out row by row as it writes: a subquery there that
+    // reads the table itself would see the rows already changed. Such an UPDATE reads its rows
+    // first.
+    const QString target = quoteName(table->sqliteName);
+    const bool readsTarget =
+        where.contains(target) ||
+        std::any_of(values.begin(), values.end(), [&](const QString& v) { return v.contains(target); });
+    rowsQuery(*table,
+              QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1%4")
+                  .arg(s.emitAlias, values.join(QStringLiteral(", ")), target, where),
+              readsTarget);
     return m_out;
 }
 
@@ -442,9 +449,12 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     const QString where = dmlWhere(st, *table, scope);
     sql += where;
     m_out->sql = sql + returningClause(st, *table);
-    if (table->triggers || !table->triggeredChildren.empty())
-        m_out->triggerRows = QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3")
-                                 .arg(s.emitAlias, quoteName(table->sqliteName), where);
+    const QString rows = QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3")
+                             .arg(s.emitAlias, quoteName(table->sqliteName), where);
+    if (!table->triggeredChildren.empty())
+        m_out->triggerRows = rows;
+    else
+        rowsQuery(*table, rows);
     return m_out;
 }
 

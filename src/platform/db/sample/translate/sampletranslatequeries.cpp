@@ -1051,7 +1051,12 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         m_windowAllowed = true;
         Out o = expr(*item.expr, scope);
         m_windowAllowed = false;
-        if (singleRow)
+        // A column of the block itself holds the count to the block: an item of outer
+        // values only would make ora_single an aggregate of the query around it.
+        if (singleRow && !scope.sources.empty() && !scope.sources.front().columns.empty())
+            o.sql = QStringLiteral("ora_single(%1, %2)")
+                        .arg(o.sql, scope.sources.front().ref(scope.sources.front().columns.front().name));
+        else if (singleRow)
             o.sql = QStringLiteral("ora_single(%1)").arg(o.sql);
         anyAggregate = anyAggregate || hasAggregate(*item.expr);
         const QString label = item.alias.isEmpty() ? item.label : item.alias;

@@ -213,6 +213,9 @@ private:
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
     // The value an INSERT stores in a column (DEFAULT ON NULL replaces a NULL).
     QString insertedValue(const Out& value, const ColumnDef& column, const TableDef& table);
+    // The query of the rows an INSERT, UPDATE or DELETE on `table` works on: `triggerRows`
+    // with triggers or when the rows must be read before any is written, else `snapshotRows`.
+    void rowsQuery(const TableDef& table, const QString& rows, bool readFirst = false);
     // " RETURNING ..." over the modified row of `table`, with the INTO binds noted.
     QString returningClause(const Statement& st, const TableDef& table);
     // "COL = value" of each SET clause; ON-clause columns of a MERGE (`onColumns`) refused.
