@@ -1897,6 +1897,9 @@ qzdb::StatementKind ClassifyStatement(const QString& sql)
         }
     }
     const QStringView first = words[0];
+    // <<label>> before a block
+    if (first.isEmpty() && QStringView(sql).mid(i).startsWith(QLatin1String("<<")))
+        return K::Execute;
     const auto firstIs = [&](const char* word) { return classifiedWordIs(first, QLatin1StringView(word)); };
     if (firstIs("SELECT") || firstIs("WITH")) {
         try {

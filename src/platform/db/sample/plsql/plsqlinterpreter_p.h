@@ -149,6 +149,10 @@ struct Scope
     QHash<QString, ExceptionInfo> exceptions;
     QMultiHash<QString, SubprogramRef> subprograms;
     PackageInstance* package = nullptr;
+    // What qualifies its names (outer.x): a block's or loop's label; a subprogram's name on
+    // its parameters and on its body's declarations.
+    const QString* label = nullptr;
+    bool subprogram = false;
 };
 
 struct PackageInstance
@@ -359,7 +363,10 @@ private:
     // The variable a name's first step names, looked up once per scope it is evaluated in: a
     // scope's declarations are made before its statements run and a node is evaluated once
     // in them, so what the lookup found stays true while the scope lives.
+    // The variable a name's first step is (through its qualifier: PLS-00302 when the label's
+    // scope has none), or none.
     Variable* findHead(const Expr& e, Scope* scope);
+    Variable* findQualified(Scope* scope, const QString& qualifier, const QString& name);
 
     Variable* findVar(Scope* scope, const QString& name);
 

@@ -9,6 +9,11 @@ bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
     if (e.kind != ExprKind::Path || e.path.empty())
         return false;
     const Segment& head = e.path[0];
+    if (!e.qualifier.isEmpty()) {
+        // Unknown there: SQL's to resolve (a table's alias of that name) or to report.
+        const Variable* v = findQualified(scope, e.qualifier, head.name);
+        return v && !v->cursor;
+    }
     if (Variable* v = findVar(scope, head.name))
         return !v->cursor;
     if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].hasArgs) {
@@ -55,7 +60,7 @@ bool Interpreter::mayBeColumn(const Expr& e, Scope* scope)
         return false;
     if (e.path.size() > 1)
         return true;
-    const Variable* v = findVar(scope, e.path[0].name);
+    const Variable* v = findHead(e, scope);
     return v && v->type && v->type->kind == Type::Kind::Scalar;
 }
 
@@ -144,9 +149,8 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
         }
         binds.push_back(c.expr.get());
         // A collection of a schema type goes as its rows, which TABLE() reads.
-        const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
-                                ? findVar(scope, c.expr->path[0].name)
-                                : nullptr;
+        const Variable* v =
+            c.expr->path.size() == 1 && !c.expr->path[0].hasArgs ? findHead(*c.expr, scope) : nullptr;
         const bool collection = v && v->type && v->type->kind == Type::Kind::Collection;
         const bool declaredInPlsql = collection && v->type->owner.isEmpty();
         rowBinds.push_back(collection && (!declaredInPlsql || InsideTable(src, c.start)));
