@@ -1,9 +1,14 @@
 // Object and collection types in PL/SQL and SQL on the sample database: member and static
 // methods of a type body, SELF, the attribute constructor and the body's own constructors,
-// atomically null objects; TABLE() over collection values; the seed's pipelined function and
-// its unit left with compile errors.
+// atomically null objects; object values in SQL (constructors, object columns, attributes and
+// member functions through a table's alias); TABLE() over collection values; the seed's
+// pipelined function and its unit left with compile errors.
 
 #include "sampletestenv.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
 
 using dbtest::SampleFixture;
 
@@ -93,6 +98,34 @@ protected:
              "    RETURN A;\n"
              "  END;\n"
              "END;");
+    }
+};
+
+// The types of the object values in SQL, and a table with object columns.
+void CreatePointTypes(const std::function<void(const char*)>& exec)
+{
+    exec("CREATE TYPE T_POINT AS OBJECT (\n  X NUMBER,\n  Y NUMBER,\n  MEMBER FUNCTION DIST RETURN NUMBER,\n"
+         "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT,\n"
+         "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2\n)");
+    exec("CREATE TYPE BODY T_POINT AS\n"
+         "  MEMBER FUNCTION DIST RETURN NUMBER IS\n  BEGIN\n    RETURN ABS(X) + ABS(Y);\n  END;\n"
+         "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT IS\n  BEGIN\n"
+         "    RETURN T_POINT(X + DX, SELF.Y + DY);\n  END;\n"
+         "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+         "    RETURN P_PREFIX || '(' || X || ',' || Y || ')';\n  END;\nEND;");
+    exec("CREATE TYPE T_SPOT AS OBJECT (NAME VARCHAR2(20), AT T_POINT, SEEN DATE)");
+    exec("CREATE TABLE SHAPES (ID NUMBER, P T_POINT)");
+    exec("CREATE TABLE SPOTS (ID NUMBER, S T_SPOT)");
+    exec("CREATE FUNCTION ORIGIN RETURN T_POINT IS\nBEGIN\n  RETURN T_POINT(0, 0);\nEND;");
+}
+
+class ObjectValues : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        CreatePointTypes([this](const char* sql) { exec(QString::fromUtf8(sql)); });
     }
 };
 
@@ -292,4 +325,119 @@ TEST_F(SeedUnits, PipelinedFunctionAndInvalidProcedureAreThere)
     EXPECT_EQ(rows(*owner, "SELECT COLUMN_VALUE FROM TABLE(TEA_TOP_PRODUCTS(3))"), best);
     EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'"),
               QStringList{"0"});
+}
+
+TEST_F(ObjectValues, ConstructedStoredAndReadThroughAliases)
+{
+    expectCases({
+        {"SELECT T_POINT(3, 4) FROM DUAL", {"T_POINT(3, 4)"}},
+        {"SELECT T_POINT(-1.5, NULL), T_POINT(3, -4).DIST() FROM DUAL", {"T_POINT(-1.5, NULL)|7"}},
+    });
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(3, 4))");
+    exec("INSERT INTO SHAPES VALUES (2, T_POINT(6, 8))");
+    exec("INSERT INTO SHAPES (ID) VALUES (3)");
+    exec("INSERT INTO SHAPES SELECT 4, s.P.MOVED(0, 1) FROM SHAPES s WHERE s.ID = 1");
+    expectCases({
+        {"SELECT s.ID, s.P FROM SHAPES s ORDER BY 1",
+         {"1|T_POINT(3, 4)", "2|T_POINT(6, 8)", "3|<null>", "4|T_POINT(3, 5)"}},
+        // Attributes and member functions; a NULL object gives NULL for both.
+        {"SELECT s.P.X, s.P.DIST(), s.P.LABEL('p') FROM SHAPES s WHERE s.ID < 4 ORDER BY s.ID",
+         {"3|7|p(3,4)", "6|14|p(6,8)", "<null>|<null>|<null>"}},
+        // In WHERE and ORDER BY.
+        {"SELECT s.ID FROM SHAPES s WHERE s.P.DIST() > 7.5 AND s.P.Y >= 5 ORDER BY s.P.DIST() DESC",
+         {"2", "4"}},
+        {"SELECT s.ID FROM SHAPES s ORDER BY s.P.Y DESC NULLS LAST", {"2", "4", "1", "3"}},
+        // A member function returning an object, and calls on what it returns.
+        {"SELECT s.P.MOVED(3, 4), s.P.MOVED(3, 4).DIST() FROM SHAPES s WHERE s.ID = 2",
+         {"T_POINT(9, 12)|21"}},
+        // A stored function returning an object.
+        {"SELECT ORIGIN(), ORIGIN().DIST() FROM DUAL", {"T_POINT(0, 0)|0"}},
+    });
+    EXPECT_EQ(exec("UPDATE SHAPES s SET s.P = T_POINT(0, 2) WHERE s.ID = 3"), 1);
+    // Objects inside objects, texts with quotes and dates.
+    exec("INSERT INTO SPOTS VALUES (1, T_SPOT('it''s', T_POINT(3, 4), DATE '2026-03-04'))");
+    exec("INSERT INTO SPOTS VALUES (2, T_SPOT('none', NULL, NULL))");
+    expectCases({
+        {"SELECT s.P.DIST() FROM SHAPES s WHERE s.ID = 3", {"2"}},
+        {"SELECT sp.S FROM SPOTS sp ORDER BY sp.ID",
+         {"T_SPOT('it''s', T_POINT(3, 4), '2026-03-04 00:00:00')", "T_SPOT('none', NULL, NULL)"}},
+        {"SELECT sp.S.NAME, sp.S.AT.Y, sp.S.AT.DIST(), TO_CHAR(sp.S.SEEN + 1, 'YYYY/MM/DD') FROM SPOTS sp "
+         "ORDER BY sp.ID",
+         {"it's|4|7|2026/03/05", "none|<null>|<null>|<null>"}},
+        // The dictionary names the object type.
+        {"SELECT COLUMN_NAME, DATA_TYPE, NVL(DATA_TYPE_OWNER, '-') FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
+         "'SHAPES' ORDER BY COLUMN_ID",
+         {"ID|NUMBER|-", "P|T_POINT|SCOTT"}},
+    });
+}
+
+TEST_F(ObjectValues, WrongUsesFailAsOracle)
+{
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(3, 4))");
+    expectCases({
+        {"SELECT s.P.Z FROM SHAPES s", {}, "ORA-00904: \"S\".\"P\".\"Z\": invalid identifier"},
+        {"SELECT s.P.NOPE() FROM SHAPES s", {}, "ORA-00904: \"S\".\"P\".\"NOPE\": invalid identifier"},
+        // An attribute is reached through the table's alias only.
+        {"SELECT P.X FROM SHAPES", {}, "ORA-00904: \"P\".\"X\": invalid identifier"},
+        {"SELECT s.ID.X FROM SHAPES s", {}, "ORA-00904: \"S\".\"ID\".\"X\": invalid identifier"},
+        {"SELECT T_POINT(1) FROM DUAL",
+         {},
+         "ORA-02315: incorrect number of arguments for default constructor"},
+        {"SELECT T_POINT('a', 1) FROM DUAL", {}, "ORA-01722: invalid number"},
+        {"SELECT s.P.DIST(1) FROM SHAPES s",
+         {},
+         "ORA-06553: PLS-306: wrong number or types of arguments in call to 'DIST'"},
+        {"INSERT INTO SHAPES VALUES (2, 5)",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got NUMBER"},
+        {"INSERT INTO SHAPES VALUES (2, 'T_POINT(1, 2)')",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got CHAR"},
+        {"INSERT INTO SHAPES (ID) SELECT s.P FROM SHAPES s",
+         {},
+         "ORA-00932: inconsistent datatypes: expected NUMBER got SCOTT.T_POINT"},
+        {"INSERT INTO SPOTS VALUES (1, T_SPOT('x', 1, NULL))",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got NUMBER"},
+        {"SELECT COUNT(*) FROM SHAPES", {"1"}},
+    });
+}
+
+// What one process stored, quillstone-sql reads as the object's text and through its methods.
+TEST(SampleObjectValuesOfTwoProcesses, AnotherProcessReadsTheObjects)
+{
+    TestEnv::TempFolders folders;
+    const QString identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/objects.db");
+    {
+        auto database = sample::SampleDatabase::open(identifier);
+        TqzConnection connection;
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+        connection.setParam(QStringLiteral("Database"), identifier);
+        connection.open();
+        auto run = [&](const char* sql) {
+            TqzQuery query;
+            query.setConnection(&connection);
+            query.setSQL(QString::fromUtf8(sql));
+            query.execSQL();
+        };
+        CreatePointTypes(run);
+        run("INSERT INTO SHAPES VALUES (7, T_POINT(6, 8))");
+        run("COMMIT");
+        connection.close();
+    }
+    const QString script = folders.root() + QStringLiteral("/read.sql");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT s.ID || '=' || s.P.X || '/' || s.P.DIST() AS R FROM SHAPES s;\n"
+               "SELECT s.P FROM SHAPES s;\n"
+               "EXIT\n");
+    file.close();
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, script});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QLatin1String("7=6/14"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("T_POINT(6, 8)"))) << output.toStdString();
 }

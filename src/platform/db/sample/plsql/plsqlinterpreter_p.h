@@ -301,9 +301,14 @@ public:
     void runBlock(const Unit& unit, SampleSession::Result& result);
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
+    // With `self`, the member function `name` of the object type OWNER.PACKAGENAME runs on the
+    // object that text holds. An object returned leaves as its text.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
                          const std::vector<QVariant>& args, const QStringList& names,
-                         std::vector<std::vector<QVariant>>* rows = nullptr);
+                         std::vector<std::vector<QVariant>>* rows = nullptr, const QString* self = nullptr);
+    // An object's text as SQL holds it (sampleobjectvalue.h), and back (plsqlsqlmethod.cpp).
+    QVariant objectText(const Value& v, const Type& type);
+    Value objectValue(const QString& text, const TypeP& type);
 
     // A trigger's action (or its WHEN condition) with the rows as records under their
     // REFERENCING names and INSERTING, UPDATING and DELETING set.
