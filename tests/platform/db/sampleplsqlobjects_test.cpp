@@ -371,6 +371,33 @@ TEST_F(ObjectValues, ConstructedStoredAndReadThroughAliases)
     });
 }
 
+TEST_F(ObjectValues, PlsqlObjectsGoToAndComeFromColumns)
+{
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(6, 8))");
+    exec("INSERT INTO SHAPES (ID) VALUES (2)");
+    exec("COMMIT");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        // A column's object into a variable; a variable's object into a column.
+        {"DECLARE p T_POINT; q T_POINT; BEGIN SELECT s.P INTO p FROM SHAPES s WHERE s.ID = 1; q := "
+         "p.MOVED(1, 0); "
+         "INSERT INTO SHAPES VALUES (3, q); SELECT s.P.X INTO :R FROM SHAPES s WHERE s.ID = 3; END;",
+         "7"},
+        {"DECLARE p T_POINT := T_POINT(2, 5); BEGIN INSERT INTO SHAPES VALUES (4, p); "
+         "SELECT s.P.DIST() || ' ' || s.P.LABEL('q') INTO :R FROM SHAPES s WHERE s.ID = 4; END;",
+         "7 q(2,5)"},
+        // A NULL column gives an atomically null object, and a null object a NULL column.
+        {"DECLARE p T_POINT := T_POINT(1, 1); n NUMBER; BEGIN SELECT s.P INTO p FROM SHAPES s WHERE s.ID = "
+         "2; "
+         "IF p IS NULL THEN INSERT INTO SHAPES VALUES (5, p); END IF; "
+         "SELECT COUNT(*) INTO n FROM SHAPES s WHERE s.ID = 5 AND s.P IS NULL; :R := n; END;",
+         "1"},
+    };
+    for (const auto& [block, expected] : cases) {
+        EXPECT_EQ(blockResult(QString::fromUtf8(block)), QString::fromUtf8(expected)) << block;
+        exec("ROLLBACK");
+    }
+}
+
 TEST_F(ObjectValues, WrongUsesFailAsOracle)
 {
     exec("INSERT INTO SHAPES VALUES (1, T_POINT(3, 4))");

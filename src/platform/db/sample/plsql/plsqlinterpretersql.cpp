@@ -163,6 +163,11 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
             sql += QStringLiteral("CAST(:B%1 AS \"$PLSQL\".\"R%2\")")
                        .arg(binds.size())
                        .arg(PlsqlRowShape(m_session.context(), *v->type));
+        else if (v && v->type && v->type->object)
+            // An object goes as its text, read back as a value of its type.
+            sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                       .arg(binds.size())
+                       .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
         else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
                  v->type->base.startsWith(QLatin1String("INTERVAL ")))
             // An interval goes as its text, read back as an interval of its kind.
@@ -200,6 +205,12 @@ std::vector<qzdb::BindVariable> Interpreter::bindsOf(const SqlText& text, Scope*
                                    QString::fromUtf8(RowsAsJson(CollectionRows(v)))));
             continue;
         }
+        if (const Expr& e = *text.binds[i];
+            (v.record || v.isNull()) && e.kind == ExprKind::Path && e.path.size() == 1 && !e.path[0].hasArgs)
+            if (const Variable* var = findHead(e, scope); var && var->type && var->type->object) {
+                binds.push_back(bindOf(text.bindNames[static_cast<qsizetype>(i)], objectText(v, *var->type)));
+                continue;
+            }
         if (v.record || v.collection || v.cursor)
             compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
         QVariant scalar = v.scalar;
@@ -381,6 +392,11 @@ void Interpreter::intoTargets(const std::vector<ExprP>& into, const std::vector<
 {
     if (into.size() == 1) {
         LRef target = lref(*into[0], scope);
+        if (target.type && target.type->object && row.size() == 1) {
+            // An object column's text.
+            store(target, row[0].isValid() ? objectValue(row[0].toString(), target.type) : Value());
+            return;
+        }
         if (target.type && target.type->kind == Type::Kind::Record) {
             Value rec = NewRecord(target.type);
             if (rec.record->values.size() != row.size())

@@ -62,6 +62,24 @@ std::vector<std::pair<QString, SqlType>> Translator::attributesOf(const SqlType&
     return out;
 }
 
+std::optional<Out> Translator::castToObject(Out v, const QString& typeText)
+{
+    const QStringList parts =
+        QString(typeText).remove(QLatin1Char(' ')).remove(QLatin1Char('"')).split(QLatin1Char('.'));
+    if (parts.size() > 2)
+        return std::nullopt;
+    const SqlType type = objectType(parts.size() == 2 ? parts[0] : m_session.schema, parts.last());
+    if (type.object.isEmpty())
+        return std::nullopt;
+    if (v.isBind) {
+        v.isBind = false;
+        v.type = type;
+    }
+    CheckObjectValue(v, type);
+    v.type = type;
+    return v;
+}
+
 std::optional<Out> Translator::objectConstructor(const Expr& e, Scope& scope)
 {
     if (e.parts.size() > 2 || e.over)

@@ -143,6 +143,9 @@ public:
     Out toText(Out v);
     Out toNumber(Out v);
     void setBindContext(Out& v, const SqlType& type);
+    // CAST(value AS [owner.]type) of an object type: a bind (PL/SQL's object) takes the type,
+    // any other value must be of it; nothing when the type is no object type.
+    std::optional<Out> castToObject(Out v, const QString& typeText);
     bool hasAggregate(const Expr& e) const;
 
 private:
