@@ -364,10 +364,18 @@ TEST_F(ObjectValues, ConstructedStoredAndReadThroughAliases)
         {"SELECT sp.S.NAME, sp.S.AT.Y, sp.S.AT.DIST(), TO_CHAR(sp.S.SEEN + 1, 'YYYY/MM/DD') FROM SPOTS sp "
          "ORDER BY sp.ID",
          {"it's|4|7|2026/03/05", "none|<null>|<null>|<null>"}},
+    });
+    // A table made from a query and a view keep the column's object type.
+    exec("CREATE TABLE SHAPES_COPY AS SELECT * FROM SHAPES");
+    exec("CREATE VIEW SHAPES_VIEW AS SELECT s.ID, s.P FROM SHAPES s");
+    expectCases({
+        {"SELECT c.P.X, c.P.DIST() FROM SHAPES_COPY c WHERE c.ID = 2", {"6|14"}},
+        {"SELECT v.P.Y, v.P.MOVED(1, 1) FROM SHAPES_VIEW v WHERE v.ID = 2", {"8|T_POINT(7, 9)"}},
         // The dictionary names the object type.
-        {"SELECT COLUMN_NAME, DATA_TYPE, NVL(DATA_TYPE_OWNER, '-') FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
-         "'SHAPES' ORDER BY COLUMN_ID",
-         {"ID|NUMBER|-", "P|T_POINT|SCOTT"}},
+        {"SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, NVL(DATA_TYPE_OWNER, '-') FROM USER_TAB_COLUMNS WHERE "
+         "TABLE_NAME LIKE 'SHAPES%' ORDER BY 1, COLUMN_ID",
+         {"SHAPES|ID|NUMBER|-", "SHAPES|P|T_POINT|SCOTT", "SHAPES_COPY|ID|NUMBER|-",
+          "SHAPES_COPY|P|T_POINT|SCOTT", "SHAPES_VIEW|ID|NUMBER|-", "SHAPES_VIEW|P|T_POINT|SCOTT"}},
     });
 }
 
