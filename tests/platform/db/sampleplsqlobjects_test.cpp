@@ -7,9 +7,6 @@
 #include "sampletestenv.h"
 #include "support/testenv.h"
 
-#include <QFile>
-#include <QProcess>
-
 using dbtest::SampleFixture;
 
 namespace {
@@ -101,22 +98,27 @@ protected:
     }
 };
 
-// The types of the object values in SQL, and a table with object columns.
-void CreatePointTypes(const std::function<void(const char*)>& exec)
+// The types of the object values in SQL, tables with object columns, a function returning
+// an object.
+QStringList PointTypeStatements()
 {
-    exec("CREATE TYPE T_POINT AS OBJECT (\n  X NUMBER,\n  Y NUMBER,\n  MEMBER FUNCTION DIST RETURN NUMBER,\n"
-         "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT,\n"
-         "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2\n)");
-    exec("CREATE TYPE BODY T_POINT AS\n"
-         "  MEMBER FUNCTION DIST RETURN NUMBER IS\n  BEGIN\n    RETURN ABS(X) + ABS(Y);\n  END;\n"
-         "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT IS\n  BEGIN\n"
-         "    RETURN T_POINT(X + DX, SELF.Y + DY);\n  END;\n"
-         "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
-         "    RETURN P_PREFIX || '(' || X || ',' || Y || ')';\n  END;\nEND;");
-    exec("CREATE TYPE T_SPOT AS OBJECT (NAME VARCHAR2(20), AT T_POINT, SEEN DATE)");
-    exec("CREATE TABLE SHAPES (ID NUMBER, P T_POINT)");
-    exec("CREATE TABLE SPOTS (ID NUMBER, S T_SPOT)");
-    exec("CREATE FUNCTION ORIGIN RETURN T_POINT IS\nBEGIN\n  RETURN T_POINT(0, 0);\nEND;");
+    return {
+        QStringLiteral(
+            "CREATE TYPE T_POINT AS OBJECT (\n  X NUMBER,\n  Y NUMBER,\n  MEMBER FUNCTION DIST RETURN "
+            "NUMBER,\n  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT,\n"
+            "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2\n)"),
+        QStringLiteral(
+            "CREATE TYPE BODY T_POINT AS\n"
+            "  MEMBER FUNCTION DIST RETURN NUMBER IS\n  BEGIN\n    RETURN ABS(X) + ABS(Y);\n  END;\n"
+            "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT IS\n  BEGIN\n"
+            "    RETURN T_POINT(X + DX, SELF.Y + DY);\n  END;\n"
+            "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+            "    RETURN P_PREFIX || '(' || X || ',' || Y || ')';\n  END;\nEND;"),
+        QStringLiteral("CREATE TYPE T_SPOT AS OBJECT (NAME VARCHAR2(20), AT T_POINT, SEEN DATE)"),
+        QStringLiteral("CREATE TABLE SHAPES (ID NUMBER, P T_POINT)"),
+        QStringLiteral("CREATE TABLE SPOTS (ID NUMBER, S T_SPOT)"),
+        QStringLiteral("CREATE FUNCTION ORIGIN RETURN T_POINT IS\nBEGIN\n  RETURN T_POINT(0, 0);\nEND;"),
+    };
 }
 
 class ObjectValues : public SampleFixture
@@ -125,7 +127,8 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        CreatePointTypes([this](const char* sql) { exec(QString::fromUtf8(sql)); });
+        for (const QString& sql : PointTypeStatements())
+            exec(sql);
     }
 };
 
@@ -443,36 +446,12 @@ TEST(SampleObjectValuesOfTwoProcesses, AnotherProcessReadsTheObjects)
 {
     TestEnv::TempFolders folders;
     const QString identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/objects.db");
-    {
-        auto database = sample::SampleDatabase::open(identifier);
-        TqzConnection connection;
-        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
-        connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
-        connection.setParam(QStringLiteral("Database"), identifier);
-        connection.open();
-        auto run = [&](const char* sql) {
-            TqzQuery query;
-            query.setConnection(&connection);
-            query.setSQL(QString::fromUtf8(sql));
-            query.execSQL();
-        };
-        CreatePointTypes(run);
-        run("INSERT INTO SHAPES VALUES (7, T_POINT(6, 8))");
-        run("COMMIT");
-        connection.close();
-    }
-    const QString script = folders.root() + QStringLiteral("/read.sql");
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("SELECT s.ID || '=' || s.P.X || '/' || s.P.DIST() AS R FROM SHAPES s;\n"
-               "SELECT s.P FROM SHAPES s;\n"
-               "EXIT\n");
-    file.close();
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL),
-               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, script});
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    dbtest::ExecAsTeashop(identifier, PointTypeStatements()
+                                          << QStringLiteral("INSERT INTO SHAPES VALUES (7, T_POINT(6, 8))")
+                                          << QStringLiteral("COMMIT"));
+    const QString output = dbtest::SqlToolOutput(QStringLiteral(QS_SQL_TOOL), identifier, folders.root(),
+                                                 "SELECT s.ID || '=' || s.P.X || '/' || s.P.DIST() AS R FROM "
+                                                 "SHAPES s;\nSELECT s.P FROM SHAPES s;\nEXIT\n");
     EXPECT_TRUE(output.contains(QLatin1String("7=6/14"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("T_POINT(6, 8)"))) << output.toStdString();
 }

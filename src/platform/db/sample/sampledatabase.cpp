@@ -1236,27 +1236,23 @@ SampleDatabase::tableFunctionColumns(const QString& owner, const QString& packag
 std::vector<std::pair<QString, QString>> SampleDatabase::collectionColumns(const QString& typeOwner,
                                                                            const QString& typeName)
 {
-    QMutexLocker lock(&m_mutex);
-    std::vector<std::pair<QString, QString>> out;
-    Stmt element(catalogReader(),
-                 "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
-                 "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
-    element.bind(1, typeOwner).bind(2, typeName);
-    if (!element.step())
-        return out;
-    const QString elementType = element.text(0).trimmed();
+    QString elementType;
+    {
+        QMutexLocker lock(&m_mutex);
+        Stmt element(catalogReader(),
+                     "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
+                     "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
+        element.bind(1, typeOwner).bind(2, typeName);
+        if (!element.step())
+            return {};
+        elementType = element.text(0).trimmed();
+    }
     QString elementOwner = typeOwner, elementName = elementType.toUpper();
     if (elementName.contains(QLatin1Char('.'))) {
         elementOwner = elementName.section(QLatin1Char('.'), 0, 0);
         elementName = elementName.section(QLatin1Char('.'), 1);
     }
-    Stmt attributes(
-        catalogReader(),
-        "SELECT A.ATTR_NAME, A.ATTR_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$TYPEATTR\" A ON A.OBJ_ID = "
-        "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ? ORDER BY A.ATTR_NO");
-    attributes.bind(1, elementOwner).bind(2, elementName);
-    while (attributes.step())
-        out.emplace_back(attributes.text(0), attributes.text(1));
+    std::vector<std::pair<QString, QString>> out = objectAttributes(elementOwner, elementName);
     if (out.empty())
         out.emplace_back(QStringLiteral("COLUMN_VALUE"), elementType);
     return out;
