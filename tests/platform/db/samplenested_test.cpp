@@ -51,19 +51,18 @@ TEST_F(Nested, TypedColumnsAndStorageTablesAreInTheDictionary)
              "WHERE TABLE_NAME IN ('TASTING_SCORES', 'TASTING_NOTES') ORDER BY 1, COLUMN_ID"),
         (QStringList{"TASTING_NOTES|AROMA|VARCHAR2|<null>|<null>", "TASTING_NOTES|STRENGTH|NUMBER|4|2",
                      "TASTING_SCORES|COLUMN_VALUE|NUMBER|8|2"}));
-    // Rows without values of those columns are kept; the columns themselves are of a type the
-    // data-access layer does not map, as on Oracle.
+    // Rows without values of those columns are kept; a collection column is of a type the
+    // data-access layer does not map, as on Oracle; an object column shows its value's text.
     exec("INSERT INTO TASTING (ID) VALUES (1)");
     EXPECT_EQ(rows("SELECT ID FROM TASTING WHERE SCORES IS NULL AND FLAVOR IS NULL"), QStringList{"1"});
-    EXPECT_EQ(error("SELECT ID, FLAVOR FROM TASTING"), "扱うことのできないデータ型が含まれています");
-    // No value of such a type can be made.
+    EXPECT_EQ(error("SELECT ID, SCORES FROM TASTING"), "扱うことのできないデータ型が含まれています");
+    EXPECT_EQ(exec("UPDATE TASTING SET FLAVOR = FLAVOR_T('green', 2.5)"), 1);
+    EXPECT_EQ(rows("SELECT ID, FLAVOR FROM TASTING"), QStringList{"1|FLAVOR_T('green', 2.5)"});
+    // No value of a collection type can be made.
     expectCases({
         {"INSERT INTO TASTING (ID, SCORES) VALUES (2, NUM_TAB(1, 2))",
          {},
          "ORA-03001: unimplemented feature (sample database: constructor of type NUM_TAB)"},
-        {"UPDATE TASTING SET FLAVOR = FLAVOR_T('green', 2.5)",
-         {},
-         "ORA-03001: unimplemented feature (sample database: constructor of type FLAVOR_T)"},
         {"SELECT NO_SUCH_T(1) FROM DUAL", {}, "ORA-00904: \"NO_SUCH_T\": invalid identifier"},
     });
 }

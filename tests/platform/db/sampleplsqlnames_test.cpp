@@ -131,3 +131,89 @@ TEST_F(PlsqlNames, StoredFunctionsWithoutParentheses)
         {"DECLARE answer NUMBER := 5; x NUMBER; BEGIN SELECT ANSWER INTO x FROM Q; :R := x; END;", "7"},
     });
 }
+
+TEST_F(PlsqlNames, NamesQualifiedByLabelsAndSubprogramNames)
+{
+    exec("CREATE PROCEDURE SHADOWED(b NUMBER, r OUT NUMBER) IS\n  c NUMBER := 100;\nBEGIN\n"
+         "  DECLARE\n    b NUMBER := 7;\n    c NUMBER := 0;\n  BEGIN\n"
+         "    SELECT COUNT(*) INTO r FROM T WHERE B = shadowed.b;\n"
+         "    r := r * 1000 + shadowed.b * 100 + shadowed.c + b;\n    shadowed.c := 1;\n  END;\n"
+         "  r := r + c;\nEND;");
+    expectBlocks({
+        // The outer block's variable through its label, read and assigned, past an inner one.
+        {"<<outer>> DECLARE x NUMBER := 1; BEGIN DECLARE x NUMBER := 2; BEGIN outer.x := outer.x + 10; "
+         ":R := outer.x || '/' || x; END; END;",
+         "11/2"},
+        // A record of the outer block, field by field; a label names the block it stands on.
+        {"<<outer>> DECLARE r T%ROWTYPE; BEGIN r.B := 3; <<inner>> DECLARE r NUMBER := 4; BEGIN "
+         "outer.r.C := inner.r * 2; :R := outer.r.B + outer.r.C; END; END;",
+         "11"},
+        // In SQL of the inner block: WHERE reads the outer variable, not the inner one.
+        {"<<outer>> DECLARE b NUMBER := 2; n NUMBER; BEGIN DECLARE b NUMBER := 1; BEGIN "
+         "SELECT C INTO n FROM T WHERE B = outer.b; :R := n; END; END;",
+         "20"},
+        {"<<outer>> DECLARE c NUMBER := 5; BEGIN DECLARE c NUMBER := 0; BEGIN "
+         "UPDATE T SET C = C + outer.c WHERE B = 1; :R := SQL%ROWCOUNT || '/' || c; END; END;",
+         "1/0"},
+        // A loop's label qualifies its index.
+        {"DECLARE s NUMBER := 0; BEGIN <<rows>> FOR i IN 1 .. 3 LOOP FOR i IN 10 .. 11 LOOP "
+         "s := s + rows.i; END LOOP; END LOOP; :R := s; END;",
+         "12"},
+        // A parameter and a local variable of a procedure, by its name, inside a nested block
+        // that hides both; also in the nested block's SQL.
+        {"DECLARE r NUMBER; BEGIN SHADOWED(2, r); :R := r; END;", "1308"},
+        {"DECLARE n NUMBER := 1;\n  PROCEDURE P(n NUMBER) IS BEGIN DECLARE n NUMBER := 0; BEGIN :R := p.n; "
+         "END; "
+         "END;\nBEGIN P(9); END;",
+         "9"},
+        // A function's parameter by the function's name.
+        {"DECLARE FUNCTION F(x NUMBER) RETURN NUMBER IS x2 NUMBER := f.x * 2; BEGIN RETURN x2 + f.x; END;\n"
+         "BEGIN :R := F(4); END;",
+         "12"},
+        // A variable named like the label hides it.
+        {"<<outer>> DECLARE x NUMBER := 1; BEGIN DECLARE outer T%ROWTYPE; BEGIN outer.B := 6; "
+         ":R := outer.B + x; END; END;",
+         "7"},
+    });
+}
+
+TEST_F(PlsqlNames, UnknownQualifiedNamesFailAsOracle)
+{
+    struct Case
+    {
+        const char* block;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"<<outer>> DECLARE x NUMBER; BEGIN\n  outer.y := 1;\nEND;",
+         "ORA-06550: line 2, column 9:\nPLS-00302: component 'Y' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        {"<<outer>> DECLARE x NUMBER; BEGIN\n  :R := outer.y;\nEND;",
+         "ORA-06550: line 2, column 15:\nPLS-00302: component 'Y' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        // An inner block's variable is not the outer label's.
+        {"<<outer>> BEGIN\n  DECLARE z NUMBER; BEGIN\n    outer.z := 1;\n  END;\nEND;",
+         "ORA-06550: line 3, column 11:\nPLS-00302: component 'Z' must be declared\n"
+         "ORA-06550: line 3, column 5:\nPL/SQL: Statement ignored"},
+        {"DECLARE x NUMBER; BEGIN\n  nowhere.x := 1;\nEND;",
+         "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'NOWHERE.X' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        // In SQL an unknown qualified name is SQL's to report.
+        {"<<outer>> DECLARE n NUMBER; BEGIN\n  SELECT COUNT(*) INTO n FROM T WHERE B = outer.y;\nEND;",
+         "ORA-00904: \"OUTER\".\"Y\": invalid identifier\nORA-06512: at line 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(error(QString::fromUtf8(c.block)), QString::fromUtf8(c.error)) << c.block;
+
+    // A stored unit's compile errors name the component.
+    exec("CREATE OR REPLACE PROCEDURE BAD_QUALIFIED(p NUMBER) IS\nBEGIN\n  DECLARE q NUMBER; BEGIN\n"
+         "    q := bad_qualified.p + bad_qualified.nope;\n  END;\nEND;");
+    EXPECT_EQ(
+        rows("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'BAD_QUALIFIED' ORDER BY "
+             "SEQUENCE"),
+        (QStringList{"4|42|PLS-00302: component 'NOPE' must be declared", "4|5|PL/SQL: Statement ignored"}));
+    exec("CREATE OR REPLACE PROCEDURE GOOD_QUALIFIED(p NUMBER) IS\nBEGIN\n  DECLARE p NUMBER; BEGIN\n"
+         "    p := good_qualified.p;\n  END;\nEND;");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'GOOD_QUALIFIED'"),
+              (QStringList{"VALID"}));
+}

@@ -1,9 +1,11 @@
 // Object and collection types in PL/SQL and SQL on the sample database: member and static
 // methods of a type body, SELF, the attribute constructor and the body's own constructors,
-// atomically null objects; TABLE() over collection values; the seed's pipelined function and
-// its unit left with compile errors.
+// atomically null objects; object values in SQL (constructors, object columns, attributes and
+// member functions through a table's alias); TABLE() over collection values; the seed's
+// pipelined function and its unit left with compile errors.
 
 #include "sampletestenv.h"
+#include "support/testenv.h"
 
 using dbtest::SampleFixture;
 
@@ -93,6 +95,40 @@ protected:
              "    RETURN A;\n"
              "  END;\n"
              "END;");
+    }
+};
+
+// The types of the object values in SQL, tables with object columns, a function returning
+// an object.
+QStringList PointTypeStatements()
+{
+    return {
+        QStringLiteral(
+            "CREATE TYPE T_POINT AS OBJECT (\n  X NUMBER,\n  Y NUMBER,\n  MEMBER FUNCTION DIST RETURN "
+            "NUMBER,\n  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT,\n"
+            "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2\n)"),
+        QStringLiteral(
+            "CREATE TYPE BODY T_POINT AS\n"
+            "  MEMBER FUNCTION DIST RETURN NUMBER IS\n  BEGIN\n    RETURN ABS(X) + ABS(Y);\n  END;\n"
+            "  MEMBER FUNCTION MOVED(DX NUMBER, DY NUMBER) RETURN T_POINT IS\n  BEGIN\n"
+            "    RETURN T_POINT(X + DX, SELF.Y + DY);\n  END;\n"
+            "  MEMBER FUNCTION LABEL(P_PREFIX VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n"
+            "    RETURN P_PREFIX || '(' || X || ',' || Y || ')';\n  END;\nEND;"),
+        QStringLiteral("CREATE TYPE T_SPOT AS OBJECT (NAME VARCHAR2(20), AT T_POINT, SEEN DATE)"),
+        QStringLiteral("CREATE TABLE SHAPES (ID NUMBER, P T_POINT)"),
+        QStringLiteral("CREATE TABLE SPOTS (ID NUMBER, S T_SPOT)"),
+        QStringLiteral("CREATE FUNCTION ORIGIN RETURN T_POINT IS\nBEGIN\n  RETURN T_POINT(0, 0);\nEND;"),
+    };
+}
+
+class ObjectValues : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        for (const QString& sql : PointTypeStatements())
+            exec(sql);
     }
 };
 
@@ -292,4 +328,130 @@ TEST_F(SeedUnits, PipelinedFunctionAndInvalidProcedureAreThere)
     EXPECT_EQ(rows(*owner, "SELECT COLUMN_VALUE FROM TABLE(TEA_TOP_PRODUCTS(3))"), best);
     EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OBJECT_NAME = 'TEA_TOP_PRODUCTS'"),
               QStringList{"0"});
+}
+
+TEST_F(ObjectValues, ConstructedStoredAndReadThroughAliases)
+{
+    expectCases({
+        {"SELECT T_POINT(3, 4) FROM DUAL", {"T_POINT(3, 4)"}},
+        {"SELECT T_POINT(-1.5, NULL), T_POINT(3, -4).DIST() FROM DUAL", {"T_POINT(-1.5, NULL)|7"}},
+    });
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(3, 4))");
+    exec("INSERT INTO SHAPES VALUES (2, T_POINT(6, 8))");
+    exec("INSERT INTO SHAPES (ID) VALUES (3)");
+    exec("INSERT INTO SHAPES SELECT 4, s.P.MOVED(0, 1) FROM SHAPES s WHERE s.ID = 1");
+    expectCases({
+        {"SELECT s.ID, s.P FROM SHAPES s ORDER BY 1",
+         {"1|T_POINT(3, 4)", "2|T_POINT(6, 8)", "3|<null>", "4|T_POINT(3, 5)"}},
+        // Attributes and member functions; a NULL object gives NULL for both.
+        {"SELECT s.P.X, s.P.DIST(), s.P.LABEL('p') FROM SHAPES s WHERE s.ID < 4 ORDER BY s.ID",
+         {"3|7|p(3,4)", "6|14|p(6,8)", "<null>|<null>|<null>"}},
+        // In WHERE and ORDER BY.
+        {"SELECT s.ID FROM SHAPES s WHERE s.P.DIST() > 7.5 AND s.P.Y >= 5 ORDER BY s.P.DIST() DESC",
+         {"2", "4"}},
+        {"SELECT s.ID FROM SHAPES s ORDER BY s.P.Y DESC NULLS LAST", {"2", "4", "1", "3"}},
+        // A member function returning an object, and calls on what it returns.
+        {"SELECT s.P.MOVED(3, 4), s.P.MOVED(3, 4).DIST() FROM SHAPES s WHERE s.ID = 2",
+         {"T_POINT(9, 12)|21"}},
+        // A stored function returning an object.
+        {"SELECT ORIGIN(), ORIGIN().DIST() FROM DUAL", {"T_POINT(0, 0)|0"}},
+    });
+    EXPECT_EQ(exec("UPDATE SHAPES s SET s.P = T_POINT(0, 2) WHERE s.ID = 3"), 1);
+    // Objects inside objects, texts with quotes and dates.
+    exec("INSERT INTO SPOTS VALUES (1, T_SPOT('it''s', T_POINT(3, 4), DATE '2026-03-04'))");
+    exec("INSERT INTO SPOTS VALUES (2, T_SPOT('none', NULL, NULL))");
+    expectCases({
+        {"SELECT s.P.DIST() FROM SHAPES s WHERE s.ID = 3", {"2"}},
+        {"SELECT sp.S FROM SPOTS sp ORDER BY sp.ID",
+         {"T_SPOT('it''s', T_POINT(3, 4), '2026-03-04 00:00:00')", "T_SPOT('none', NULL, NULL)"}},
+        {"SELECT sp.S.NAME, sp.S.AT.Y, sp.S.AT.DIST(), TO_CHAR(sp.S.SEEN + 1, 'YYYY/MM/DD') FROM SPOTS sp "
+         "ORDER BY sp.ID",
+         {"it's|4|7|2026/03/05", "none|<null>|<null>|<null>"}},
+    });
+    // A table made from a query and a view keep the column's object type.
+    exec("CREATE TABLE SHAPES_COPY AS SELECT * FROM SHAPES");
+    exec("CREATE VIEW SHAPES_VIEW AS SELECT s.ID, s.P FROM SHAPES s");
+    expectCases({
+        {"SELECT c.P.X, c.P.DIST() FROM SHAPES_COPY c WHERE c.ID = 2", {"6|14"}},
+        {"SELECT v.P.Y, v.P.MOVED(1, 1) FROM SHAPES_VIEW v WHERE v.ID = 2", {"8|T_POINT(7, 9)"}},
+        // The dictionary names the object type.
+        {"SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, NVL(DATA_TYPE_OWNER, '-') FROM USER_TAB_COLUMNS WHERE "
+         "TABLE_NAME LIKE 'SHAPES%' ORDER BY 1, COLUMN_ID",
+         {"SHAPES|ID|NUMBER|-", "SHAPES|P|T_POINT|SCOTT", "SHAPES_COPY|ID|NUMBER|-",
+          "SHAPES_COPY|P|T_POINT|SCOTT", "SHAPES_VIEW|ID|NUMBER|-", "SHAPES_VIEW|P|T_POINT|SCOTT"}},
+    });
+}
+
+TEST_F(ObjectValues, PlsqlObjectsGoToAndComeFromColumns)
+{
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(6, 8))");
+    exec("INSERT INTO SHAPES (ID) VALUES (2)");
+    exec("COMMIT");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        // A column's object into a variable; a variable's object into a column.
+        {"DECLARE p T_POINT; q T_POINT; BEGIN SELECT s.P INTO p FROM SHAPES s WHERE s.ID = 1; q := "
+         "p.MOVED(1, 0); "
+         "INSERT INTO SHAPES VALUES (3, q); SELECT s.P.X INTO :R FROM SHAPES s WHERE s.ID = 3; END;",
+         "7"},
+        {"DECLARE p T_POINT := T_POINT(2, 5); BEGIN INSERT INTO SHAPES VALUES (4, p); "
+         "SELECT s.P.DIST() || ' ' || s.P.LABEL('q') INTO :R FROM SHAPES s WHERE s.ID = 4; END;",
+         "7 q(2,5)"},
+        // A NULL column gives an atomically null object, and a null object a NULL column.
+        {"DECLARE p T_POINT := T_POINT(1, 1); n NUMBER; BEGIN SELECT s.P INTO p FROM SHAPES s WHERE s.ID = "
+         "2; "
+         "IF p IS NULL THEN INSERT INTO SHAPES VALUES (5, p); END IF; "
+         "SELECT COUNT(*) INTO n FROM SHAPES s WHERE s.ID = 5 AND s.P IS NULL; :R := n; END;",
+         "1"},
+    };
+    for (const auto& [block, expected] : cases) {
+        EXPECT_EQ(blockResult(QString::fromUtf8(block)), QString::fromUtf8(expected)) << block;
+        exec("ROLLBACK");
+    }
+}
+
+TEST_F(ObjectValues, WrongUsesFailAsOracle)
+{
+    exec("INSERT INTO SHAPES VALUES (1, T_POINT(3, 4))");
+    expectCases({
+        {"SELECT s.P.Z FROM SHAPES s", {}, "ORA-00904: \"S\".\"P\".\"Z\": invalid identifier"},
+        {"SELECT s.P.NOPE() FROM SHAPES s", {}, "ORA-00904: \"S\".\"P\".\"NOPE\": invalid identifier"},
+        // An attribute is reached through the table's alias only.
+        {"SELECT P.X FROM SHAPES", {}, "ORA-00904: \"P\".\"X\": invalid identifier"},
+        {"SELECT s.ID.X FROM SHAPES s", {}, "ORA-00904: \"S\".\"ID\".\"X\": invalid identifier"},
+        {"SELECT T_POINT(1) FROM DUAL",
+         {},
+         "ORA-02315: incorrect number of arguments for default constructor"},
+        {"SELECT T_POINT('a', 1) FROM DUAL", {}, "ORA-01722: invalid number"},
+        {"SELECT s.P.DIST(1) FROM SHAPES s",
+         {},
+         "ORA-06553: PLS-306: wrong number or types of arguments in call to 'DIST'"},
+        {"INSERT INTO SHAPES VALUES (2, 5)",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got NUMBER"},
+        {"INSERT INTO SHAPES VALUES (2, 'T_POINT(1, 2)')",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got CHAR"},
+        {"INSERT INTO SHAPES (ID) SELECT s.P FROM SHAPES s",
+         {},
+         "ORA-00932: inconsistent datatypes: expected NUMBER got SCOTT.T_POINT"},
+        {"INSERT INTO SPOTS VALUES (1, T_SPOT('x', 1, NULL))",
+         {},
+         "ORA-00932: inconsistent datatypes: expected SCOTT.T_POINT got NUMBER"},
+        {"SELECT COUNT(*) FROM SHAPES", {"1"}},
+    });
+}
+
+// What one process stored, quillstone-sql reads as the object's text and through its methods.
+TEST(SampleObjectValuesOfTwoProcesses, AnotherProcessReadsTheObjects)
+{
+    TestEnv::TempFolders folders;
+    const QString identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/objects.db");
+    dbtest::ExecAsTeashop(identifier, PointTypeStatements()
+                                          << QStringLiteral("INSERT INTO SHAPES VALUES (7, T_POINT(6, 8))")
+                                          << QStringLiteral("COMMIT"));
+    const QString output = dbtest::SqlToolOutput(QStringLiteral(QS_SQL_TOOL), identifier, folders.root(),
+                                                 "SELECT s.ID || '=' || s.P.X || '/' || s.P.DIST() AS R FROM "
+                                                 "SHAPES s;\nSELECT s.P FROM SHAPES s;\nEXIT\n");
+    EXPECT_TRUE(output.contains(QLatin1String("7=6/14"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("T_POINT(6, 8)"))) << output.toStdString();
 }

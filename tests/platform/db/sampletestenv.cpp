@@ -2,6 +2,9 @@
 
 #include "platform/db/qzdberror.h"
 
+#include <QFile>
+#include <QProcess>
+
 #include <atomic>
 
 namespace dbtest {
@@ -163,6 +166,44 @@ QString SampleFixture::error(TqzConnection& connection, const QString& sql)
         return e.message();
     }
     return QString();
+}
+
+void ExecAsTeashop(const QString& identifier, const QStringList& statements)
+{
+    auto database = sample::SampleDatabase::open(identifier);
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+    connection.setParam(QStringLiteral("Database"), identifier);
+    connection.open();
+    for (const QString& sql : statements) {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(sql);
+        query.execSQL();
+    }
+    connection.close();
+}
+
+QString SqlToolOutput(const QString& tool, const QString& identifier, const QString& folder,
+                      const QByteArray& script)
+{
+    const QString path = folder + QStringLiteral("/read.sql");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return QString();
+    }
+    file.write(script);
+    file.close();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, path});
+    if (!process.waitForFinished(120000)) {
+        ADD_FAILURE() << "quillstone-sql did not finish";
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace dbtest

@@ -86,6 +86,14 @@ protected:
     std::unique_ptr<TqzConnection> admin, reader, owner;
 };
 
+// Runs the statements in order as TEASHOP on the sample database `identifier` (a file),
+// through a connection of its own that is closed afterwards.
+void ExecAsTeashop(const QString& identifier, const QStringList& statements);
+// Runs `script` with the quillstone-sql program at `tool` as TEASHOP on `identifier`, the
+// script written into `folder` first; what the program wrote to its standard output.
+QString SqlToolOutput(const QString& tool, const QString& identifier, const QString& folder,
+                      const QByteArray& script);
+
 QString cellText(const QVariant& value);
 // Every row of an open query from where it stands, as rows() gives them.
 QStringList rowsOf(TqzQuery& query);

@@ -6,9 +6,6 @@
 
 #include "support/testenv.h"
 
-#include <QFile>
-#include <QProcess>
-
 using dbtest::SampleFixture;
 
 namespace {
@@ -244,42 +241,21 @@ TEST(SampleTimeZonesOfTwoProcesses, AnotherProcessReadsTheZonesStored)
 {
     TestEnv::TempFolders folders;
     const QString identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/zones.db");
-    {
-        auto database = sample::SampleDatabase::open(identifier);
-        TqzConnection connection;
-        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
-        connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
-        connection.setParam(QStringLiteral("Database"), identifier);
-        connection.open();
-        for (const char* sql :
-             {"ALTER SESSION SET TIME_ZONE = 'Asia/Tokyo'",
-              "CREATE TABLE MEETINGS (ID NUMBER, STARTS TIMESTAMP WITH TIME ZONE, "
-              "SEEN TIMESTAMP WITH LOCAL TIME ZONE)",
-              "INSERT INTO MEETINGS VALUES (1, TIMESTAMP '2026-05-01 09:00:00', TIMESTAMP '2026-05-01 "
-              "09:00:00')",
-              "INSERT INTO MEETINGS VALUES (2, TIMESTAMP '2026-05-01 09:00:00 Europe/London', "
-              "TIMESTAMP '2026-05-01 09:00:00 Europe/London')",
-              "COMMIT"}) {
-            TqzQuery query;
-            query.setConnection(&connection);
-            query.setSQL(QString::fromLatin1(sql));
-            query.execSQL();
-        }
-        connection.close();
-    }
-    const QString script = folders.root() + QStringLiteral("/read.sql");
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ALTER SESSION SET TIME_ZONE = '-04:00';\n"
-               "SELECT ID || '=' || TO_CHAR(STARTS, 'YYYY-MM-DD HH24:MI TZR') || '/' || "
-               "TO_CHAR(SEEN, 'YYYY-MM-DD HH24:MI') AS R FROM MEETINGS ORDER BY ID;\n"
-               "EXIT\n");
-    file.close();
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL),
-               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier, script});
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    dbtest::ExecAsTeashop(
+        identifier, {QStringLiteral("ALTER SESSION SET TIME_ZONE = 'Asia/Tokyo'"),
+                     QStringLiteral("CREATE TABLE MEETINGS (ID NUMBER, STARTS TIMESTAMP WITH TIME ZONE, "
+                                    "SEEN TIMESTAMP WITH LOCAL TIME ZONE)"),
+                     QStringLiteral("INSERT INTO MEETINGS VALUES (1, TIMESTAMP '2026-05-01 09:00:00', "
+                                    "TIMESTAMP '2026-05-01 09:00:00')"),
+                     QStringLiteral("INSERT INTO MEETINGS VALUES (2, TIMESTAMP '2026-05-01 09:00:00 "
+                                    "Europe/London', TIMESTAMP '2026-05-01 09:00:00 Europe/London')"),
+                     QStringLiteral("COMMIT")});
+    const QString output =
+        dbtest::SqlToolOutput(QStringLiteral(QS_SQL_TOOL), identifier, folders.root(),
+                              "ALTER SESSION SET TIME_ZONE = '-04:00';\n"
+                              "SELECT ID || '=' || TO_CHAR(STARTS, 'YYYY-MM-DD HH24:MI TZR') || '/' || "
+                              "TO_CHAR(SEEN, 'YYYY-MM-DD HH24:MI') AS R FROM MEETINGS ORDER BY ID;\n"
+                              "EXIT\n");
     // The zone each was given (Tokyo: the first session's), the local column in the reader's.
     EXPECT_TRUE(output.contains(QLatin1String("1=2026-05-01 09:00 Asia/Tokyo/2026-04-30 20:00")))
         << output.toStdString();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -97,6 +98,8 @@ bool SqlType::isDatetime() const
 QString SqlType::name() const
 {
     using qzdb::OraType;
+    if (!object.isEmpty())
+        return object.section(QLatin1Char('.'), 1);
     switch (type) {
     case OraType::Varchar2:
         return QStringLiteral("VARCHAR2");
@@ -1047,8 +1050,13 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
     def->owner = owner;
     def->name = name;
     def->sqliteName = QStringLiteral("O%1").arg(def->objectId);
+    // A column of an object type (not a collection) holds the object's text.
     Stmt cols(db, "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
-                  "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+                  "NULLABLE, DATA_DEFAULT, (SELECT T.TYPE_OWNER || '.' || T.TYPE_NAME FROM \"SYS$COLTYPE\" T "
+                  "JOIN \"SYS$OBJ\" O ON O.OWNER = T.TYPE_OWNER AND O.NAME = T.TYPE_NAME AND O.TYPE = 'TYPE' "
+                  "WHERE T.OBJ_ID = C.OBJ_ID AND T.NAME = C.NAME AND NOT EXISTS (SELECT 1 FROM "
+                  "\"SYS$COLLTYPE\" L WHERE L.OBJ_ID = O.OBJ_ID)) FROM \"SYS$COL\" C WHERE C.OBJ_ID = ? "
+                  "ORDER BY C.COL_ID");
     cols.bind(1, def->objectId);
     while (cols.step()) {
         ColumnDef c;
@@ -1064,6 +1072,11 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
         c.type.charSemantics = cols.text(6) == QLatin1String("C");
         c.type.nullable = cols.text(7) != QLatin1String("N");
         c.defaultText = cols.text(8);
+        if (!cols.isNull(9)) {
+            c.type.type = qzdb::OraType::Varchar2;
+            c.type.byteSize = 4000;
+            c.type.object = cols.text(9);
+        }
         def->columns.push_back(c);
     }
     Stmt onNull(db, "SELECT NAME FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ?");
@@ -1223,27 +1236,23 @@ SampleDatabase::tableFunctionColumns(const QString& owner, const QString& packag
 std::vector<std::pair<QString, QString>> SampleDatabase::collectionColumns(const QString& typeOwner,
                                                                            const QString& typeName)
 {
-    QMutexLocker lock(&m_mutex);
-    std::vector<std::pair<QString, QString>> out;
-    Stmt element(catalogReader(),
-                 "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
-                 "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
-    element.bind(1, typeOwner).bind(2, typeName);
-    if (!element.step())
-        return out;
-    const QString elementType = element.text(0).trimmed();
+    QString elementType;
+    {
+        QMutexLocker lock(&m_mutex);
+        Stmt element(catalogReader(),
+                     "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
+                     "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
+        element.bind(1, typeOwner).bind(2, typeName);
+        if (!element.step())
+            return {};
+        elementType = element.text(0).trimmed();
+    }
     QString elementOwner = typeOwner, elementName = elementType.toUpper();
     if (elementName.contains(QLatin1Char('.'))) {
         elementOwner = elementName.section(QLatin1Char('.'), 0, 0);
         elementName = elementName.section(QLatin1Char('.'), 1);
     }
-    Stmt attributes(
-        catalogReader(),
-        "SELECT A.ATTR_NAME, A.ATTR_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$TYPEATTR\" A ON A.OBJ_ID = "
-        "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ? ORDER BY A.ATTR_NO");
-    attributes.bind(1, elementOwner).bind(2, elementName);
-    while (attributes.step())
-        out.emplace_back(attributes.text(0), attributes.text(1));
+    std::vector<std::pair<QString, QString>> out = objectAttributes(elementOwner, elementName);
     if (out.empty())
         out.emplace_back(QStringLiteral("COLUMN_VALUE"), elementType);
     return out;
@@ -1279,20 +1288,61 @@ bool SampleDatabase::typeExists(const QString& owner, const QString& name)
     return find.step();
 }
 
+std::vector<std::pair<QString, QString>> SampleDatabase::objectAttributes(const QString& owner,
+                                                                          const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<std::pair<QString, QString>> out;
+    Stmt attributes(
+        catalogReader(),
+        "SELECT A.ATTR_NAME, A.ATTR_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$TYPEATTR\" A ON A.OBJ_ID = "
+        "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ? ORDER BY A.ATTR_NO");
+    attributes.bind(1, owner).bind(2, name);
+    while (attributes.step())
+        out.emplace_back(attributes.text(0), attributes.text(1));
+    return out;
+}
+
+QString SampleDatabase::memberFunctionType(const QString& owner, const QString& type, const QString& method)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt lines(catalogReader(),
+               "SELECT S.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$SOURCE\" S ON S.OBJ_ID = O.OBJ_ID "
+               "WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ? ORDER BY S.LINE");
+    lines.bind(1, owner).bind(2, type);
+    QString source;
+    while (lines.step())
+        source += lines.text(0);
+    const QRegularExpression member(
+        QStringLiteral(
+            "\\bMEMBER\\s+FUNCTION\\s+\"?%1\"?(?:\\s*\\([^)]*\\))?\\s+RETURN\\s+([A-Za-z0-9_$#.\"]+)")
+            .arg(QRegularExpression::escape(method)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = member.match(source);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
 QString SampleDatabase::storedFunctionType(const QString& owner, const QString& package, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
     Stmt find(catalogReader(),
               package.isEmpty()
-                  ? "SELECT A.DATA_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID "
+                  ? "SELECT A.DATA_TYPE, A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON "
+                    "A.OBJ_ID = O.OBJ_ID "
                     "WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
                     "AND A.DATA_LEVEL = 0 AND ? IS NOT NULL"
-                  : "SELECT A.DATA_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON P.OBJ_ID = O.OBJ_ID "
+                  : "SELECT A.DATA_TYPE, A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON "
+                    "P.OBJ_ID = O.OBJ_ID "
                     "JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID AND A.SUBPROGRAM_ID = P.SUBPROGRAM_ID "
                     "WHERE O.TYPE = 'PACKAGE' AND O.OWNER = ? AND O.NAME = ? AND P.PROCEDURE_NAME = ? "
                     "AND A.POSITION = 0 AND A.DATA_LEVEL = 0");
     find.bind(1, owner).bind(2, package.isEmpty() ? name : package).bind(3, name);
-    return find.step() ? find.text(0) : QString();
+    if (!find.step())
+        return QString();
+    // An object type's result: OWNER.NAME.
+    if (find.text(0) == QLatin1String("OBJECT") && !find.text(2).isEmpty())
+        return find.text(1) + QLatin1Char('.') + find.text(2);
+    return find.text(0);
 }
 
 namespace {

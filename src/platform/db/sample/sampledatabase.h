@@ -41,6 +41,7 @@ struct SqlType
     int precision = 0;
     int scale = -127; // plain NUMBER
     bool nullable = true;
+    QString object; // "OWNER.NAME" of an object type: its values are held as sampleobjectvalue.h says
 
     static SqlType number(int precision = 0, int scale = -127);
     static SqlType varchar2(int bytes);
@@ -299,8 +300,14 @@ public:
     bool hasInsteadOfTriggers(qint64 viewId);
     // An object or collection type (its name used as a constructor).
     bool typeExists(const QString& owner, const QString& name);
+    // An object type's attributes, name and declared type, in order; empty for a collection
+    // type or no type.
+    std::vector<std::pair<QString, QString>> objectAttributes(const QString& owner, const QString& name);
+    // The declared return type of an object type's member function, as its specification
+    // writes it; empty when the type declares no member function of that name.
+    QString memberFunctionType(const QString& owner, const QString& type, const QString& method);
     // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the
-    // DATA_TYPE of its result, empty when there is no such function.
+    // DATA_TYPE of its result (OWNER.NAME of an object type), empty when there is no such function.
     QString storedFunctionType(const QString& owner, const QString& package, const QString& name);
     // An object privilege (or its ANY TABLE privilege) held by the session's user, PUBLIC or
     // a role the session has enabled.

@@ -1347,8 +1347,20 @@ ExprPtr Parser::primary()
     }
     if (at("@"))
         throw Unimplemented(QStringLiteral("remote object reference"), peek().pos + 1);
-    if (at("(") && !(at("+", 1) && at(")", 2)))
-        return functionCall(t, parts);
+    if (at("(") && !(at("+", 1) && at(")", 2))) {
+        ExprPtr call = functionCall(t, parts);
+        // TYPE(...).METHOD(...): the object made is the method's first argument.
+        while (at(".") && peek(1).kind == TokenKind::Ident && at("(", 2)) {
+            take();
+            const Token method = take();
+            ExprPtr member = functionCall(method, {QString(), method.text});
+            member->pos = call->pos;
+            member->args.insert(member->args.begin(), std::move(call));
+            finish(*member);
+            call = std::move(member);
+        }
+        return call;
+    }
     auto e = make(ExprKind::Column, t.pos);
     e->parts = parts;
     if (at("(") && at("+", 1) && at(")", 2)) {
@@ -1897,6 +1909,9 @@ qzdb::StatementKind ClassifyStatement(const QString& sql)
         }
     }
     const QStringView first = words[0];
+    // <<label>> before a block
+    if (first.isEmpty() && QStringView(sql).mid(i).startsWith(QLatin1String("<<")))
+        return K::Execute;
     const auto firstIs = [&](const char* word) { return classifiedWordIs(first, QLatin1StringView(word)); };
     if (firstIs("SELECT") || firstIs("WITH")) {
         try {

@@ -70,7 +70,10 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
     m_out->kind = st->kind;
     switch (st->type) {
     case StatementType::Select: {
-        m_out->sql = query(*st->select, nullptr, &m_out->columns, nullptr, false);
+        std::vector<SqlType> types;
+        m_out->sql = query(*st->select, nullptr, &m_out->columns, &types, false);
+        for (const SqlType& t : types)
+            m_out->columnObjects.push_back(t.object);
         const Select* s = st->select.get();
         m_out->forUpdate = s->forUpdate;
         m_out->noWait = s->noWait;

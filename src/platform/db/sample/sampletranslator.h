@@ -45,6 +45,7 @@ struct Translation
     std::vector<qzdb::ColumnInfo> returningColumns;
     std::vector<BindSlot> binds;           // bind i is SQLite parameter i+1
     std::vector<qzdb::ColumnInfo> columns; // result description
+    std::vector<QString> columnObjects;    // a query's: each column's object type (OWNER.NAME) or ""
     bool forUpdate = false;
     bool noWait = false;
     std::shared_ptr<const TableDef> target; // DML target, for error mapping

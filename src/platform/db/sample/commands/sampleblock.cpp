@@ -8,7 +8,8 @@ namespace sample {
 bool IsAnonymousBlock(const QString& sql)
 {
     const QString start = sql.trimmed().left(8).toUpper();
-    return start.startsWith(QLatin1String("BEGIN")) || start.startsWith(QLatin1String("DECLARE"));
+    return start.startsWith(QLatin1String("BEGIN")) || start.startsWith(QLatin1String("DECLARE")) ||
+           start.startsWith(QLatin1String("<<"));
 }
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)

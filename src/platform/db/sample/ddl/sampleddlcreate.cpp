@@ -19,8 +19,10 @@ namespace sample::ddl {
 
 namespace {
 
-// The view's columns as Oracle derives them from its query, or an error of the query.
-std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString& owner, const QString& query)
+// The view's columns as Oracle derives them from its query, or an error of the query; the
+// object type of each column in `objects`.
+std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString& owner, const QString& query,
+                                          std::vector<QString>& objects)
 {
     SessionContext context = session.context();
     context.schema = owner;
@@ -29,6 +31,7 @@ std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString&
         throw OraError(928, QStringLiteral("missing SELECT keyword"));
     // A view's query takes no sequence value, not even in its select list.
     RunWithNestingRoom([&] { CheckNoSequenceValue(*ParseStatement(query)->select); });
+    objects = translation->columnObjects;
     return translation->columns;
 }
 
@@ -63,9 +66,10 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
     c.expectEnd();
 
     std::vector<qzdb::ColumnInfo> columns;
+    std::vector<QString> objects;
     QString status = QStringLiteral("VALID");
     try {
-        columns = viewColumns(session, owner, query);
+        columns = viewColumns(session, owner, query, objects);
     } catch (const EDatabaseError& e) {
         if (!force) {
             EDatabaseError moved = e;
@@ -113,6 +117,8 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             .run();
         for (size_t i = 0; i < columns.size(); ++i) {
             InsertResultColumn(db, id, static_cast<int>(i) + 1, columns[i], !columns[i].nullable);
+            if (i < objects.size() && !objects[i].isEmpty())
+                RecordObjectColumn(db, id, columns[i].name, objects[i]);
         }
         if (!option.isEmpty()) {
             Sql con(db,

@@ -272,6 +272,8 @@ void CreateTableFromQuery(SampleSession& session, const QString& owner, const QS
         for (size_t i = 0; i < columns.size(); ++i) {
             const qzdb::ColumnInfo& info = columns[i];
             const SqlType t = InsertResultColumn(db, tableId, static_cast<int>(i) + 1, info, notNull[i]);
+            if (i < translation->columnObjects.size() && !translation->columnObjects[i].isEmpty())
+                RecordObjectColumn(db, tableId, info.name, translation->columnObjects[i]);
             sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + StorageType(t);
             quoted << SqliteQuote(info.name);
         }

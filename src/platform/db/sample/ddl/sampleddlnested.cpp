@@ -97,6 +97,24 @@ ColumnTypeInfo UserTypeColumnType()
     return info;
 }
 
+void RecordObjectColumn(sqlite3* db, qint64 tableId, const QString& column, const QString& object)
+{
+    const QString owner = object.section(QLatin1Char('.'), 0, 0);
+    const QString name = object.section(QLatin1Char('.'), 1);
+    Sql type(db, QStringLiteral(
+                     "UPDATE \"SYS$COL\" SET DATA_TYPE = ?, TYPE_CODE = ?, DATA_LENGTH = 0, CHAR_LENGTH = 0, "
+                     "CHAR_USED = NULL WHERE OBJ_ID = ? AND NAME = ?"));
+    type.bind(1, name)
+        .bind(2, static_cast<qint64>(UserTypeColumnType().type.type))
+        .bind(3, tableId)
+        .bind(4, column);
+    type.run();
+    Sql owned(db,
+              QStringLiteral("INSERT OR REPLACE INTO \"SYS$COLTYPE\"(OBJ_ID, NAME, TYPE_OWNER, TYPE_NAME) "
+                             "VALUES(?, ?, ?, ?)"));
+    owned.bind(1, tableId).bind(2, column).bind(3, owner).bind(4, name).run();
+}
+
 NestedTableStorage ParseNestedTableClause(SampleSession& session, Cursor& c)
 {
     NestedTableStorage s;

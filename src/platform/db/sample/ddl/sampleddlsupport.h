@@ -534,6 +534,8 @@ struct UserTypeColumn
 std::optional<UserTypeColumn> ParseUserTypeColumn(SampleSession& session, Cursor& c, const QString& owner);
 // Such a column's storage here: an opaque value.
 ColumnTypeInfo UserTypeColumnType();
+// A column a query's object (OWNER.NAME) fills, recorded as a column of that type.
+void RecordObjectColumn(sqlite3* db, qint64 tableId, const QString& column, const QString& object);
 // NESTED TABLE col STORE AS name [(attributes)] [RETURN [AS] LOCATOR | VALUE], after NESTED TABLE.
 struct NestedTableStorage
 {

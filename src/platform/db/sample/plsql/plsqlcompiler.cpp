@@ -650,6 +650,12 @@ private:
         const Segment& head = e.path.front();
         if (head.name.isEmpty())
             return;
+        if (!e.qualifier.isEmpty()) {
+            if (!e.qualifiedDeclared)
+                throw Fault{head.pos,
+                            QStringLiteral("PLS-00302: component '%1' must be declared").arg(head.name), 302};
+            return;
+        }
         const QList<Symbol> found = lookup(scope, head.name);
         if (!found.isEmpty()) {
             std::vector<const Subprogram*> subs;
@@ -833,6 +839,8 @@ private:
             return true;
         if (e.kind != ExprKind::Path || e.path.empty())
             return false;
+        if (!e.qualifier.isEmpty())
+            return e.qualifiedDeclared;
         const QList<Symbol> found = lookup(scope, e.path.front().name);
         if (!found.isEmpty())
             return found.front().kind != Symbol::Kind::Cursor && found.front().kind != Symbol::Kind::Type &&

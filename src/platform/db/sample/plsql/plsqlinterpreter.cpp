@@ -300,7 +300,7 @@ void Interpreter::runBlock(const Unit& unit, SampleSession::Result& result)
 
 QVariant Interpreter::callFromSql(const QString& owner, const QString& packageName, const QString& name,
                                   const std::vector<QVariant>& args, const QStringList& names,
-                                  std::vector<std::vector<QVariant>>* rows)
+                                  std::vector<std::vector<QVariant>>* rows, const QString* self)
 {
     Unit unit;
     Frame frame{&unit, QString(), 0};
@@ -308,8 +308,16 @@ QVariant Interpreter::callFromSql(const QString& owner, const QString& packageNa
     const FramePush pushed(m_state, frame);
     Scope scope;
     std::vector<SubprogramRef> subs;
+    Value selfValue;
+    TypeP selfType;
     try {
-        if (packageName.isEmpty()) {
+        if (self) {
+            selfType = schemaType(owner, packageName, 0);
+            if (selfType)
+                subs = methods(*selfType, name, Subprogram::Method::Member);
+            if (!subs.empty())
+                selfValue = objectValue(*self, selfType);
+        } else if (packageName.isEmpty()) {
             if (auto ref = storedSubprogram(owner, name, 0))
                 subs.push_back(*ref);
         } else if (PackageInstance* p = package(owner, packageName, 0, true)) {
@@ -338,6 +346,8 @@ QVariant Interpreter::callFromSql(const QString& owner, const QString& packageNa
             int& n;
             ~Guard() { --n; }
         } guard{m_state.inQuery};
+        if (self)
+            m_pendingSelf = {&selfValue, selfType};
         const Value v = invoke(subs, e.path[0], e, 1, &scope, true, name);
         if (rows) {
             // TABLE(f(...)): each element a row, an object's attributes its columns.
@@ -346,6 +356,10 @@ QVariant Interpreter::callFromSql(const QString& owner, const QString& packageNa
             *rows = CollectionRows(v);
             return QVariant();
         }
+        if (v.record || (v.isNull() && !self && subs.front().sub->returns.kind == TypeRef::Kind::Named))
+            if (const TypeP returns = resolveType(subs.front().sub->returns, subs.front().scope);
+                returns && returns->object)
+                return objectText(v, *returns);
         if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
             throw oraRaised(902, QStringLiteral("invalid datatype"));
         return v.scalar;
@@ -745,6 +759,17 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
     const SqlCallDepth depth(state);
     detail::Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
+}
+
+QVariant CallMemberFunction(SampleSession& session, const QString& owner, const QString& type,
+                            const QString& method, const QString& self, const std::vector<QVariant>& args)
+{
+    static const std::vector<qzdb::BindVariable> noBinds;
+    SessionState& state = stateOf(session);
+    const OuterRun outer(session, state);
+    const SqlCallDepth depth(state);
+    detail::Interpreter interpreter(session, state, noBinds, 0);
+    return interpreter.callFromSql(owner, type, method, args, {}, nullptr, &self);
 }
 
 std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, const QString& owner,

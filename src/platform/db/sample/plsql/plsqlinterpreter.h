@@ -6,6 +6,9 @@
 
 #include "platform/db/sample/samplesession.h"
 
+struct sqlite3_value;
+struct sqlite3_context;
+
 namespace sample::plsql {
 
 // Parse errors of a block, as the server reports them when it compiles it.
@@ -28,7 +31,18 @@ std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, con
                                                      const QString& package, const QString& name,
                                                      const std::vector<QVariant>& args);
 
-// Registers ora_plsql_call and ora_plsql_rows on a session's connection.
+// Runs a member function of an object type for a SQL statement (ora_plsql_method) on the
+// object `self` holds (sampleobjectvalue.h).
+QVariant CallMemberFunction(SampleSession& session, const QString& owner, const QString& type,
+                            const QString& method, const QString& self, const std::vector<QVariant>& args);
+
+// Registers ora_plsql_call, ora_plsql_method and ora_plsql_rows on a session's connection.
 void RegisterSqlCalls(sqlite3* db, SampleSession* session);
+void RegisterObjectMethodCalls(sqlite3* db, SampleSession* session);
+
+// A SQL function's argument as the interpreter takes it, and its result as SQL holds it
+// (dates in their stored text form).
+QVariant SqliteArgument(sqlite3_value* v);
+void SqliteResult(sqlite3_context* ctx, const QVariant& v);
 
 } // namespace sample::plsql

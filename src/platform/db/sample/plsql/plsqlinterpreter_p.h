@@ -156,6 +156,10 @@ struct Scope
     QHash<QString, ExceptionInfo> exceptions;
     QMultiHash<QString, SubprogramRef> subprograms;
     PackageInstance* package = nullptr;
+    // What qualifies its names (outer.x): a block's or loop's label; a subprogram's name on
+    // its parameters and on its body's declarations.
+    const QString* label = nullptr;
+    bool subprogram = false;
 };
 
 struct PackageInstance
@@ -304,9 +308,14 @@ public:
     void runBlock(const Unit& unit, SampleSession::Result& result);
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
+    // With `self`, the member function `name` of the object type OWNER.PACKAGENAME runs on the
+    // object that text holds. An object returned leaves as its text.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
                          const std::vector<QVariant>& args, const QStringList& names,
-                         std::vector<std::vector<QVariant>>* rows = nullptr);
+                         std::vector<std::vector<QVariant>>* rows = nullptr, const QString* self = nullptr);
+    // An object's text as SQL holds it (sampleobjectvalue.h), and back (plsqlsqlmethod.cpp).
+    QVariant objectText(const Value& v, const Type& type);
+    Value objectValue(const QString& text, const TypeP& type);
 
     // A trigger's action (or its WHEN condition) with the rows as records under their
     // REFERENCING names and INSERTING, UPDATING and DELETING set.
@@ -366,7 +375,10 @@ private:
     // The variable a name's first step names, looked up once per scope it is evaluated in: a
     // scope's declarations are made before its statements run and a node is evaluated once
     // in them, so what the lookup found stays true while the scope lives.
+    // The variable a name's first step is (through its qualifier: PLS-00302 when the label's
+    // scope has none), or none.
     Variable* findHead(const Expr& e, Scope* scope);
+    Variable* findQualified(Scope* scope, const QString& qualifier, const QString& name);
 
     Variable* findVar(Scope* scope, const QString& name);
 

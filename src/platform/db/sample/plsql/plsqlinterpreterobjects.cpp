@@ -188,6 +188,8 @@ Value Interpreter::invoke(const std::vector<SubprogramRef>& candidates, const Se
     // The callee's scope: parameters, then its own declarations.
     Scope params;
     params.parent = ref.scope;
+    params.label = &sub.name;
+    params.subprogram = true;
     std::vector<std::pair<const Expr*, const Parameter*>> outs;
     for (size_t j = 0; j < sub.parameters.size(); ++j) {
         const Parameter& p = sub.parameters[j];

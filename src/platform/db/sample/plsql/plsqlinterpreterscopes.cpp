@@ -4,6 +4,13 @@ namespace sample::plsql::detail {
 
 Variable* Interpreter::findHead(const Expr& e, Scope* scope)
 {
+    if (!e.qualifier.isEmpty()) {
+        Variable* v = e.qualifiedDeclared ? findQualified(scope, e.qualifier, e.path[0].name) : nullptr;
+        if (!v)
+            compileError(e.path[0].pos,
+                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(e.path[0].name));
+        return v;
+    }
     if (!scope)
         return findVar(scope, e.path[0].name);
     if (e.lookupScope == scope->serial)
@@ -17,6 +24,18 @@ Variable* Interpreter::findHead(const Expr& e, Scope* scope)
 Variable* Interpreter::findVar(Scope* scope, const QString& name)
 {
     for (Scope* s = scope; s; s = s->parent) {
+        auto it = s->vars.find(name);
+        if (it != s->vars.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+Variable* Interpreter::findQualified(Scope* scope, const QString& qualifier, const QString& name)
+{
+    for (Scope* s = scope; s; s = s->parent) {
+        if (!s->label || *s->label != qualifier)
+            continue;
         auto it = s->vars.find(name);
         if (it != s->vars.end())
             return &it->second;

@@ -9,6 +9,11 @@ bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
     if (e.kind != ExprKind::Path || e.path.empty())
         return false;
     const Segment& head = e.path[0];
+    if (!e.qualifier.isEmpty()) {
+        // Unknown there: SQL's to resolve (a table's alias of that name) or to report.
+        const Variable* v = findQualified(scope, e.qualifier, head.name);
+        return v && !v->cursor;
+    }
     if (Variable* v = findVar(scope, head.name))
         return !v->cursor;
     if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].hasArgs) {
@@ -55,7 +60,7 @@ bool Interpreter::mayBeColumn(const Expr& e, Scope* scope)
         return false;
     if (e.path.size() > 1)
         return true;
-    const Variable* v = findVar(scope, e.path[0].name);
+    const Variable* v = findHead(e, scope);
     return v && v->type && v->type->kind == Type::Kind::Scalar;
 }
 
@@ -144,9 +149,8 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
         }
         binds.push_back(c.expr.get());
         // A collection of a schema type goes as its rows, which TABLE() reads.
-        const Variable* v = c.expr->path.size() == 1 && !c.expr->path[0].hasArgs
-                                ? findVar(scope, c.expr->path[0].name)
-                                : nullptr;
+        const Variable* v =
+            c.expr->path.size() == 1 && !c.expr->path[0].hasArgs ? findHead(*c.expr, scope) : nullptr;
         const bool collection = v && v->type && v->type->kind == Type::Kind::Collection;
         const bool declaredInPlsql = collection && v->type->owner.isEmpty();
         rowBinds.push_back(collection && (!declaredInPlsql || InsideTable(src, c.start)));
@@ -159,6 +163,11 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
             sql += QStringLiteral("CAST(:B%1 AS \"$PLSQL\".\"R%2\")")
                        .arg(binds.size())
                        .arg(PlsqlRowShape(m_session.context(), *v->type));
+        else if (v && v->type && v->type->object)
+            // An object goes as its text, read back as a value of its type.
+            sql += QStringLiteral("CAST(:B%1 AS %2.%3)")
+                       .arg(binds.size())
+                       .arg(SqliteQuote(v->type->owner), SqliteQuote(v->type->name));
         else if (v && v->type && v->type->kind == Type::Kind::Scalar &&
                  v->type->base.startsWith(QLatin1String("INTERVAL ")))
             // An interval goes as its text, read back as an interval of its kind.
@@ -195,6 +204,12 @@ void Interpreter::bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::B
             SetBindValue(binds[i], name, QString::fromUtf8(RowsAsJson(CollectionRows(v))));
             continue;
         }
+        if (const Expr& e = *text.binds[i];
+            (v.record || v.isNull()) && e.kind == ExprKind::Path && e.path.size() == 1 && !e.path[0].hasArgs)
+            if (const Variable* var = findHead(e, scope); var && var->type && var->type->object) {
+                SetBindValue(binds[i], name, objectText(v, *var->type));
+                continue;
+            }
         if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
             compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
         SetBindValue(binds[i], name, v.scalar);
@@ -387,6 +402,11 @@ void Interpreter::intoTargets(const std::vector<ExprP>& into, const std::vector<
 {
     if (into.size() == 1) {
         LRef target = lref(*into[0], scope);
+        if (target.type && target.type->object && row.size() == 1) {
+            // An object column's text.
+            store(target, row[0].isValid() ? objectValue(row[0].toString(), target.type) : Value());
+            return;
+        }
         if (target.type && target.type->kind == Type::Kind::Record) {
             Value rec = NewRecord(target.type);
             if (rec.record->values.size() != row.size())

@@ -46,6 +46,9 @@ Flow Interpreter::runBlockHere(const Block& block, Scope* parent)
     Scope scope;
     scope.parent = parent;
     scope.package = nullptr;
+    scope.label = !block.label.isEmpty()         ? &block.label
+                  : parent && parent->subprogram ? parent->label
+                                                 : nullptr;
     try {
         declare(block.declarations, &scope, m_frame->unit, m_frame->name);
         const Flow flow = runList(block.body, &scope);
@@ -237,6 +240,7 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         const qint64 low = qRound64(lowV.toDouble()), high = qRound64(highV.toDouble());
         Scope loop;
         loop.parent = scope;
+        loop.label = s.label.isEmpty() ? nullptr : &s.label;
         Variable& var = loop.vars[s.name];
         var.type = scalarType(QStringLiteral("PLS_INTEGER"));
         var.constant = true;
@@ -264,6 +268,7 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         }
         Scope loop;
         loop.parent = scope;
+        loop.label = s.label.isEmpty() ? nullptr : &s.label;
         Variable& var = loop.vars[s.name];
         var.type = recordOfColumns(cursor->columns);
         Flow result = Flow::Normal;
@@ -493,7 +498,10 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
                               ? fieldIndex(*self->type, head.name)
                               : -1;
     if (!var && attribute < 0)
-        undeclared(head.name, head.pos);
+        undeclared(e.path.size() >= 2 && !head.hasArgs && !e.path[1].hasArgs
+                       ? head.name + QLatin1Char('.') + e.path[1].name
+                       : head.name,
+                   head.pos);
     if ((var ? var : self)->constant)
         compileError(e.pos,
                      QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target")

@@ -30,4 +30,9 @@ std::set<size_t> NamesSqlCannotResolve(
     const std::function<QString(const std::set<size_t>& bound, std::vector<HeldName>& held)>& assemble,
     const std::function<void(const QString& text)>& translate);
 
+// Marks the names qualified by an enclosing block's label, loop's label or subprogram's name
+// (`outer.x`, `proc.param`): the qualifier leaves the path for Expr::qualifier. A name an inner
+// scope declares hides the label of the same name.
+void QualifyNames(Unit& unit);
+
 } // namespace sample::plsql

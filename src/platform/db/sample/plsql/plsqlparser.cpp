@@ -1,3 +1,4 @@
+#include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqltree.h"
 
 #include "platform/db/sample/program/sampleplsqltext.h"
@@ -77,7 +78,8 @@ public:
 
     std::unique_ptr<Block> parseAnonymous()
     {
-        auto block = parseBlockAfterLabel(QString());
+        const QString label = parseLabel();
+        auto block = parseBlockAfterLabel(label);
         accept(";");
         expectEnd();
         return block;
@@ -1461,6 +1463,7 @@ std::shared_ptr<Unit> ParseUnit(const QString& source, Unit::Kind kind)
         if (unit->subprogram)
             unit->kind = unit->subprogram->function ? Unit::Kind::Function : Unit::Kind::Procedure;
     }
+    QualifyNames(*unit);
     return unit;
 }
 

@@ -19,7 +19,9 @@ QString textOf(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-QVariant valueOf(sqlite3_value* v)
+} // namespace
+
+QVariant SqliteArgument(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -35,6 +37,38 @@ QVariant valueOf(sqlite3_value* v)
     }
 }
 
+void SqliteResult(sqlite3_context* ctx, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_result_null(ctx);
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        const QByteArray text = DateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_result_text(ctx, text.constData(), text.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_result_text(ctx, text.constData(), text.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+namespace {
+
 // ora_plsql_call(owner, package, name, arguments...); ora_plsql_call_named has the
 // arguments' names as one list after the name.
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
@@ -44,38 +78,12 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
         std::vector<QVariant> args;
         const int first = named ? 4 : 3;
         for (int i = first; i < argc; ++i)
-            args.push_back(valueOf(argv[i]));
+            args.push_back(SqliteArgument(argv[i]));
         QStringList names;
         if (named && argc > 3)
             names = textOf(argv[3]).split(QLatin1Char(','));
-        const QVariant v =
-            CallStoredFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), args, names);
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_result_null(ctx);
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            sqlite3_result_int64(ctx, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_result_double(ctx, v.toDouble());
-            break;
-        case QMetaType::QDateTime: {
-            const QByteArray text = DateTimeText(v.toDateTime()).toUtf8();
-            sqlite3_result_text(ctx, text.constData(), text.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_result_text(ctx, text.constData(), text.size(), SQLITE_TRANSIENT);
-        }
-        }
+        SqliteResult(ctx, CallStoredFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]),
+                                             args, names));
     } catch (const EDatabaseError& e) {
         const QByteArray u = e.message().toUtf8();
         sqlite3_result_error(ctx, u.constData(), u.size());
@@ -90,7 +98,7 @@ void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         std::vector<QVariant> args;
         for (int i = 3; i < argc; ++i)
-            args.push_back(valueOf(argv[i]));
+            args.push_back(SqliteArgument(argv[i]));
         const QString owner = textOf(argv[0]);
         const QString package = textOf(argv[1]);
         const QString name = textOf(argv[2]);
@@ -176,6 +184,7 @@ void identifiers(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void RegisterSqlCalls(sqlite3* db, SampleSession* session)
 {
+    RegisterObjectMethodCalls(db, session);
     sqlite3_create_function_v2(db, "ora_plsql_identifiers", 1,
                                SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, identifiers,
                                nullptr, nullptr, nullptr);

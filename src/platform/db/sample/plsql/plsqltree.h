@@ -90,6 +90,10 @@ struct Expr
     // A call of a built-in function: how it resolved, kept between runs while the catalog and
     // schema stay (the units of a session are its own).
     mutable std::unique_ptr<CallSite, CallSiteFree> site;
+    // outer.x, proc.param: the block label or subprogram name that qualified the name (taken
+    // out of `path`), and whether that block or subprogram declares the variable.
+    QString qualifier;
+    bool qualifiedDeclared = false;
     // A name's first step: the variable it found (or none) from the scope of that serial.
     mutable quint64 lookupScope = 0;
     mutable Variable* lookupVariable = nullptr;

@@ -465,6 +465,8 @@ Out castToInterval(FunctionCall& call, bool yearMonth)
 Out cast(FunctionCall& call)
 {
     const Expr& typeText = call.argExpr(1);
+    if (std::optional<Out> object = call.translator.castToObject(call.arg(0), typeText.text))
+        return *object;
     if (typeText.text.startsWith(QLatin1String("INTERVAL DAY")) ||
         typeText.text.startsWith(QLatin1String("INTERVAL YEAR")))
         return castToInterval(call, typeText.text.startsWith(QLatin1String("INTERVAL YEAR")));

@@ -88,6 +88,8 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         c.type.precision = info.precision;
         c.type.scale = info.scale;
         c.type.nullable = info.nullable;
+        if (i < inner->columnObjects.size())
+            c.type.object = inner->columnObjects[i];
         def->columns.push_back(c);
         names << quoteName(c.name);
     }

@@ -37,6 +37,8 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
     const QString qualified =
         QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
     const SqlType& t = column.type;
+    if (!t.object.isEmpty() || !value.type.object.isEmpty())
+        CheckObjectValue(value, t);
     StoreTarget target;
     target.source = sourceKind(value.type);
     target.type = t.type;

@@ -371,8 +371,11 @@ Out Translator::sequenceValue(const Expr& e)
 Out Translator::column(const Expr& e, Scope& scope)
 {
     const QStringList& parts = e.parts;
-    if (parts.size() > 3)
+    if (parts.size() > 3) {
+        if (std::optional<Out> attribute = objectAttribute(e, scope))
+            return *attribute;
         throw OraError(904, invalidIdentifier(parts), e.pos + 1);
+    }
     const QString name = parts.last();
     if ((name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL")) && parts.size() >= 2)
         return sequenceValue(e);
@@ -433,6 +436,8 @@ Out Translator::column(const Expr& e, Scope& scope)
         o.type = SqlType::varchar2(200);
         return o;
     }
+    if (std::optional<Out> attribute = objectAttribute(e, scope))
+        return *attribute;
     // A stored function called without parentheses, unless the name is a PL/SQL block's own.
     if (!HeldPlsqlNames::HeldAt(e.pos))
         if (std::optional<Out> call = storedFunction(e, scope))

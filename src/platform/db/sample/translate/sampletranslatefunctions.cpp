@@ -10,6 +10,8 @@ Out Translator::function(const Expr& e, Scope& scope)
     const QString name = e.parts.size() == 3 && e.parts.first() == QLatin1String("SYS")
                              ? e.parts.mid(1).join(QLatin1Char('.'))
                              : e.text;
+    if (std::optional<Out> method = objectMethod(e, scope))
+        return *method;
     if (!FindOracleFunction(name) && !e.over)
         if (std::optional<Out> stored = storedFunction(e, scope))
             return *stored;
@@ -24,7 +26,10 @@ Out Translator::function(const Expr& e, Scope& scope)
     if (!e.withinGroup.empty() && name != QLatin1String("LISTAGG"))
         throw Unimplemented(QStringLiteral("WITHIN GROUP of ") + name, e.pos + 1);
     const OracleFunction* f = FindOracleFunction(name);
-    // Values of object and collection types are opaque here: no constructor makes one.
+    if (!f)
+        if (std::optional<Out> object = objectConstructor(e, scope))
+            return *object;
+    // Values of collection types are opaque here: no constructor makes one.
     if (!f && e.parts.size() == 1 && m_db.typeExists(m_session.schema, name))
         throw Unimplemented(QStringLiteral("constructor of type ") + name, e.pos + 1);
     if (!f)

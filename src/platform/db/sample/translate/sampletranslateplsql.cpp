@@ -15,6 +15,24 @@ QString literal(const QString& text)
 
 // NAME, PACKAGE.NAME, SCHEMA.NAME or SCHEMA.PACKAGE.NAME of a stored function: a call of
 // ora_plsql_call(owner, package, name, arguments...), which runs it on the session.
+std::optional<SqlType> Translator::plsqlResultType(const QString& owner, const QString& type)
+{
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
+        type == QLatin1String("BINARY_INTEGER") || type == QLatin1String("PLS_INTEGER") ||
+        type == QLatin1String("INTEGER"))
+        return SqlType::number();
+    if (type == QLatin1String("DATE"))
+        return SqlType::date();
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR") ||
+        type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
+        return SqlType::varchar2(4000);
+    const QStringList parts = QString(type).remove(QLatin1Char('"')).split(QLatin1Char('.'));
+    const SqlType object = objectType(parts.size() == 2 ? parts[0] : owner, parts.last());
+    if (!object.object.isEmpty())
+        return object;
+    return std::nullopt;
+}
+
 std::optional<Out> Translator::storedFunction(const Expr& e, Scope& scope)
 {
     const QStringList parts = e.parts.isEmpty() ? QStringList{e.text} : e.parts;
@@ -40,15 +58,8 @@ std::optional<Out> Translator::storedFunction(const Expr& e, Scope& scope)
     if (type.isEmpty())
         return std::nullopt;
     Out o;
-    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
-        type == QLatin1String("BINARY_INTEGER") || type == QLatin1String("PLS_INTEGER") ||
-        type == QLatin1String("INTEGER"))
-        o.type = SqlType::number();
-    else if (type == QLatin1String("DATE"))
-        o.type = SqlType::date();
-    else if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR") ||
-             type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
-        o.type = SqlType::varchar2(4000);
+    if (const std::optional<SqlType> t = plsqlResultType(owner, type))
+        o.type = *t;
     else
         throw Unimplemented(QStringLiteral("a function returning %1 in SQL").arg(type), e.pos + 1);
     QStringList arguments{literal(owner), literal(package), literal(name)};

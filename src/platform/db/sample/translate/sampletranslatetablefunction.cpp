@@ -14,8 +14,9 @@ QString textLiteral(const QString& text)
            QLatin1Char('\'');
 }
 
-// A column type as an attribute or element declares it.
-SqlType declaredType(const QString& text)
+} // namespace
+
+SqlType DeclaredAttributeType(const QString& text)
 {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*([A-Z0-9_ ]*[A-Z0-9_])\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?)?"),
@@ -34,6 +35,8 @@ SqlType declaredType(const QString& text)
         return SqlType::charType(size > 0 ? size : 1);
     return SqlType::varchar2(size > 0 ? size : 4000);
 }
+
+namespace {
 
 // A collection type's name as CAST(... AS type) or a constructor gives it: [OWNER.]NAME.
 std::pair<QString, QString> typeName(const QString& text, const QString& schema)
@@ -138,7 +141,7 @@ QString Translator::rowsSource(const TableRef& ref, Scope& scope,
     std::vector<SqlType> types;
     QStringList values;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const SqlType t = declaredType(columns[i].second);
+        const SqlType t = DeclaredAttributeType(columns[i].second);
         qzdb::ColumnInfo info;
         info.name = columns[i].first;
         info.type = t.type;

@@ -103,6 +103,11 @@ QString quoteLiteral(const QString& text);
 QString quoteName(const QString& name);
 // The text of ORA-00904 for a (possibly qualified) name: "A"."B": invalid identifier.
 QString invalidIdentifier(const QStringList& parts);
+// A column type as an object's attribute or a collection's element declares it.
+SqlType DeclaredAttributeType(const QString& text);
+// ORA-00932 unless the value may be stored where `target` is held (an object of the same
+// type, or NULL); one side at least is an object.
+void CheckObjectValue(const Out& value, const SqlType& target);
 
 // Translates one statement; its parts live in one file per job (expressions, queries, DML,
 // functions, dictionary). Not thread-safe: one translator per statement.
@@ -138,6 +143,9 @@ public:
     Out toText(Out v);
     Out toNumber(Out v);
     void setBindContext(Out& v, const SqlType& type);
+    // CAST(value AS [owner.]type) of an object type: a bind (PL/SQL's object) takes the type,
+    // any other value must be of it; nothing when the type is no object type.
+    std::optional<Out> castToObject(Out v, const QString& typeText);
     bool hasAggregate(const Expr& e) const;
 
 private:
@@ -183,6 +191,18 @@ private:
     Out function(const Expr& e, Scope& scope);
     // A call of a stored function (plsql/plsqlsqlcall.h); nothing when the name is none.
     std::optional<Out> storedFunction(const Expr& e, Scope& scope);
+    // The SQL type of what a PL/SQL function of `owner` returns, by its declared type's name;
+    // none when SQL takes no such value.
+    std::optional<SqlType> plsqlResultType(const QString& owner, const QString& type);
+    // Values of object types (sampletranslateobjects.cpp): a type's constructor, an attribute
+    // through a table's alias (alias.column.attribute) and a member function's call (on
+    // alias.column or a constructed object); nothing when the expression is none of these.
+    std::optional<Out> objectConstructor(const Expr& e, Scope& scope);
+    std::optional<Out> objectAttribute(const Expr& e, Scope& scope);
+    std::optional<Out> objectMethod(const Expr& e, Scope& scope);
+    // The value type of an object type of the schema; no object when it is none.
+    SqlType objectType(const QString& owner, const QString& name);
+    std::vector<std::pair<QString, SqlType>> attributesOf(const SqlType& object);
     Out compare(const QString& op, Out a, Out b);
     Out intervalArithmetic(const Expr& e, Out a, Out b);
     int bindSlot(const QString& name);
