@@ -119,7 +119,7 @@ Value integerValue(qint64 n)
 }
 
 // An empty text is NULL.
-Value textValue(const QString& s)
+Value textOrNull(const QString& s)
 {
     return s.isEmpty() ? Value() : ScalarValue(s);
 }
@@ -136,9 +136,9 @@ Value runtimeValue(const debug::RuntimeInfo& info)
     f[RuntimeReason] = integerValue(info.reason);
     std::vector<Value>& p = f[RuntimeProgram].record->values;
     p[ProgramNamespace] = integerValue(info.ns);
-    p[ProgramName] = textValue(info.name);
-    p[ProgramOwner] = textValue(info.owner);
-    p[ProgramDbLink] = textValue(info.dbLink);
+    p[ProgramName] = textOrNull(info.name);
+    p[ProgramOwner] = textOrNull(info.owner);
+    p[ProgramDbLink] = textOrNull(info.dbLink);
     return v;
 }
 
@@ -325,7 +325,7 @@ Value DbmsDebug(PackageCall& call)
     if (is("SHOW_BREAKPOINTS")) {
         procedure();
         DebugArguments args(call, {"LISTING"}, 1);
-        args.assign(0, textValue(debug::ShowBreakpoints(session)));
+        args.assign(0, textOrNull(debug::ShowBreakpoints(session)));
         return Value();
     }
     if (is("GET_VALUE")) {
@@ -336,11 +336,11 @@ Value DbmsDebug(PackageCall& call)
             DebugArguments args(call, {"VARIABLE_NAME", "HANDLE", "SCALAR_VALUE", "FORMAT"}, 3);
             const DebugArguments::Program p = args.program(1);
             code = debug::GetPackageValue(session, p.ns, p.owner, p.name, args.text(0), value);
-            args.assign(2, textValue(value));
+            args.assign(2, textOrNull(value));
         } else {
             DebugArguments args(call, {"VARIABLE_NAME", "FRAME#", "SCALAR_VALUE", "FORMAT"}, 3);
             code = debug::GetValue(session, args.text(0), args.integer(1), value);
-            args.assign(2, textValue(value));
+            args.assign(2, textOrNull(value));
         }
         return integerValue(code);
     }
