@@ -323,7 +323,7 @@ public:
         m_result = &result;
         m_triggers = triggersOf(m_session, m_table);
         if (m_translation.insteadOf)
-            return insteadOf(binds, row);
+            return insteadOf();
         fireStatement(true);
         // From here to its AFTER statement triggers the statement runs on its table.
         std::optional<MutatingScope> mutating(std::in_place, m_session, m_translation);
@@ -372,43 +372,27 @@ private:
                 values[static_cast<size_t>(i)] = rawValue(stmt, i);
             rows.push_back(std::move(values));
         }
-        if (rc != SQLITE_DONE) {
-            const EDatabaseError e =
-                m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            throw e;
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+        finish(stmt, rc);
         return rows;
     }
 
+    // Resets a statement stepped to `rc`; throws its error unless it ran to the end.
+    void finish(sqlite3_stmt* stmt, int rc)
+    {
+        std::optional<EDatabaseError> failure;
+        if (rc != SQLITE_DONE)
+            failure = m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (failure)
+            throw *failure;
+    }
+
     // A view's rows go to its INSTEAD OF triggers, one row at a time; the view is not written.
-    qint64 insteadOf(const std::vector<qzdb::BindVariable>& binds, int row)
+    qint64 insteadOf()
     {
         const size_t n = m_columns.size();
-        std::vector<std::vector<QVariant>> rows;
-        {
-            sqlite3_stmt* stmt = m_session.statement(m_translation.triggerRows);
-            m_session.bindStatement(stmt, m_translation, binds, row);
-            int rc;
-            const int count = sqlite3_column_count(stmt);
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                std::vector<QVariant> values(static_cast<size_t>(count));
-                for (int i = 0; i < count; ++i)
-                    values[static_cast<size_t>(i)] = rawValue(stmt, i);
-                rows.push_back(std::move(values));
-            }
-            const std::optional<EDatabaseError> failure =
-                rc == SQLITE_DONE ? std::nullopt
-                                  : std::optional<EDatabaseError>(m_session.lastError(
-                                        sqlite3_extended_errcode(m_session.connection()), m_translation));
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            if (failure)
-                throw *failure;
-        }
+        const std::vector<std::vector<QVariant>> rows = readRows(m_translation.triggerRows);
         qint64 done = 0;
         for (const std::vector<QVariant>& values : rows) {
             TriggerAction action;
@@ -590,16 +574,7 @@ private:
             sqlite3_stmt* stmt = m_session.statement(sql);
             for (const auto& [index, value] : bound)
                 bindRaw(stmt, index, value);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE) {
-                const EDatabaseError e =
-                    m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
-                sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
-                throw e;
-            }
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
+            finish(stmt, sqlite3_step(stmt));
         }
         if (!m_deleting && !sql.isEmpty()) {
             // AFTER ROW triggers see the row as stored.

@@ -533,9 +533,9 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
             values << sets[i].mid(quoteName(table->columns[index].name).size() + 3);
         }
         reads << values << updateWhere;
-        matchedRows = QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1, %4 WHERE %5%6")
-                          .arg(targetRow.emitAlias, values.join(QStringLiteral(", ")), target, source, on,
-                               updateWhere);
+        matchedRows =
+            QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1, %4 WHERE %5%6")
+                .arg(targetRow.emitAlias, values.join(QStringLiteral(", ")), target, source, on, updateWhere);
         steps.push_back({QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5%6 AND ora_merge_stable(%7)")
                              .arg(target, targetRow.emitAlias, sets.join(QStringLiteral(", ")), source, on,
                                   updateWhere, matchedBy),
@@ -578,8 +578,8 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
                              .arg(target, shape.names.join(QStringLiteral(", ")),
                                   values.join(QStringLiteral(", ")), source, picked),
                          true});
-        m_out->mergeInsertRows =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(values.join(QStringLiteral(", ")), source, picked);
+        m_out->mergeInsertRows = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                     .arg(values.join(QStringLiteral(", ")), source, picked);
         m_out->mergeInsertColumns = shape.targetColumns;
         for (size_t i = 0; i < table->columns.size(); ++i)
             if (!table->columns[i].defaultText.trimmed().isEmpty() &&
@@ -600,7 +600,8 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
         m_out->triggerColumns.clear();
         m_out->mergeInsertRows.clear();
         m_out->mergeInsertColumns.clear();
-    } else if (std::any_of(reads.begin(), reads.end(), [&](const QString& r) { return r.contains(target); })) {
+    } else if (std::any_of(reads.begin(), reads.end(),
+                           [&](const QString& r) { return r.contains(target); })) {
         m_out->triggerRows = matchedRows;
         m_out->followUps.clear();
     } else {
