@@ -284,12 +284,11 @@ TEST_F(Nesting, DeepSubqueriesRun)
     // An error deep inside is the statement's error.
     EXPECT_TRUE(error(times("SELECT (", 60) + "SELECT ID FROM T" + times(") FROM DUAL", 60))
                     .startsWith("ORA-01427: single-row subquery returns more than one row"));
-    // MERGE keeps its subqueries in one piece: refused, nothing written.
-    const QString merge =
-        error("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
-              times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60));
-    EXPECT_TRUE(merge.startsWith("ORA-03095: expression level is too deep")) << merge.toStdString();
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM T WHERE N = 0"), QStringList{"0"});
+    // A deep MERGE reads its rows first, then writes them.
+    EXPECT_EQ(exec("MERGE INTO T USING U ON (T.ID = U.ID) WHEN MATCHED THEN UPDATE SET N = 0 WHERE T.ID IN " +
+                   times("(SELECT ID FROM T WHERE ID IN ", 60) + "(SELECT ID FROM U)" + times(")", 60)),
+              4);
+    EXPECT_EQ(rows("SELECT ID FROM T WHERE N = 0 ORDER BY ID"), (QStringList{"1", "2", "4", "5"}));
 }
 
 // Function calls nested deeper than SQLite's parser takes in one statement run, with column

@@ -1,4 +1,4 @@
-// INSERT, UPDATE and DELETE with subqueries nested deeper than SQLite's parser takes in one
+// INSERT, UPDATE, DELETE and MERGE with subqueries nested deeper than SQLite's parser takes in one
 // statement: every subquery sees the data as it was when the statement began, whatever the
 // depth, and a statement that fails leaves nothing behind.
 
@@ -130,6 +130,36 @@ TEST_F(NestingWrites, SubqueriesSeeTheTableAsTheStatementBegan)
          [](int n) { return "UPDATE T SET N = 0 WHERE ID " + deepIn(n, "SELECT ID FROM T WHERE N > 99"); },
          0,
          {"1|10", "2|20", "3|30", "4|40", "5|50"}},
+        // MERGE reads its matched rows, their new values and the rows it inserts before it writes:
+        // the source's rows change as the matched rows do (IDs 4 and 5 match, only 6 is new).
+        {"SET and INSERT values read the target, the source reads it too",
+         [](int n) {
+             return "MERGE INTO T USING (SELECT ID + 3 AS ID FROM T WHERE N < 35) S "
+                    "ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET N = " +
+                    deepValue(n, "SELECT SUM(N) FROM T") +
+                    " - 200 WHEN NOT MATCHED THEN INSERT VALUES (S.ID, " +
+                    deepValue(n, "SELECT COUNT(*) FROM T") + ")";
+         },
+         3,
+         {"1|10", "2|20", "3|30", "4|-50", "5|-50", "6|5"}},
+        {"deep values of the source row only",
+         [](int n) {
+             return "MERGE INTO T USING (SELECT 1 AS ID, 7 AS N FROM DUAL UNION ALL SELECT 6, 60 FROM DUAL) "
+                    "S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET N = " +
+                    deepValue(n, "SELECT S.N + 1 FROM DUAL") +
+                    " WHEN NOT MATCHED THEN INSERT (ID, N) VALUES (S.ID, " +
+                    deepValue(n, "SELECT S.N FROM DUAL") + ")";
+         },
+         2,
+         {"1|8", "2|20", "3|30", "4|40", "5|50", "6|60"}},
+        {"UPDATE WHERE over the target",
+         [](int n) {
+             return "MERGE INTO T USING T S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET N = T.N + 1 WHERE "
+                    "T.N > " +
+                    deepValue(n, "SELECT AVG(U.N) FROM T U");
+         },
+         2,
+         {"1|10", "2|20", "3|30", "4|41", "5|51"}},
     };
     for (const auto& c : cases) {
         for (const int depth : kDepths) {
@@ -166,6 +196,20 @@ TEST_F(NestingWrites, AFailingStatementLeavesTheTableAsItWas)
         {"rows inserted under one key",
          [](int n) {
              return "INSERT INTO T SELECT " + deepValue(n, "SELECT MAX(ID) + 1 FROM T") + ", N FROM T";
+         },
+         "ORA-00001: unique constraint (SCOTT.T_ID) violated"},
+        {"a target row matched twice",
+         [](int n) {
+             return "MERGE INTO T USING (SELECT 2 AS ID FROM DUAL UNION ALL SELECT 2 FROM DUAL) S "
+                    "ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET N = " +
+                    deepValue(n, "SELECT MAX(N) FROM T");
+         },
+         "ORA-30926: unable to get a stable set of rows in the source tables"},
+        {"a key inserted twice after the updates",
+         [](int n) {
+             return "MERGE INTO T USING (SELECT ID, N FROM T UNION ALL SELECT 9, 0 FROM DUAL UNION ALL "
+                    "SELECT 9, 1 FROM DUAL) S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET N = " +
+                    deepValue(n, "SELECT SUM(N) FROM T") + " WHEN NOT MATCHED THEN INSERT VALUES (S.ID, S.N)";
          },
          "ORA-00001: unique constraint (SCOTT.T_ID) violated"},
     };

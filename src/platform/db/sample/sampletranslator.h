@@ -66,6 +66,11 @@ struct Translation
     // writes them row by row, so that its subqueries, cut into parts, see the table as it was
     // when the statement began.
     QString snapshotRows;
+    // MERGE that reads its rows first: `triggerRows` gives the matched rows (rowid, then the
+    // values of `triggerColumns`), this the source rows nothing matched, as the values of
+    // `mergeInsertColumns`; all are read before any is written.
+    QString mergeInsertRows;
+    std::vector<int> mergeInsertColumns;
     // DML on a view that its INSTEAD OF triggers do: `triggerRows` gives the old values of all
     // the view's columns (UPDATE, DELETE), then the new values of `triggerColumns`.
     bool insteadOf = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace sample::plsql {
 
@@ -305,6 +306,7 @@ public:
             m_inserting = true;
             break;
         case StatementType::Update:
+        case StatementType::Merge: // its matched rows first, then the rows it inserts
             m_updating = true;
             break;
         default:
@@ -321,37 +323,35 @@ public:
         m_result = &result;
         m_triggers = triggersOf(m_session, m_table);
         if (m_translation.insteadOf)
-            return insteadOf(binds, row);
+            return insteadOf();
         fireStatement(true);
         // From here to its AFTER statement triggers the statement runs on its table.
         std::optional<MutatingScope> mutating(std::in_place, m_session, m_translation);
         // The rows first, as the statement sees them before it changes any.
-        std::vector<std::vector<QVariant>> rows;
-        {
-            sqlite3_stmt* stmt = m_session.statement(m_translation.triggerRows);
-            m_session.bindStatement(stmt, m_translation, binds, row);
-            int rc;
-            const int n = sqlite3_column_count(stmt);
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                std::vector<QVariant> values(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i)
-                    values[static_cast<size_t>(i)] = rawValue(stmt, i);
-                rows.push_back(std::move(values));
-            }
-            if (rc != SQLITE_DONE) {
-                const EDatabaseError e =
-                    m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
-                sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
-                throw e;
-            }
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
+        const std::vector<std::vector<QVariant>> rows = readRows(m_translation.triggerRows);
+        std::vector<std::vector<QVariant>> inserted;
+        if (m_translation.type == StatementType::Merge) {
+            std::set<qint64> matched;
+            for (const std::vector<QVariant>& values : rows)
+                if (!matched.insert(values[0].toLongLong()).second)
+                    throw OraError(30926,
+                                   QStringLiteral("unable to get a stable set of rows in the source tables"));
+            if (!m_translation.mergeInsertRows.isEmpty())
+                inserted = readRows(m_translation.mergeInsertRows);
         }
         qint64 count = 0;
         for (const std::vector<QVariant>& values : rows) {
             writeRow(values);
             ++count;
+        }
+        if (!inserted.empty()) {
+            m_updating = false;
+            m_inserting = true;
+            m_writeColumns = &m_translation.mergeInsertColumns;
+            for (const std::vector<QVariant>& values : inserted) {
+                writeRow(values);
+                ++count;
+            }
         }
         mutating.reset();
         fireStatement(false);
@@ -359,31 +359,40 @@ public:
     }
 
 private:
+    std::vector<std::vector<QVariant>> readRows(const QString& sql)
+    {
+        std::vector<std::vector<QVariant>> rows;
+        sqlite3_stmt* stmt = m_session.statement(sql);
+        m_session.bindStatement(stmt, m_translation, *m_binds, m_row);
+        int rc;
+        const int n = sqlite3_column_count(stmt);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<QVariant> values(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                values[static_cast<size_t>(i)] = rawValue(stmt, i);
+            rows.push_back(std::move(values));
+        }
+        finish(stmt, rc);
+        return rows;
+    }
+
+    // Resets a statement stepped to `rc`; throws its error unless it ran to the end.
+    void finish(sqlite3_stmt* stmt, int rc)
+    {
+        std::optional<EDatabaseError> failure;
+        if (rc != SQLITE_DONE)
+            failure = m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (failure)
+            throw *failure;
+    }
+
     // A view's rows go to its INSTEAD OF triggers, one row at a time; the view is not written.
-    qint64 insteadOf(const std::vector<qzdb::BindVariable>& binds, int row)
+    qint64 insteadOf()
     {
         const size_t n = m_columns.size();
-        std::vector<std::vector<QVariant>> rows;
-        {
-            sqlite3_stmt* stmt = m_session.statement(m_translation.triggerRows);
-            m_session.bindStatement(stmt, m_translation, binds, row);
-            int rc;
-            const int count = sqlite3_column_count(stmt);
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                std::vector<QVariant> values(static_cast<size_t>(count));
-                for (int i = 0; i < count; ++i)
-                    values[static_cast<size_t>(i)] = rawValue(stmt, i);
-                rows.push_back(std::move(values));
-            }
-            const std::optional<EDatabaseError> failure =
-                rc == SQLITE_DONE ? std::nullopt
-                                  : std::optional<EDatabaseError>(m_session.lastError(
-                                        sqlite3_extended_errcode(m_session.connection()), m_translation));
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            if (failure)
-                throw *failure;
-        }
+        const std::vector<std::vector<QVariant>> rows = readRows(m_translation.triggerRows);
         qint64 done = 0;
         for (const std::vector<QVariant>& values : rows) {
             TriggerAction action;
@@ -482,8 +491,8 @@ private:
         if (!m_deleting) {
             if (m_updating)
                 newRaw = oldRaw;
-            for (size_t i = 0; i + first < values.size() && i < m_translation.triggerColumns.size(); ++i) {
-                const auto c = static_cast<size_t>(m_translation.triggerColumns[i]);
+            for (size_t i = 0; i + first < values.size() && i < m_writeColumns->size(); ++i) {
+                const auto c = static_cast<size_t>((*m_writeColumns)[i]);
                 newRaw[c] = values[i + first];
                 written[c] = true;
             }
@@ -565,16 +574,7 @@ private:
             sqlite3_stmt* stmt = m_session.statement(sql);
             for (const auto& [index, value] : bound)
                 bindRaw(stmt, index, value);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE) {
-                const EDatabaseError e =
-                    m_session.lastError(sqlite3_extended_errcode(m_session.connection()), m_translation);
-                sqlite3_reset(stmt);
-                sqlite3_clear_bindings(stmt);
-                throw e;
-            }
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
+            finish(stmt, sqlite3_step(stmt));
         }
         if (!m_deleting && !sql.isEmpty()) {
             // AFTER ROW triggers see the row as stored.
@@ -706,6 +706,7 @@ private:
     SampleSession& m_session;
     const Translation& m_translation;
     const TableDef& m_table;
+    const std::vector<int>* m_writeColumns = &m_translation.triggerColumns; // the values' columns
     std::vector<qzdb::ColumnInfo> m_columns;
     QStringList m_quoted;
     QString m_sqliteName;

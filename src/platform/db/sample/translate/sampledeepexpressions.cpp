@@ -908,16 +908,23 @@ void SplitDeepExpressions(Translation& translation)
 {
     bool cut = false;
     translation.sql = splitText(translation.sql, false, &cut);
-    if (cut && !translation.snapshotRows.isEmpty() && translation.followUps.empty() &&
-        !sqliteParses(translation.sql)) {
+    for (SqlStep& step : translation.followUps)
+        step.sql = splitText(step.sql, false, &cut);
+    if (cut && !translation.snapshotRows.isEmpty() &&
+        (!sqliteParses(translation.sql) ||
+         std::any_of(translation.followUps.begin(), translation.followUps.end(),
+                     [](const SqlStep& step) { return !sqliteParses(step.sql); }))) {
         translation.triggerRows = std::move(translation.snapshotRows);
         translation.appendSql.clear();
+        translation.followUps.clear();
+    } else if (translation.triggerRows.isEmpty()) {
+        translation.mergeInsertRows.clear();
     }
     translation.snapshotRows.clear();
     if (!translation.appendSql.isEmpty())
         translation.appendSql = splitText(translation.appendSql);
-    for (SqlStep& step : translation.followUps)
-        step.sql = splitText(step.sql);
+    if (!translation.mergeInsertRows.isEmpty())
+        translation.mergeInsertRows = splitText(translation.mergeInsertRows);
     if (!translation.triggerRows.isEmpty())
         translation.triggerRows = splitText(translation.triggerRows);
     if (!translation.triggerReturning.isEmpty())

@@ -517,12 +517,27 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
 
     std::vector<SqlStep> steps;
     QString updateWhere;
+    // What the statement reads besides the target row it writes: where that reads the target,
+    // the steps would see rows already changed.
+    QStringList reads{source, on};
+    // No matched rows unless WHEN MATCHED gives them.
+    QString matchedRows = QStringLiteral("SELECT 1 WHERE 0");
     if (st.whenMatched) {
         QSet<QString> protectedColumns;
         onColumns(*st.mergeOn, targetRow, sourceRow, protectedColumns);
         const QStringList sets = setList(st.sets, *table, both, protectedColumns, targetRow.alias);
         if (st.updateWhere)
             updateWhere = QStringLiteral(" AND ") + expr(*st.updateWhere, both).sql;
+        QStringList values;
+        for (qsizetype i = 0; i < sets.size(); ++i) {
+            const int index = table->columnIndex(st.sets[static_cast<size_t>(i)].columns.first());
+            m_out->triggerColumns.push_back(index);
+            values << sets[i].mid(quoteName(table->columns[index].name).size() + 3);
+        }
+        reads << values << updateWhere;
+        matchedRows =
+            QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1, %4 WHERE %5%6")
+                .arg(targetRow.emitAlias, values.join(QStringLiteral(", ")), target, source, on, updateWhere);
         steps.push_back({QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5%6 AND ora_merge_stable(%7)")
                              .arg(target, targetRow.emitAlias, sets.join(QStringLiteral(", ")), source, on,
                                   updateWhere, matchedBy),
@@ -555,12 +570,24 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
         values << shape.defaults;
         QString picked = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3)")
                              .arg(target, targetRow.emitAlias, on);
-        if (st.insertWhere)
-            picked += QStringLiteral(" AND ") + expr(*st.insertWhere, sourceScope).sql;
+        if (st.insertWhere) {
+            const QString where = expr(*st.insertWhere, sourceScope).sql;
+            picked += QStringLiteral(" AND ") + where;
+            reads << where;
+        }
+        reads << values;
         steps.push_back({QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
                              .arg(target, shape.names.join(QStringLiteral(", ")),
                                   values.join(QStringLiteral(", ")), source, picked),
                          true});
+        m_out->mergeInsertRows = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                     .arg(values.join(QStringLiteral(", ")), source, picked);
+        m_out->mergeInsertColumns = shape.targetColumns;
+        for (size_t i = 0; i < table->columns.size(); ++i)
+            if (!table->columns[i].defaultText.trimmed().isEmpty() &&
+                std::find(shape.targetColumns.begin(), shape.targetColumns.end(), static_cast<int>(i)) ==
+                    shape.targetColumns.end())
+                m_out->mergeInsertColumns.push_back(static_cast<int>(i));
     } else if (deleteStep.size()) {
         steps.push_back(
             {QStringLiteral("SELECT ora_merge_mark(coalesce(max(rowid), 0)) FROM %1").arg(target), false});
@@ -569,6 +596,19 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
         steps.push_back({deleteStep, false});
     m_out->sql = steps.front().sql;
     m_out->followUps.assign(steps.begin() + 1, steps.end());
+    // Without DELETE WHERE it may read all its rows first and write them one at a time: it
+    // does so where it reads its own target, or where it is too deep for SQLite in one piece.
+    if (!deleteStep.isEmpty()) {
+        m_out->triggerColumns.clear();
+        m_out->mergeInsertRows.clear();
+        m_out->mergeInsertColumns.clear();
+    } else if (std::any_of(reads.begin(), reads.end(),
+                           [&](const QString& r) { return r.contains(target); })) {
+        m_out->triggerRows = matchedRows;
+        m_out->followUps.clear();
+    } else {
+        m_out->snapshotRows = matchedRows;
+    }
     return m_out;
 }
 
