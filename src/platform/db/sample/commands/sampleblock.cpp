@@ -1,6 +1,5 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
-#include "platform/db/sample/commands/samplecursorloopblock.h"
 #include "platform/db/sample/commands/sampledebugblock.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
@@ -14,7 +13,7 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsCursorInsertLoopBlock(sql) || IsDebugBlock(sql))
+    if (IsDebugBlock(sql))
         return;
     plsql::CheckBlock(session, sql);
 }
@@ -22,8 +21,6 @@ void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 void RunAnonymousBlock(SampleSession& session, const QString& sql,
                        const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)
 {
-    if (IsCursorInsertLoopBlock(sql))
-        return RunCursorInsertLoopBlock(session, sql, binds, row);
     if (IsDebugBlock(sql))
         return RunDebugBlock(session, sql, binds, row, result);
     plsql::RunBlock(session, sql, binds, row, result);

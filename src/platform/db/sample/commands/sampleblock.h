@@ -1,8 +1,7 @@
 #pragma once
 
-// Anonymous PL/SQL blocks: the cursor loop that fills a table from a query
-// (samplecursorloopblock.h) and the debugger's
-// DBMS_DEBUG blocks (sampledebugblock.h) as fixed shapes,
+// Anonymous PL/SQL blocks: the debugger's DBMS_DEBUG blocks (sampledebugblock.h) as fixed
+// shapes,
 // every other block through the PL/SQL interpreter (plsql/plsqlinterpreter.h).
 
 #include "platform/db/sample/samplesession.h"

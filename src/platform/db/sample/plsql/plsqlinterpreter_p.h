@@ -91,7 +91,9 @@ namespace sample::plsql {
 //   by a trigger or a function makes its own), and the session converts them into the room its
 //   last statement left;
 // - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
-//   fills the loop's record in place unless the body kept a hold of it;
+//   fills the loop's record in place unless the body kept a hold of it; a loop whose body is
+//   only an INSERT ... VALUES of the record's fields, binds and literals runs as one INSERT ...
+//   SELECT over the cursor's query where no one could tell (plsqlloopinsert.cpp);
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -466,6 +468,10 @@ private:
     bool mayBeColumn(const Expr& e, Scope* scope);
 
     void buildSql(SqlText& text, Scope* scope);
+
+    // A cursor FOR loop that only inserts a row per row of its query, run as one INSERT ...
+    // SELECT; false when it must run row by row (plsqlloopinsert.cpp).
+    bool insertedAtOnce(const Stmt& loop, Scope* scope);
 
     // The statement's text with its PL/SQL values as binds; a name that may be a column and is
     // not in `bound` stays as written, noted in `held`.

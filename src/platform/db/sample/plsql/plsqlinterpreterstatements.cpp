@@ -250,6 +250,8 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         return Flow::Normal;
     }
     case StmtKind::ForCursor: {
+        if (insertedAtOnce(s, scope))
+            return Flow::Normal;
         std::shared_ptr<CursorData> cursor;
         if (s.sql) {
             cursor = std::make_shared<CursorData>();
