@@ -147,6 +147,21 @@ TEST_F(LoopInsert, RowsStatementCountAndErrorsAreThoseOfTheRowByRowLoop)
          "",
          {"a", "bb", "ccc"},
          {"3"}},
+        {"a failing row, handled by the caller's block: the handler sees the rows before it",
+         {"CREATE PROCEDURE FILL AS BEGIN FOR r IN (SELECT V FROM SRC) LOOP INSERT INTO DST VALUES (r.V); "
+          "END LOOP; END;"},
+         "BEGIN FILL; EXCEPTION WHEN OTHERS THEN INSERT INTO LOG SELECT COUNT(*) FROM DST; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"3"},
+         {"DROP PROCEDURE FILL"}},
+        {"the query fails: its error, no row left",
+         {},
+         "BEGIN INSERT INTO LOG VALUES (1); FOR r IN (SELECT V FROM SRC WHERE TO_NUMBER(V) > 0) LOOP "
+         "INSERT INTO DST VALUES (r.V); END LOOP; END;",
+         "ORA-01722",
+         {},
+         {}},
         {"a statement trigger on the table fires for each row",
          {"CREATE TRIGGER DST_COUNT BEFORE INSERT ON DST BEGIN INSERT INTO LOG VALUES (1); END;"},
          "BEGIN FOR r IN (SELECT V FROM SRC WHERE LENGTH(V) < 4) LOOP INSERT INTO DST VALUES (r.V); "

@@ -701,6 +701,8 @@ private:
     const std::vector<qzdb::BindVariable>& m_binds;
     int m_row;
     bool m_debug = false; // the session runs under a debug session
+    // Blocks with handlers the running statement is inside, callers' blocks included.
+    int m_handlersAround = 0;
     Frame* m_frame = nullptr;
     std::map<QString, QVariant> m_outBinds;
     std::map<QString, std::shared_ptr<CursorData>> m_cursorBinds;

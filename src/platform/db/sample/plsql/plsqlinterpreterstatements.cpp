@@ -28,6 +28,7 @@ Flow Interpreter::autonomousBlock(const Block& block, Scope* parent)
     inner.m_frame = m_frame;
     inner.m_pipe = m_pipe;
     inner.m_updatedColumns = m_updatedColumns;
+    inner.m_handlersAround = m_handlersAround;
     const Flow flow = inner.runBlockHere(block, parent);
     m_returnValue = std::move(inner.m_returnValue);
     m_hasReturnValue = inner.m_hasReturnValue;
@@ -46,6 +47,18 @@ Flow Interpreter::runBlockHere(const Block& block, Scope* parent)
     Scope scope;
     scope.parent = parent;
     scope.package = nullptr;
+    struct Around
+    {
+        int& count;
+        bool handles;
+        ~Around()
+        {
+            if (handles)
+                --count;
+        }
+    } around{m_handlersAround, !block.handlers.empty()};
+    if (around.handles)
+        ++m_handlersAround;
     try {
         declare(block.declarations, &scope, m_frame->unit, m_frame->name);
         const Flow flow = runList(block.body, &scope);

@@ -9,9 +9,11 @@
 //   any name or view: its SQLite text would name it) nor calls PL/SQL, nor orders its rows;
 // - no handler inside the loop (the body is the INSERT, in a plain inner block at most), no
 //   debug session stepping through it, not inside a query.
-// A failure of the one statement leaves the table as it was (the statement is undone), and
-// the loop then runs row by row: its error, the rows left before it and what a handler sees
-// are the row-by-row loop's own. A cancel or a kill stops it there.
+// - no handler around it, in its blocks or its callers': its error ends the block, whose
+//   changes are undone whichever rows came before the failing one.
+// A failure of the one statement leaves the table as it was (the statement is undone) and
+// is the error of the loop's INSERT, or of its query when the query alone fails, as the loop
+// meets them. A cancel or a kill stops it there.
 
 #include "platform/db/sample/plsql/plsqlinterpreter_p.h"
 
@@ -81,7 +83,7 @@ struct NotAtOnce
 
 bool Interpreter::insertedAtOnce(const Stmt& loop, Scope* scope)
 {
-    if (m_debug || m_state.inQuery > 0)
+    if (m_debug || m_state.inQuery > 0 || m_handlersAround > 0)
         return false;
     const Stmt* insert = OnlyInsert(loop.body);
     if (!insert)
@@ -100,6 +102,7 @@ bool Interpreter::insertedAtOnce(const Stmt& loop, Scope* scope)
     }
     SqlText& values = *insert->sql;
     qint64 inserted = 0;
+    bool executing = false;
     std::vector<qzdb::ColumnInfo> columns;
     try {
         m_pendingReturning = 0;
@@ -135,16 +138,19 @@ bool Interpreter::insertedAtOnce(const Stmt& loop, Scope* scope)
 
         // The values between VALUES ( and the last ), the record's fields as the query's columns.
         const std::vector<Token> tokens = Tokenize(values.sql);
+        size_t last = tokens.size();
+        while (last > 0 && tokens[last - 1].kind == TokenKind::End)
+            --last;
         size_t open = 0;
-        while (open + 1 < tokens.size() && !(tokens[open].is("VALUES") && tokens[open + 1].is("(")))
+        while (open + 1 < last && !(tokens[open].is("VALUES") && tokens[open + 1].is("(")))
             ++open;
-        if (open + 1 >= tokens.size() || !tokens.back().is(")"))
+        if (open + 1 >= last || !tokens[last - 1].is(")"))
             return false;
-        const int listStart = tokens[open + 1].end, listEnd = tokens.back().pos;
+        const int listStart = tokens[open + 1].end, listEnd = tokens[last - 1].pos;
         std::vector<qzdb::BindVariable> binds;
         QString list;
         int at = listStart;
-        for (size_t i = open + 2; i + 1 < tokens.size(); ++i) {
+        for (size_t i = open + 2; i + 1 < last; ++i) {
             const Token& t = tokens[i];
             if (t.kind != TokenKind::Bind)
                 continue;
@@ -213,17 +219,25 @@ bool Interpreter::insertedAtOnce(const Stmt& loop, Scope* scope)
                 throw NotAtOnce();
             CheckAutonomousWrite(m_state.autonomous, m_session, *t);
             SampleSession::Result r;
+            executing = true;
             m_session.execute(sql, *t, binds, 0, r);
             inserted = r.rowsAffected;
         });
     } catch (const NotAtOnce&) {
         return false;
     } catch (const Raised& r) {
-        // The statement was undone: the loop runs row by row and meets its own error.
-        if (r.code == 1013 || r.code == 28)
-            throw;
-        return false;
+        if (!executing)
+            return false; // the loop meets it row by row, if at all
+        // The loop reads its query's rows first: its error is the query's when that fails.
+        m_frame->pos = loop.pos;
+        if (r.code != 1013 && r.code != 28) {
+            CursorData rows;
+            openQuery(rows, *query, scope);
+        }
+        m_frame->pos = insert->pos;
+        throw;
     }
+    m_frame->pos = insert->pos;
     // What the loop leaves: SQL% of its last INSERT, the cursor closed after its rows.
     if (inserted > 0)
         setSqlAttributes(1);
