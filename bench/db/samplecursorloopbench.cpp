@@ -1,8 +1,9 @@
 // The block the script name table window sends (a cursor FOR loop inserting each row, inside
 // an inner BEGIN ... END) over 100,000 rows of the sample database, beside the one INSERT ...
-// SELECT that fills the table alike, in the same run: the block as the window writes it, and
-// the same block with a comment in it (the PL/SQL runner, whatever path the first takes).
-// Each run fills an empty table. With an argument, that many rows.
+// SELECT that fills the table alike, in the same run: the block as the window writes it (the
+// runner makes it one INSERT ... SELECT), and the same block with a handler in its inner block
+// (which the runner must run row by row). Each run fills an empty table. With an argument,
+// that many rows.
 //
 // Build: cmake --build <dir> --target samplecursorloopbench;
 // run: <dir>/bench/db/samplecursorloopbench [rows]
@@ -59,13 +60,13 @@ int main(int argc, char* argv[])
 
     const QString loop = QStringLiteral("DECLARE\n"
                                         "  CURSOR CDATA IS SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM SRC;\n"
-                                        "BEGIN%1\n"
+                                        "BEGIN\n"
                                         "  FOR RDATA IN CDATA LOOP\n"
                                         "    BEGIN\n"
                                         "      INSERT INTO DST\n"
                                         "        VALUES(RDATA.OWNER, RDATA.OBJECT_NAME, RDATA.OBJECT_TYPE, "
                                         "RDATA.OBJECT_NAME || '.SQL');\n"
-                                        "    END;\n"
+                                        "    %1END;\n"
                                         "  END LOOP;\n"
                                         "END;");
     const double set = Fill(connection,
@@ -74,10 +75,11 @@ int main(int argc, char* argv[])
                             rows, "INSERT ... SELECT");
     const double window = Fill(connection, loop.arg(QString()), rows, "the window's block");
     const double runner =
-        Fill(connection, loop.arg(QStringLiteral(" -- each row in turn")), rows, "the block with a comment");
+        Fill(connection, loop.arg(QStringLiteral("EXCEPTION WHEN DUP_VAL_ON_INDEX THEN NULL; ")), rows,
+             "the block with a handler (row by row)");
     if (set <= 0 || window < 0 || runner < 0)
         return 1;
     std::printf("the window's block / INSERT ... SELECT: %.2f\n", window / set);
-    std::printf("the block with a comment / INSERT ... SELECT: %.2f\n", runner / set);
+    std::printf("the block with a handler / INSERT ... SELECT: %.2f\n", runner / set);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The block that fills a table from a cursor loop, as the script name table window sends it.
+// The block that fills a table from a cursor loop, as the script name table window sends it,
+// and the loops that insert a row per row of a query, at once or row by row.
 
 #include "sampletestenv.h"
 
@@ -58,6 +59,144 @@ TEST_F(CursorLoop, AFailingRowLeavesNoRowOfTheBlock)
                                      "RDATA.OWNER, RDATA.OBJECT_NAME, RDATA.OBJECT_TYPE, 'X'"))
                     .startsWith("ORA-00942"))
         << "the table is another user's";
+}
+
+// Each case starts from SRC ('a', 'bb', 'ccc', 'dddd'), an empty DST whose V takes three
+// characters and an empty LOG; `check` shows DST and LOG after the block.
+struct LoopCase
+{
+    const char* what;
+    QStringList setup;
+    QString block;
+    QString error; // the start of the block's error; empty: it succeeds
+    QStringList dst, log;
+    QStringList drop = {};
+};
+
+class LoopInsert : public SeedUsersFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeedUsersFixture::SetUp();
+        exec(*owner, "CREATE TABLE SRC (V VARCHAR2(10))");
+        exec(*owner, "BEGIN INSERT INTO SRC VALUES ('a'); INSERT INTO SRC VALUES ('bb'); "
+                     "INSERT INTO SRC VALUES ('ccc'); INSERT INTO SRC VALUES ('dddd'); END;");
+        exec(*owner, "COMMIT");
+    }
+
+    void expectLoops(const std::vector<LoopCase>& cases)
+    {
+        for (const LoopCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            exec(*owner, "CREATE TABLE DST (V VARCHAR2(3))");
+            exec(*owner, "CREATE TABLE LOG (N NUMBER)");
+            for (const QString& sql : c.setup)
+                exec(*owner, sql);
+            const QString text = error(*owner, c.block);
+            if (c.error.isEmpty())
+                EXPECT_EQ(text, QString()) << text.toStdString();
+            else
+                EXPECT_TRUE(text.startsWith(c.error)) << text.toStdString();
+            EXPECT_EQ(rows(*owner, "SELECT V FROM DST ORDER BY V"), c.dst);
+            EXPECT_EQ(rows(*owner, "SELECT N FROM LOG ORDER BY N"), c.log);
+            for (const QString& sql : c.drop)
+                exec(*owner, sql);
+            exec(*owner, "DROP TABLE DST");
+            exec(*owner, "DROP TABLE LOG");
+        }
+    }
+};
+
+TEST_F(LoopInsert, RowsStatementCountAndErrorsAreThoseOfTheRowByRowLoop)
+{
+    expectLoops({
+        {"a declared cursor, an inner block; SQL%ROWCOUNT of the last row; the cursor closed after",
+         {},
+         "DECLARE CURSOR c IS SELECT V FROM SRC WHERE LENGTH(V) < 4; n NUMBER; BEGIN FOR r IN c LOOP "
+         "BEGIN INSERT INTO DST (V) VALUES (r.V); END; END LOOP; n := SQL%ROWCOUNT; "
+         "INSERT INTO LOG VALUES (n); OPEN c; CLOSE c; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"1"}},
+        {"a variable, a literal and || beside the field",
+         {},
+         "DECLARE s VARCHAR2(1) := '!'; BEGIN FOR r IN (SELECT V FROM SRC WHERE LENGTH(V) < 3) LOOP "
+         "INSERT INTO DST VALUES (r.V || s); END LOOP; END;",
+         "",
+         {"a!", "bb!"},
+         {}},
+        {"no rows: SQL%ROWCOUNT of the statement before",
+         {},
+         "DECLARE n NUMBER; BEGIN UPDATE SRC SET V = V; FOR r IN (SELECT V FROM SRC WHERE 1 = 0) "
+         "LOOP INSERT INTO DST VALUES (r.V); END LOOP; n := SQL%ROWCOUNT; INSERT INTO LOG VALUES (n); "
+         "END;",
+         "",
+         {},
+         {"4"}},
+        {"a failing row without a handler: its error, no row left",
+         {},
+         "BEGIN FOR r IN (SELECT V FROM SRC) LOOP INSERT INTO DST VALUES (r.V); END LOOP; END;",
+         "ORA-12899: value too large for column \"TEASHOP\".\"DST\".\"V\" (actual: 4, maximum: 3)",
+         {},
+         {}},
+        {"a failing row, handled by the block: the handler sees the rows before it",
+         {},
+         "BEGIN FOR r IN (SELECT V FROM SRC) LOOP INSERT INTO DST VALUES (r.V); END LOOP; "
+         "EXCEPTION WHEN OTHERS THEN INSERT INTO LOG SELECT COUNT(*) FROM DST; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"3"}},
+        {"a failing row, handled by the caller's block: the handler sees the rows before it",
+         {"CREATE PROCEDURE FILL AS BEGIN FOR r IN (SELECT V FROM SRC) LOOP INSERT INTO DST VALUES (r.V); "
+          "END LOOP; END;"},
+         "BEGIN FILL; EXCEPTION WHEN OTHERS THEN INSERT INTO LOG SELECT COUNT(*) FROM DST; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"3"},
+         {"DROP PROCEDURE FILL"}},
+        {"the query fails: its error, no row left",
+         {},
+         "BEGIN INSERT INTO LOG VALUES (1); FOR r IN (SELECT V FROM SRC WHERE TO_NUMBER(V) > 0) LOOP "
+         "INSERT INTO DST VALUES (r.V); END LOOP; END;",
+         "ORA-01722",
+         {},
+         {}},
+        {"a statement trigger on the table fires for each row",
+         {"CREATE TRIGGER DST_COUNT BEFORE INSERT ON DST BEGIN INSERT INTO LOG VALUES (1); END;"},
+         "BEGIN FOR r IN (SELECT V FROM SRC WHERE LENGTH(V) < 4) LOOP INSERT INTO DST VALUES (r.V); "
+         "END LOOP; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"1", "1", "1"}},
+        {"the cursor reads the table it fills",
+         {"INSERT INTO DST VALUES ('x')", "INSERT INTO DST VALUES ('y')"},
+         "BEGIN FOR r IN (SELECT V FROM DST) LOOP INSERT INTO DST VALUES (r.V || 'z'); END LOOP; END;",
+         "",
+         {"x", "xz", "y", "yz"},
+         {}},
+        {"the cursor reads the table through a view",
+         {"INSERT INTO DST VALUES ('x')", "CREATE VIEW DST_VIEW AS SELECT V FROM DST"},
+         "BEGIN FOR r IN (SELECT V FROM DST_VIEW) LOOP INSERT INTO DST VALUES (r.V || 'z'); END LOOP; END;",
+         "",
+         {"x", "xz"},
+         {},
+         {"DROP VIEW DST_VIEW"}},
+        {"a handler inside the loop takes the failing row only",
+         {},
+         "BEGIN FOR r IN (SELECT V FROM SRC) LOOP BEGIN INSERT INTO DST VALUES (r.V); EXCEPTION "
+         "WHEN OTHERS THEN INSERT INTO LOG VALUES (LENGTH(r.V)); END; END LOOP; END;",
+         "",
+         {"a", "bb", "ccc"},
+         {"4"}},
+        {"the record named after the loop: a column SQL cannot find, no row left",
+         {},
+         "BEGIN FOR r IN (SELECT V FROM SRC WHERE LENGTH(V) < 4) LOOP INSERT INTO DST VALUES (r.V); "
+         "END LOOP; INSERT INTO LOG VALUES (LENGTH(r.V)); END;",
+         "ORA-00904: \"R\".\"V\": invalid identifier",
+         {},
+         {}},
+    });
 }
 
 } // namespace

@@ -1393,10 +1393,8 @@ qint64 SampleSession::deletedRowidMark(qint64 objectId)
     return highest;
 }
 
-namespace {
-
 // Looked for once per translation: a statement run again and again asks each time.
-bool callsPlsql(const Translation& translation)
+bool CallsPlsql(const Translation& translation)
 {
     if (translation.callsPlsql < 0) {
         const auto calls = [](const QString& sql) { return sql.contains(QLatin1String("ora_plsql_call")); };
@@ -1407,8 +1405,6 @@ bool callsPlsql(const Translation& translation)
     return translation.callsPlsql > 0;
 }
 
-} // namespace
-
 bool SampleSession::executesArray(const Translation& translation)
 {
     const bool dml = translation.type == StatementType::Insert || translation.type == StatementType::Update ||
@@ -1416,7 +1412,7 @@ bool SampleSession::executesArray(const Translation& translation)
     // A failing row has the rows before it run again (see executeArray): no text whose second
     // run would differ in more than the values drawn anew (a PL/SQL function's own state).
     return dml && translation.triggerRows.isEmpty() && translation.returningInto.isEmpty() &&
-           !translation.insteadOf && !callsPlsql(translation);
+           !translation.insteadOf && !CallsPlsql(translation);
 }
 
 bool SampleSession::stepIsStatement(const Translation& translation)
@@ -1428,7 +1424,7 @@ bool SampleSession::stepIsStatement(const Translation& translation)
     return translation.type == StatementType::Insert && translation.target && !translation.insteadOf &&
            !translation.appendSql.isEmpty() && translation.followUps.empty() &&
            translation.triggerRows.isEmpty() && translation.returningInto.isEmpty() &&
-           !callsPlsql(translation);
+           !CallsPlsql(translation);
 }
 
 void SampleSession::executeArray(const QString& sql, const Translation& translation,

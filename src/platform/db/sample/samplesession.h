@@ -317,6 +317,9 @@ std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef&
 // Whether the table's owner has a quota on its tablespace to check (it is not unlimited).
 bool HasQuotaLimit(SampleSession& session, const TableDef& table);
 
+// Whether the statement's SQLite texts call PL/SQL.
+bool CallsPlsql(const Translation& translation);
+
 // The DDL interpreter of the dictionary module: whether it takes a statement (by its first
 // words), and running it.
 bool IsInterpretedDdl(const QString& sql);

@@ -1,6 +1,5 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
-#include "platform/db/sample/commands/samplecursorloopblock.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
 namespace sample {
@@ -14,16 +13,12 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsCursorInsertLoopBlock(sql))
-        return;
     plsql::CheckBlock(session, sql);
 }
 
 void RunAnonymousBlock(SampleSession& session, const QString& sql,
                        const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)
 {
-    if (IsCursorInsertLoopBlock(sql))
-        return RunCursorInsertLoopBlock(session, sql, binds, row);
     plsql::RunBlock(session, sql, binds, row, result);
 }
 

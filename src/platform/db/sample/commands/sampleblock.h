@@ -1,8 +1,6 @@
 #pragma once
 
-// Anonymous PL/SQL blocks: the cursor loop that fills a table from a query
-// (samplecursorloopblock.h) as a fixed shape, every other block through the PL/SQL
-// interpreter (plsql/plsqlinterpreter.h).
+// Anonymous PL/SQL blocks, every one run by the PL/SQL interpreter (plsql/plsqlinterpreter.h).
 
 #include "platform/db/sample/samplesession.h"
 

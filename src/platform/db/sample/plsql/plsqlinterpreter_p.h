@@ -91,7 +91,9 @@ namespace sample::plsql {
 //   by a trigger or a function makes its own), and the session converts them into the room its
 //   last statement left;
 // - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
-//   fills the loop's record in place unless the body kept a hold of it;
+//   fills the loop's record in place unless the body kept a hold of it; a loop whose body is
+//   only an INSERT ... VALUES of the record's fields, binds and literals runs as one INSERT ...
+//   SELECT over the cursor's query where no one could tell (plsqlloopinsert.cpp);
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
@@ -479,6 +481,10 @@ private:
 
     void buildSql(SqlText& text, Scope* scope);
 
+    // A cursor FOR loop that only inserts a row per row of its query, run as one INSERT ...
+    // SELECT; false when it must run row by row (plsqlloopinsert.cpp).
+    bool insertedAtOnce(const Stmt& loop, Scope* scope);
+
     // The statement's text with its PL/SQL values as binds; a name that may be a column and is
     // not in `bound` stays as written, noted in `held`.
     QString assembleSql(const SqlText& text, Scope* scope, const std::set<size_t>& bound,
@@ -709,6 +715,8 @@ private:
     const std::vector<qzdb::BindVariable>& m_binds;
     int m_row;
     bool m_debug = false; // the session runs under a debug session
+    // Blocks with handlers the running statement is inside, callers' blocks included.
+    int m_handlersAround = 0;
     Frame* m_frame = nullptr;
     std::map<QString, QVariant> m_outBinds;
     std::map<QString, std::shared_ptr<CursorData>> m_cursorBinds;

@@ -28,6 +28,7 @@ Flow Interpreter::autonomousBlock(const Block& block, Scope* parent)
     inner.m_frame = m_frame;
     inner.m_pipe = m_pipe;
     inner.m_updatedColumns = m_updatedColumns;
+    inner.m_handlersAround = m_handlersAround;
     const Flow flow = inner.runBlockHere(block, parent);
     m_returnValue = std::move(inner.m_returnValue);
     m_hasReturnValue = inner.m_hasReturnValue;
@@ -49,6 +50,18 @@ Flow Interpreter::runBlockHere(const Block& block, Scope* parent)
     scope.label = !block.label.isEmpty()         ? &block.label
                   : parent && parent->subprogram ? parent->label
                                                  : nullptr;
+    struct Around
+    {
+        int& count;
+        bool handles;
+        ~Around()
+        {
+            if (handles)
+                --count;
+        }
+    } around{m_handlersAround, !block.handlers.empty()};
+    if (around.handles)
+        ++m_handlersAround;
     try {
         declare(block.declarations, &scope, m_frame->unit, m_frame->name);
         const Flow flow = runList(block.body, &scope);
@@ -254,6 +267,8 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         return Flow::Normal;
     }
     case StmtKind::ForCursor: {
+        if (insertedAtOnce(s, scope))
+            return Flow::Normal;
         std::shared_ptr<CursorData> cursor;
         if (s.sql) {
             cursor = std::make_shared<CursorData>();
