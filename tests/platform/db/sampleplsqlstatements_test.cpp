@@ -75,4 +75,34 @@ TEST_F(PlsqlStatements, BindsAreFoundByTheirNamesInAnyCase)
     EXPECT_EQ(rowsOf(query), QStringList{values.join(QLatin1Char('|'))});
 }
 
+// A block that ends in an error leaves nothing of its work, also when a statement inside it
+// failed first and was handled: that statement, the transaction's first write, must not take
+// the block's own undo point with it.
+TEST_F(PlsqlStatements, AFailedBlockLeavesNothingAfterAHandledFailure)
+{
+    exec("CREATE TABLE KEYED (N NUMBER(2) PRIMARY KEY, NOTE VARCHAR2(10))");
+    exec("INSERT INTO KEYED VALUES (1, 'kept')");
+    exec("COMMIT");
+    const char* const firstWrites[] = {
+        "INSERT INTO KEYED VALUES (1, 'again')", // undone by SQLite itself
+        "UPDATE KEYED SET N = 100 WHERE N = 1",  // undone in a statement savepoint
+        "INSERT INTO KEYED SELECT 1, 'again' FROM DUAL",
+    };
+    for (const char* first : firstWrites) {
+        const QString block = QStringLiteral("BEGIN BEGIN %1; EXCEPTION WHEN OTHERS THEN NULL; END; "
+                                             "INSERT INTO KEYED VALUES (2, 'lost'); "
+                                             "INSERT INTO KEYED VALUES (1, 'again'); END;")
+                                  .arg(QLatin1String(first));
+        EXPECT_TRUE(error(block).startsWith(QLatin1String("ORA-00001"))) << first;
+        EXPECT_EQ(rows("SELECT N, NOTE FROM KEYED ORDER BY N"), QStringList({"1|kept"})) << first;
+        exec("ROLLBACK");
+    }
+    // Work of the transaction from before the block stays.
+    exec("INSERT INTO KEYED VALUES (3, 'earlier')");
+    EXPECT_TRUE(error("BEGIN BEGIN INSERT INTO KEYED VALUES (1, 'x'); EXCEPTION WHEN OTHERS THEN NULL; END; "
+                      "INSERT INTO KEYED VALUES (4, 'lost'); INSERT INTO KEYED VALUES (3, 'x'); END;")
+                    .startsWith(QLatin1String("ORA-00001")));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM KEYED ORDER BY N"), QStringList({"1|kept", "3|earlier"}));
+}
+
 } // namespace

@@ -602,6 +602,13 @@ void SampleSession::rollback()
     m_presence->transactionEnded();
 }
 
+void SampleSession::rollbackStartedTransaction()
+{
+    std::vector<SessionCommandState::Savepoint> kept = std::move(m_commandState.savepoints);
+    rollback();
+    m_commandState.savepoints = std::move(kept);
+}
+
 void SampleSession::beginDdl()
 {
     if (m_ddlDepth > 0) {
@@ -1232,7 +1239,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
                 runCached(QStringLiteral("RELEASE \"$STMT\""));
             }
             if (started)
-                rollback();
+                rollbackStartedTransaction();
             throw *failure;
         }
         if (savepoint)
@@ -1552,7 +1559,7 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
         CountSegmentChanges(*this, translation.target->objectId, total);
     if (failure) {
         if (started && rowCounts.empty())
-            rollback();
+            rollbackStartedTransaction();
         failure->setRowIndex(failedRow);
         throw *failure;
     }

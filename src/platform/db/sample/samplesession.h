@@ -97,6 +97,9 @@ public:
 
     void commit();
     void rollback();
+    // A failed statement that began the transaction takes it back; the savepoints taken before
+    // it began (a running block's undo point) still name that state and stay.
+    void rollbackStartedTransaction();
     bool inTransaction() const { return m_inTransaction; }
     // Stops the statement running now (from any thread): its next step fails with
     // ORA-01013. Only that call: one that has not reached a step when it ends leaves the
