@@ -122,6 +122,39 @@ std::pair<qint64, QString> parseQuota(Cursor& c)
     return {bytes, c.name()};
 }
 
+// The clauses CREATE USER and ALTER USER share, as written.
+struct UserClauses
+{
+    std::optional<QString> defaultTablespace, temporaryTablespace, profile;
+    std::vector<std::pair<qint64, QString>> quotas;
+    std::optional<bool> lock;
+    bool expire = false;
+};
+
+// Reads one shared clause other than DEFAULT TABLESPACE (after DEFAULT, ALTER USER also takes
+// ROLE); false when none starts here.
+bool acceptUserClause(Cursor& c, UserClauses& clauses)
+{
+    if (c.accept("TEMPORARY")) {
+        c.expect("TABLESPACE");
+        clauses.temporaryTablespace = c.name();
+    } else if (c.accept("QUOTA")) {
+        clauses.quotas.push_back(parseQuota(c));
+    } else if (c.accept("PROFILE")) {
+        clauses.profile = profileName(c);
+    } else if (c.accept("PASSWORD")) {
+        c.expect("EXPIRE");
+        clauses.expire = true;
+    } else if (c.accept("ACCOUNT")) {
+        clauses.lock = c.accept("LOCK");
+        if (!*clauses.lock)
+            c.expect("UNLOCK");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A user's default and temporary tablespaces must exist and be of the right kind.
 void checkUserTablespaces(sqlite3* db, const std::optional<QString>& defaultTablespace,
                           const std::optional<QString>& temporaryTablespace)
@@ -382,32 +415,21 @@ void CreateUser(SampleSession& session, Cursor& c)
     UserOptions options;
     options.createSession = false;
     options.developer = false;
-    std::optional<QString> defaultTablespace, temporaryTablespace;
-    QString profile = QStringLiteral("DEFAULT");
-    std::vector<std::pair<qint64, QString>> quotas;
+    UserClauses clauses;
     while (!c.atEnd()) {
         if (c.accept("DEFAULT")) {
             c.expect("TABLESPACE");
-            defaultTablespace = c.name();
-        } else if (c.accept("TEMPORARY")) {
-            c.expect("TABLESPACE");
-            temporaryTablespace = c.name();
-        } else if (c.accept("QUOTA")) {
-            quotas.push_back(parseQuota(c));
-        } else if (c.accept("PROFILE")) {
-            profile = profileName(c);
-        } else if (c.accept("PASSWORD")) {
-            c.expect("EXPIRE");
-            options.expired = true;
-        } else if (c.accept("ACCOUNT")) {
-            if (c.accept("LOCK"))
-                options.locked = true;
-            else
-                c.expect("UNLOCK");
-        } else {
+            clauses.defaultTablespace = c.name();
+        } else if (!acceptUserClause(c, clauses)) {
             c.fail(922, QStringLiteral("missing or invalid option"));
         }
     }
+    options.expired = clauses.expire;
+    options.locked = clauses.lock.value_or(false);
+    const std::optional<QString>& defaultTablespace = clauses.defaultTablespace;
+    const std::optional<QString>& temporaryTablespace = clauses.temporaryTablespace;
+    const QString profile = clauses.profile.value_or(QStringLiteral("DEFAULT"));
+    const std::vector<std::pair<qint64, QString>>& quotas = clauses.quotas;
     // One transaction: a failure part-way leaves no part of the user behind.
     InDdl(session, [&](sqlite3* db) {
         checkUserTablespaces(db, defaultTablespace, temporaryTablespace);
@@ -433,10 +455,7 @@ void AlterUser(SampleSession& session, Cursor& c)
     const QString name = c.name();
     const SessionContext& ctx = session.context();
     std::optional<UserIdentification> identification;
-    std::optional<QString> defaultTablespace, temporaryTablespace, profile;
-    std::vector<std::pair<qint64, QString>> quotas;
-    std::optional<bool> lock;
-    bool expire = false;
+    UserClauses clauses;
     QString defaultRoleMode; // ALL, NONE or LIST
     QStringList defaultRoles;
     if (c.atEnd())
@@ -464,29 +483,18 @@ void AlterUser(SampleSession& session, Cursor& c)
                 }
             } else {
                 c.expect("TABLESPACE");
-                defaultTablespace = c.name();
+                clauses.defaultTablespace = c.name();
             }
-        } else if (c.accept("TEMPORARY")) {
-            c.expect("TABLESPACE");
-            temporaryTablespace = c.name();
-        } else if (c.accept("QUOTA")) {
-            quotas.push_back(parseQuota(c));
-        } else if (c.accept("PROFILE")) {
-            profile = profileName(c);
-        } else if (c.accept("PASSWORD")) {
-            c.expect("EXPIRE");
-            expire = true;
-        } else if (c.accept("ACCOUNT")) {
-            if (c.accept("LOCK"))
-                lock = true;
-            else {
-                c.expect("UNLOCK");
-                lock = false;
-            }
-        } else {
+        } else if (!acceptUserClause(c, clauses)) {
             c.fail(922, QStringLiteral("missing or invalid option"));
         }
     }
+    const std::optional<QString>& defaultTablespace = clauses.defaultTablespace;
+    const std::optional<QString>& temporaryTablespace = clauses.temporaryTablespace;
+    const std::optional<QString>& profile = clauses.profile;
+    const std::vector<std::pair<qint64, QString>>& quotas = clauses.quotas;
+    const std::optional<bool> lock = clauses.lock;
+    const bool expire = clauses.expire;
     std::optional<QString> password;
     if (identification && identification->authentication == QLatin1String("PASSWORD"))
         password = identification->password;
