@@ -171,7 +171,7 @@ TEST_F(SamplePlsqlBuiltins, PowerRootsLogarithmsAndBitandGiveOraclesValues)
 TEST_F(SamplePlsqlBuiltins, UnimplementedFunctionsAreNotUndeclaredNames)
 {
     expectSame({"SOUNDEX('abc')", "NLS_UPPER('abc')"});
-    EXPECT_TRUE(inBlock(QStringLiteral("SOUNDEX('abc')")).startsWith(QLatin1String("ORA-03001"))) << inBlock(QStringLiteral("SOUNDEX('abc')")).toStdString();
+    EXPECT_TRUE(inBlock(QStringLiteral("SOUNDEX('abc')")).startsWith(QLatin1String("ORA-03001")));
 }
 
 TEST_F(SamplePlsqlBuiltins, TextFunctionsAndConversionsGiveWhatQueriesGive)
