@@ -125,7 +125,9 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
     case Builtin::Ln:
         if (!numberArgument(args[0], n[0]))
             return std::nullopt;
-        return function == Builtin::Sqrt ? OraSqrt(n[0]) : function == Builtin::Exp ? OraExp(n[0]) : OraLn(n[0]);
+        return function == Builtin::Sqrt  ? OraSqrt(n[0])
+               : function == Builtin::Exp ? OraExp(n[0])
+                                          : OraLn(n[0]);
     case Builtin::Round:
     case Builtin::Trunc:
         if (!numberArgument(args[0], n[0]) || (count > 1 && !numberArgument(args[1], n[1])))

@@ -836,12 +836,12 @@ std::vector<OracleFunction> catalogue()
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",   "TO_LOB",      "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",
-                             "USERENV",    "DUMP",        "ORA_HASH",      "STANDARD_HASH",  "XMLAGG",
-                             "XMLELEMENT", "TRANSLATE",     "SOUNDEX",        "CONVERT",
-                             "UNISTR",     "ASCIISTR",    "NLS_UPPER",     "NLS_LOWER",      "NLSSORT",
-                             "NEW_TIME",   "ROWIDTOCHAR", "CHARTOROWID",   "UTL_RAW",        "LNNVL",
-                             "COLLECT",    "CARDINALITY"})
+    for (const char* name :
+         {"NEXT_DAY", "TO_LOB",     "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",   "USERENV",
+          "DUMP",     "ORA_HASH",   "STANDARD_HASH", "XMLAGG",         "XMLELEMENT", "TRANSLATE",
+          "SOUNDEX",  "CONVERT",    "UNISTR",        "ASCIISTR",       "NLS_UPPER",  "NLS_LOWER",
+          "NLSSORT",  "NEW_TIME",   "ROWIDTOCHAR",   "CHARTOROWID",    "UTL_RAW",    "LNNVL",
+          "COLLECT",  "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }
