@@ -28,7 +28,8 @@ protected:
                                           : f.arguments[std::min<size_t>(i, f.arguments.size() - 1)];
             switch (kind) {
             case ArgumentKind::Number:
-                arguments << QStringLiteral("1");
+                // 2: in every number function's domain (LOG's base cannot be 1).
+                arguments << QStringLiteral("2");
                 break;
             case ArgumentKind::Date:
                 arguments << QStringLiteral("TO_DATE('2024-01-31', 'YYYY-MM-DD')");

@@ -94,6 +94,86 @@ TEST_F(SamplePlsqlBuiltins, ArithmeticAndNumberFunctionsGiveWhatQueriesGive)
     });
 }
 
+// POWER, SQRT, EXP, LN, LOG and BITAND: the same value in a query and in a block, NULL for a
+// NULL argument, ORA-01428 naming the argument out of the function's domain.
+TEST_F(SamplePlsqlBuiltins, PowerRootsLogarithmsAndBitandGiveOraclesValues)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"POWER(2, 10)", "1024"},
+        {"POWER(2, -2)", "0.25"},
+        {"POWER(-2, 3)", "-8"},
+        {"POWER(2.5, 2)", "6.25"},
+        {"POWER(4, 0.5)", "2"},
+        {"POWER(-2.5, 2)", "6.25"},
+        {"POWER(3, 39)", "4052555153018976267"},
+        {"POWER(0, 0)", "1"},
+        {"POWER('3', '2')", "9"},
+        {"POWER(-8, 1/3)", "ORA-01428: argument '-8' is out of range"},
+        {"POWER(0, -1)", "ORA-01428: argument '0' is out of range"},
+        {"POWER(10, 200)", "ORA-01426: numeric overflow"},
+        {"POWER(NULL, 2)", "<null>"},
+        {"POWER(2, NULL)", "<null>"},
+        {"SQRT(16)", "4"},
+        {"SQRT(2)", "1.4142135623731"},
+        {"SQRT(0.25)", "0.5"},
+        {"SQRT(0)", "0"},
+        {"SQRT(-1)", "ORA-01428: argument '-1' is out of range"},
+        {"SQRT(-0.5)", "ORA-01428: argument '-.5' is out of range"},
+        {"SQRT(NULL)", "<null>"},
+        {"EXP(0)", "1"},
+        {"EXP(1)", "2.71828182845905"},
+        {"EXP(-1)", "0.367879441171442"},
+        {"EXP(1000)", "ORA-01426: numeric overflow"},
+        {"EXP(NULL)", "<null>"},
+        {"LN(1)", "0"},
+        {"LN(EXP(2))", "2"},
+        {"LN(10)", "2.30258509299405"},
+        {"LN(0)", "ORA-01428: argument '0' is out of range"},
+        {"LN(-3)", "ORA-01428: argument '-3' is out of range"},
+        {"LN(NULL)", "<null>"},
+        {"LOG(10, 100)", "2"},
+        {"LOG(2, 8)", "3"},
+        {"LOG(10, 0.001)", "-3"},
+        {"LOG(2, 10)", "3.32192809488736"},
+        {"LOG(0.5, 4)", "-2"},
+        {"LOG(1, 10)", "ORA-01428: argument '1' is out of range"},
+        {"LOG(0, 10)", "ORA-01428: argument '0' is out of range"},
+        {"LOG(-2, 10)", "ORA-01428: argument '-2' is out of range"},
+        {"LOG(10, 0)", "ORA-01428: argument '0' is out of range"},
+        {"LOG(10, -5)", "ORA-01428: argument '-5' is out of range"},
+        {"LOG(NULL, 10)", "<null>"},
+        {"LOG(10, NULL)", "<null>"},
+        {"BITAND(12, 10)", "8"},
+        {"BITAND(-1, 255)", "255"},
+        {"BITAND(-4, -6)", "-8"},
+        {"BITAND(6.9, 3)", "2"},
+        {"BITAND(-6.9, 7)", "2"},
+        {"BITAND(0, 9223372036854775807)", "0"},
+        {"BITAND(NULL, 1)", "<null>"},
+        {"BITAND(1, NULL)", "<null>"},
+        {"POWER('x', 2)", "ORA-01722: invalid number"},
+    };
+    for (const Case& c : cases) {
+        const QString expression = QString::fromUtf8(c.expression);
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(inQuery(expression), expected) << c.expression;
+        EXPECT_EQ(inBlock(expression).section(QLatin1Char('\n'), 0, 0), expected) << c.expression;
+    }
+}
+
+// A SQL function the sample does not have is the same unimplemented feature in a block as in a
+// query, not an undeclared name.
+TEST_F(SamplePlsqlBuiltins, UnimplementedFunctionsAreNotUndeclaredNames)
+{
+    expectSame({"SOUNDEX('abc')", "NLS_UPPER('abc')"});
+    EXPECT_TRUE(inBlock(QStringLiteral("SOUNDEX('abc')")).startsWith(QLatin1String("ORA-03001")));
+}
+
 TEST_F(SamplePlsqlBuiltins, TextFunctionsAndConversionsGiveWhatQueriesGive)
 {
     expectSame({

@@ -141,6 +141,14 @@ QVariant OraMod(const QVariant& a, const QVariant& b);
 // a / b of NUMBER values that are not both whole or do not divide: 15 significant digits.
 QVariant OraQuotient(double a, double b);
 QVariant OraRound(const QVariant& number, int places, bool truncate);
+// POWER, SQRT, EXP, LN, LOG(base, n) and BITAND of such values: NULL in gives NULL; an
+// argument out of the function's domain raises ORA-01428, a result beyond NUMBER ORA-01426.
+QVariant OraPower(const QVariant& base, const QVariant& exponent);
+QVariant OraSqrt(const QVariant& number);
+QVariant OraExp(const QVariant& number);
+QVariant OraLn(const QVariant& number);
+QVariant OraLog(const QVariant& base, const QVariant& number);
+QVariant OraBitand(const QVariant& a, const QVariant& b);
 // SUBSTR by characters (empty where Oracle gives NULL); INSTR's position of the occurrence
 // of `part`, 0 when there is none (ORA-01428 for an occurrence below 1).
 QString OraSubstr(const QString& text, double position, std::optional<double> length);

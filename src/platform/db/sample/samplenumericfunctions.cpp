@@ -230,6 +230,102 @@ QVariant OraRound(const QVariant& number, int places, bool truncate)
     return OraNumberValue(decimalRound(number.toDouble(), places, truncate));
 }
 
+namespace {
+
+[[noreturn]] void outOfRange(const QVariant& argument)
+{
+    throw OraError(1428, QStringLiteral("argument '%1' is out of range")
+                             .arg(argument.typeId() == QMetaType::LongLong
+                                      ? OraNumberText(static_cast<qint64>(argument.toLongLong()))
+                                      : OraNumberText(argument.toDouble())));
+}
+
+// A computed result as NUMBER keeps it: 15 significant digits; beyond NUMBER's range ORA-01426.
+QVariant computed(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e126)
+        throw OraError(1426, QStringLiteral("numeric overflow"));
+    return OraNumberValue(QString::number(value, 'g', 15).toDouble());
+}
+
+} // namespace
+
+QVariant OraPower(const QVariant& base, const QVariant& exponent)
+{
+    if (!base.isValid() || !exponent.isValid())
+        return QVariant();
+    const double m = base.toDouble(), n = exponent.toDouble();
+    if ((m < 0 && n != std::trunc(n)) || (m == 0 && n < 0))
+        outOfRange(base);
+    // Whole numbers exact while the product stays within 64 bits.
+    if (base.typeId() == QMetaType::LongLong && exponent.typeId() == QMetaType::LongLong && n >= 0) {
+        qint64 result = 1;
+        qint64 factor = base.toLongLong();
+        bool overflow = false;
+        for (qint64 e = exponent.toLongLong(); e > 0 && !overflow; e >>= 1) {
+            if (e & 1)
+                overflow = __builtin_mul_overflow(result, factor, &result);
+            if (e > 1 && !overflow)
+                overflow = __builtin_mul_overflow(factor, factor, &factor);
+        }
+        if (!overflow)
+            return QVariant::fromValue<qlonglong>(result);
+    }
+    return computed(std::pow(m, n));
+}
+
+QVariant OraSqrt(const QVariant& number)
+{
+    if (!number.isValid())
+        return QVariant();
+    if (number.toDouble() < 0)
+        outOfRange(number);
+    return computed(std::sqrt(number.toDouble()));
+}
+
+QVariant OraExp(const QVariant& number)
+{
+    if (!number.isValid())
+        return QVariant();
+    return computed(std::exp(number.toDouble()));
+}
+
+QVariant OraLn(const QVariant& number)
+{
+    if (!number.isValid())
+        return QVariant();
+    if (number.toDouble() <= 0)
+        outOfRange(number);
+    return computed(std::log(number.toDouble()));
+}
+
+QVariant OraLog(const QVariant& base, const QVariant& number)
+{
+    if (!base.isValid() || !number.isValid())
+        return QVariant();
+    if (base.toDouble() <= 0 || base.toDouble() == 1)
+        outOfRange(base);
+    if (number.toDouble() <= 0)
+        outOfRange(number);
+    return computed(std::log(number.toDouble()) / std::log(base.toDouble()));
+}
+
+QVariant OraBitand(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    // Each argument truncated toward zero, then the bits of their two's complement.
+    const auto whole = [](const QVariant& v) -> qint64 {
+        if (v.typeId() == QMetaType::LongLong)
+            return v.toLongLong();
+        const double d = std::trunc(v.toDouble());
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            outOfRange(v);
+        return static_cast<qint64>(d);
+    };
+    return QVariant::fromValue<qlonglong>(whole(a) & whole(b));
+}
+
 void sqlfunctions::registerNumericFunctions(sqlite3* db, SessionContext* s)
 {
     add(db, s, "ora_div", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -282,6 +378,22 @@ void sqlfunctions::registerNumericFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_null(ctx);
         resultVariantNumber(ctx, OraMod(numberOf(argv[0]), numberOf(argv[1])));
     });
+    const std::pair<const char*, QVariant (*)(const QVariant&)> unary[] = {
+        {"ora_sqrt", OraSqrt}, {"ora_exp", OraExp}, {"ora_ln", OraLn}};
+    for (const auto& [name, function] : unary) {
+        add(db, s, name, 1, true, [function](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            resultVariantNumber(ctx, isNull(argv[0]) ? QVariant() : function(numberOf(argv[0])));
+        });
+    }
+    const std::pair<const char*, QVariant (*)(const QVariant&, const QVariant&)> binary[] = {
+        {"ora_power", OraPower}, {"ora_log", OraLog}, {"ora_bitand", OraBitand}};
+    for (const auto& [name, function] : binary) {
+        add(db, s, name, 2, true, [function](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            if (isNull(argv[0]) || isNull(argv[1]))
+                return sqlite3_result_null(ctx);
+            resultVariantNumber(ctx, function(numberOf(argv[0]), numberOf(argv[1])));
+        });
+    }
     add(db, s, "ora_sign", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);

@@ -89,7 +89,10 @@ Builtin NativeBuiltin(const QString& name, size_t arguments)
         {"TO_CHAR", Builtin::ToChar, 1, 2}, {"NVL", Builtin::Nvl, 2, 2},
         {"SUBSTR", Builtin::Substr, 2, 3},  {"LENGTH", Builtin::Length, 1, 1},
         {"UPPER", Builtin::Upper, 1, 1},    {"LOWER", Builtin::Lower, 1, 1},
-        {"INSTR", Builtin::Instr, 2, 4},
+        {"INSTR", Builtin::Instr, 2, 4},    {"POWER", Builtin::Power, 2, 2},
+        {"SQRT", Builtin::Sqrt, 1, 1},      {"EXP", Builtin::Exp, 1, 1},
+        {"LN", Builtin::Ln, 1, 1},          {"LOG", Builtin::Log, 2, 2},
+        {"BITAND", Builtin::Bitand, 2, 2},
     };
     for (const Entry& e : entries)
         if (name == QLatin1String(e.name))
@@ -109,6 +112,22 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
         if (!numberArgument(args[0], n[0]) || !numberArgument(args[1], n[1]))
             return std::nullopt;
         return OraMod(n[0], n[1]);
+    case Builtin::Power:
+    case Builtin::Log:
+    case Builtin::Bitand:
+        if (!numberArgument(args[0], n[0]) || !numberArgument(args[1], n[1]))
+            return std::nullopt;
+        return function == Builtin::Power ? OraPower(n[0], n[1])
+               : function == Builtin::Log ? OraLog(n[0], n[1])
+                                          : OraBitand(n[0], n[1]);
+    case Builtin::Sqrt:
+    case Builtin::Exp:
+    case Builtin::Ln:
+        if (!numberArgument(args[0], n[0]))
+            return std::nullopt;
+        return function == Builtin::Sqrt  ? OraSqrt(n[0])
+               : function == Builtin::Exp ? OraExp(n[0])
+                                          : OraLn(n[0]);
     case Builtin::Round:
     case Builtin::Trunc:
         if (!numberArgument(args[0], n[0]) || (count > 1 && !numberArgument(args[1], n[1])))

@@ -23,7 +23,13 @@ enum class Builtin : quint8 {
     Length,
     Upper,
     Lower,
-    Instr
+    Instr,
+    Power,
+    Sqrt,
+    Exp,
+    Ln,
+    Log,
+    Bitand
 };
 
 // The function of that name taking that many arguments, or None (the SQL path takes it).

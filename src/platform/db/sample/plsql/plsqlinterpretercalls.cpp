@@ -85,6 +85,9 @@ std::optional<Value> Interpreter::sqlFunction(const Expr& e, Scope* scope)
     if (e.path.size() != 1 || !head.hasArgs)
         return std::nullopt;
     const OracleFunction* f = FindOracleFunction(head.name);
+    // A built-in the sample does not have is not an undeclared name: SQL's error, as a query gives it.
+    if (f && f->kind == FunctionKind::Unimplemented)
+        unsupported(QStringLiteral("function ") + head.name);
     if (!f || f->kind != FunctionKind::Scalar)
         return std::nullopt;
     for (const Arg& a : head.args)

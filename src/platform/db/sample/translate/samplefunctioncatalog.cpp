@@ -799,7 +799,10 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("ROUND", 1, 2, {A::AsIs, A::Number}, roundTrunc));
     f.push_back(special("TRUNC", 1, 2, {A::AsIs, A::Number}, roundTrunc));
     f.push_back(plain("MOD", 2, 2, {A::Number}, ResultKind::Number, QStringLiteral("ora_mod")));
-    for (const char* name : {"ABS", "SIGN", "FLOOR", "CEIL"})
+    for (const char* name : {"POWER", "LOG", "BITAND"})
+        f.push_back(plain(name, 2, 2, {A::Number}, ResultKind::Number,
+                          QStringLiteral("ora_") + QString::fromLatin1(name).toLower()));
+    for (const char* name : {"ABS", "SIGN", "FLOOR", "CEIL", "SQRT", "EXP", "LN"})
         f.push_back(plain(name, 1, 1, {A::Number}, ResultKind::Number,
                           QStringLiteral("ora_") + QString::fromLatin1(name).toLower()));
 
@@ -833,13 +836,12 @@ std::vector<OracleFunction> catalogue()
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",   "TO_LOB",      "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",
-                             "USERENV",    "DUMP",        "ORA_HASH",      "STANDARD_HASH",  "XMLAGG",
-                             "XMLELEMENT", "BITAND",      "POWER",         "SQRT",           "EXP",
-                             "LN",         "LOG",         "TRANSLATE",     "SOUNDEX",        "CONVERT",
-                             "UNISTR",     "ASCIISTR",    "NLS_UPPER",     "NLS_LOWER",      "NLSSORT",
-                             "NEW_TIME",   "ROWIDTOCHAR", "CHARTOROWID",   "UTL_RAW",        "LNNVL",
-                             "COLLECT",    "CARDINALITY"})
+    for (const char* name :
+         {"NEXT_DAY", "TO_LOB",     "TO_MULTI_BYTE", "TO_SINGLE_BYTE", "SYS_GUID",   "USERENV",
+          "DUMP",     "ORA_HASH",   "STANDARD_HASH", "XMLAGG",         "XMLELEMENT", "TRANSLATE",
+          "SOUNDEX",  "CONVERT",    "UNISTR",        "ASCIISTR",       "NLS_UPPER",  "NLS_LOWER",
+          "NLSSORT",  "NEW_TIME",   "ROWIDTOCHAR",   "CHARTOROWID",    "UTL_RAW",    "LNNVL",
+          "COLLECT",  "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }
