@@ -525,6 +525,39 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(denied.exitCode(), 1);
 }
 
+// A column of an object type is as wide as its heading and its widest value, not as the 4000
+// bytes it is described with; the columns beside it keep their widths.
+TEST(SqlTool, SizesAnObjectColumnByItsHeadingAndValues)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("/nolog")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("CONNECT TEASHOP/teashop@sample:memory\n"
+               "CREATE TYPE T_POINT AS OBJECT (X NUMBER, Y NUMBER);\n/\n"
+               "CREATE TABLE SHAPES (ID NUMBER, P T_POINT, NAME VARCHAR2(6));\n"
+               "INSERT INTO SHAPES VALUES (1, T_POINT(3, 4), 'a');\n"
+               "INSERT INTO SHAPES VALUES (2, T_POINT(-12.5, 100), 'b');\n"
+               "INSERT INTO SHAPES VALUES (3, NULL, 'c');\n"
+               "SELECT S.ID, S.P, S.NAME FROM SHAPES S ORDER BY S.ID;\n"
+               "SELECT S.P PLACE_OF_THE_SHAPE FROM SHAPES S WHERE S.ID = 1;\n"
+               "COLUMN P FORMAT A20\n"
+               "SELECT S.P, S.NAME FROM SHAPES S WHERE S.ID = 1;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.contains("\n        ID P                   NAME\n"
+                                "---------- ------------------- ------\n"
+                                "         1 T_POINT(3, 4)       a\n"
+                                "         2 T_POINT(-12.5, 100) b\n"
+                                "         3                     c\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("\nPLACE_OF_THE_SHAPE\n------------------\nT_POINT(3, 4)\n"))
+        << output.toStdString();
+    // A width set for the column still holds.
+    EXPECT_TRUE(output.contains("\nP                    NAME\n-------------------- ------\nT_POINT(3, 4)        a\n"))
+        << output.toStdString();
+}
+
 // An error on the way leaves the exit status alone; EXIT alone chooses another.
 TEST(SqlTool, ExitsWithTheStatusExitGives)
 {
