@@ -356,8 +356,8 @@ bool isUserTypeColumn(const TqzField& field)
     if (!qzdb::isCharacterType(info.type) || info.typeName.isEmpty())
         return false;
     static const QStringList builtIn{QStringLiteral("VARCHAR2"), QStringLiteral("NVARCHAR2"),
-                                     QStringLiteral("CHAR"), QStringLiteral("NCHAR"), QStringLiteral("LONG"),
-                                     QStringLiteral("VARCHAR")};
+                                     QStringLiteral("CHAR"),     QStringLiteral("NCHAR"),
+                                     QStringLiteral("LONG"),     QStringLiteral("VARCHAR")};
     return !builtIn.contains(info.typeName.section(QLatin1Char('('), 0, 0).trimmed(), Qt::CaseInsensitive);
 }
 
@@ -899,7 +899,8 @@ int TqzSqlRunner::userTypeWidth(TqzQuery& query, int column, const QString& head
     int w = std::max(1, displayWidth(heading));
     for (query.first(); !query.eof(); query.next()) {
         const TqzField& f = query.fields(column);
-        w = std::max(w, displayWidth(f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat)));
+        w = std::max(w,
+                     displayWidth(f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat)));
     }
     return w;
 }

@@ -81,16 +81,18 @@ TEST_F(TableDataPageTest, ZonedTimestampsShowTheirZoneAndLocalOnesDoNot)
 {
     window->ExecuteSQL(QStringLiteral("CREATE TABLE QS_DPZ (ID NUMBER, TZ TIMESTAMP WITH TIME ZONE, "
                                       "LTZ TIMESTAMP WITH LOCAL TIME ZONE)"));
-    window->ExecuteSQL(QStringLiteral("INSERT INTO QS_DPZ VALUES (1, TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', "
-                                      "TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo')"));
+    window->ExecuteSQL(
+        QStringLiteral("INSERT INTO QS_DPZ VALUES (1, TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', "
+                       "TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo')"));
     window->ExecuteSQL(QStringLiteral("INSERT INTO QS_DPZ VALUES (2, TIMESTAMP '2026-01-01 10:00:00 -05:30', "
                                       "NULL)"));
     page = std::make_unique<TTableDataPage>(*window);
     page->resize(800, 500);
     page->SetObject(QStringLiteral("TEASHOP"), QStringLiteral("QS_DPZ"));
-    page->SetColumns({{QStringLiteral("ID"), QStringLiteral("NUMBER"), QString()},
-                      {QStringLiteral("TZ"), QStringLiteral("TIMESTAMP(6) WITH TIME ZONE"), QString()},
-                      {QStringLiteral("LTZ"), QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE"), QString()}});
+    page->SetColumns(
+        {{QStringLiteral("ID"), QStringLiteral("NUMBER"), QString()},
+         {QStringLiteral("TZ"), QStringLiteral("TIMESTAMP(6) WITH TIME ZONE"), QString()},
+         {QStringLiteral("LTZ"), QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE"), QString()}});
     page->ShowData();
     ASSERT_TRUE(page->fraData()->qryData().active());
     EXPECT_EQ(Column(1), (QStringList{QStringLiteral("2026/01/01 10:00:00.000000 Asia/Tokyo"),

@@ -554,7 +554,8 @@ TEST(SqlTool, SizesAnObjectColumnByItsHeadingAndValues)
     EXPECT_TRUE(output.contains("\nPLACE_OF_THE_SHAPE\n------------------\nT_POINT(3, 4)\n"))
         << output.toStdString();
     // A width set for the column still holds.
-    EXPECT_TRUE(output.contains("\nP                    NAME\n-------------------- ------\nT_POINT(3, 4)        a\n"))
+    EXPECT_TRUE(
+        output.contains("\nP                    NAME\n-------------------- ------\nT_POINT(3, 4)        a\n"))
         << output.toStdString();
 }
 
