@@ -527,15 +527,11 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
 
 namespace {
 
-// What the tool writes for the input as TEASHOP on a new sample in memory; `exitCode` gets its
-// exit status (-1 when it did not run to its end).
-QString RunOnMemorySample(const QByteArray& input, int* exitCode = nullptr)
+// What one tool run on a sample file prints, its input given whole.
+QString RunTool(const QString& logon, const QByteArray& input, int* exitCode = nullptr)
 {
     QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL),
-               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
-    if (exitCode)
-        *exitCode = -1;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
     if (!tool.waitForStarted())
         return QStringLiteral("not started");
     tool.write(input);
@@ -553,15 +549,16 @@ QString RunOnMemorySample(const QByteArray& input, int* exitCode = nullptr)
 // bytes it is described with; the columns beside it keep their widths.
 TEST(SqlTool, SizesAnObjectColumnByItsHeadingAndValues)
 {
-    const QString output = RunOnMemorySample("CREATE TYPE T_POINT AS OBJECT (X NUMBER, Y NUMBER);\n/\n"
-                                             "CREATE TABLE SHAPES (ID NUMBER, P T_POINT, NAME VARCHAR2(6));\n"
-                                             "INSERT INTO SHAPES VALUES (1, T_POINT(3, 4), 'a');\n"
-                                             "INSERT INTO SHAPES VALUES (2, T_POINT(-12.5, 100), 'b');\n"
-                                             "INSERT INTO SHAPES VALUES (3, NULL, 'c');\n"
-                                             "SELECT S.ID, S.P, S.NAME FROM SHAPES S ORDER BY S.ID;\n"
-                                             "SELECT S.P PLACE_OF_THE_SHAPE FROM SHAPES S WHERE S.ID = 1;\n"
-                                             "COLUMN P FORMAT A20\n"
-                                             "SELECT S.P, S.NAME FROM SHAPES S WHERE S.ID = 1;\n");
+    const QString output = RunTool(QStringLiteral("TEASHOP/teashop@sample:memory"),
+                                   "CREATE TYPE T_POINT AS OBJECT (X NUMBER, Y NUMBER);\n/\n"
+                                   "CREATE TABLE SHAPES (ID NUMBER, P T_POINT, NAME VARCHAR2(6));\n"
+                                   "INSERT INTO SHAPES VALUES (1, T_POINT(3, 4), 'a');\n"
+                                   "INSERT INTO SHAPES VALUES (2, T_POINT(-12.5, 100), 'b');\n"
+                                   "INSERT INTO SHAPES VALUES (3, NULL, 'c');\n"
+                                   "SELECT S.ID, S.P, S.NAME FROM SHAPES S ORDER BY S.ID;\n"
+                                   "SELECT S.P PLACE_OF_THE_SHAPE FROM SHAPES S WHERE S.ID = 1;\n"
+                                   "COLUMN P FORMAT A20\n"
+                                   "SELECT S.P, S.NAME FROM SHAPES S WHERE S.ID = 1;\n");
     EXPECT_TRUE(output.contains("\n        ID P                   NAME\n"
                                 "---------- ------------------- ------\n"
                                 "         1 T_POINT(3, 4)       a\n"
@@ -638,7 +635,8 @@ TEST(SqlTool, RunsAScriptNamedAsSqlPlusTakesIt)
 TEST(SqlTool, AnswersEverydayOracleSql)
 {
     int exitCode = -1;
-    const QString output = RunOnMemorySample(
+    const QString output = RunTool(
+        QStringLiteral("TEASHOP/teashop@sample:memory"),
         "WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM T WHERE N < 4) "
         "SELECT SUM(N) TOTAL FROM T;\n"
         "SELECT COUNT(*) TOPS FROM (SELECT ROW_NUMBER() OVER (PARTITION BY CATEGORY_ID ORDER BY UNIT_PRICE "
@@ -945,26 +943,6 @@ TEST(SqlTool, NoLogConnectsThroughItsInput)
     EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("SNAPS\\n-+\\n +3\\n"))))
         << said.toStdString();
 }
-
-namespace {
-
-// What one tool run on a sample file prints, its input given whole.
-QString RunTool(const QString& logon, const QByteArray& input, int* exitCode = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
-    if (!tool.waitForStarted())
-        return QStringLiteral("not started");
-    tool.write(input);
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(300000))
-        return QStringLiteral("not finished");
-    if (exitCode)
-        *exitCode = tool.exitCode();
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-} // namespace
 
 // A deleted row's ROWID is never given to a later row, whichever process deletes and inserts.
 TEST(SqlTool, ADeletedRowsRowidStaysUnusedAcrossProcesses)
