@@ -46,9 +46,13 @@ QString SelectItem(const TDataSelectRequest& request, const TDataHostColumn& col
     const QString name = EnclosedName(column.name);
     if (request.Kind != TDataHostKind::TableEditor)
         return name;
-    if (column.dataType.startsWith(QLatin1String("TIMESTAMP")))
-        return QStringLiteral("TO_CHAR(%1, %2) %1")
-            .arg(name, QuoteLiteral(request.DateFormat.toUpper() + QStringLiteral(" HH24:MI:SS.FF")));
+    if (column.dataType.startsWith(QLatin1String("TIMESTAMP"))) {
+        // A value with its own zone shows it, as the SQL window's grid does.
+        QString format = request.DateFormat.toUpper() + QStringLiteral(" HH24:MI:SS.FF");
+        if (column.dataType.endsWith(QLatin1String(" WITH TIME ZONE")))
+            format += QStringLiteral(" TZR");
+        return QStringLiteral("TO_CHAR(%1, %2) %1").arg(name, QuoteLiteral(format));
+    }
     if (request.ClobToChar &&
         (column.dataType == QLatin1String("CLOB") || column.dataType == QLatin1String("NCLOB")))
         return QStringLiteral("TO_CHAR(%1) %1").arg(name);

@@ -72,7 +72,8 @@ struct TDataSelectRequest
     // the clipboard.
     bool WithRowId = false;
     // The table editor shows TIMESTAMP columns through TO_CHAR with this date format (the
-    // display format option) and fractional seconds, and CLOB and NCLOB columns through
+    // display format option) and fractional seconds, WITH TIME ZONE ones with their zone,
+    // and CLOB and NCLOB columns through
     // TO_CHAR when ClobToChar is set.
     QString DateFormat;
     bool ClobToChar = false;

@@ -346,6 +346,21 @@ bool isNumeric(const TqzField& field)
            t == qzdb::OraType::BinaryFloat;
 }
 
+// A column of a user-defined type (an object): the sample database describes it as text of
+// 4000 bytes, an Oracle client leaves it unmapped; neither size says how wide it prints.
+bool isUserTypeColumn(const TqzField& field)
+{
+    const qzdb::ColumnInfo& info = field.columnInfo();
+    if (info.type == qzdb::OraType::Unmappable)
+        return true;
+    if (!qzdb::isCharacterType(info.type) || info.typeName.isEmpty())
+        return false;
+    static const QStringList builtIn{QStringLiteral("VARCHAR2"), QStringLiteral("NVARCHAR2"),
+                                     QStringLiteral("CHAR"),     QStringLiteral("NCHAR"),
+                                     QStringLiteral("LONG"),     QStringLiteral("VARCHAR")};
+    return !builtIn.contains(info.typeName.section(QLatin1Char('('), 0, 0).trimmed(), Qt::CaseInsensitive);
+}
+
 int displayWidth(const QString& text)
 {
     int w = 0;
@@ -878,6 +893,18 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
     }
 }
 
+// A user-defined type's column is as wide as its heading and its widest value.
+int TqzSqlRunner::userTypeWidth(TqzQuery& query, int column, const QString& heading) const
+{
+    int w = std::max(1, displayWidth(heading));
+    for (query.first(); !query.eof(); query.next()) {
+        const TqzField& f = query.fields(column);
+        w = std::max(w,
+                     displayWidth(f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat)));
+    }
+    return w;
+}
+
 void TqzSqlRunner::printRows(TqzQuery& query, QTextStream& out)
 {
     if (query.recordCount() == 0) {
@@ -904,6 +931,8 @@ void TqzSqlRunner::printRows(TqzQuery& query, QTextStream& out)
             w = std::max(intervalWidth(f.columnInfo()), static_cast<int>(name.size()));
         else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
             w = 80;
+        else if (isUserTypeColumn(f))
+            w = userTypeWidth(query, c, name);
         else
             w = std::max(1, f.columnInfo().byteSize);
         widths.push_back(w);

@@ -123,6 +123,8 @@ private:
     bool print(const QString& names, QTextStream& out);
     // Writes the rows of an open query as SQL*Plus lays them out.
     void printRows(TqzQuery& query, QTextStream& out);
+    // The width of a user-defined type's column: its heading and its widest value.
+    int userTypeWidth(TqzQuery& query, int column, const QString& heading) const;
     bool connect(const QString& logon, QTextStream& out);
     bool set(const QString& options, QTextStream& out);
     bool column(const QString& arguments, QTextStream& out);

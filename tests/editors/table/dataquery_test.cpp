@@ -209,7 +209,7 @@ TEST(BuildDataSelect, TheTimestampFormatIsALiteralOfTheDateFormatOption)
     request.Kind = TDataHostKind::TableEditor;
     request.Schema = "S";
     request.Name = "T";
-    request.Columns = {Column("TS", "TIMESTAMP(3) WITH TIME ZONE")};
+    request.Columns = {Column("TS", "TIMESTAMP(3)")};
     request.DateFormat = "dd'MM";
     QList<TConditionRow> rows;
     EXPECT_EQ(BuildDataSelect(request, rows),

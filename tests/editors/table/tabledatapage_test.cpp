@@ -10,6 +10,8 @@
 #include "platform/db/qzquery.h"
 #include "shell/qzgrid.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class TableDataPageTest : public ObjectWindowFixture
@@ -73,6 +75,34 @@ TEST_F(TableDataPageTest, RowsCarryTheirRowIdAndTimestampsAsText)
         << Column(1).value(0).toStdString();
     EXPECT_EQ(query.fields(query.fieldCount() - 1).fieldName(), QStringLiteral("ROWID"));
     EXPECT_FALSE(query.fields(query.fieldCount() - 1).visible());
+}
+
+TEST_F(TableDataPageTest, ZonedTimestampsShowTheirZoneAndLocalOnesDoNot)
+{
+    window->ExecuteSQL(QStringLiteral("CREATE TABLE QS_DPZ (ID NUMBER, TZ TIMESTAMP WITH TIME ZONE, "
+                                      "LTZ TIMESTAMP WITH LOCAL TIME ZONE)"));
+    window->ExecuteSQL(
+        QStringLiteral("INSERT INTO QS_DPZ VALUES (1, TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo', "
+                       "TIMESTAMP '2026-01-01 10:00:00 Asia/Tokyo')"));
+    window->ExecuteSQL(QStringLiteral("INSERT INTO QS_DPZ VALUES (2, TIMESTAMP '2026-01-01 10:00:00 -05:30', "
+                                      "NULL)"));
+    page = std::make_unique<TTableDataPage>(*window);
+    page->resize(800, 500);
+    page->SetObject(QStringLiteral("TEASHOP"), QStringLiteral("QS_DPZ"));
+    page->SetColumns(
+        {{QStringLiteral("ID"), QStringLiteral("NUMBER"), QString()},
+         {QStringLiteral("TZ"), QStringLiteral("TIMESTAMP(6) WITH TIME ZONE"), QString()},
+         {QStringLiteral("LTZ"), QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE"), QString()}});
+    page->ShowData();
+    ASSERT_TRUE(page->fraData()->qryData().active());
+    EXPECT_EQ(Column(1), (QStringList{QStringLiteral("2026/01/01 10:00:00.000000 Asia/Tokyo"),
+                                      QStringLiteral("2026/01/01 10:00:00.000000 -05:30")}));
+    // A local one is in the session's zone and names none.
+    const QString local = Column(2).value(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d+$"))
+                    .match(local)
+                    .hasMatch())
+        << local.toStdString();
 }
 
 TEST_F(TableDataPageTest, ConditionsOfTheGridAndTheFramesReloadGoThroughTheEditor)

@@ -525,6 +525,54 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(denied.exitCode(), 1);
 }
 
+namespace {
+
+// What one tool run on a sample file prints, its input given whole.
+QString RunTool(const QString& logon, const QByteArray& input, int* exitCode = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+    if (!tool.waitForStarted())
+        return QStringLiteral("not started");
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(300000))
+        return QStringLiteral("not finished");
+    if (exitCode)
+        *exitCode = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+// A column of an object type is as wide as its heading and its widest value, not as the 4000
+// bytes it is described with; the columns beside it keep their widths.
+TEST(SqlTool, SizesAnObjectColumnByItsHeadingAndValues)
+{
+    const QString output = RunTool(QStringLiteral("TEASHOP/teashop@sample:memory"),
+                                   "CREATE TYPE T_POINT AS OBJECT (X NUMBER, Y NUMBER);\n/\n"
+                                   "CREATE TABLE SHAPES (ID NUMBER, P T_POINT, NAME VARCHAR2(6));\n"
+                                   "INSERT INTO SHAPES VALUES (1, T_POINT(3, 4), 'a');\n"
+                                   "INSERT INTO SHAPES VALUES (2, T_POINT(-12.5, 100), 'b');\n"
+                                   "INSERT INTO SHAPES VALUES (3, NULL, 'c');\n"
+                                   "SELECT S.ID, S.P, S.NAME FROM SHAPES S ORDER BY S.ID;\n"
+                                   "SELECT S.P PLACE_OF_THE_SHAPE FROM SHAPES S WHERE S.ID = 1;\n"
+                                   "COLUMN P FORMAT A20\n"
+                                   "SELECT S.P, S.NAME FROM SHAPES S WHERE S.ID = 1;\n");
+    EXPECT_TRUE(output.contains("\n        ID P                   NAME\n"
+                                "---------- ------------------- ------\n"
+                                "         1 T_POINT(3, 4)       a\n"
+                                "         2 T_POINT(-12.5, 100) b\n"
+                                "         3                     c\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("\nPLACE_OF_THE_SHAPE\n------------------\nT_POINT(3, 4)\n"))
+        << output.toStdString();
+    // A width set for the column still holds.
+    EXPECT_TRUE(
+        output.contains("\nP                    NAME\n-------------------- ------\nT_POINT(3, 4)        a\n"))
+        << output.toStdString();
+}
+
 // An error on the way leaves the exit status alone; EXIT alone chooses another.
 TEST(SqlTool, ExitsWithTheStatusExitGives)
 {
@@ -586,11 +634,9 @@ TEST(SqlTool, RunsAScriptNamedAsSqlPlusTakesIt)
 // The SQL people type into an SQL window, through the tool on the seed's schema.
 TEST(SqlTool, AnswersEverydayOracleSql)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL),
-               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
-    ASSERT_TRUE(tool.waitForStarted());
-    tool.write(
+    int exitCode = -1;
+    const QString output = RunTool(
+        QStringLiteral("TEASHOP/teashop@sample:memory"),
         "WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM T WHERE N < 4) "
         "SELECT SUM(N) TOTAL FROM T;\n"
         "SELECT COUNT(*) TOPS FROM (SELECT ROW_NUMBER() OVER (PARTITION BY CATEGORY_ID ORDER BY UNIT_PRICE "
@@ -601,17 +647,15 @@ TEST(SqlTool, AnswersEverydayOracleSql)
         "S ON (C.CATEGORY_ID = S.ID) WHEN MATCHED THEN UPDATE SET C.NAME = S.NM WHEN NOT MATCHED THEN "
         "INSERT (CATEGORY_ID, NAME, SORT_ORDER) VALUES (S.ID, S.NM, 99);\n"
         "ROLLBACK;\n"
-        "SELECT * FROM (SELECT CATEGORY_ID FROM TEA_CATEGORY ORDER BY SORT_ORDER DESC) WHERE ROWNUM <= 2;\n");
-    tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(300000));
-    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        "SELECT * FROM (SELECT CATEGORY_ID FROM TEA_CATEGORY ORDER BY SORT_ORDER DESC) WHERE ROWNUM <= 2;\n",
+        &exitCode);
     EXPECT_TRUE(output.contains(QRegularExpression("TOTAL\n-+\n +10\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QRegularExpression("TOPS\n-+\n +7\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains("\n/紅茶/ダージリン\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("2 rows merged.")) << output.toStdString();
     EXPECT_TRUE(output.contains(QRegularExpression("CATEGORY_ID\n-+\n +8\n +7\n"))) << output.toStdString();
     EXPECT_FALSE(output.contains("ORA-")) << output.toStdString();
-    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(exitCode, 0);
 }
 
 TEST(SqlTool, ShowsAnExplainedPlanAsATree)
@@ -899,26 +943,6 @@ TEST(SqlTool, NoLogConnectsThroughItsInput)
     EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("SNAPS\\n-+\\n +3\\n"))))
         << said.toStdString();
 }
-
-namespace {
-
-// What one tool run on a sample file prints, its input given whole.
-QString RunTool(const QString& logon, const QByteArray& input, int* exitCode = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
-    if (!tool.waitForStarted())
-        return QStringLiteral("not started");
-    tool.write(input);
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(300000))
-        return QStringLiteral("not finished");
-    if (exitCode)
-        *exitCode = tool.exitCode();
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-} // namespace
 
 // A deleted row's ROWID is never given to a later row, whichever process deletes and inserts.
 TEST(SqlTool, ADeletedRowsRowidStaysUnusedAcrossProcesses)
