@@ -303,8 +303,8 @@ public:
     // An object type's attributes, name and declared type, in order; empty for a collection
     // type or no type.
     std::vector<std::pair<QString, QString>> objectAttributes(const QString& owner, const QString& name);
-    // The declared return type of an object type's member function, as its specification
-    // writes it; empty when the type declares no member function of that name.
+    // The declared return type of an object type's member function, as the CREATE TYPE
+    // statement writes it; empty when the type declares no member function of that name.
     QString memberFunctionType(const QString& owner, const QString& type, const QString& method);
     // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the
     // DATA_TYPE of its result (OWNER.NAME of an object type), empty when there is no such function.
