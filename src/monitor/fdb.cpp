@@ -176,31 +176,30 @@ void TfrmDB::BuildControls()
         area->setWidget(content);
         return area;
     };
-    m_tabSGA = scrolled(BuildSgaPage());
-    m_tabMemory = scrolled(BuildMemoryPage());
-    m_tabParam = BuildParameterPage();
-    m_tabLogFile = BuildLogFilePage();
     m_lstVersion = new QListWidget;
     m_lstVersion->setObjectName(QStringLiteral("lstVersion"));
-    m_tabVersion = m_lstVersion;
     m_txtLog = new TqzMemo;
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     m_txtLog->SetReadOnly(true);
-    m_tabAlertLog = m_txtLog;
-    m_tabPdb = BuildPdbPage();
-    const std::pair<QWidget*, const char*> pages[] = {
-        {m_tabSGA, "ＳＧＡ"},           {m_tabMemory, "メモリ"},          {m_tabParam, "初期化ﾊﾟﾗﾒｰﾀ"},
-        {m_tabLogFile, "ログファイル"}, {m_tabVersion, "バージョン情報"}, {m_tabAlertLog, "アラート情報"},
-        {m_tabPdb, "プラガブル"}};
-    const char* names[] = {"tabSGA",     "tabMemory",   "tabParam", "tabLogFile",
-                           "tabVersion", "tabAlertLog", "tabPdb"};
-    int i = 0;
-    for (const auto& [page, caption] : pages) {
-        page->setProperty("pageName", QString::fromLatin1(names[i++]));
-        m_pagDB->addTab(page, QString::fromUtf8(caption));
+    // In the order of Page.
+    const struct
+    {
+        QWidget* widget;
+        const char* name;
+        const char* caption;
+    } pages[] = {{scrolled(BuildSgaPage()), "tabSGA", "ＳＧＡ"},
+                 {scrolled(BuildMemoryPage()), "tabMemory", "メモリ"},
+                 {BuildParameterPage(), "tabParam", "初期化ﾊﾟﾗﾒｰﾀ"},
+                 {BuildLogFilePage(), "tabLogFile", "ログファイル"},
+                 {m_lstVersion, "tabVersion", "バージョン情報"},
+                 {m_txtLog, "tabAlertLog", "アラート情報"},
+                 {BuildPdbPage(), "tabPdb", "プラガブル"}};
+    for (const auto& page : pages) {
+        page.widget->setProperty("pageName", QString::fromLatin1(page.name));
+        m_pagDB->addTab(page.widget, QString::fromUtf8(page.caption));
     }
-    connect(m_pagDB, &QTabWidget::currentChanged, this, [this] {
-        m_actSelectFolder->setEnabled(m_pagDB->currentWidget() == m_tabAlertLog);
+    connect(m_pagDB, &QTabWidget::currentChanged, this, [this](int index) {
+        m_actSelectFolder->setEnabled(index == pageAlertLog);
         if (!m_reloading)
             RunCommand(this, [this] { Reload(m_pagDB); });
     });
@@ -349,7 +348,7 @@ bool TfrmDB::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == m_lstParameter && key->key() == Qt::Key_C &&
-            (key->modifiers() & Qt::ControlModifier) && m_pagDB->currentWidget() == m_tabParam &&
+            (key->modifiers() & Qt::ControlModifier) && m_pagDB->currentIndex() == pageParam &&
             m_lstParameter->currentItem()) {
             CopyParameterRow();
             return true;
@@ -383,37 +382,44 @@ void TfrmDB::Reload(QObject* /*sender*/)
     UpdateCaption();
 
     // The pluggable page: from 12c on, except on a container database's root.
-    const int pdbIndex = m_pagDB->indexOf(m_tabPdb);
     const bool showPdb = owner->DBVerEx() >= 12000000 && owner->G_wDBType() != dbtCDB;
-    if (!showPdb && m_pagDB->currentWidget() == m_tabPdb)
-        m_pagDB->setCurrentWidget(m_tabSGA);
-    m_pagDB->setTabVisible(pdbIndex, showPdb);
+    if (!showPdb && m_pagDB->currentIndex() == pagePdb)
+        m_pagDB->setCurrentIndex(pageSGA);
+    m_pagDB->setTabVisible(pagePdb, showPdb);
     m_pdbShown = showPdb;
     if (owner->DBVerEx() >= 12000000) {
         ReadPdbState();
         ShowPdbLogging();
     }
 
-    QWidget* page = m_pagDB->currentWidget();
-    if (page == m_tabAlertLog) {
-        if (StoredAlertFolder(owner->DatabaseName()).isEmpty())
-            actSelectFolderExecute();
-        GetAlertLog();
-    }
-    if (page == m_tabSGA)
-        ReloadSga();
     if (m_pnlDBHint)
         m_pnlDBHint->setText(owner->DBVer() < 90000
                                  ? QStringLiteral("ﾋｯﾄ率が低い場合(80%未満) → DB_BLOCK_BUFFERS を拡大")
                                  : QStringLiteral("ﾋｯﾄ率が低い場合(80%未満) → DB_CACHE_SIZE を拡大"));
-    if (page == m_tabVersion)
-        ReloadVersion();
-    if (page == m_tabMemory)
+    switch (m_pagDB->currentIndex()) {
+    case pageSGA:
+        ReloadSga();
+        break;
+    case pageMemory:
         ReloadMemory();
-    if (page == m_tabParam)
+        break;
+    case pageParam:
         ReloadParameters();
-    if (page == m_tabLogFile)
+        break;
+    case pageLogFile:
         ReloadLogFiles();
+        break;
+    case pageVersion:
+        ReloadVersion();
+        break;
+    case pageAlertLog:
+        if (StoredAlertFolder(owner->DatabaseName()).isEmpty())
+            actSelectFolderExecute();
+        GetAlertLog();
+        break;
+    default:
+        break;
+    }
 }
 
 void TfrmDB::ReloadSga()

@@ -100,18 +100,14 @@ private:
     void btnSGASizeClick();
     void OpenAdvice(int which);
 
+    // The pages of m_pagDB by their index.
+    enum Page { pageSGA, pageMemory, pageParam, pageLogFile, pageVersion, pageAlertLog, pagePdb };
+
     SgaBytes m_sga;
     std::unique_ptr<TclsPdbStatusBase> m_pdbStatus;
 
     QAction* m_actSelectFolder = nullptr;
     QTabWidget* m_pagDB = nullptr;
-    QWidget* m_tabSGA = nullptr;
-    QWidget* m_tabMemory = nullptr;
-    QWidget* m_tabParam = nullptr;
-    QWidget* m_tabLogFile = nullptr;
-    QWidget* m_tabVersion = nullptr;
-    QWidget* m_tabAlertLog = nullptr;
-    QWidget* m_tabPdb = nullptr;
     bool m_pdbShown = true;
     bool m_reloading = false;
 
