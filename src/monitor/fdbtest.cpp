@@ -243,8 +243,7 @@ QWidget* TfrmDBTest::BuildSettingsPage()
     m_txtPassword->setEchoMode(QLineEdit::Password);
     auto* lblUser = new QLabel(QStringLiteral("(ユーザーID)"), pnlSetting);
     auto* lblPassword = new QLabel(QStringLiteral("(パスワード)"), pnlSetting);
-    m_lblUser = lblUser;
-    m_lblPassword = lblPassword;
+    m_typedUserID = {m_txtUserID, m_txtPassword, lblUser, lblPassword};
 
     auto* settings = new QHBoxLayout(pnlSetting);
     settings->addWidget(new QLabel(QStringLiteral("同時接続数"), pnlSetting));
@@ -423,7 +422,6 @@ QWidget* TfrmDBTest::BuildResultsPage()
     auto* view = new QChartView(chart, page);
     view->setObjectName(QStringLiteral("chtPerform"));
     view->setRenderHint(QPainter::Antialiasing);
-    m_chtPerform = view;
 
     m_lstStat = new TqzListView(page);
     m_lstStat->setObjectName(QStringLiteral("lstStat"));
@@ -478,8 +476,7 @@ void TfrmDBTest::UpdateActions()
 void TfrmDBTest::rdoUserIDClick()
 {
     const bool typed = m_rdoUserID->checkedId() == 1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPassword), m_lblUser, m_lblPassword})
+    for (QWidget* w : m_typedUserID)
         w->setEnabled(typed);
     if (!typed) {
         m_txtUserID->clear();

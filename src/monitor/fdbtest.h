@@ -61,7 +61,6 @@ public:
     QLineSeries* FinishedSeries() const { return m_serFinished; }
     QLineSeries* LockSeries() const { return m_serLock; }
     TqzListView* lstStat() const { return m_lstStat; }
-    QWidget* chtPerform() const { return m_chtPerform; }
     QTimer* TimerSession() const { return m_timerSession; }
     QTimer* TimerStat() const { return m_timerStat; }
     QMenu* popOutput() const;
@@ -119,15 +118,12 @@ private:
     QButtonGroup* m_rdoUserID = nullptr;
     QLineEdit* m_txtUserID = nullptr;
     QLineEdit* m_txtPassword = nullptr;
-    QWidget* m_lblUser = nullptr;
-    QWidget* m_lblPassword = nullptr;
     QCheckBox* m_chkError = nullptr;
     TqzStringGrid* m_grdCommand = nullptr;
     QWidget* m_pnlExec = nullptr;
     TqzMemo* m_txtLog = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_pgsProc = nullptr;
-    QWidget* m_chtPerform = nullptr;
     QLineSeries* m_serFinished = nullptr;
     QLineSeries* m_serLock = nullptr;
     TqzListView* m_lstStat = nullptr;
@@ -135,6 +131,7 @@ private:
     QTimer* m_timerStat = nullptr;
     TqzQuery* m_qryStat = nullptr;
     QList<QWidget*> m_lockedWhileRunning;
+    QList<QWidget*> m_typedUserID; // the user and password boxes with their labels
 
     TLoadTestSystemClock m_systemClock;
     const TLoadTestClock* m_clock = &m_systemClock;

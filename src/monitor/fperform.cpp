@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzdatetime.h"
+#include "common/qzdbquery.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
@@ -145,20 +146,19 @@ void TfrmPerform::BuildControls()
         NewAction("actDelete", "履歴の削除(&D)", "保存したシステム状態の履歴を削除します。", 41);
     actDelete->setToolTip(QStringLiteral("履歴の削除"));
     m_actOutput = NewAction("actOutput", "出力(&O)", "現在のシステム状態を外部に出力します。", 36);
-    m_actExcel =
+    QAction* actExcel =
         NewAction("actExcel", "Excel出力(&E)", "現在のシステム状態をEXCELファイルに出力します。", 44);
-    m_actExcel->setToolTip(QStringLiteral("EXCEL出力"));
+    actExcel->setToolTip(QStringLiteral("EXCEL出力"));
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actSave, &QAction::triggered, this, [this] { RunCommand(this, [this] { SaveExecute(false); }); });
     connect(actDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actDeleteExecute(); }); });
-    connect(m_actExcel, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { actExcelExecute(); }); });
+    connect(actExcel, &QAction::triggered, this, [this] { RunCommand(this, [this] { actExcelExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     DropDownMenu(*this, *m_actLog, "popLog", {actSave, actDelete});
-    DropDownMenu(*this, *m_actOutput, "popOutput", {m_actExcel});
+    DropDownMenu(*this, *m_actOutput, "popOutput", {actExcel});
 
     QToolBar* tolCmd = CommandBar({actRefresh, m_actLog, m_actOutput, actExit});
     for (QAction* dropDown : {m_actLog, m_actOutput})
@@ -438,16 +438,16 @@ void TfrmPerform::FillPage(TPerfPage page)
     bool failed = false;
     int rows = 0;
     try {
-        m_qryStat->setSQL(sql);
         if (page == TPerfPage::SegStat) {
-            m_qryStat->paramByName(QStringLiteral("OWNER"))
-                .setAsString(LikePattern(m_cmbSchema->currentText()));
-            m_qryStat->paramByName(QStringLiteral("NAME"))
-                .setAsString(LikePattern(m_cmbObjectName->currentText()));
-            m_qryStat->paramByName(QStringLiteral("TBS"))
-                .setAsString(LikePattern(m_cmbTableSpace->currentText()));
+            OpenDictionaryQuery(*m_qryStat, sql,
+                                {{"OWNER", LikePattern(m_cmbSchema->currentText())},
+                                 {"NAME", LikePattern(m_cmbObjectName->currentText())},
+                                 {"TBS", LikePattern(m_cmbTableSpace->currentText())}});
+        } else {
+            m_qryStat->setSQL(sql);
+            m_qryStat->open();
         }
-        for (m_qryStat->open(); !m_qryStat->eof(); m_qryStat->next()) {
+        for (; !m_qryStat->eof(); m_qryStat->next()) {
             ++rows;
             const auto text = [this](int i) { return m_qryStat->fields(i).asString(); };
             switch (page) {

@@ -107,7 +107,6 @@ private:
     TqzCheckBox* m_chkInc = nullptr;
     QAction* m_actLog = nullptr;
     QAction* m_actOutput = nullptr;
-    QAction* m_actExcel = nullptr;
     TqzQuery* m_qryStat = nullptr;
     QStringList m_itemList;
     QStringList m_descList;

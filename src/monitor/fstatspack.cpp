@@ -152,11 +152,12 @@ void TfrmStatsPack::BuildControls()
     m_lstSnapshot->SetColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m_lstSnapshot->SetColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_lstSnapshot->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_popSnapshot = new QMenu(this);
-    m_popSnapshot->setObjectName(QStringLiteral("popSnapshot"));
-    m_popSnapshot->addActions({m_actPurge, m_actTruncate});
-    connect(m_lstSnapshot, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_popSnapshot->popup(m_lstSnapshot->viewport()->mapToGlobal(at)); });
+    auto* popSnapshot = new QMenu(this);
+    popSnapshot->setObjectName(QStringLiteral("popSnapshot"));
+    popSnapshot->addActions({m_actPurge, m_actTruncate});
+    connect(m_lstSnapshot, &QWidget::customContextMenuRequested, this, [this, popSnapshot](const QPoint& at) {
+        popSnapshot->popup(m_lstSnapshot->viewport()->mapToGlobal(at));
+    });
     connect(m_lstSnapshot, &QTreeWidget::itemSelectionChanged, this, &TfrmStatsPack::UpdateActions);
     auto* snapshotLayout = new QVBoxLayout(grpSnapshot);
     snapshotLayout->addWidget(m_lstSnapshot);

@@ -12,7 +12,6 @@
 
 class QAction;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class TqzListView;
 class TqzMemo;
@@ -35,7 +34,6 @@ public:
     QLineEdit* txtReportFile() const { return m_txtReportFile; }
     QLineEdit* txtPurge() const { return m_txtPurge; }
     QLineEdit* txtTruncate() const { return m_txtTruncate; }
-    QMenu* popSnapshot() const { return m_popSnapshot; }
     const QStringList& ValueList() const { return m_valueList; }
 
     void actExecExecute();
@@ -88,7 +86,6 @@ private:
     QLineEdit* m_txtReportFile = nullptr;
     QLineEdit* m_txtPurge = nullptr;
     QLineEdit* m_txtTruncate = nullptr;
-    QMenu* m_popSnapshot = nullptr;
     QAction* m_actView = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actPurge = nullptr;

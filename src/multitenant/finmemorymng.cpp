@@ -244,13 +244,13 @@ void TfrmInMemoryMng::BuildControls()
     m_lstImParam =
         NewList(tabDB, "lstImParam", false,
                 {{"No.", 80}, {"パラメータ名", 320}, {"値", 140}, {"変更", 60}, {"説明文", 360}}, {2});
-    m_popImParam = new QMenu(this);
-    m_popImParam->setObjectName(QStringLiteral("popImParam"));
-    m_popImParam->addAction(m_actChangeParams);
+    auto* popImParam = new QMenu(this);
+    popImParam->setObjectName(QStringLiteral("popImParam"));
+    popImParam->addAction(m_actChangeParams);
     m_lstImParam->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_lstImParam, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(m_lstImParam, &QWidget::customContextMenuRequested, this, [this, popImParam](const QPoint& at) {
         UpdateActions();
-        m_popImParam->popup(m_lstImParam->viewport()->mapToGlobal(at));
+        popImParam->popup(m_lstImParam->viewport()->mapToGlobal(at));
     });
     connect(m_lstImParam, &QTreeWidget::itemSelectionChanged, this, &TfrmInMemoryMng::UpdateActions);
     connect(m_lstImParam, &QTreeWidget::itemDoubleClicked, this,

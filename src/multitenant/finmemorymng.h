@@ -39,7 +39,6 @@ public:
     TqzListView* ObjectList(int page) const;
     // The list the output commands write on the active page.
     TqzListView* OutputList() const;
-    QMenu* popImParam() const { return m_popImParam; }
     QMenu* popObjects() const { return m_popObjects; }
 
     void ChangeParam();
@@ -88,7 +87,6 @@ private:
     TqzListView* m_lstImObjComp = nullptr;
     TqzListView* m_lstImcu = nullptr;
     TqzListView* m_lstImObject = nullptr;
-    QMenu* m_popImParam = nullptr;
     QMenu* m_popObjects = nullptr;
     TqzQuery* m_qryInMemoryMng = nullptr;
     QAction* m_actOutputExcel = nullptr;

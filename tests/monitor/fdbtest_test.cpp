@@ -142,7 +142,7 @@ TEST_F(DBTestWindow, TenSessionsOfAThreeStatementScriptCompleteWithEverySessionC
     EXPECT_FALSE(window->btnCancel()->isEnabled());
 
     // Both axes mark whole seconds and counts, each once.
-    auto* view = qobject_cast<QChartView*>(window->chtPerform());
+    auto* view = window->findChild<QChartView*>(QStringLiteral("chtPerform"));
     ASSERT_NE(view, nullptr);
     const QList<QAbstractAxis*> axes = view->chart()->axes();
     ASSERT_EQ(axes.size(), 2);
