@@ -1,6 +1,7 @@
 #include "monitor/fsession.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzlistfill.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -147,29 +148,29 @@ QToolButton* TfrmSession::OptionButton(const QString& name) const
 
 void TfrmSession::BuildControls()
 {
-    m_actKill = NewAction("actKill", "切断(&D)", "選択中のセッションをデータベースより切断します。", 41);
-    m_actTraceOn =
+    QAction* actKill =
+        NewAction("actKill", "切断(&D)", "選択中のセッションをデータベースより切断します。", 41);
+    QAction* actTraceOn =
         NewAction("actTraceOn", "トレース開始(&S)", "選択中のセッションにトレースを行います。", -1);
-    m_actTraceOff =
+    QAction* actTraceOff =
         NewAction("actTraceOff", "トレース終了(&E)", "選択したセッションのトレースを終了します。", -1);
-    m_actTraceView =
+    QAction* actTraceView =
         NewAction("actTraceView", "トレースの表示(&V)", "選択したセッションのトレース結果を表示します。", -1);
     QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
-    m_actTraceOn->setToolTip(QStringLiteral("トレース開始"));
-    m_actTraceOff->setToolTip(QStringLiteral("トレース終了"));
-    m_actTraceView->setToolTip(QStringLiteral("トレースの表示"));
-    connect(m_actKill, &QAction::triggered, this, [this] { RunCommand(this, [this] { actKillExecute(); }); });
-    connect(m_actTraceOn, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { SetTrace(true); }); });
-    connect(m_actTraceOff, &QAction::triggered, this,
+    actTraceOn->setToolTip(QStringLiteral("トレース開始"));
+    actTraceOff->setToolTip(QStringLiteral("トレース終了"));
+    actTraceView->setToolTip(QStringLiteral("トレースの表示"));
+    connect(actKill, &QAction::triggered, this, [this] { RunCommand(this, [this] { actKillExecute(); }); });
+    connect(actTraceOn, &QAction::triggered, this, [this] { RunCommand(this, [this] { SetTrace(true); }); });
+    connect(actTraceOff, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { SetTrace(false); }); });
-    connect(m_actTraceView, &QAction::triggered, this,
+    connect(actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    QToolBar* tolCmd = CommandBar({m_actKill, actRefresh, actExit});
+    QToolBar* tolCmd = CommandBar({actKill, actRefresh, actExit});
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
     m_sessionKind.Add(*tolOption, "ユーザーセッションを表示", 11, this,
@@ -196,16 +197,17 @@ void TfrmSession::BuildControls()
     // The window's menu on the main window's menu bar while the window is in front.
     auto* mnuObject = new QMenu(QStringLiteral("セッション情報(&O)"), this);
     mnuObject->setObjectName(QStringLiteral("mnuObject"));
-    mnuObject->addAction(m_actKill);
+    mnuObject->addAction(actKill);
     mnuObject->addSeparator();
-    mnuObject->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
+    mnuObject->addActions({actTraceOn, actTraceOff, actTraceView});
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuObject));
 
     QMenu* popSession = new QMenu(this);
     popSession->setObjectName(QStringLiteral("popSession"));
-    popSession->addAction(m_actKill);
+    popSession->addAction(actKill);
     popSession->addSeparator();
-    popSession->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
+    popSession->addActions({actTraceOn, actTraceOff, actTraceView});
+    m_sessionActions = {actKill, actTraceOn, actTraceOff, actTraceView};
 
     m_lstSession = NewList(this, "lstSession");
     SetColumns(m_lstSession, {{"ｾｯｼｮﾝID", 70},
@@ -353,7 +355,7 @@ QTreeWidgetItem* TfrmSession::SelectedSession() const
 void TfrmSession::UpdateActions()
 {
     const bool selected = SelectedSession() != nullptr;
-    for (QAction* action : {m_actKill, m_actTraceOn, m_actTraceOff, m_actTraceView})
+    for (QAction* action : m_sessionActions)
         action->setEnabled(selected);
 }
 
@@ -479,8 +481,8 @@ void TfrmSession::ShowStatData()
     m_statSid = shown;
     const QString find = m_txtFind->text().toUpper();
     try {
-        m_qryStat->paramByName(QStringLiteral("SID")).setAsString(sid);
-        for (m_qryStat->open(); !m_qryStat->eof(); m_qryStat->next()) {
+        OpenDictionaryQuery(*m_qryStat, m_qryStat->sql(), {{"SID", sid}});
+        for (; !m_qryStat->eof(); m_qryStat->next()) {
             const qint64 number = m_qryStat->fields(0).asInteger();
             QString statClass;
             QString name;
@@ -530,8 +532,8 @@ void TfrmSession::ShowCursorData()
     // The separator cannot occur in an address or a hash value.
     const QChar separator(0x1F);
     try {
-        m_qryCursor->paramByName(QStringLiteral("SID")).setAsString(session->text(0).trimmed());
-        for (m_qryCursor->open(); !m_qryCursor->eof(); m_qryCursor->next()) {
+        OpenDictionaryQuery(*m_qryCursor, m_qryCursor->sql(), {{"SID", session->text(0).trimmed()}});
+        for (; !m_qryCursor->eof(); m_qryCursor->next()) {
             const QString key =
                 m_qryCursor->fields(0).asString() + separator + m_qryCursor->fields(1).asString();
             if (m_joined) {
@@ -580,9 +582,8 @@ void TfrmSession::ShowAccessData()
     if (!m_btnSys->isChecked())
         sql += QStringLiteral(" AND ") + prefix + QStringLiteral("OWNER <> 'SYS'");
     try {
-        m_qryAccess->setSQL(sql);
-        m_qryAccess->paramByName(QStringLiteral("SID")).setAsString(session->text(0).trimmed());
-        for (m_qryAccess->open(); !m_qryAccess->eof(); m_qryAccess->next()) {
+        OpenDictionaryQuery(*m_qryAccess, sql, {{"SID", session->text(0).trimmed()}});
+        for (; !m_qryAccess->eof(); m_qryAccess->next()) {
             const QString name = m_qryAccess->fields(0).asString();
             const QString schema = m_qryAccess->fields(1).asString();
             const QString type = m_qryAccess->fields(2).asString();

@@ -7,6 +7,7 @@
 #include "browser/qztoolform.h"
 #include "monitor/sessionkind.h"
 
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -74,10 +75,8 @@ private:
     QToolButton* m_btnLock = nullptr;
     QToolButton* m_btnSys = nullptr;
     QToolButton* m_btnPublic = nullptr;
-    QAction* m_actKill = nullptr;
-    QAction* m_actTraceOn = nullptr;
-    QAction* m_actTraceOff = nullptr;
-    QAction* m_actTraceView = nullptr;
+    // The commands on the selected session, enabled while there is one.
+    QList<QAction*> m_sessionActions;
     TqzQuery* m_qrySession = nullptr;
     TqzQuery* m_qryStat = nullptr;
     TqzQuery* m_qryCursor = nullptr;

@@ -52,17 +52,15 @@ std::vector<IIndexDictionary::Index> TDbIndexDictionary::Indexes(const QString& 
         VerStr(m_owner, 80000, QStringLiteral("I.INDEX_TYPE "), QStringLiteral("' ' INDEX_TYPE "));
     const QString y =
         VerStr(m_owner, 110000, QStringLiteral("I.VISIBILITY "), QStringLiteral("' ' VISIBILITY "));
-    m_query->setParamCreate(true);
-    m_query->setSQL(
+    OpenDictionaryQuery(
+        *m_query,
         QStringLiteral("SELECT I.OWNER, I.INDEX_NAME, I.UNIQUENESS, ") + x + QStringLiteral(", ") + y +
-        QStringLiteral("FROM ALL_TABLES T, ALL_INDEXES I WHERE T.OWNER = :OWNER AND T.TABLE_NAME = "
-                       ":TABLENAME AND I.TABLE_OWNER = T.OWNER AND I.TABLE_NAME = T.TABLE_NAME ORDER "
-                       "BY I.INDEX_NAME"));
-    m_query->paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
-    m_query->paramByName(QStringLiteral("TABLENAME")).setAsWideString(table);
+            QStringLiteral("FROM ALL_TABLES T, ALL_INDEXES I WHERE T.OWNER = :OWNER AND T.TABLE_NAME = "
+                           ":TABLENAME AND I.TABLE_OWNER = T.OWNER AND I.TABLE_NAME = T.TABLE_NAME ORDER "
+                           "BY I.INDEX_NAME"),
+        {{"OWNER", owner}, {"TABLENAME", table}});
     std::vector<Index> indexes;
     std::vector<QString> types;
-    m_query->open();
     for (; !m_query->eof(); m_query->next()) {
         Index index;
         index.Owner = m_query->fields(0).asString();
