@@ -9,6 +9,7 @@
 #include "monitor/dbstatements.h"
 #include "monitor/fdb.h"
 #include "monitor/pdbstatus.h"
+#include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/editorsettings.h"
@@ -106,10 +107,8 @@ void TfrmDB::ReadPdbState()
             m_pdbStatus->prcSetCurrentValue(m_qrySub->fields(1).asString(), m_qrySub->fields(2).asString(),
                                             static_cast<int>(m_qrySub->fields(0).asLargeInt()),
                                             m_qrySub->fields(3).asString() == QLatin1String("YES"));
-    } catch (const EAbort&) {
-        throw;
-    } catch (...) {
-        ShowPrivilegeWarning();
+    } catch (const EDatabaseError& e) {
+        ShowPrivilegeWarning(e);
         Abort();
     }
 }

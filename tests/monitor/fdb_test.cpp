@@ -8,6 +8,7 @@
 #include "monitor/dbstatements.h"
 #include "monitor/fredolog.h"
 #include "monitor/pdbstatus.h"
+#include "platform/db/qzconnection.h"
 #include "shell/guisettings.h"
 #include "shell/qzstdctl.h"
 
@@ -222,6 +223,25 @@ TEST_F(DbWindowTest, AUserWhoMayNotReadThePluggableStateGetsNoWindow)
     QApplication::processEvents();
     EXPECT_EQ(prompter.texts(), QStringList{"権限が不足している為、情報を表示する事が出来ません。"});
     EXPECT_TRUE(Windows().isEmpty());
+}
+
+TEST_F(DbWindowTest, AFailureThatIsNoRefusalIsShownAsItIs)
+{
+    TfrmObject* object = OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDB* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    // The session gone and no client to log on again with: the pluggable state cannot be read,
+    // and no privilege is missing.
+    TqzConnection* connection = object->dbsMain();
+    connection->close();
+    const QString database = connection->param(QStringLiteral("Database"));
+    connection->setParam(QStringLiteral("Database"), QStringLiteral("QSNOWHERE"));
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    QTest::mouseClick(
+        w->findChild<QToolBar*>(QStringLiteral("tolCmd"))->widgetForAction(w->Action("actRefresh")),
+        Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{ClientLibraryMessage()});
+    connection->setParam(QStringLiteral("Database"), database);
 }
 
 TEST_F(DbWindowTest, AParameterIsFoundChangedAndSeenInTheParameterViews)
