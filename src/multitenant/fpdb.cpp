@@ -351,6 +351,7 @@ void TfrmPdb::SetSourcePdb(const QString& name)
 
 void TfrmPdb::SetDbLink(TqzComboBox* box, bool unused)
 {
+    const QString chosen = box->currentText();
     QStringList links;
     try {
         const TqzSqlWaitCursor wait;
@@ -373,9 +374,11 @@ void TfrmPdb::SetDbLink(TqzComboBox* box, bool unused)
     const QSignalBlocker block(box);
     box->clear();
     box->addItems(links);
-    box->setCurrentIndex(unused ? 0 : -1);
+    // The choice stays when the new list still has it; the typed text of the open box stays.
+    const int again = links.indexOf(chosen);
+    box->setCurrentIndex(again >= 0 ? again : unused ? 0 : -1);
     if (!unused)
-        box->setEditText(QString());
+        box->setEditText(chosen);
 }
 
 void TfrmPdb::cmbDbLinkDropDown()

@@ -18,8 +18,10 @@
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -100,6 +102,32 @@ protected:
     QString Pdb(const QString& name)
     {
         return Rows("QSADMIN", "SELECT OPEN_MODE FROM V$PDBS WHERE NAME = " + QuoteLiteral(name)).value(0);
+    }
+    // Opens the box's list by key (the list reloads as it opens).
+    static void Drop(QComboBox* box)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    }
+    // Picks the row with the text from the box's opened list.
+    static void Pick(QComboBox* box, const QString& text)
+    {
+        Drop(box);
+        QAbstractItemView* view = box->view();
+        const QModelIndex row = view->model()->index(box->findText(text), 0);
+        ASSERT_TRUE(row.isValid()) << text.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
+    }
+    // Opens the box's list again and closes it without a choice.
+    static void Reopen(QComboBox* box)
+    {
+        Drop(box);
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
     }
     static int Yes(QDialog& d)
     {
@@ -400,4 +428,41 @@ TEST_F(PdbEditorTest, SeedFilesGetCloneNamesAndOnlyTheNewNamesCanBeEdited)
     EXPECT_EQ(files->RowCount(), 5);
     EXPECT_TRUE(editor->MakeSQL().contains("    FILE_NAME_CONVERT=("));
     editor->SetModified(false);
+}
+
+TEST_F(PdbEditorTest, TheLinkBoxesKeepTheirChoiceWhenTheirListReloads)
+{
+    Execute("QSADMIN",
+            {"CREATE DATABASE LINK QS_LINK_A USING 'A'", "CREATE DATABASE LINK QS_LINK_B USING 'B'",
+             "ALTER PLUGGABLE DATABASE QSPDB2 OPEN READ ONLY"});
+    container->Action("actRefresh")->trigger();
+    TqzListView* list = container->lstDbInfo();
+    Select(list, {Item(list, "QSPDB2", 1)});
+    TfrmPdb* clone = OpenEditor("actClonePdb");
+    ASSERT_NE(clone, nullptr);
+    clone->pagPdb()->setCurrentWidget(clone->tabClone());
+    QComboBox* link = clone->cmbDbLink();
+    Pick(link, "QS_LINK_B");
+    EXPECT_EQ(link->currentText(), "QS_LINK_B");
+    Reopen(link);
+    EXPECT_EQ(link->currentText(), "QS_LINK_B");
+    // A link dropped meanwhile: back to none.
+    Execute("QSADMIN", {"DROP DATABASE LINK QS_LINK_B"});
+    Reopen(link);
+    EXPECT_EQ(link->currentText(), "(未使用)");
+    clone->SetModified(false);
+    clone->close();
+
+    TfrmPdb* proxy = OpenEditor("actCreateProxyPdb");
+    ASSERT_NE(proxy, nullptr);
+    QComboBox* proxyLink = proxy->cmbDbLinkProxy();
+    Pick(proxyLink, "QS_LINK_A");
+    Reopen(proxyLink);
+    EXPECT_EQ(proxyLink->currentText(), "QS_LINK_A");
+    // A typed name stays as typed.
+    proxyLink->lineEdit()->selectAll();
+    QTest::keyClicks(proxyLink->lineEdit(), "qs_typed");
+    Reopen(proxyLink);
+    EXPECT_EQ(proxyLink->currentText(), "QS_TYPED");
+    proxy->SetModified(false);
 }
