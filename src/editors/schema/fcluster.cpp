@@ -100,20 +100,17 @@ void TfrmCluster::BuildDefinePage()
                              static_cast<QWidget*>(m_txtSize), static_cast<QWidget*>(m_cmbSize),
                              static_cast<QWidget*>(m_chkCache)})
         WatchChanges(control);
-    m_txtHashKey->setEnabled(false);
-    m_lblHashKey->setEnabled(false);
-    m_txtHashis->setEnabled(false);
-    m_lblHashis->setEnabled(false);
+    EnableHashControls(false);
 
     auto* tools = new QToolBar(page);
     tools->setObjectName(QStringLiteral("tolColumn"));
     tools->setIconSize(QSize(16, 16));
-    m_btnIns = AddImageToolButton(tools, 39, QStringLiteral("列の追加"));
-    m_btnIns->setObjectName(QStringLiteral("btnIns"));
-    connect(m_btnIns, &QToolButton::clicked, this, &TfrmCluster::btnInsClick);
-    m_btnDel = AddImageToolButton(tools, 40, QStringLiteral("列の削除"));
-    m_btnDel->setObjectName(QStringLiteral("btnDel"));
-    connect(m_btnDel, &QToolButton::clicked, this, &TfrmCluster::btnDelClick);
+    QToolButton* btnIns = AddImageToolButton(tools, 39, QStringLiteral("列の追加"));
+    btnIns->setObjectName(QStringLiteral("btnIns"));
+    connect(btnIns, &QToolButton::clicked, this, &TfrmCluster::btnInsClick);
+    QToolButton* btnDel = AddImageToolButton(tools, 40, QStringLiteral("列の削除"));
+    btnDel->setObjectName(QStringLiteral("btnDel"));
+    connect(btnDel, &QToolButton::clicked, this, &TfrmCluster::btnDelClick);
     m_actColUp = new QAction(TqzImageList::instance().Icon(35), QStringLiteral("上へ移動"), this);
     m_actColUp->setObjectName(QStringLiteral("actColUp"));
     connect(m_actColUp, &QAction::triggered, this, &TfrmCluster::actColUpExecute);
@@ -239,11 +236,15 @@ void TfrmCluster::ChangedIsNew()
 
 void TfrmCluster::rdoHashClick()
 {
-    const bool hash = m_rdoHash->isChecked();
+    EnableHashControls(m_rdoHash->isChecked());
+    OnChange();
+}
+
+void TfrmCluster::EnableHashControls(bool hash)
+{
     for (QWidget* control : {static_cast<QWidget*>(m_txtHashKey), static_cast<QWidget*>(m_lblHashKey),
                              static_cast<QWidget*>(m_txtHashis), static_cast<QWidget*>(m_lblHashis)})
         control->setEnabled(hash);
-    OnChange();
 }
 
 void TfrmCluster::ShowColumns(const QList<TqzClusterColumn>& columns)
@@ -308,9 +309,7 @@ bool TfrmCluster::LoadDefine()
         const TqzClusterDef& def = load->Def;
         m_rdoIndex->setChecked(!def.Hash);
         m_rdoHash->setChecked(def.Hash);
-        for (QWidget* control : {static_cast<QWidget*>(m_txtHashKey), static_cast<QWidget*>(m_lblHashKey),
-                                 static_cast<QWidget*>(m_txtHashis), static_cast<QWidget*>(m_lblHashis)})
-            control->setEnabled(def.Hash);
+        EnableHashControls(def.Hash);
         m_txtHashKey->setText(def.HashKeys);
         m_txtHashis->setText(def.HashIs);
         SetSizeEdit(load->KeySize, m_txtSize, m_cmbSize);

@@ -10,7 +10,6 @@
 
 class QIODevice;
 class QLabel;
-class QToolButton;
 class TfraStorage;
 class TqzCheckBox;
 class TqzComboBox;
@@ -40,8 +39,6 @@ public:
     TqzStringGrid* grdColumn() const { return m_grdColumn; }
     QAction* actColUp() const { return m_actColUp; }
     QAction* actColDown() const { return m_actColDown; }
-    QToolButton* btnIns() const { return m_btnIns; }
-    QToolButton* btnDel() const { return m_btnDel; }
     QWidget* tabStorage() const { return m_tabStorage; }
     TfraStorage* fraStorage() const { return m_fraStorage; }
     QWidget* tabTable() const { return m_tabTable; }
@@ -81,6 +78,8 @@ private:
     void BuildDefinePage();
     void BuildGrid();
     void BuildPages();
+    // The hash key count and the hash function, with their labels, only for a hash cluster.
+    void EnableHashControls(bool hash);
     void ShowColumns(const QList<TqzClusterColumn>& columns);
     QList<TqzClusterColumn> GridRows() const;
     void SaveControls();
@@ -99,8 +98,6 @@ private:
     TqzComboBox* m_cmbSize = nullptr;
     TqzCheckBox* m_chkCache = nullptr;
     TqzStringGrid* m_grdColumn = nullptr;
-    QToolButton* m_btnIns = nullptr;
-    QToolButton* m_btnDel = nullptr;
     QAction* m_actColUp = nullptr;
     QAction* m_actColDown = nullptr;
     QWidget* m_tabStorage = nullptr;

@@ -124,8 +124,8 @@ void TfrmView::BuildDefinePage()
     m_pnlFieldTop->setObjectName(QStringLiteral("pnlFieldTop"));
     auto* top = new QHBoxLayout(m_pnlFieldTop);
     top->setContentsMargins(4, 4, 4, 4);
-    m_lblComment = new QLabel(QStringLiteral("コメント"), m_pnlFieldTop);
-    m_lblComment->setObjectName(QStringLiteral("lblComment"));
+    auto* lblComment = new QLabel(QStringLiteral("コメント"), m_pnlFieldTop);
+    lblComment->setObjectName(QStringLiteral("lblComment"));
     m_txtComment = new TqzStrEdit(m_pnlFieldTop);
     m_txtComment->setObjectName(QStringLiteral("txtComment"));
     WatchChanges(m_txtComment);
@@ -146,7 +146,7 @@ void TfrmView::BuildDefinePage()
     connect(m_btnFind, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnFindClick(); }); });
     find->addWidget(m_txtFind, 1);
     find->addWidget(tolFind);
-    top->addWidget(m_lblComment);
+    top->addWidget(lblComment);
     top->addWidget(m_txtComment, 1);
     top->addSpacing(10);
     top->addWidget(pnlFind);

@@ -12,7 +12,6 @@
 #include "grid/rdatahost.h"
 
 class QIODevice;
-class QLabel;
 class QMenu;
 class QSplitter;
 class QToolButton;
@@ -129,7 +128,6 @@ private:
     int m_defTopRecord = 0;
     TqzQuery* m_qryLenSem = nullptr;
     QWidget* m_pnlFieldTop = nullptr;
-    QLabel* m_lblComment = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
     TqzStrEdit* m_txtFind = nullptr;
     QToolButton* m_btnFind = nullptr;

@@ -3,7 +3,7 @@
 // The library editor's dictionary query and statements: pure text, each statement followed
 // by a line "/".
 
-#include "editors/schema/schemaquery.h"
+#include "editors/table/schemaquery.h"
 
 #include <QString>
 #include <QStringList>

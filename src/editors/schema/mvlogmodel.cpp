@@ -45,21 +45,21 @@ QString MViewLogQuery(const TfrmObject& owner)
                           "A.LOG_OWNER = B.OWNER AND A.LOG_TABLE = B.TABLE_NAME");
 }
 
-QString MViewLogColumnQuery(const QString& owner, const QString& master, const QString& logTable)
+QString MViewLogColumnQuery()
 {
     return QStringLiteral(
-               "SELECT CT1.COLUMN_NAME        ,CN.CONSTRAINT_TYPE    FROM ALL_TAB_COLUMNS CT1        "
-               ",ALL_TAB_COLUMNS CT2        ,ALL_MVIEW_LOGS  MV        ,ALL_IND_COLUMNS IC        "
-               ",ALL_CONSTRAINTS CN   WHERE CT1.COLUMN_NAME = CT2.COLUMN_NAME     AND CT1.OWNER = "
-               "MV.LOG_OWNER     AND CT1.TABLE_NAME = MV.MASTER     AND CT1.OWNER = "
-               "IC.TABLE_OWNER(+)     AND CT1.TABLE_NAME = IC.TABLE_NAME(+)     AND "
-               "CT1.COLUMN_NAME = IC.COLUMN_NAME(+)     AND IC.INDEX_OWNER = CN.OWNER(+)     AND "
-               "IC.INDEX_NAME = CN.CONSTRAINT_NAME(+)") +
-           QStringLiteral("     AND CT1.OWNER = ") + QuoteLiteral(owner) +
-           QStringLiteral("     AND CT1.TABLE_NAME = ") + QuoteLiteral(master) +
-           QStringLiteral("     AND CT2.OWNER = ") + QuoteLiteral(owner) +
-           QStringLiteral("     AND CT2.TABLE_NAME = ") + QuoteLiteral(logTable) +
-           QStringLiteral("     AND MV.FILTER_COLUMNS = 'YES'");
+        "SELECT CT1.COLUMN_NAME        ,CN.CONSTRAINT_TYPE    FROM ALL_TAB_COLUMNS CT1        "
+        ",ALL_TAB_COLUMNS CT2        ,ALL_MVIEW_LOGS  MV        ,ALL_IND_COLUMNS IC        "
+        ",ALL_CONSTRAINTS CN   WHERE CT1.COLUMN_NAME = CT2.COLUMN_NAME     AND CT1.OWNER = "
+        "MV.LOG_OWNER     AND CT1.TABLE_NAME = MV.MASTER     AND CT1.OWNER = "
+        "IC.TABLE_OWNER(+)     AND CT1.TABLE_NAME = IC.TABLE_NAME(+)     AND "
+        "CT1.COLUMN_NAME = IC.COLUMN_NAME(+)     AND IC.INDEX_OWNER = CN.OWNER(+)     AND "
+        "IC.INDEX_NAME = CN.CONSTRAINT_NAME(+)"
+        "     AND CT1.OWNER = :OWNER"
+        "     AND CT1.TABLE_NAME = :NAME"
+        "     AND CT2.OWNER = CT1.OWNER"
+        "     AND CT2.TABLE_NAME = :LOGTABLE"
+        "     AND MV.FILTER_COLUMNS = 'YES'");
 }
 
 QString MViewLogColumnList(const QList<QStringList>& rows, bool primaryKey)
@@ -112,7 +112,7 @@ std::optional<TqzMViewLogLoad> LoadMViewLog(TfrmObject& owner, const QString& sc
     query->close();
 
     if (on122) {
-        query = owner.OpenSQL(MViewLogColumnQuery(schema, table, def.LogTable));
+        query = owner.OpenSQLWithParams(MViewLogColumnQuery(), {schema, table, def.LogTable});
         QList<QStringList> rows;
         for (; !query->eof(); query->next())
             rows << QStringList{query->fields(0).asString(), query->fields(1).asString()};

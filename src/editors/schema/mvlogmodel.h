@@ -47,8 +47,8 @@ QString MViewLogQuery(const TfrmObject& owner);
 
 // The columns a 12.2 log records besides the key: the master's columns that its log table
 // holds too, for this owner only. The log table is the one the dictionary named (a long
-// master name is cut in it). Owner, master and log table stand in the text as literals.
-QString MViewLogColumnQuery(const QString& owner, const QString& master, const QString& logTable);
+// master name is cut in it). Binds :OWNER, :NAME and :LOGTABLE (owner, master, log table).
+QString MViewLogColumnQuery();
 // The recorded-column text from the rows of that query (name, constraint type): quoted
 // names separated by ", ", leaving out primary key columns while the key is recorded.
 QString MViewLogColumnList(const QList<QStringList>& rows, bool primaryKey);

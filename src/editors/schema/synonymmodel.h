@@ -3,7 +3,7 @@
 // A synonym as the dictionary holds it and as the synonym editor shows it, with the lookup of
 // the kind of object it stands for.
 
-#include "editors/schema/schemaquery.h"
+#include "editors/table/schemaquery.h"
 
 #include <QString>
 #include <QStringList>

@@ -41,16 +41,6 @@ QString ViewColumnQuery(const TqzObjectSession& session)
            QStringLiteral("ORDER BY A.COLUMN_ID");
 }
 
-QString ViewTextQuery(const TqzObjectSession& session, const QString& schema, const QString& name,
-                      bool* bound)
-{
-    *bound = OCIVersion < 900000000 || session.DBVer < 120100;
-    if (*bound)
-        return QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME");
-    return QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = ") + QuoteLiteral(schema) +
-           QStringLiteral(" AND VIEW_NAME = ") + QuoteLiteral(name);
-}
-
 TqzViewDefinition LoadViewDefinition(TqzObjectSession& session, const QString& schema, const QString& name,
                                      const QString& semantics,
                                      const std::function<QString(const QString& owner)>& refPrefix)
@@ -93,9 +83,9 @@ TqzViewDefinition LoadViewDefinition(TqzObjectSession& session, const QString& s
 
 std::optional<QString> LoadViewText(TqzObjectSession& session, const QString& schema, const QString& name)
 {
-    bool bound = true;
-    const QString sql = ViewTextQuery(session, schema, name, &bound);
-    TqzQuery* query = bound ? session.OpenSQLWithParams(sql, {schema, name}) : session.OpenSQL(sql);
+    TqzQuery* query = session.OpenSQLWithParams(
+        QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = :OWNER AND VIEW_NAME = :NAME"),
+        {schema, name});
     std::optional<QString> text;
     if (!query->eof())
         text = query->fields(0).asString();

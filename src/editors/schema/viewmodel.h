@@ -31,10 +31,6 @@ struct TqzViewDefinition
 
 // The column query for the database version of the session.
 QString ViewColumnQuery(const TqzObjectSession& session);
-// The query of the view text: bound by owner and name, or, from 12.1 on with a client of
-// version 9 or later, with the names as literals.
-QString ViewTextQuery(const TqzObjectSession& session, const QString& schema, const QString& name,
-                      bool* bound);
 
 // The columns and the comment of the view; a view that is gone gives none of either.
 // refPrefix turns a type's owner into the prefix written before the type ("" for none);

@@ -219,9 +219,9 @@ QWidget* TfrmIndex::BuildColumnPanel()
     m_txtTFind->installEventFilter(this);
     auto* findBar = new QToolBar(m_pnlFind);
     findBar->setIconSize(QSize(16, 16));
-    m_btnTFind = AddImageToolButton(findBar, 23, QStringLiteral("テーブルの列項目を検索"));
-    m_btnTFind->setObjectName(QStringLiteral("btnTFind"));
-    connect(m_btnTFind, &QToolButton::clicked, this, &TfrmIndex::btnTFindClick);
+    QToolButton* btnTFind = AddImageToolButton(findBar, 23, QStringLiteral("テーブルの列項目を検索"));
+    btnTFind->setObjectName(QStringLiteral("btnTFind"));
+    connect(btnTFind, &QToolButton::clicked, this, &TfrmIndex::btnTFindClick);
     findRow->addWidget(m_txtTFind, 1);
     findRow->addWidget(findBar);
 

@@ -46,7 +46,6 @@ public:
     QListWidget* lstTabCol() const { return m_lstTabCol; }
     QListWidget* lstIdxCol() const { return m_lstIdxCol; }
     QLineEdit* txtTFind() const { return m_txtTFind; }
-    QToolButton* btnTFind() const { return m_btnTFind; }
     QToolButton* btnIns() const { return m_btnIns; }
     QToolButton* btnDel() const { return m_btnDel; }
     TfraMemo* fraFuncMemo() const { return m_fraFuncMemo; }
@@ -128,7 +127,6 @@ private:
     QListWidget* m_lstTabCol = nullptr;
     QListWidget* m_lstIdxCol = nullptr;
     QLineEdit* m_txtTFind = nullptr;
-    QToolButton* m_btnTFind = nullptr;
     QWidget* m_tolMove = nullptr;
     QToolButton* m_btnIns = nullptr;
     QToolButton* m_btnDel = nullptr;

@@ -95,14 +95,14 @@ TfrmTrigger::TfrmTrigger(TfrmObject& owner)
 
 void TfrmTrigger::BuildDefinePage()
 {
-    m_grpHead = BuildHead();
+    QGroupBox* head = BuildHead();
     m_fraBodyMemo = new TfraMemo(tabDefine());
     m_fraBodyMemo->setObjectName(QStringLiteral("fraBodyMemo"));
     m_fraBodyMemo->txtSQL()->OnChange = [this](TEditor*) { OnChange(); };
     auto* upper = new QWidget;
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    upperLayout->addWidget(m_grpHead);
+    upperLayout->addWidget(head);
     upperLayout->addWidget(m_fraBodyMemo, 1);
     m_splDefine = new QSplitter(Qt::Vertical, tabDefine());
     m_splDefine->setObjectName(QStringLiteral("spl1"));

@@ -32,7 +32,6 @@ public:
     // nothing for a trigger that does not exist.
     static void GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream);
 
-    QGroupBox* grpHead() const { return m_grpHead; }
     TqzDropDownComboBox* cmbTableOwner() const { return m_cmbTableOwner; }
     TqzDropDownComboBox* cmbTableName() const { return m_cmbTableName; }
     TqzRadioButton* rdoBefore() const { return m_rdoBefore; }
@@ -89,7 +88,6 @@ private:
     void DoCompile();
 
     int m_headerCount = 0;
-    QGroupBox* m_grpHead = nullptr;
     TqzDropDownComboBox* m_cmbTableOwner = nullptr;
     TqzDropDownComboBox* m_cmbTableName = nullptr;
     TqzRadioButton* m_rdoBefore = nullptr;

@@ -138,8 +138,8 @@ void TqzObjEditor::BuildControls()
     m_pnlName->setObjectName(QStringLiteral("pnlName"));
     auto* nameRow = new QHBoxLayout(m_pnlName);
     nameRow->setContentsMargins(4, 0, 4, 0);
-    m_lblOwner = new QLabel(QStringLiteral("スキーマ"), m_pnlName);
-    m_lblOwner->setObjectName(QStringLiteral("lblOwner"));
+    auto* lblOwner = new QLabel(QStringLiteral("スキーマ"), m_pnlName);
+    lblOwner->setObjectName(QStringLiteral("lblOwner"));
     m_cmbSchema = new TqzDropDownComboBox(m_pnlName);
     m_cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     m_cmbSchema->SetEditable(true);
@@ -147,20 +147,20 @@ void TqzObjEditor::BuildControls()
     m_cmbSchema->setMaxVisibleItems(20);
     m_cmbSchema->setMinimumWidth(110);
     m_cmbSchema->OnDropDown = [this] { Run([this] { cmbSchemaDropDown(); }); };
-    m_lblName = new QLabel(QStringLiteral("名前"), m_pnlName);
-    m_lblName->setObjectName(QStringLiteral("lblName"));
+    auto* lblName = new QLabel(QStringLiteral("名前"), m_pnlName);
+    lblName->setObjectName(QStringLiteral("lblName"));
     m_txtName = new TqzStrEdit(m_pnlName);
     m_txtName->setObjectName(QStringLiteral("txtName"));
     m_txtName->SetCharCase(TEditCharCase::ecUpperCase);
     m_txtName->setMinimumWidth(80);
     if (m_kind.HasSchema) {
-        nameRow->addWidget(m_lblOwner);
+        nameRow->addWidget(lblOwner);
         nameRow->addWidget(m_cmbSchema);
     } else {
-        m_lblOwner->hide();
+        lblOwner->hide();
         m_cmbSchema->hide();
     }
-    nameRow->addWidget(m_lblName);
+    nameRow->addWidget(lblName);
     nameRow->addWidget(m_txtName, 1);
     WatchChanges(m_cmbSchema);
     WatchChanges(m_txtName);

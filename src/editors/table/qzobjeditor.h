@@ -234,8 +234,6 @@ private:
     TfraMemo* m_fraMemo = nullptr;
     QToolBar* m_tolCmd = nullptr;
     QWidget* m_pnlName = nullptr;
-    QLabel* m_lblOwner = nullptr;
-    QLabel* m_lblName = nullptr;
     TqzDropDownComboBox* m_cmbSchema = nullptr;
     TqzStrEdit* m_txtName = nullptr;
     QWidget* m_pnlPersonalColor = nullptr;

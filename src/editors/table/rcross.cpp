@@ -175,13 +175,13 @@ void TfraCross::CreateControls()
     layout->addWidget(m_splitter, 1);
 
     m_popMenu = new QMenu(this);
-    m_popOpen = m_popMenu->addAction(images.Icon(17), QStringLiteral("オブジェクト情報を表示"));
+    QAction* popOpen = m_popMenu->addAction(images.Icon(17), QStringLiteral("オブジェクト情報を表示"));
     m_popMenu->addSeparator();
     m_popExpand = m_popMenu->addAction(QStringLiteral("開く"));
     m_popCollapse = m_popMenu->addAction(QStringLiteral("閉じる"));
     m_popExpandAll = m_popMenu->addAction(QStringLiteral("全て開く"));
     m_popCollapseAll = m_popMenu->addAction(QStringLiteral("全て閉じる"));
-    connect(m_popOpen, &QAction::triggered, this, [this] { popOpenClick(); });
+    connect(popOpen, &QAction::triggered, this, [this] { popOpenClick(); });
     connect(m_popExpand, &QAction::triggered, this, [this] { popExpandClick(); });
     connect(m_popCollapse, &QAction::triggered, this, [this] { popCollapseClick(); });
     connect(m_popExpandAll, &QAction::triggered, this, [this] { popExpandAllClick(); });

@@ -66,7 +66,6 @@ public:
     QList<QToolButton*> FilterButtons() const { return m_filterButtons; }
     QToolButton* FilterButton(int objectType) const;
     QMenu* popMenu() const { return m_popMenu; }
-    QAction* popOpen() const { return m_popOpen; }
     QAction* popExpand() const { return m_popExpand; }
     QAction* popCollapse() const { return m_popCollapse; }
     QAction* popExpandAll() const { return m_popExpandAll; }
@@ -99,7 +98,6 @@ private:
     TqzTreeView* m_lstTree1 = nullptr;
     TqzTreeView* m_lstTree2 = nullptr;
     QMenu* m_popMenu = nullptr;
-    QAction* m_popOpen = nullptr;
     QAction* m_popExpand = nullptr;
     QAction* m_popCollapse = nullptr;
     QAction* m_popExpandAll = nullptr;

@@ -52,37 +52,37 @@ void TfraGrant::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    m_pnlTop = new QWidget(this);
-    auto* top = new QHBoxLayout(m_pnlTop);
+    auto* panelTop = new QWidget(this);
+    auto* top = new QHBoxLayout(panelTop);
     top->setContentsMargins(4, 4, 4, 0);
 
-    m_rdoShowMode = new QGroupBox(QStringLiteral(" 表示対象 "), m_pnlTop);
-    auto* modes = new QVBoxLayout(m_rdoShowMode);
-    m_showModeButtons = new QButtonGroup(m_rdoShowMode);
+    auto* showMode = new QGroupBox(QStringLiteral(" 表示対象 "), panelTop);
+    auto* modes = new QVBoxLayout(showMode);
+    m_showModeButtons = new QButtonGroup(showMode);
     const QStringList captions{QStringLiteral("権限付与済みのユーザーのみ表示"),
                                QStringLiteral("全てのユーザーを表示")};
     for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new QRadioButton(captions.at(i), m_rdoShowMode);
+        auto* button = new QRadioButton(captions.at(i), showMode);
         m_showModeButtons->addButton(button, i);
         modes->addWidget(button);
     }
     modes->addStretch(1);
     m_showModeButtons->button(0)->setChecked(true);
-    top->addWidget(m_rdoShowMode);
+    top->addWidget(showMode);
 
-    m_grpGrantOption = new QGroupBox(QStringLiteral(" 選択したユーザーの権限 / GRANT OPTION "), m_pnlTop);
-    auto* options = new QVBoxLayout(m_grpGrantOption);
-    m_chkGrant = new TqzCheckListBox(m_grpGrantOption);
+    auto* grantOption = new QGroupBox(QStringLiteral(" 選択したユーザーの権限 / GRANT OPTION "), panelTop);
+    auto* options = new QVBoxLayout(grantOption);
+    m_chkGrant = new TqzCheckListBox(grantOption);
     m_chkGrant->SetAllowGrayed(false);
     m_chkGrant->setEnabled(false);
     m_chkGrant->setMinimumHeight(136);
     options->addWidget(m_chkGrant);
-    top->addWidget(m_grpGrantOption, 1);
-    layout->addWidget(m_pnlTop);
+    top->addWidget(grantOption, 1);
+    layout->addWidget(panelTop);
 
-    m_lblComment = new QLabel(QStringLiteral("　* : 権限付与済　G : GRANT OPTION　"), this);
-    m_lblComment->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(m_lblComment);
+    auto* comment = new QLabel(QStringLiteral("　* : 権限付与済　G : GRANT OPTION　"), this);
+    comment->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(comment);
 
     m_lstGrant = new TqzListView(this);
     m_lstGrant->SetViewStyle(TListViewStyle::Report);

@@ -6,8 +6,6 @@
 #include <QStringList>
 
 class QButtonGroup;
-class QGroupBox;
-class QLabel;
 class QTreeWidgetItem;
 class QWidget;
 class TfrmObject;
@@ -46,12 +44,8 @@ public:
     void lstGrantSelectItem(QTreeWidgetItem* Item, bool Selected);
     void chkGrantClick();
 
-    QWidget* pnlTop() const { return m_pnlTop; }
-    QGroupBox* rdoShowMode() const { return m_rdoShowMode; }
     QButtonGroup* rdoShowModeButtons() const { return m_showModeButtons; }
-    QGroupBox* grpGrantOption() const { return m_grpGrantOption; }
     TqzCheckListBox* chkGrant() const { return m_chkGrant; }
-    QLabel* lblComment() const { return m_lblComment; }
     TqzListView* lstGrant() const { return m_lstGrant; }
     TqzQuery* qryGrant() const { return m_qryGrant; }
 
@@ -78,12 +72,8 @@ private:
     QString FSchema;
     QString FObjName;
 
-    QWidget* m_pnlTop = nullptr;
-    QGroupBox* m_rdoShowMode = nullptr;
     QButtonGroup* m_showModeButtons = nullptr;
-    QGroupBox* m_grpGrantOption = nullptr;
     TqzCheckListBox* m_chkGrant = nullptr;
-    QLabel* m_lblComment = nullptr;
     TqzListView* m_lstGrant = nullptr;
     TqzQuery* m_qryGrant = nullptr;
 };

@@ -221,16 +221,16 @@ QWidget* TfraInMemory::CreateSizeGroup()
     grid->addWidget(m_btnGetRecCnt, 1, 4);
 
     // The store's usage is read but never shown.
-    m_lblImArea = label(QStringLiteral("使用率"));
+    QLabel* lblImArea = label(QStringLiteral("使用率"));
     m_lblImAreaSize = label(QStringLiteral("- / - MB"));
     m_lblImAreaSize->setObjectName(QStringLiteral("lblImAreaSize"));
-    m_prgImSize = new QProgressBar(m_grpSize);
-    m_btnImRefresh = new QPushButton(QStringLiteral("更新"), m_grpSize);
-    m_btnImRefresh->setObjectName(QStringLiteral("btnImRefresh"));
-    connect(m_btnImRefresh, &QPushButton::clicked, this,
+    auto* prgImSize = new QProgressBar(m_grpSize);
+    auto* btnImRefresh = new QPushButton(QStringLiteral("更新"), m_grpSize);
+    btnImRefresh->setObjectName(QStringLiteral("btnImRefresh"));
+    connect(btnImRefresh, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { btnImRefreshClick(); }); });
-    for (QWidget* hidden : {static_cast<QWidget*>(m_lblImArea), static_cast<QWidget*>(m_lblImAreaSize),
-                            static_cast<QWidget*>(m_prgImSize), static_cast<QWidget*>(m_btnImRefresh)})
+    for (QWidget* hidden : {static_cast<QWidget*>(lblImArea), static_cast<QWidget*>(m_lblImAreaSize),
+                            static_cast<QWidget*>(prgImSize), static_cast<QWidget*>(btnImRefresh)})
         hidden->hide();
     return m_grpSize;
 }

@@ -14,7 +14,6 @@ class IInMemoryHost;
 class IObjectWindow;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QWidget;
 class TqzCheckBox;
@@ -177,10 +176,7 @@ private:
     TqzNumEdit* m_txtRecCnt = nullptr;
     QPushButton* m_btnGetRecCnt = nullptr;
     QPushButton* m_btnCalcSize = nullptr;
-    QLabel* m_lblImArea = nullptr;
     QLabel* m_lblImAreaSize = nullptr;
-    QProgressBar* m_prgImSize = nullptr;
-    QPushButton* m_btnImRefresh = nullptr;
     QGroupBox* m_grpColumn = nullptr;
     TqzCheckBox* m_chkCOLUse = nullptr;
     QPushButton* m_btnAllSelect = nullptr;

@@ -138,8 +138,8 @@ void TfraWhere::buildConditionBox()
     m_cmbWhere->SetWantArrow(false);
     m_cmbWhere->setInsertPolicy(QComboBox::NoInsert);
     m_cmbWhere->setMaxVisibleItems(20);
-    m_lblRecord = new QLabel(QStringLiteral("表示件数"), m_pnlWhere3);
-    m_lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    auto* lblRecord = new QLabel(QStringLiteral("表示件数"), m_pnlWhere3);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
     m_txtRecord = new TqzNumEdit(m_pnlWhere3);
     m_txtRecord->setObjectName(QStringLiteral("txtRecord"));
     m_txtRecord->setMaxLength(9);
@@ -149,7 +149,7 @@ void TfraWhere::buildConditionBox()
     layout->addWidget(caption);
     layout->addWidget(m_cmbWhere, 1);
     layout->addSpacing(3);
-    layout->addWidget(m_lblRecord);
+    layout->addWidget(lblRecord);
     layout->addWidget(m_txtRecord);
 
     // Enter in the condition box runs the query and goes no further: the box would hand an

@@ -28,7 +28,6 @@
 #include <functional>
 
 class QAction;
-class QLabel;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -108,7 +107,6 @@ public:
     QToolButton* btnGrdWhereClear() const { return m_btnGrdWhereClear; }
     QToolButton* btnExecSQL() const { return m_btnExecSQL; }
     TqzComboBox* cmbWhere() const { return m_cmbWhere; }
-    QLabel* lblRecord() const { return m_lblRecord; }
     TqzNumEdit* txtRecord() const { return m_txtRecord; }
     TqzStringGrid* grdWhere() const { return m_grdWhere; }
     TqzStringGrid* grdParam() const { return m_grdParam; }
@@ -150,7 +148,6 @@ private:
     QAction* m_actExecSQL = nullptr;
     QWidget* m_pnlWhere3 = nullptr;
     TqzComboBox* m_cmbWhere = nullptr;
-    QLabel* m_lblRecord = nullptr;
     TqzNumEdit* m_txtRecord = nullptr;
     QSplitter* m_pnlWhere2 = nullptr; // the condition grid and, right of it, the bind grid
     TqzStringGrid* m_grdWhere = nullptr;

@@ -3,11 +3,10 @@
 #include "common/qzdbquery.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
+#include "editors/table/schemaquery.h"
 #include "platform/db/qzquery.h"
 
 namespace {
-
-constexpr int kClientWithWideBinds = 900000000;
 
 QString Literal(const QString& text)
 {
@@ -39,7 +38,7 @@ QString TTableLoader::Ver(int version, const QString& s1, const QString& s2) con
 
 bool TTableLoader::UsesLiterals() const
 {
-    return m_dbVer >= 120100 && (OCIVersion == 0 || OCIVersion >= kClientWithWideBinds);
+    return NamesAsLiterals(m_dbVer, OCIVersion);
 }
 
 QList<TTableLoader::Row> TTableLoader::Rows(const QString& sql, const QStringList& params,

@@ -14,6 +14,7 @@
 #include "shell/fddlexec.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QImage>
@@ -85,6 +86,25 @@ TEST_F(MViewLogEditorTest, TheSeedLogLoadsItsMarksColumnsAndNewValues)
     EXPECT_TRUE(script.startsWith("CREATE MATERIALIZED VIEW LOG ON TEA_ORDER\r\n")) << script.toStdString();
     EXPECT_TRUE(script.contains("WITH PRIMARY KEY, ROWID\r\n(STATUS)\r\nINCLUDING NEW VALUES\r\n/\r\n"))
         << script.toStdString();
+}
+
+TEST_F(MViewLogEditorTest, TheRecordedColumnsOfATableUnderAQuotedNameLoad)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        const QString target = QStringLiteral("TEASHOP.") + h.quoted();
+        w->ExecuteSQL(QStringLiteral("CREATE TABLE ") + target +
+                      QStringLiteral(" (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(20))"));
+        w->ExecuteSQL(QStringLiteral("CREATE MATERIALIZED VIEW LOG ON ") + target +
+                      QStringLiteral(" WITH PRIMARY KEY (NOTE) INCLUDING NEW VALUES"));
+        TfrmMViewlog* editor = OpenLog(w, h.name());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Marks(editor), QStringList{"PRIMARY KEY"});
+        EXPECT_EQ(editor->txtKeyColumn()->text(), "NOTE");
+        editor->parentWidget()->close();
+    }
 }
 
 TEST_F(MViewLogEditorTest, Before122TheKeyIsOneChoice)

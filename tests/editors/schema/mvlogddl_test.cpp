@@ -1,6 +1,6 @@
 // The materialized view log editor's statements as exact text: the key clauses before and
 // from 12.2, the storage ALTER, the DROP of the table the window was opened for, the
-// recorded-column query and list.
+// recorded-column list.
 
 #include "editors/schema/mvlogddl.h"
 
@@ -86,15 +86,6 @@ TEST(MViewLogModel, RecordedColumnsLeaveTheKeyOutWhileItIsRecorded)
     const QList<QStringList> rows{{"ORDER_ID", "P"}, {"STATUS", ""}, {"SHOP CODE", ""}, {"STATUS", "U"}};
     EXPECT_EQ(MViewLogColumnList(rows, true), "STATUS, \"SHOP CODE\"");
     EXPECT_EQ(MViewLogColumnList(rows, false), "ORDER_ID, STATUS, \"SHOP CODE\"");
-}
-
-TEST(MViewLogModel, TheColumnQueryTakesNamesAsLiterals)
-{
-    const QString sql = MViewLogColumnQuery("TEASHOP", "T'X", "MLOG$_T'X");
-    EXPECT_TRUE(sql.contains("CT1.OWNER = 'TEASHOP'"));
-    EXPECT_TRUE(sql.contains("CT1.TABLE_NAME = 'T''X'"));
-    EXPECT_TRUE(sql.contains("CT2.TABLE_NAME = 'MLOG$_T''X'"));
-    EXPECT_TRUE(sql.endsWith("AND MV.FILTER_COLUMNS = 'YES'"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "editors/schema/viewddl.h"
 #include "editors/schema/viewmodel.h"
+#include "support/hostilenames.h"
 
 namespace {
 
@@ -115,6 +116,25 @@ TEST_F(ViewRoundTrip, AWrappedColumnListNamesEveryColumn)
                     ViewCreateLines(view, QStringLiteral("SELECT ") + selected.join(", ") + " FROM DUAL")));
     auto session = Open(QStringLiteral("TEASHOP"));
     EXPECT_EQ(Loaded(*session, view.Name), expected);
+}
+
+TEST_F(ViewRoundTrip, TheTextOfAViewUnderAQuotedNameReadsBackAndAMissingViewHasNone)
+{
+    auto session = Open(QStringLiteral("TEASHOP"));
+    for (const QString& name : HostileNamesOf(HostileName::Table)) {
+        SCOPED_TRACE(name.toStdString());
+        TqzViewDDL view;
+        view.Prefix = QStringLiteral("TEASHOP.");
+        view.Name = name;
+        const QString text = QStringLiteral("SELECT '") + QString(name).replace('\'', "''") + "' N FROM DUAL";
+        ASSERT_TRUE(Run(QStringLiteral("TEASHOP"), ViewCreateLines(view, text)));
+        EXPECT_EQ(LoadViewText(*session, QStringLiteral("TEASHOP"), name), text);
+        // Only the name as the dictionary holds it finds the view.
+        if (name.toUpper() != name)
+            EXPECT_EQ(LoadViewText(*session, QStringLiteral("TEASHOP"), name.toUpper()), std::nullopt);
+    }
+    EXPECT_EQ(LoadViewText(*session, QStringLiteral("TEASHOP"), QStringLiteral("NO_SUCH_VIEW")),
+              std::nullopt);
 }
 
 } // namespace

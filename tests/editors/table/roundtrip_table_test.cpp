@@ -8,6 +8,7 @@
 #include "tablefixture.h"
 #include "tablerows.h"
 
+#include "common/qzoracle.h"
 #include "editors/table/constraintmodel.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tablecompile.h"
@@ -16,6 +17,11 @@
 #include "shell/qzstdctl.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -415,6 +421,63 @@ TEST_F(TableRoundTripTest, DropLeavesNothingToLoad)
     ASSERT_TRUE(RunScript(*session, TableDropLines("TEASHOP", "TEA_CATEGORY", true, false)));
     EXPECT_FALSE(loader.LoadHead("TEASHOP", "TEA_CATEGORY").has_value());
     EXPECT_FALSE(LoadConstraint(*session, "TEASHOP", "TEA_PRODUCT_CATEGORY_FK").has_value());
+}
+
+// Without a client owner and name are bound; a 19c client on 12.1 or later puts them in as
+// literals. Either way a table under a quoted name finds its key, its index, the keys that
+// refer to it and itself by the start of its name.
+TEST_F(TableRoundTripTest, AQuotedNameLoadsByBindsAndByLiterals)
+{
+    QStringList script;
+    int child = 0;
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        const QString target = QStringLiteral("TEASHOP.") + h.quoted();
+        script << "CREATE TABLE " + target + " (ID NUMBER(5) PRIMARY KEY)"
+               << "/"
+               << QStringLiteral("CREATE TABLE TEASHOP.RT_CHILD_%1 (ID NUMBER(5) CONSTRAINT RT_CHILD_FK_%1 "
+                                 "REFERENCES %2)")
+                      .arg(++child)
+                      .arg(target)
+               << "/";
+    }
+    ASSERT_TRUE(RunScript(*session, script));
+    const TTableRefPrefix noPrefix = [](const QString&, const QString&) { return QString(); };
+    const qint32 savedVersion = OCIVersion;
+    const auto restore = qScopeGuard([savedVersion] { OCIVersion = savedVersion; });
+    const struct
+    {
+        const char* client;
+        qint32 version;
+        bool literals;
+    } cases[] = {{"no client", 0, false}, {"a 19c client", 1900000000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        OCIVersion = c.version;
+        QStringList texts;
+        const TTableLoader loader(
+            [this, &texts](const QString& sql, const QStringList& params) {
+                texts << sql;
+                return session->OpenSQLWithParams(sql, params);
+            },
+            190000, 1900000000, false);
+        child = 0;
+        for (const HostileName& h : kHostileNames) {
+            if (h.ObjectKind != HostileName::Table)
+                continue;
+            SCOPED_TRACE(h.Name);
+            const QString fk = QStringLiteral("RT_CHILD_FK_%1").arg(++child);
+            EXPECT_EQ(loader.LoadConstTree("TEASHOP", h.name(), noPrefix).primary, QStringList{"ID"});
+            EXPECT_EQ(loader.TableIndexes("TEASHOP", h.name()).size(), 1);
+            EXPECT_EQ(loader.ReferencingForeignKeys("TEASHOP", h.name()),
+                      (QList<QPair<QString, QString>>{{"TEASHOP", fk}}));
+            EXPECT_TRUE(loader.TablesStartingWith("TEASHOP", h.name()).contains(h.name()));
+        }
+        const bool anyLiteral = std::any_of(texts.cbegin(), texts.cend(),
+                                            [](const QString& t) { return t.contains("'TEASHOP'"); });
+        EXPECT_EQ(anyLiteral, c.literals);
+    }
 }
 
 // The copy a re-create keeps has the table's columns; the copy-back puts the rows back.

@@ -1,4 +1,4 @@
-#include "editors/schema/schemaquery.h"
+#include "editors/table/schemaquery.h"
 
 namespace {
 
