@@ -208,8 +208,8 @@ QList<QWidget*> TfrmMViewlog::ExistingOnlyPages() const
 
 void TfrmMViewlog::Preset(const QString& schema)
 {
-    m_cmbTableOwner->setCurrentText(schema);
-    m_cmbTableName->setCurrentText(ObjectName());
+    m_cmbTableOwner->SetCurrentTextAsIs(schema);
+    m_cmbTableName->SetCurrentTextAsIs(ObjectName());
     const bool on80 = Owner().DBVer() >= kOn80;
     const bool on122 = On122();
     m_lblKey->setVisible(on80 && !on122);
@@ -271,8 +271,9 @@ bool TfrmMViewlog::LoadDefine()
 {
     if (!IsNew()) {
         // A reload undoes a change of the table.
-        m_cmbTableOwner->setCurrentText(Schema());
-        m_cmbTableName->setCurrentText(ObjectName());
+        // As the dictionary holds them: the boxes upper-case only what is typed.
+        m_cmbTableOwner->SetCurrentTextAsIs(Schema());
+        m_cmbTableName->SetCurrentTextAsIs(ObjectName());
     }
     m_fraStorage->Init(m_cmbTableOwner->currentText(), m_cmbTableName->currentText(), IsNew());
     if (!IsNew()) {

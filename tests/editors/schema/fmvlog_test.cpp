@@ -103,6 +103,16 @@ TEST_F(MViewLogEditorTest, TheRecordedColumnsOfATableUnderAQuotedNameLoad)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Marks(editor), QStringList{"PRIMARY KEY"});
         EXPECT_EQ(editor->txtKeyColumn()->text(), "NOTE");
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+        editor->pagObject()->setCurrentWidget(editor->tabStorage());
+        Retype(editor->fraStorage()->txtPctFree, QStringLiteral("25"));
+        const QStringList alter = editor->BuildScript();
+        ASSERT_FALSE(alter.isEmpty());
+        EXPECT_EQ(alter.first(), QStringLiteral("ALTER MATERIALIZED VIEW LOG ON ") + target);
+        editor->UpdateActions();
+        editor->actCompile()->trigger();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+        EXPECT_FALSE(editor->Modified());
         editor->parentWidget()->close();
     }
 }
