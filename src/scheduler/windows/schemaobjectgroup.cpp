@@ -18,18 +18,35 @@ TqzSchemaObjectGroup::TqzSchemaObjectGroup(const QString& caption, const char* n
         (*combo)->SetEditable(true);
         (*combo)->SetCharCase(TEditCharCase::ecUpperCase);
     }
+    m_lblSchema = new QLabel(QStringLiteral("スキーマ"), this);
     if (layout == Layout::Row) {
         auto* row = new QHBoxLayout(this);
-        row->addWidget(new QLabel(QStringLiteral("スキーマ"), this));
+        row->addWidget(m_lblSchema);
         row->addWidget(m_cmbSchema, 1);
         row->addWidget(new QLabel(QStringLiteral("オブジェクト"), this));
         row->addWidget(m_cmbObject, 1);
         return;
     }
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("スキーマ"), this), 0, 0);
+    grid->addWidget(m_lblSchema, 0, 0);
     grid->addWidget(m_cmbSchema, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), this), 1, 0);
     grid->addWidget(m_cmbObject, 1, 1);
     grid->setColumnStretch(1, 1);
+}
+
+void TqzSchemaObjectGroup::AddRow(const QString& caption, QWidget* field)
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid)
+        return;
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(caption, this), row, 0);
+    grid->addWidget(field, row, 1);
+}
+
+void TqzSchemaObjectGroup::ShowSchema(bool shown)
+{
+    m_lblSchema->setVisible(shown);
+    m_cmbSchema->setVisible(shown);
 }

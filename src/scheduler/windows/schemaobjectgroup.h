@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 
+class QLabel;
 class TqzDropDownComboBox;
 
 class TqzSchemaObjectGroup : public QGroupBox
@@ -20,8 +21,13 @@ public:
 
     TqzDropDownComboBox* cmbSchema() const { return m_cmbSchema; }
     TqzDropDownComboBox* cmbObject() const { return m_cmbObject; }
+    // One more captioned box under the two, in the column layout.
+    void AddRow(const QString& caption, QWidget* field);
+    // Shows or hides the owner box with its caption.
+    void ShowSchema(bool shown);
 
 private:
+    QLabel* m_lblSchema = nullptr;
     TqzDropDownComboBox* m_cmbSchema = nullptr;
     TqzDropDownComboBox* m_cmbObject = nullptr;
 };
