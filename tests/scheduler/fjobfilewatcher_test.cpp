@@ -44,6 +44,16 @@ TEST_P(FileWatcherEditorTest, AWatcherIsCreatedReadBackAlteredWhereChangedAndDro
     EXPECT_FALSE(editor->txtFilePeriodValue()->isVisible());
     EXPECT_TRUE(editor->lblFilePeriodNull()->isVisible());
     EXPECT_EQ(editor->cmbDesSchema()->isVisible(), From(12010002));
+    // The owner's caption goes with its box; the credential's owner always shows.
+    const auto schemaCaption = [](QWidget* box) {
+        for (QLabel* label : box->parentWidget()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("スキーマ"))
+                return label->isVisible();
+        ADD_FAILURE() << "no schema caption";
+        return false;
+    };
+    EXPECT_EQ(schemaCaption(editor->cmbDesSchema()), From(12010002));
+    EXPECT_TRUE(schemaCaption(editor->cmbCreSchema()));
 
     Retype(editor->txtName(), "rt_fw");
     const struct

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -215,6 +216,61 @@ TEST_P(ProgramEditorTest, EachChecksMessageNamesTheMissingField)
         Retype(editor->cmbObjPackage()->lineEdit(), "TEA_ORDER_PKG");
     }
     EXPECT_TRUE(Program("RT_CHECK").isEmpty());
+}
+
+// The argument page's head shows the action's target read only, as the definition page holds
+// it: the fields shown, with their texts.
+TEST_P(ProgramEditorTest, TheArgumentPagesHeadShowsTheActionsTarget)
+{
+    auto* editor = NewProgram();
+    ASSERT_NE(editor, nullptr);
+    const auto head = [editor] {
+        QStringList shown;
+        for (const char* name :
+             {"txtArgObjSchema", "txtArgObjPackage", "txtArgObjObject", "txtArgRemote", "txtArgFile"}) {
+            auto* field = editor->tabArgument()->findChild<QLineEdit*>(QString::fromLatin1(name));
+            if (!field)
+                ADD_FAILURE() << name;
+            else if (field->isVisible())
+                shown << QString::fromLatin1(name) + QLatin1Char('=') + field->text();
+        }
+        return shown.join(QLatin1Char(' '));
+    };
+    struct Case
+    {
+        const char* Type;
+        const char* Radio;
+        const char* Package;
+        const char* Object;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"STORED_PROCEDURE", "rdoProcedure", nullptr, "TEA_RECALC_POINTS",
+         "txtArgObjSchema=TEASHOP txtArgObjObject=TEA_RECALC_POINTS"},
+        {"STORED_PROCEDURE", "rdoPackage", "TEA_ORDER_PKG", "ADD_ORDER",
+         "txtArgObjSchema=TEASHOP txtArgObjPackage=TEA_ORDER_PKG txtArgObjObject=ADD_ORDER"},
+        {"STORED_PROCEDURE", "rdoRemote", nullptr, nullptr, "txtArgRemote=ADD_ORDER@FAR"},
+        {"EXECUTABLE", nullptr, nullptr, nullptr, "txtArgFile=/usr/bin/true"},
+        // A block has no target: the procedure fields stand empty.
+        {"PLSQL_BLOCK", nullptr, nullptr, nullptr, "txtArgObjSchema= txtArgObjObject="},
+    };
+    ChooseType(editor, QStringLiteral("STORED_PROCEDURE"));
+    Retype(editor->cmbObjSchema()->lineEdit(), "TEASHOP");
+    Retype(editor->txtRemote(), "ADD_ORDER@FAR");
+    Retype(editor->txtFile(), "/usr/bin/true");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        ShowDefinition(editor);
+        ChooseType(editor, QString::fromLatin1(c.Type));
+        if (c.Radio)
+            editor->findChild<QAbstractButton*>(QString::fromLatin1(c.Radio))->click();
+        if (c.Package)
+            Retype(editor->cmbObjPackage()->lineEdit(), c.Package);
+        if (c.Object)
+            Retype(editor->cmbObjObject()->lineEdit(), c.Object);
+        ShowArguments(editor);
+        EXPECT_EQ(head(), QString::fromUtf8(c.Expected));
+    }
 }
 
 TEST_P(ProgramEditorTest, AProcedureProgramTakesTheProceduresParametersAndTheFirstOverload)

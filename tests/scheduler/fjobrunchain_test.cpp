@@ -350,7 +350,7 @@ TEST_P(RunChainTest, ChosenStepsMidwayStatesAndTheDialogsChecks)
             EXPECT_FALSE(d.pnlSpecify()->isVisible());
             EXPECT_TRUE(d.pnlMiddle()->isVisible());
             // Every state SUCCEEDED by the bulk button, then B and C as the case says.
-            d.cmbState()->setCurrentIndex(1);
+            d.findChild<QComboBox*>(QStringLiteral("cmbState"))->setCurrentIndex(1);
             Click(Button(d.pnlMiddle(), "btnAllState"));
             TypeCell(d.grdSelect(), 1, 2, bState);
             TypeCell(d.grdSelect(), 2, 2, bErrNo);
@@ -365,6 +365,30 @@ TEST_P(RunChainTest, ChosenStepsMidwayStatesAndTheDialogsChecks)
     };
     midway(QStringLiteral("failed"), QStringLiteral("1403"), QString());
     midway(QStringLiteral("succeeded"), QString(), QStringLiteral("C"));
+
+    // The error-number bulk button fills that column of every step and leaves the states.
+    {
+        Select(list->List(otJobChain), {"RC_NIGHT"});
+        QStringList states;
+        QStringList errNos;
+        DialogScript script({[&](Dialog& d) {
+            Click(d.rdoRunType(1));
+            auto* errNo = d.findChild<QLineEdit*>(QStringLiteral("txtErrNo"));
+            EXPECT_NE(errNo, nullptr);
+            if (errNo)
+                QTest::keyClicks(errNo, QStringLiteral("-5"));
+            Click(Button(d.pnlMiddle(), "btnAllErrNo"));
+            for (int row = 1; row < d.grdSelect()->RowCount(); ++row) {
+                states << d.grdSelect()->Cells(1, row);
+                errNos << d.grdSelect()->Cells(2, row);
+            }
+            return Press(d, d.btnNo());
+        }});
+        ClickMenu(list, "actRun");
+        EXPECT_EQ(script.texts(), QStringList({"エラー番号の一括変更を行いますか？"}));
+        EXPECT_EQ(states, QStringList({"", "", ""}));
+        EXPECT_EQ(errNos, QStringList({"-5", "-5", "-5"}));
+    }
 
     // The checks keep the dialog open: an unknown state, a broken number, FAILED without a
     // whole number (decided: the dialog requires it); 12, -5 and the empty text pass.

@@ -105,22 +105,6 @@ QWidget* TfrmJob::BuildItems(QWidget* parent)
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    const auto combo = [this](QWidget* p, const char* name) {
-        auto* c = Track(new TqzDropDownComboBox(p));
-        c->setObjectName(QString::fromLatin1(name));
-        c->SetEditable(true);
-        c->SetCharCase(TEditCharCase::ecUpperCase);
-        return c;
-    };
-    const auto pair = [](QGroupBox* group, TqzDropDownComboBox* schema, TqzDropDownComboBox* object) {
-        auto* grid = new QGridLayout(group);
-        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), group), 0, 0);
-        grid->addWidget(schema, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), group), 1, 0);
-        grid->addWidget(object, 1, 1);
-        grid->setColumnStretch(1, 1);
-        return grid;
-    };
 
     m_lblState = new QLabel(QStringLiteral("状態："), pnlItem);
     m_lblState->setObjectName(QStringLiteral("lblState"));
@@ -140,13 +124,11 @@ QWidget* TfrmJob::BuildItems(QWidget* parent)
     head->setColumnStretch(1, 1);
     items->addLayout(head);
 
-    auto* grpClass = new QGroupBox(QStringLiteral("クラス"), pnlItem);
-    grpClass->setObjectName(QStringLiteral("grpClass"));
-    m_cmbClsSchema = combo(grpClass, "cmbClsSchema");
-    m_cmbClsSchema->setEnabled(false);
-    m_cmbClsObject = combo(grpClass, "cmbClsObject");
-    pair(grpClass, m_cmbClsSchema, m_cmbClsObject);
-    items->addWidget(grpClass);
+    m_grpClass = new TqzSchemaObjectGroup(QStringLiteral("クラス"), "grpClass", "cmbClsSchema",
+                                          "cmbClsObject", TqzSchemaObjectGroup::Layout::Column, pnlItem);
+    Track(cmbClsSchema())->setEnabled(false);
+    Track(cmbClsObject());
+    items->addWidget(m_grpClass);
 
     m_runTime = new TqzJobRunTimePanel(
         pnlItem, {{rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}, false, true},
@@ -234,7 +216,7 @@ void TfrmJob::BuildArgumentPage()
 
 void TfrmJob::FillDropDowns()
 {
-    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), m_cmbClsSchema, m_runTime->cmbQueSchema(),
+    for (TqzDropDownComboBox* box : {m_action->cmbObjSchema(), cmbClsSchema(), m_runTime->cmbQueSchema(),
                                      m_runTime->cmbFilSchema(), m_runTime->cmbSchSchema()})
         box->OnDropDown = [this, box] { FillDropDown(box, SchedulerUserNames(Owner())); };
     const auto objects = [this](TqzDropDownComboBox* box, TqzDropDownComboBox* schema, const char* type) {
@@ -243,7 +225,7 @@ void TfrmJob::FillDropDowns()
                          SchedulerObjectNames(Owner(), schema->currentText(), QString::fromLatin1(type)));
         };
     };
-    objects(m_cmbClsObject, m_cmbClsSchema, "JOB CLASS");
+    objects(cmbClsObject(), cmbClsSchema(), "JOB CLASS");
     objects(m_action->cmbObjPackage(), m_action->cmbObjSchema(), "PACKAGE");
     objects(m_runTime->cmbFilObject(), m_runTime->cmbFilSchema(), "FILE WATCHER");
     objects(m_runTime->cmbSchObject(), m_runTime->cmbSchSchema(), "SCHEDULE");
@@ -320,8 +302,8 @@ void TfrmJob::InitControls()
     m_lblState->setText(QStringLiteral("状態："));
     m_lblArgNum->setText(QStringLiteral("引数の数："));
     m_cmbType->setCurrentIndex(0);
-    m_cmbClsSchema->setCurrentText(QStringLiteral("SYS"));
-    m_cmbClsObject->setCurrentText(QString());
+    cmbClsSchema()->setCurrentText(QStringLiteral("SYS"));
+    cmbClsObject()->setCurrentText(QString());
     m_action->fraPLSQL()->ShowData();
     m_action->fraPLSQL()->txtSQL()->Lines()->Clear();
     m_action->fraPLSQL()->txtSQL()->SetText(QString());
@@ -386,8 +368,8 @@ void TfrmJob::LoadRow(TqzQuery& row)
     m_lblState->setText(QStringLiteral("状態：") + state);
     m_lblArgNum->setText(ArgumentCountCaption(countNull, count));
     m_cmbType->setCurrentIndex(m_cmbType->findText(LoadedJobType(jobType, programName)));
-    m_cmbClsSchema->setCurrentText(QStringLiteral("SYS"));
-    m_cmbClsObject->SetCurrentTextAsIs(jobClass);
+    cmbClsSchema()->setCurrentText(QStringLiteral("SYS"));
+    cmbClsObject()->SetCurrentTextAsIs(jobClass);
     const QString type = TypeText();
     if (IsScriptJobType(type)) {
         m_action->fraPLSQL()->txtSQL()->SetText(action);
@@ -454,8 +436,8 @@ void TfrmJob::LoadRow(TqzQuery& row)
 QList<QWidget*> TfrmJob::TrackedControls() const
 {
     return QList<QWidget*>{m_cmbType,
-                           m_cmbClsSchema,
-                           m_cmbClsObject,
+                           cmbClsSchema(),
+                           cmbClsObject(),
                            m_action->cmbObjSchema(),
                            m_action->cmbObjPackage(),
                            m_action->cmbObjObject(),
@@ -501,8 +483,8 @@ TJobInf TfrmJob::Job(bool saved) const
     const auto ticked = [saved](const QCheckBox* box) { return saved ? SavedChecked(box) : Checked(box); };
     auto job = NamedRecord<TJobInf>();
     job.wJobType = JobTypeOf(text(m_cmbType));
-    job.sClsSchema = text(m_cmbClsSchema);
-    job.sClsObject = text(m_cmbClsObject);
+    job.sClsSchema = text(cmbClsSchema());
+    job.sClsObject = text(cmbClsObject());
     TActionInf& action = job.wAction;
     action.sSQL = (saved ? m_savedSQL : m_action->fraPLSQL()->txtSQL()->Text()).split(QLatin1Char('\n'));
     action.sSchema = text(m_action->cmbObjSchema());

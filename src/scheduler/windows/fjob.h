@@ -11,9 +11,9 @@
 #include "scheduler/windows/qzjobargumentpage.h"
 #include "scheduler/windows/qzjobeditor.h"
 #include "scheduler/windows/qzjobruntimepanel.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
 class QAction;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolBar;
@@ -36,8 +36,8 @@ public:
     QLabel* lblState() const { return m_lblState; }
     QLabel* lblArgNum() const { return m_lblArgNum; }
     TqzComboBox* cmbType() const { return m_cmbType; }
-    TqzDropDownComboBox* cmbClsSchema() const { return m_cmbClsSchema; }
-    TqzDropDownComboBox* cmbClsObject() const { return m_cmbClsObject; }
+    TqzDropDownComboBox* cmbClsSchema() const { return m_grpClass->cmbSchema(); }
+    TqzDropDownComboBox* cmbClsObject() const { return m_grpClass->cmbObject(); }
     TfraMemo* fraPLSQL() const { return m_action->fraPLSQL(); }
     TqzRadioButton* rdoProcedure() const { return m_action->rdoProcedure(); }
     TqzRadioButton* rdoPackage() const { return m_action->rdoPackage(); }
@@ -128,8 +128,7 @@ private:
     QLabel* m_lblState = nullptr;
     QLabel* m_lblArgNum = nullptr;
     TqzComboBox* m_cmbType = nullptr;
-    TqzDropDownComboBox* m_cmbClsSchema = nullptr;
-    TqzDropDownComboBox* m_cmbClsObject = nullptr;
+    TqzSchemaObjectGroup* m_grpClass = nullptr;
     TqzJobActionPanel* m_action = nullptr;
     TqzJobRunTimePanel* m_runTime = nullptr;
     QLabel* m_lblStyle = nullptr;

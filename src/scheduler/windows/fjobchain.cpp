@@ -419,17 +419,12 @@ void TfrmJobChain::actNewExecute()
 {
     if (!m_actNew->isEnabled())
         return;
-    if (IsActive(m_tabRule)) {
-        TChainRuleInf rule;
-        rule.sSchema = rule.sChainSchema = Schema();
-        rule.sChainObject = ObjectName();
-        TfrmJobRule::Create(Owner(), rule, AppOption.OpenMode);
-    } else if (IsActive(m_tabStep)) {
-        TChainStepInf step;
-        step.sSchema = step.sChainSchema = Schema();
-        step.sChainObject = ObjectName();
-        TfrmJobStep::Create(Owner(), step, AppOption.OpenMode);
-    }
+    if (IsActive(m_tabRule))
+        TqzChainItemEditor::OpenItemEditor<TfrmJobRule>(Owner(), Schema(), ObjectName(), QString(),
+                                                        AppOption.OpenMode);
+    else if (IsActive(m_tabStep))
+        TqzChainItemEditor::OpenItemEditor<TfrmJobStep>(Owner(), Schema(), ObjectName(), QString(),
+                                                        AppOption.OpenMode);
 }
 
 void TfrmJobChain::actlstOpenExecute()
@@ -455,19 +450,12 @@ void TfrmJobChain::actlstOpenExecute()
         if (frmMain)
             frmMain->SetLoopMessage(done, static_cast<int>(items.size()));
         QTreeWidgetItem* item = items.at(done);
-        if (list == m_lstRule) {
-            TChainRuleInf rule;
-            rule.sSchema = rule.sChainSchema = Schema();
-            rule.sChainObject = ObjectName();
-            rule.sObject = item->text(0);
-            TfrmJobRule::Create(Owner(), rule, AppOption.OpenMode);
-        } else {
-            TChainStepInf step;
-            step.sSchema = step.sChainSchema = Schema();
-            step.sChainObject = ObjectName();
-            step.sObject = item->text(0);
-            TfrmJobStep::Create(Owner(), step, AppOption.OpenMode);
-        }
+        if (list == m_lstRule)
+            TqzChainItemEditor::OpenItemEditor<TfrmJobRule>(Owner(), Schema(), ObjectName(), item->text(0),
+                                                            AppOption.OpenMode);
+        else
+            TqzChainItemEditor::OpenItemEditor<TfrmJobStep>(Owner(), Schema(), ObjectName(), item->text(0),
+                                                            AppOption.OpenMode);
         item->setSelected(false);
     }
 }

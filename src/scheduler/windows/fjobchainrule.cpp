@@ -22,11 +22,6 @@ const TqzJobEditorKind& TfrmJobRule::Kind()
     return kind;
 }
 
-TfrmJobRule* TfrmJobRule::Create(TfrmObject& owner, const TChainRuleInf& rule, TOpenMode mode)
-{
-    return OpenItemEditor<TfrmJobRule>(owner, rule.sChainSchema, rule.sChainObject, rule.sObject, mode);
-}
-
 TfrmJobRule::TfrmJobRule(TfrmObject& owner, const QString& chain)
     : TqzChainItemEditor(owner, Kind(), chain)
 {
@@ -78,9 +73,7 @@ void TfrmJobRule::CheckCompile()
 
 TChainRuleInf TfrmJobRule::Current() const
 {
-    auto inf = NamedRecord<TChainRuleInf>();
-    inf.sChainSchema = Schema();
-    inf.sChainObject = ChainName();
+    auto inf = ItemRecord<TChainRuleInf>();
     inf.sCondition = m_txtCondition->text();
     inf.sAction = m_txtAction->text();
     inf.sComment = m_txtComment->text();
@@ -104,24 +97,10 @@ QStringList TfrmJobRule::BuildScript()
     return ScriptLines(RuleCompileScript(Current(), !IsNew(), DBVerEx()));
 }
 
-// The scripts come whole from BuildScript; the source page is never shown.
-QString TfrmJobRule::CreateText()
-{
-    return {};
-}
-
-QString TfrmJobRule::AlterText()
-{
-    return {};
-}
-
 QString TfrmJobRule::DropText(bool force)
 {
     TJobStructure job;
-    TChainRuleInf key = NamedRecord<TChainRuleInf>();
-    key.sChainSchema = Schema();
-    key.sChainObject = ChainName();
-    job.ChainRuleInf << key;
+    job.ChainRuleInf << ItemRecord<TChainRuleInf>();
     job.DropOption.bForce = force;
     return GetJobSQL(sqlDropChainRule, job, DBVerEx());
 }

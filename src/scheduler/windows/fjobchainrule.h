@@ -12,8 +12,6 @@ class TfrmJobRule : public TqzChainItemEditor
 
 public:
     static const TqzJobEditorKind& Kind();
-    // The editor of the rule of the chain (empty rule name: a new rule).
-    static TfrmJobRule* Create(TfrmObject& owner, const TChainRuleInf& rule, TOpenMode mode);
 
     TqzStrEdit* txtCondition() const { return m_txtCondition; }
     TqzStrEdit* txtAction() const { return m_txtAction; }
@@ -26,8 +24,6 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
     QString DropText(bool force) override;
     void CompileFailed() override;
 

@@ -53,11 +53,6 @@ const TqzJobEditorKind& TfrmJobStep::Kind()
     return kind;
 }
 
-TfrmJobStep* TfrmJobStep::Create(TfrmObject& owner, const TChainStepInf& step, TOpenMode mode)
-{
-    return OpenItemEditor<TfrmJobStep>(owner, step.sChainSchema, step.sChainObject, step.sObject, mode);
-}
-
 TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
     : TqzChainItemEditor(owner, Kind(), chain)
 {
@@ -74,25 +69,14 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
     typeRow->addWidget(m_cmbStepType, 1);
     page->addLayout(typeRow);
 
-    // A group of an owner box and a name box, each offering its list when dropped down.
+    // Each owner box offers the users when dropped down.
     const auto group = [&](const char* name, const QString& caption, const char* schemaName,
-                           const char* objectName, TqzDropDownComboBox*& schema,
-                           TqzDropDownComboBox*& object) {
-        auto* box = new QGroupBox(caption, tabDefine());
-        box->setObjectName(QString::fromLatin1(name));
-        auto* grid = new QGridLayout(box);
-        for (auto [combo, comboName] : {std::pair{&schema, schemaName}, std::pair{&object, objectName}}) {
-            *combo = Track(new TqzDropDownComboBox(box));
-            (*combo)->setObjectName(QString::fromLatin1(comboName));
-            (*combo)->SetEditable(true);
-            (*combo)->SetCharCase(TEditCharCase::ecUpperCase);
-        }
-        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), box), 0, 0);
-        grid->addWidget(schema, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), box), 1, 0);
-        grid->addWidget(object, 1, 1);
-        grid->setColumnStretch(1, 1);
-        TqzDropDownComboBox* owners = schema;
+                           const char* objectName) {
+        auto* box = new TqzSchemaObjectGroup(caption, name, schemaName, objectName,
+                                             TqzSchemaObjectGroup::Layout::Column, tabDefine());
+        Track(box->cmbSchema());
+        Track(box->cmbObject());
+        TqzDropDownComboBox* owners = box->cmbSchema();
         owners->OnDropDown = [this, owners] {
             const TqzSqlWaitCursor wait;
             QStringList users;
@@ -101,12 +85,10 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
         };
         return box;
     };
-    m_grpProgram = group("grpProgram", QString::fromUtf8(kStepTypes[0].Text), "cmbProgramSchema",
-                         "cmbProgramObject", m_cmbProgramSchema, m_cmbProgramObject);
-    m_grpCredential = group("grpCredentioal", QStringLiteral("資格証明"), "cmbCreSchema", "cmbCreObject",
-                            m_cmbCreSchema, m_cmbCreObject);
-    m_grpDestination = group("grpDestination", QStringLiteral("宛先"), "cmbDesSchema", "cmbDesObject",
-                             m_cmbDesSchema, m_cmbDesObject);
+    m_grpProgram =
+        group("grpProgram", QString::fromUtf8(kStepTypes[0].Text), "cmbProgramSchema", "cmbProgramObject");
+    m_grpCredential = group("grpCredentioal", QStringLiteral("資格証明"), "cmbCreSchema", "cmbCreObject");
+    m_grpDestination = group("grpDestination", QStringLiteral("宛先"), "cmbDesSchema", "cmbDesObject");
     // The target on its own row, credential and destination side by side, the flags in two
     // columns: the page fits a window of the area's height.
     page->addWidget(m_grpProgram);
@@ -114,9 +96,9 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
     besides->addWidget(m_grpCredential);
     besides->addWidget(m_grpDestination);
     page->addLayout(besides);
-    m_cmbProgramObject->OnDropDown = [this] { FillDropDown(m_cmbProgramObject, TargetNames()); };
-    m_cmbCreObject->OnDropDown = [this] { FillDropDown(m_cmbCreObject, CredentialNames()); };
-    m_cmbDesObject->OnDropDown = [this] { FillDropDown(m_cmbDesObject, DestinationNames()); };
+    cmbProgramObject()->OnDropDown = [this] { FillDropDown(cmbProgramObject(), TargetNames()); };
+    cmbCreObject()->OnDropDown = [this] { FillDropDown(cmbCreObject(), CredentialNames()); };
+    cmbDesObject()->OnDropDown = [this] { FillDropDown(cmbDesObject(), DestinationNames()); };
 
     auto* flags = new QGridLayout;
     int flag = 0;
@@ -154,7 +136,7 @@ void TfrmJobStep::ChangedIsNew()
 {
     TqzChainItemEditor::ChangedIsNew();
     // Type and target are fixed once the step exists.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_cmbStepType, m_cmbProgramSchema, m_cmbProgramObject})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cmbStepType, cmbProgramSchema(), cmbProgramObject()})
         w->setEnabled(IsNew());
 }
 
@@ -177,7 +159,7 @@ QStringList TfrmJobStep::Names(const QString& sql, const QString& owner) const
 
 QStringList TfrmJobStep::TargetNames() const
 {
-    const QString owner = m_cmbProgramSchema->currentText();
+    const QString owner = cmbProgramSchema()->currentText();
     switch (m_cmbStepType->currentIndex()) {
     case kEventSchedule:
         return Names(
@@ -209,20 +191,20 @@ QStringList TfrmJobStep::CredentialNames() const
     return Names(
         QStringLiteral("SELECT CREDENTIAL_NAME FROM ALL_SCHEDULER_CREDENTIALS WHERE OWNER LIKE :OWNER "
                        "ORDER BY CREDENTIAL_NAME"),
-        m_cmbCreSchema->currentText());
+        cmbCreSchema()->currentText());
 }
 
 QStringList TfrmJobStep::DestinationNames() const
 {
     return Names(QStringLiteral("SELECT DESTINATION_NAME FROM ALL_SCHEDULER_DB_DESTS WHERE OWNER LIKE :OWNER "
                                 "ORDER BY DESTINATION_NAME"),
-                 m_cmbDesSchema->currentText());
+                 cmbDesSchema()->currentText());
 }
 
 void TfrmJobStep::InitControls()
 {
-    for (TqzComboBox* box : {m_cmbProgramSchema, m_cmbProgramObject, m_cmbCreSchema, m_cmbCreObject,
-                             m_cmbDesSchema, m_cmbDesObject})
+    for (TqzComboBox* box : {cmbProgramSchema(), cmbProgramObject(), cmbCreSchema(), cmbCreObject(),
+                             cmbDesSchema(), cmbDesObject()})
         box->SetCurrentTextAsIs(QString());
     for (TqzCheckBox* box :
          {m_chkSkip, m_chkPause, m_chkPauseBefore, m_chkRestartOnRecovery, m_chkRestartOnFailure})
@@ -232,11 +214,11 @@ void TfrmJobStep::InitControls()
 
 void TfrmJobStep::LoadRow(TqzQuery& row)
 {
-    m_cmbCreSchema->SetCurrentTextAsIs(row.fields(3).asString());
-    m_cmbCreObject->SetCurrentTextAsIs(row.fields(4).asString());
+    cmbCreSchema()->SetCurrentTextAsIs(row.fields(3).asString());
+    cmbCreObject()->SetCurrentTextAsIs(row.fields(4).asString());
     const TqzStepDestination destination = SplitStepDestination(row.fields(5).asString());
-    m_cmbDesSchema->SetCurrentTextAsIs(destination.Owner);
-    m_cmbDesObject->SetCurrentTextAsIs(destination.Name);
+    cmbDesSchema()->SetCurrentTextAsIs(destination.Owner);
+    cmbDesObject()->SetCurrentTextAsIs(destination.Name);
     m_chkSkip->setChecked(IsTrue(row, 6));
     m_chkPause->setChecked(IsTrue(row, 7));
     if (DBVerEx() >= kVer11202)
@@ -248,15 +230,15 @@ void TfrmJobStep::LoadRow(TqzQuery& row)
         m_cmbStepType->setCurrentIndex(type);
     ShowStepType();
     const int target = m_cmbStepType->currentIndex() == kEventSchedule ? 14 : 12;
-    m_cmbProgramSchema->SetCurrentTextAsIs(row.fields(target).asString());
-    m_cmbProgramObject->SetCurrentTextAsIs(row.fields(target + 1).asString());
+    cmbProgramSchema()->SetCurrentTextAsIs(row.fields(target).asString());
+    cmbProgramObject()->SetCurrentTextAsIs(row.fields(target + 1).asString());
 }
 
 QList<QWidget*> TfrmJobStep::TrackedControls() const
 {
     return {
-        m_cmbProgramSchema,   m_cmbProgramObject, m_cmbCreSchema, m_cmbCreObject,   m_cmbDesSchema,
-        m_cmbDesObject,       m_chkSkip,          m_chkPause,     m_chkPauseBefore, m_chkRestartOnRecovery,
+        cmbProgramSchema(),   cmbProgramObject(), cmbCreSchema(), cmbCreObject(),   cmbDesSchema(),
+        cmbDesObject(),       m_chkSkip,          m_chkPause,     m_chkPauseBefore, m_chkRestartOnRecovery,
         m_chkRestartOnFailure};
 }
 
@@ -264,21 +246,19 @@ void TfrmJobStep::CheckCompile()
 {
     TqzJobEditor::CheckCompile();
     const QString target = m_grpProgram->title();
-    if (IsBlankText(m_cmbProgramSchema->currentText()))
-        Refuse(target + QStringLiteral(" のスキーマを入力して下さい。"), m_cmbProgramSchema);
-    if (IsBlankText(m_cmbProgramObject->currentText()))
-        Refuse(target + QStringLiteral(" のオブジェクトを入力して下さい。"), m_cmbProgramObject);
+    if (IsBlankText(cmbProgramSchema()->currentText()))
+        Refuse(target + QStringLiteral(" のスキーマを入力して下さい。"), cmbProgramSchema());
+    if (IsBlankText(cmbProgramObject()->currentText()))
+        Refuse(target + QStringLiteral(" のオブジェクトを入力して下さい。"), cmbProgramObject());
 }
 
 TChainStepInf TfrmJobStep::Current() const
 {
-    auto inf = NamedRecord<TChainStepInf>();
-    inf.sChainSchema = Schema();
-    inf.sChainObject = ChainName();
-    inf.sCreSchema = m_cmbCreSchema->currentText();
-    inf.sCreObject = m_cmbCreObject->currentText();
-    inf.sDesSchema = m_cmbDesSchema->currentText();
-    inf.sDesObject = m_cmbDesObject->currentText();
+    auto inf = ItemRecord<TChainStepInf>();
+    inf.sCreSchema = cmbCreSchema()->currentText();
+    inf.sCreObject = cmbCreObject()->currentText();
+    inf.sDesSchema = cmbDesSchema()->currentText();
+    inf.sDesObject = cmbDesObject()->currentText();
     inf.bSkip = Checked(m_chkSkip);
     inf.bPause = Checked(m_chkPause);
     inf.bPauseBefore = Checked(m_chkPauseBefore);
@@ -286,25 +266,25 @@ TChainStepInf TfrmJobStep::Current() const
     inf.bRestartOnFailure = Checked(m_chkRestartOnFailure);
     const int type = m_cmbStepType->currentIndex();
     inf.sStepType = QLatin1String(kStepTypes[type < 0 ? 0 : type].Type);
-    inf.sProgramSchema = m_cmbProgramSchema->currentText();
-    inf.sProgramObject = m_cmbProgramObject->currentText();
+    inf.sProgramSchema = cmbProgramSchema()->currentText();
+    inf.sProgramObject = cmbProgramObject()->currentText();
     return inf;
 }
 
 TChainStepInf TfrmJobStep::Saved() const
 {
     TChainStepInf inf = Current();
-    inf.sCreSchema = m_cmbCreSchema->SaveValue();
-    inf.sCreObject = m_cmbCreObject->SaveValue();
-    inf.sDesSchema = m_cmbDesSchema->SaveValue();
-    inf.sDesObject = m_cmbDesObject->SaveValue();
+    inf.sCreSchema = cmbCreSchema()->SaveValue();
+    inf.sCreObject = cmbCreObject()->SaveValue();
+    inf.sDesSchema = cmbDesSchema()->SaveValue();
+    inf.sDesObject = cmbDesObject()->SaveValue();
     inf.bSkip = SavedChecked(m_chkSkip);
     inf.bPause = SavedChecked(m_chkPause);
     inf.bPauseBefore = SavedChecked(m_chkPauseBefore);
     inf.bRestartOnRecovery = SavedChecked(m_chkRestartOnRecovery);
     inf.bRestartOnFailure = SavedChecked(m_chkRestartOnFailure);
-    inf.sProgramSchema = m_cmbProgramSchema->SaveValue();
-    inf.sProgramObject = m_cmbProgramObject->SaveValue();
+    inf.sProgramSchema = cmbProgramSchema()->SaveValue();
+    inf.sProgramObject = cmbProgramObject()->SaveValue();
     return inf;
 }
 
@@ -316,24 +296,10 @@ QStringList TfrmJobStep::BuildScript()
                                : StepAlterScript(Current(), Saved(), DBVerEx()));
 }
 
-// The scripts come whole from BuildScript; the source page is never shown.
-QString TfrmJobStep::CreateText()
-{
-    return {};
-}
-
-QString TfrmJobStep::AlterText()
-{
-    return {};
-}
-
 QString TfrmJobStep::DropText(bool force)
 {
     TJobStructure job;
-    TChainStepInf key = NamedRecord<TChainStepInf>();
-    key.sChainSchema = Schema();
-    key.sChainObject = ChainName();
-    job.ChainStepInf << key;
+    job.ChainStepInf << ItemRecord<TChainStepInf>();
     job.DropOption.bForce = force;
     return GetJobSQL(sqlDropChainStep, job, DBVerEx());
 }

@@ -5,8 +5,8 @@
 // given its attributes; an existing one changes only its flags, credential and destination.
 
 #include "scheduler/windows/qzchainitemeditor.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
-class QGroupBox;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzDropDownComboBox;
@@ -17,19 +17,17 @@ class TfrmJobStep : public TqzChainItemEditor
 
 public:
     static const TqzJobEditorKind& Kind();
-    // The editor of the step of the chain (empty step name: a new step).
-    static TfrmJobStep* Create(TfrmObject& owner, const TChainStepInf& step, TOpenMode mode);
 
     TqzComboBox* cmbStepType() const { return m_cmbStepType; }
     QGroupBox* grpProgram() const { return m_grpProgram; }
     QGroupBox* grpCredential() const { return m_grpCredential; }
     QGroupBox* grpDestination() const { return m_grpDestination; }
-    TqzDropDownComboBox* cmbProgramSchema() const { return m_cmbProgramSchema; }
-    TqzDropDownComboBox* cmbProgramObject() const { return m_cmbProgramObject; }
-    TqzDropDownComboBox* cmbCreSchema() const { return m_cmbCreSchema; }
-    TqzDropDownComboBox* cmbCreObject() const { return m_cmbCreObject; }
-    TqzDropDownComboBox* cmbDesSchema() const { return m_cmbDesSchema; }
-    TqzDropDownComboBox* cmbDesObject() const { return m_cmbDesObject; }
+    TqzDropDownComboBox* cmbProgramSchema() const { return m_grpProgram->cmbSchema(); }
+    TqzDropDownComboBox* cmbProgramObject() const { return m_grpProgram->cmbObject(); }
+    TqzDropDownComboBox* cmbCreSchema() const { return m_grpCredential->cmbSchema(); }
+    TqzDropDownComboBox* cmbCreObject() const { return m_grpCredential->cmbObject(); }
+    TqzDropDownComboBox* cmbDesSchema() const { return m_grpDestination->cmbSchema(); }
+    TqzDropDownComboBox* cmbDesObject() const { return m_grpDestination->cmbObject(); }
     TqzCheckBox* chkSkip() const { return m_chkSkip; }
     TqzCheckBox* chkPause() const { return m_chkPause; }
     TqzCheckBox* chkPauseBefore() const { return m_chkPauseBefore; }
@@ -48,8 +46,6 @@ protected:
     void LoadRow(TqzQuery& row) override;
     QList<QWidget*> TrackedControls() const override;
     void CheckCompile() override;
-    QString CreateText() override;
-    QString AlterText() override;
     QString DropText(bool force) override;
 
 private:
@@ -61,15 +57,9 @@ private:
     TChainStepInf Saved() const;
 
     TqzComboBox* m_cmbStepType = nullptr;
-    QGroupBox* m_grpProgram = nullptr;
-    QGroupBox* m_grpCredential = nullptr;
-    QGroupBox* m_grpDestination = nullptr;
-    TqzDropDownComboBox* m_cmbProgramSchema = nullptr;
-    TqzDropDownComboBox* m_cmbProgramObject = nullptr;
-    TqzDropDownComboBox* m_cmbCreSchema = nullptr;
-    TqzDropDownComboBox* m_cmbCreObject = nullptr;
-    TqzDropDownComboBox* m_cmbDesSchema = nullptr;
-    TqzDropDownComboBox* m_cmbDesObject = nullptr;
+    TqzSchemaObjectGroup* m_grpProgram = nullptr;
+    TqzSchemaObjectGroup* m_grpCredential = nullptr;
+    TqzSchemaObjectGroup* m_grpDestination = nullptr;
     TqzCheckBox* m_chkSkip = nullptr;
     TqzCheckBox* m_chkPause = nullptr;
     TqzCheckBox* m_chkPauseBefore = nullptr;

@@ -8,7 +8,6 @@
 #include "shell/qzstdctl.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 
 namespace {
@@ -36,34 +35,18 @@ TfrmJobDBConnect::TfrmJobDBConnect(TfrmObject& owner)
 {
     setObjectName(QStringLiteral("frmJobDBConnect"));
     auto* grid = new QGridLayout(tabDefine());
-    auto* grpAgent = new QGroupBox(QStringLiteral("エージェント"), tabDefine());
-    grpAgent->setObjectName(QStringLiteral("grpAgent"));
-    auto* agentGrid = new QGridLayout(grpAgent);
-    const auto combo = [&](const char* name) {
-        auto* box = new TqzDropDownComboBox(grpAgent);
-        box->setObjectName(QString::fromLatin1(name));
-        box->SetEditable(true);
-        box->SetCharCase(TEditCharCase::ecUpperCase);
-        return Track(box);
+    m_grpAgent = new TqzSchemaObjectGroup(QStringLiteral("エージェント"), "grpAgent", "cmbAgtSchema",
+                                          "cmbAgtObject", TqzSchemaObjectGroup::Layout::Column, tabDefine());
+    Track(cmbAgtSchema())->OnDropDown = [this] {
+        RunCommand(this, [this] { FillDropDown(cmbAgtSchema(), SchedulerUserNames(Owner())); });
     };
-    m_lblAgtSchema = new QLabel(QStringLiteral("スキーマ"), grpAgent);
-    m_cmbAgtSchema = combo("cmbAgtSchema");
-    m_cmbAgtSchema->OnDropDown = [this] {
-        RunCommand(this, [this] { FillDropDown(m_cmbAgtSchema, SchedulerUserNames(Owner())); });
-    };
-    m_cmbAgtObject = combo("cmbAgtObject");
-    m_cmbAgtObject->OnDropDown = [this] {
+    Track(cmbAgtObject())->OnDropDown = [this] {
         RunCommand(this, [this] {
-            FillDropDown(m_cmbAgtObject,
-                         SchedulerExternalDestinations(Owner(), m_cmbAgtSchema->currentText()));
+            FillDropDown(cmbAgtObject(),
+                         SchedulerExternalDestinations(Owner(), cmbAgtSchema()->currentText()));
         });
     };
-    agentGrid->addWidget(m_lblAgtSchema, 0, 0);
-    agentGrid->addWidget(m_cmbAgtSchema, 0, 1);
-    agentGrid->addWidget(new QLabel(QStringLiteral("オブジェクト"), grpAgent), 1, 0);
-    agentGrid->addWidget(m_cmbAgtObject, 1, 1);
-    agentGrid->setColumnStretch(1, 1);
-    grid->addWidget(grpAgent, 0, 0, 1, 2);
+    grid->addWidget(m_grpAgent, 0, 0, 1, 2);
 
     int row = 1;
     const auto edit = [&](const char* name, const QString& caption) {
@@ -90,10 +73,9 @@ bool TfrmJobDBConnect::AgentSchemaShown() const
 
 void TfrmJobDBConnect::InitControls()
 {
-    m_lblAgtSchema->setVisible(AgentSchemaShown());
-    m_cmbAgtSchema->setVisible(AgentSchemaShown());
-    m_cmbAgtSchema->setCurrentText(QString());
-    m_cmbAgtObject->setCurrentText(QString());
+    m_grpAgent->ShowSchema(AgentSchemaShown());
+    cmbAgtSchema()->setCurrentText(QString());
+    cmbAgtObject()->setCurrentText(QString());
     m_txtConnect->clear();
     m_chkEnabled->setChecked(false);
     m_txtComment->clear();
@@ -101,8 +83,8 @@ void TfrmJobDBConnect::InitControls()
 
 void TfrmJobDBConnect::LoadRow(TqzQuery& row)
 {
-    m_cmbAgtSchema->SetCurrentTextAsIs(row.fields(3).asString());
-    m_cmbAgtObject->SetCurrentTextAsIs(row.fields(4).asString());
+    cmbAgtSchema()->SetCurrentTextAsIs(row.fields(3).asString());
+    cmbAgtObject()->SetCurrentTextAsIs(row.fields(4).asString());
     m_txtConnect->setText(row.fields(2).asString());
     m_chkEnabled->setChecked(row.fields(5).asString() == QLatin1String("TRUE"));
     m_txtComment->setText(row.fields(6).asString());
@@ -110,24 +92,24 @@ void TfrmJobDBConnect::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJobDBConnect::TrackedControls() const
 {
-    return {m_cmbAgtSchema, m_cmbAgtObject, m_txtConnect, m_chkEnabled, m_txtComment};
+    return {cmbAgtSchema(), cmbAgtObject(), m_txtConnect, m_chkEnabled, m_txtComment};
 }
 
 void TfrmJobDBConnect::CheckCompile()
 {
     TqzJobEditor::CheckCompile();
     // The agent's owner is asked for only where the box is shown.
-    if (AgentSchemaShown() && m_cmbAgtSchema->currentText().trimmed().isEmpty())
-        Refuse(QStringLiteral("エージェントのスキーマ名を入力して下さい。"), m_cmbAgtSchema);
-    if (m_cmbAgtObject->currentText().trimmed().isEmpty())
-        Refuse(QStringLiteral("エージェントのオブジェクト名を入力して下さい。"), m_cmbAgtObject);
+    if (AgentSchemaShown() && cmbAgtSchema()->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("エージェントのスキーマ名を入力して下さい。"), cmbAgtSchema());
+    if (cmbAgtObject()->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("エージェントのオブジェクト名を入力して下さい。"), cmbAgtObject());
 }
 
 TDBConnectInf TfrmJobDBConnect::Current() const
 {
     auto inf = NamedRecord<TDBConnectInf>();
-    inf.sAgtSchema = AgentSchemaShown() ? m_cmbAgtSchema->currentText() : QString();
-    inf.sAgtObject = m_cmbAgtObject->currentText();
+    inf.sAgtSchema = AgentSchemaShown() ? cmbAgtSchema()->currentText() : QString();
+    inf.sAgtObject = cmbAgtObject()->currentText();
     inf.sConnect = m_txtConnect->text();
     inf.bEnabled = Checked(m_chkEnabled);
     inf.sComment = m_txtComment->text();
@@ -137,8 +119,8 @@ TDBConnectInf TfrmJobDBConnect::Current() const
 TDBConnectInf TfrmJobDBConnect::Saved() const
 {
     auto old = NamedRecord<TDBConnectInf>();
-    old.sAgtSchema = AgentSchemaShown() ? m_cmbAgtSchema->SaveValue() : QString();
-    old.sAgtObject = m_cmbAgtObject->SaveValue();
+    old.sAgtSchema = AgentSchemaShown() ? cmbAgtSchema()->SaveValue() : QString();
+    old.sAgtObject = cmbAgtObject()->SaveValue();
     old.sConnect = m_txtConnect->SaveValue();
     old.bEnabled = SavedChecked(m_chkEnabled);
     old.sComment = m_txtComment->SaveValue();

@@ -5,8 +5,8 @@
 // enabled again after them.
 
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
-class QLabel;
 class TqzCheckBox;
 class TqzDropDownComboBox;
 class TqzStrEdit;
@@ -20,8 +20,8 @@ public:
     static TfrmJobDBConnect* Create(TfrmObject& owner, const QString& schema, const QString& name,
                                     TOpenMode mode);
 
-    TqzDropDownComboBox* cmbAgtSchema() const { return m_cmbAgtSchema; }
-    TqzDropDownComboBox* cmbAgtObject() const { return m_cmbAgtObject; }
+    TqzDropDownComboBox* cmbAgtSchema() const { return m_grpAgent->cmbSchema(); }
+    TqzDropDownComboBox* cmbAgtObject() const { return m_grpAgent->cmbObject(); }
     TqzStrEdit* txtConnect() const { return m_txtConnect; }
     TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
     TqzStrEdit* txtComment() const { return m_txtComment; }
@@ -40,9 +40,7 @@ private:
     TDBConnectInf Saved() const override;
     bool AgentSchemaShown() const;
 
-    QLabel* m_lblAgtSchema = nullptr;
-    TqzDropDownComboBox* m_cmbAgtSchema = nullptr;
-    TqzDropDownComboBox* m_cmbAgtObject = nullptr;
+    TqzSchemaObjectGroup* m_grpAgent = nullptr;
     TqzStrEdit* m_txtConnect = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;
     TqzStrEdit* m_txtComment = nullptr;

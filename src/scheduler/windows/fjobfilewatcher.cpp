@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,13 +51,6 @@ TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    const auto combo = [&](QWidget* parent, const char* name) {
-        auto* c = Track(new TqzDropDownComboBox(parent));
-        c->setObjectName(QString::fromLatin1(name));
-        c->SetEditable(true);
-        c->SetCharCase(TEditCharCase::ecUpperCase);
-        return c;
-    };
     m_txtDirPath = edit(tabDefine(), "txtDirPath");
     auto* btnDirPath = new QPushButton(QStringLiteral("..."), tabDefine());
     btnDirPath->setObjectName(QStringLiteral("btnDirPath"));
@@ -79,28 +71,16 @@ TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
     grid->addWidget(new QLabel(QStringLiteral("ファイル名"), tabDefine()), row, 0);
     grid->addWidget(m_txtFile, row++, 1);
 
-    auto* grpCre = new QGroupBox(QStringLiteral("資格証明"), tabDefine());
-    auto* cre = new QGridLayout(grpCre);
-    m_cmbCreSchema = combo(grpCre, "cmbCreSchema");
-    m_cmbCreObject = combo(grpCre, "cmbCreObject");
-    cre->addWidget(new QLabel(QStringLiteral("スキーマ"), grpCre), 0, 0);
-    cre->addWidget(m_cmbCreSchema, 0, 1);
-    cre->addWidget(new QLabel(QStringLiteral("オブジェクト"), grpCre), 1, 0);
-    cre->addWidget(m_cmbCreObject, 1, 1);
-    cre->setColumnStretch(1, 1);
-    grid->addWidget(grpCre, row++, 0, 1, 2);
-
-    auto* grpDes = new QGroupBox(QStringLiteral("宛先"), tabDefine());
-    auto* des = new QGridLayout(grpDes);
-    m_cmbDesSchema = combo(grpDes, "cmbDesSchema");
-    m_cmbDesObject = combo(grpDes, "cmbDesObject");
-    m_lblDesSchema = new QLabel(QStringLiteral("スキーマ"), grpDes);
-    des->addWidget(m_lblDesSchema, 0, 0);
-    des->addWidget(m_cmbDesSchema, 0, 1);
-    des->addWidget(new QLabel(QStringLiteral("オブジェクト"), grpDes), 1, 0);
-    des->addWidget(m_cmbDesObject, 1, 1);
-    des->setColumnStretch(1, 1);
-    grid->addWidget(grpDes, row++, 0, 1, 2);
+    const auto group = [&](const QString& caption, const char* schemaName, const char* objectName) {
+        auto* box = new TqzSchemaObjectGroup(caption, "", schemaName, objectName,
+                                             TqzSchemaObjectGroup::Layout::Column, tabDefine());
+        Track(box->cmbSchema());
+        Track(box->cmbObject());
+        grid->addWidget(box, row++, 0, 1, 2);
+        return box;
+    };
+    m_grpCre = group(QStringLiteral("資格証明"), "cmbCreSchema", "cmbCreObject");
+    m_grpDes = group(QStringLiteral("宛先"), "cmbDesSchema", "cmbDesObject");
 
     m_txtFileMinSize = Track(new TqzNumEdit(tabDefine()));
     m_txtFileMinSize->setObjectName(QStringLiteral("txtFileMinSize"));
@@ -144,23 +124,23 @@ TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
     page->addLayout(grid);
     page->addStretch(1);
 
-    m_cmbCreSchema->OnDropDown = [this] { FillDropDown(m_cmbCreSchema, SchedulerUserNames(Owner())); };
-    m_cmbDesSchema->OnDropDown = [this] { FillDropDown(m_cmbDesSchema, SchedulerUserNames(Owner())); };
-    m_cmbCreObject->OnDropDown = [this] {
+    cmbCreSchema()->OnDropDown = [this] { FillDropDown(cmbCreSchema(), SchedulerUserNames(Owner())); };
+    cmbDesSchema()->OnDropDown = [this] { FillDropDown(cmbDesSchema(), SchedulerUserNames(Owner())); };
+    cmbCreObject()->OnDropDown = [this] {
         const TqzSqlWaitCursor wait;
         QStringList names;
         TqzQuery* query = Owner().OpenSQLWithParams(
             QStringLiteral("SELECT CREDENTIAL_NAME FROM ALL_SCHEDULER_CREDENTIALS WHERE "
                            "OWNER LIKE :OWNER ORDER BY CREDENTIAL_NAME"),
-            {m_cmbCreSchema->currentText()});
+            {cmbCreSchema()->currentText()});
         for (; !query->eof(); query->next())
             names << query->fields(0).asString();
         query->close();
-        FillDropDown(m_cmbCreObject, names);
+        FillDropDown(cmbCreObject(), names);
     };
     // Destinations have an owner from 12.1.0.2; before, every one is listed.
-    m_cmbDesObject->OnDropDown = [this] {
-        FillDropDown(m_cmbDesObject, SchedulerExternalDestinations(Owner(), m_cmbDesSchema->currentText()));
+    cmbDesObject()->OnDropDown = [this] {
+        FillDropDown(cmbDesObject(), SchedulerExternalDestinations(Owner(), cmbDesSchema()->currentText()));
     };
 }
 
@@ -175,13 +155,12 @@ void TfrmJobFileWatcher::InitControls()
 {
     for (TqzStrEdit* e : {m_txtDirPath, m_txtFile, m_txtFilePeriodValue, m_txtComment})
         e->clear();
-    for (TqzComboBox* box : {m_cmbCreSchema, m_cmbCreObject, m_cmbDesSchema, m_cmbDesObject})
+    for (TqzComboBox* box : {cmbCreSchema(), cmbCreObject(), cmbDesSchema(), cmbDesObject()})
         box->setCurrentText(QString());
     m_txtFileMinSize->setText(QStringLiteral("0"));
     m_cmbFileMinSize->setCurrentIndex(m_cmbFileMinSize->findText(QStringLiteral("KB")));
     const bool owners = DBVerEx() >= kVer12102;
-    m_lblDesSchema->setVisible(owners);
-    m_cmbDesSchema->setVisible(owners);
+    m_grpDes->ShowSchema(owners);
     m_chkFilePeriod->setChecked(false);
     m_chkEnabled->setChecked(false);
     ShowPeriod();
@@ -191,10 +170,10 @@ void TfrmJobFileWatcher::LoadRow(TqzQuery& row)
 {
     m_txtDirPath->setText(row.fields(5).asString());
     m_txtFile->setText(row.fields(6).asString());
-    m_cmbCreSchema->SetCurrentTextAsIs(row.fields(7).asString());
-    m_cmbCreObject->SetCurrentTextAsIs(row.fields(8).asString());
-    m_cmbDesSchema->SetCurrentTextAsIs(row.fields(3).asString());
-    m_cmbDesObject->SetCurrentTextAsIs(row.fields(4).asString());
+    cmbCreSchema()->SetCurrentTextAsIs(row.fields(7).asString());
+    cmbCreObject()->SetCurrentTextAsIs(row.fields(8).asString());
+    cmbDesSchema()->SetCurrentTextAsIs(row.fields(3).asString());
+    cmbDesObject()->SetCurrentTextAsIs(row.fields(4).asString());
     const QString size = row.fields(9).asString();
     if (size.trimmed().toLongLong() > 0) {
         SetSizeEdit(size, m_txtFileMinSize, m_cmbFileMinSize);
@@ -212,8 +191,8 @@ void TfrmJobFileWatcher::LoadRow(TqzQuery& row)
 
 QList<QWidget*> TfrmJobFileWatcher::TrackedControls() const
 {
-    return {m_txtDirPath,    m_txtFile,      m_cmbCreSchema,       m_cmbCreObject,
-            m_cmbDesSchema,  m_cmbDesObject, m_txtFileMinSize,     m_cmbFileMinSize,
+    return {m_txtDirPath,    m_txtFile,      cmbCreSchema(),       cmbCreObject(),
+            cmbDesSchema(),  cmbDesObject(), m_txtFileMinSize,     m_cmbFileMinSize,
             m_chkFilePeriod, m_chkEnabled,   m_txtFilePeriodValue, m_txtComment};
 }
 
@@ -222,10 +201,10 @@ void TfrmJobFileWatcher::CheckCompile()
     TqzJobEditor::CheckCompile();
     if (IsBlankText(m_txtDirPath->text()))
         Refuse(QStringLiteral("ディレクトリ・パスを入力して下さい。"), m_txtDirPath);
-    if (IsBlankText(m_cmbCreSchema->currentText()))
-        Refuse(QStringLiteral("資格証明のスキーマ名を入力して下さい。"), m_cmbCreSchema);
-    if (IsBlankText(m_cmbCreObject->currentText()))
-        Refuse(QStringLiteral("資格証明のオブジェクト名を入力して下さい。"), m_cmbCreObject);
+    if (IsBlankText(cmbCreSchema()->currentText()))
+        Refuse(QStringLiteral("資格証明のスキーマ名を入力して下さい。"), cmbCreSchema());
+    if (IsBlankText(cmbCreObject()->currentText()))
+        Refuse(QStringLiteral("資格証明のオブジェクト名を入力して下さい。"), cmbCreObject());
 }
 
 TFileWatcherInf TfrmJobFileWatcher::Current() const
@@ -233,10 +212,10 @@ TFileWatcherInf TfrmJobFileWatcher::Current() const
     auto inf = NamedRecord<TFileWatcherInf>();
     inf.sDirPath = m_txtDirPath->text();
     inf.sFile = m_txtFile->text();
-    inf.sCreSchema = m_cmbCreSchema->currentText();
-    inf.sCreObject = m_cmbCreObject->currentText();
-    inf.sDesSchema = m_cmbDesSchema->currentText();
-    inf.sDesObject = m_cmbDesObject->currentText();
+    inf.sCreSchema = cmbCreSchema()->currentText();
+    inf.sCreObject = cmbCreObject()->currentText();
+    inf.sDesSchema = cmbDesSchema()->currentText();
+    inf.sDesObject = cmbDesObject()->currentText();
     inf.iFileMinSize = GetSizeEdit(m_txtFileMinSize, m_cmbFileMinSize, kUnitBytes);
     inf.sFilePeriod = m_txtFilePeriodValue->text();
     inf.bFilePeriodNull = !Checked(m_chkFilePeriod);
@@ -250,10 +229,10 @@ TFileWatcherInf TfrmJobFileWatcher::Saved() const
     auto inf = NamedRecord<TFileWatcherInf>();
     inf.sDirPath = m_txtDirPath->SaveValue();
     inf.sFile = m_txtFile->SaveValue();
-    inf.sCreSchema = m_cmbCreSchema->SaveValue();
-    inf.sCreObject = m_cmbCreObject->SaveValue();
-    inf.sDesSchema = m_cmbDesSchema->SaveValue();
-    inf.sDesObject = m_cmbDesObject->SaveValue();
+    inf.sCreSchema = cmbCreSchema()->SaveValue();
+    inf.sCreObject = cmbCreObject()->SaveValue();
+    inf.sDesSchema = cmbDesSchema()->SaveValue();
+    inf.sDesObject = cmbDesObject()->SaveValue();
     // The saved number in the saved unit, converted as the current one is.
     QLineEdit number(m_txtFileMinSize->SaveValue());
     QComboBox unit;

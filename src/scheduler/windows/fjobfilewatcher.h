@@ -5,6 +5,7 @@
 // (or none), the enabled flag and the comment.
 
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
 class QLabel;
 class TqzCheckBox;
@@ -24,10 +25,10 @@ public:
 
     TqzStrEdit* txtDirPath() const { return m_txtDirPath; }
     TqzStrEdit* txtFile() const { return m_txtFile; }
-    TqzDropDownComboBox* cmbCreSchema() const { return m_cmbCreSchema; }
-    TqzDropDownComboBox* cmbCreObject() const { return m_cmbCreObject; }
-    TqzDropDownComboBox* cmbDesSchema() const { return m_cmbDesSchema; }
-    TqzDropDownComboBox* cmbDesObject() const { return m_cmbDesObject; }
+    TqzDropDownComboBox* cmbCreSchema() const { return m_grpCre->cmbSchema(); }
+    TqzDropDownComboBox* cmbCreObject() const { return m_grpCre->cmbObject(); }
+    TqzDropDownComboBox* cmbDesSchema() const { return m_grpDes->cmbSchema(); }
+    TqzDropDownComboBox* cmbDesObject() const { return m_grpDes->cmbObject(); }
     TqzNumEdit* txtFileMinSize() const { return m_txtFileMinSize; }
     TqzComboBox* cmbFileMinSize() const { return m_cmbFileMinSize; }
     TqzStrEdit* txtFilePeriodValue() const { return m_txtFilePeriodValue; }
@@ -51,11 +52,8 @@ private:
 
     TqzStrEdit* m_txtDirPath = nullptr;
     TqzStrEdit* m_txtFile = nullptr;
-    TqzDropDownComboBox* m_cmbCreSchema = nullptr;
-    TqzDropDownComboBox* m_cmbCreObject = nullptr;
-    QLabel* m_lblDesSchema = nullptr;
-    TqzDropDownComboBox* m_cmbDesSchema = nullptr;
-    TqzDropDownComboBox* m_cmbDesObject = nullptr;
+    TqzSchemaObjectGroup* m_grpCre = nullptr;
+    TqzSchemaObjectGroup* m_grpDes = nullptr;
     TqzNumEdit* m_txtFileMinSize = nullptr;
     TqzComboBox* m_cmbFileMinSize = nullptr;
     TqzStrEdit* m_txtFilePeriodValue = nullptr;

@@ -85,32 +85,19 @@ TfrmJobGroup::TfrmJobGroup(TfrmObject& owner)
     auto* grpMembers = new QGroupBox(QStringLiteral("メンバー選択"), page);
     grpMembers->setObjectName(QStringLiteral("grpMembers"));
     auto* members = new QVBoxLayout(grpMembers);
-    m_grpCredentials = new QGroupBox(QStringLiteral("使用する資格証明"), grpMembers);
-    m_grpCredentials->setObjectName(QStringLiteral("grpCredentials"));
-    auto* credentials = new QHBoxLayout(m_grpCredentials);
-    const auto combo = [&](const char* name) {
-        auto* box = new TqzDropDownComboBox(m_grpCredentials);
-        box->setObjectName(QString::fromLatin1(name));
-        box->SetEditable(true);
-        box->SetCharCase(TEditCharCase::ecUpperCase);
-        return box;
+    m_grpCredentials =
+        new TqzSchemaObjectGroup(QStringLiteral("使用する資格証明"), "grpCredentials", "cmbCreSchema",
+                                 "cmbCreObject", TqzSchemaObjectGroup::Layout::Row, grpMembers);
+    cmbCreSchema()->OnDropDown = [this] {
+        RunCommand(this, [this] { FillDropDown(cmbCreSchema(), SchedulerUserNames(Owner())); });
     };
-    m_cmbCreSchema = combo("cmbCreSchema");
-    m_cmbCreSchema->OnDropDown = [this] {
-        RunCommand(this, [this] { FillDropDown(m_cmbCreSchema, SchedulerUserNames(Owner())); });
-    };
-    m_cmbCreObject = combo("cmbCreObject");
-    m_cmbCreObject->OnDropDown = [this] {
+    cmbCreObject()->OnDropDown = [this] {
         RunCommand(this, [this] {
             const TqzSqlWaitCursor wait;
-            FillDropDown(m_cmbCreObject, SchedulerObjectNames(Owner(), m_cmbCreSchema->currentText(),
+            FillDropDown(cmbCreObject(), SchedulerObjectNames(Owner(), cmbCreSchema()->currentText(),
                                                               QStringLiteral("CREDENTIAL")));
         });
     };
-    credentials->addWidget(new QLabel(QStringLiteral("スキーマ"), m_grpCredentials));
-    credentials->addWidget(m_cmbCreSchema, 1);
-    credentials->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_grpCredentials));
-    credentials->addWidget(m_cmbCreObject, 1);
     members->addWidget(m_grpCredentials);
 
     auto* body = new QGridLayout;
@@ -254,7 +241,7 @@ void TfrmJobGroup::InsertRows(bool all)
         if (!all && !row->isSelected())
             continue;
         AppendChosen(
-            {m_cmbCreSchema->currentText(), m_cmbCreObject->currentText(), row->text(0), row->text(1)});
+            {cmbCreSchema()->currentText(), cmbCreObject()->currentText(), row->text(0), row->text(1)});
     }
     OnChange();
 }
@@ -356,8 +343,8 @@ void TfrmJobGroup::InitControls()
     m_cmbType->setEnabled(IsNew());
     // The members of an existing group keep the database's order: only a new one is ordered.
     m_tolUpDown->setEnabled(IsNew());
-    m_cmbCreSchema->setCurrentText(QString());
-    m_cmbCreObject->setCurrentText(QString());
+    cmbCreSchema()->setCurrentText(QString());
+    cmbCreObject()->setCurrentText(QString());
     m_txtAllFind->clear();
     m_txtSelFind->clear();
     m_txtComment->clear();

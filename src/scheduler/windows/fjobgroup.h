@@ -6,8 +6,8 @@
 // taken away are removed and the new ones added. A window group belongs to SYS.
 
 #include "scheduler/windows/qzjobeditor.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
-class QGroupBox;
 class QLineEdit;
 class QToolBar;
 class TqzCheckBox;
@@ -29,8 +29,8 @@ public:
     TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
     TqzStrEdit* txtComment() const { return m_txtComment; }
     QGroupBox* grpCredentials() const { return m_grpCredentials; }
-    TqzDropDownComboBox* cmbCreSchema() const { return m_cmbCreSchema; }
-    TqzDropDownComboBox* cmbCreObject() const { return m_cmbCreObject; }
+    TqzDropDownComboBox* cmbCreSchema() const { return m_grpCredentials->cmbSchema(); }
+    TqzDropDownComboBox* cmbCreObject() const { return m_grpCredentials->cmbObject(); }
     TqzListView* lstAll() const { return m_lstAll; }
     TqzListView* lstSelect() const { return m_lstSelect; }
     // The chosen rows as members, in their order.
@@ -72,9 +72,7 @@ private:
     TqzComboBox* m_cmbType = nullptr;
     TqzCheckBox* m_chkEnabled = nullptr;
     TqzStrEdit* m_txtComment = nullptr;
-    QGroupBox* m_grpCredentials = nullptr;
-    TqzDropDownComboBox* m_cmbCreSchema = nullptr;
-    TqzDropDownComboBox* m_cmbCreObject = nullptr;
+    TqzSchemaObjectGroup* m_grpCredentials = nullptr;
     QLineEdit* m_txtAllFind = nullptr;
     QLineEdit* m_txtSelFind = nullptr;
     TqzListView* m_lstAll = nullptr;

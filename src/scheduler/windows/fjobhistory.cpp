@@ -89,18 +89,18 @@ TfrmJobHistory::TfrmJobHistory(IObjectWindow* owner)
     tabLog->setObjectName(QStringLiteral("tabLog"));
     auto* logColumn = new QVBoxLayout(tabLog);
     logColumn->setContentsMargins(0, 0, 0, 0);
-    m_splFind = new QSplitter(Qt::Vertical, tabLog);
-    m_splFind->setObjectName(QStringLiteral("splFind"));
-    auto* scroll = new QScrollArea(m_splFind);
+    auto* splFind = new QSplitter(Qt::Vertical, tabLog);
+    splFind->setObjectName(QStringLiteral("splFind"));
+    auto* scroll = new QScrollArea(splFind);
     scroll->setObjectName(QStringLiteral("scrFind"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(BuildSearch());
     scroll->setMaximumHeight(kSearchHeight);
-    m_lstLog = NewRowList("lstLog", m_splFind);
-    m_splFind->addWidget(scroll);
-    m_splFind->addWidget(m_lstLog);
-    m_splFind->setSizes({kSearchHeight, 400});
-    logColumn->addWidget(m_splFind);
+    m_lstLog = NewRowList("lstLog", splFind);
+    splFind->addWidget(scroll);
+    splFind->addWidget(m_lstLog);
+    splFind->setSizes({kSearchHeight, 400});
+    logColumn->addWidget(splFind);
     m_pagObject->addTab(tabLog, QStringLiteral("履歴"));
     connect(m_pagObject, &QTabWidget::currentChanged, this,
             [this] { RunCommand(this, [this] { Reload(this); }); });

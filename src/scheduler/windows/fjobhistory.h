@@ -11,7 +11,6 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
-class QSplitter;
 class QTabWidget;
 class QTimeEdit;
 class TqzDropDownComboBox;
@@ -70,7 +69,6 @@ private:
     QTabWidget* m_pagObject = nullptr;
     TqzListView* m_lstRunning = nullptr;
     TqzListView* m_lstLog = nullptr;
-    QSplitter* m_splFind = nullptr;
     TqzDropDownComboBox* m_cmbFindSchema = nullptr;
     QLineEdit* m_txtJobName = nullptr;
     QLineEdit* m_txtJobSubName = nullptr;

@@ -355,9 +355,9 @@ void TfrmJobList::BuildControls()
     m_actDelete = NewAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
     m_actRun = NewAction("actRun", "実行(&R)", "選択中のオブジェクトを実行します。", 28);
     m_actStop = NewAction("actStop", "停止(&S)", "選択中のオブジェクトを停止します。", 175);
-    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
     m_actShowHist = NewAction("actShowHist", "履歴(&H)", "", 172);
-    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     m_actEnable = NewAction("actEnable", "使用可能にする", "", -1);
     m_actDisable = NewAction("actDisable", "使用不可にする", "", -1);
     command(m_actNew, &TfrmJobList::actNewExecute);
@@ -368,10 +368,10 @@ void TfrmJobList::BuildControls()
     command(m_actEnable, &TfrmJobList::actEnableExecute);
     command(m_actDisable, &TfrmJobList::actDisableExecute);
     command(m_actShowHist, &TfrmJobList::actShowHistExecute);
-    connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
-    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actShowHist, m_actExit});
+    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, actRefresh, m_actShowHist, actExit});
     tolCmd->addSeparator();
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);

@@ -75,9 +75,7 @@ private:
     QAction* m_actDelete = nullptr;
     QAction* m_actRun = nullptr;
     QAction* m_actStop = nullptr;
-    QAction* m_actRefresh = nullptr;
     QAction* m_actShowHist = nullptr;
-    QAction* m_actExit = nullptr;
     QAction* m_actEnable = nullptr;
     QAction* m_actDisable = nullptr;
     bool m_switchingTabs = false;

@@ -6,6 +6,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
+#include "scheduler/windows/qzjobactionview.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -140,45 +140,7 @@ void TfrmJobProgram::BuildArgumentPage()
                                              int image) { return NewAction(name, caption, hint, image); });
     m_tabArgument->OnSelectCell = [this] { SelectCell(); };
     m_tabArgument->BlankedColumns = [] { return QList<int>{kColName, kColType, kColDefault}; };
-    const auto field = [&](QWidget* parent, const char* name) {
-        auto* e = new TqzStrEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEnabled(false);
-        return e;
-    };
-    m_pnlArgProcedure = new QWidget(m_tabArgument);
-    m_pnlArgProcedure->setObjectName(QStringLiteral("pnlArgProcedure"));
-    auto* procedure = new QGridLayout(m_pnlArgProcedure);
-    procedure->setContentsMargins(0, 0, 0, 0);
-    m_txtArgObjSchema = field(m_pnlArgProcedure, "txtArgObjSchema");
-    m_txtArgObjPackage = field(m_pnlArgProcedure, "txtArgObjPackage");
-    m_txtArgObjObject = field(m_pnlArgProcedure, "txtArgObjObject");
-    procedure->addWidget(new QLabel(QStringLiteral("スキーマ"), m_pnlArgProcedure), 0, 0);
-    procedure->addWidget(m_txtArgObjSchema, 0, 1);
-    m_lblArgObjPackage = new QLabel(QStringLiteral("パッケージ"), m_pnlArgProcedure);
-    procedure->addWidget(m_lblArgObjPackage, 1, 0);
-    procedure->addWidget(m_txtArgObjPackage, 1, 1);
-    procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlArgProcedure), 2, 0);
-    procedure->addWidget(m_txtArgObjObject, 2, 1);
-    procedure->setColumnStretch(1, 1);
-    m_tabArgument->AddTop(m_pnlArgProcedure);
-
-    m_pnlArgRemoto = new QWidget(m_tabArgument);
-    m_pnlArgRemoto->setObjectName(QStringLiteral("pnlArgRemoto"));
-    auto* remote = new QHBoxLayout(m_pnlArgRemoto);
-    remote->setContentsMargins(0, 0, 0, 0);
-    m_txtArgRemote = field(m_pnlArgRemoto, "txtArgRemote");
-    remote->addWidget(new QLabel(QStringLiteral("プロシージャ"), m_pnlArgRemoto));
-    remote->addWidget(m_txtArgRemote, 1);
-    m_tabArgument->AddHead(m_pnlArgRemoto, 1);
-    m_pnlArgExecutable = new QWidget(m_tabArgument);
-    m_pnlArgExecutable->setObjectName(QStringLiteral("pnlArgExecutable"));
-    auto* executable = new QHBoxLayout(m_pnlArgExecutable);
-    executable->setContentsMargins(0, 0, 0, 0);
-    m_txtArgFile = field(m_pnlArgExecutable, "txtArgFile");
-    executable->addWidget(new QLabel(QStringLiteral("ファイル"), m_pnlArgExecutable));
-    executable->addWidget(m_txtArgFile, 1);
-    m_tabArgument->AddHead(m_pnlArgExecutable, 1);
+    m_argTarget = new TqzJobActionView(*m_tabArgument);
 
     m_grdArgument = m_tabArgument->grdArgument();
     m_grdArgument->SetColCount(3);
@@ -319,21 +281,9 @@ QString TfrmJobProgram::SQLText() const
 void TfrmJobProgram::ShowArgumentHeader()
 {
     const QString type = TypeText();
-    const bool procedure = type == kStoredProcedure && !m_action->rdoRemote()->isChecked();
+    m_argTarget->Show(*m_action, type == kStoredProcedure, type == kExecutable);
     const bool remote = type == kStoredProcedure && m_action->rdoRemote()->isChecked();
-    const bool executable = type == kExecutable;
-    m_pnlArgProcedure->setVisible(!remote && !executable);
-    m_pnlArgRemoto->setVisible(remote);
-    m_pnlArgExecutable->setVisible(executable);
-    m_txtArgObjSchema->setText(procedure ? m_action->cmbObjSchema()->currentText() : QString());
-    m_txtArgObjObject->setText(procedure ? m_action->cmbObjObject()->currentText() : QString());
-    const bool package = procedure && m_action->rdoPackage()->isChecked();
-    m_txtArgObjPackage->setText(package ? m_action->cmbObjPackage()->currentText() : QString());
-    m_lblArgObjPackage->setVisible(package);
-    m_txtArgObjPackage->setVisible(package);
-    m_txtArgRemote->setText(remote ? m_action->txtRemote()->text() : QString());
-    m_txtArgFile->setText(executable ? m_action->txtFile()->text() : QString());
-    m_tabArgument->tolInsDel()->setVisible(remote || executable);
+    m_tabArgument->tolInsDel()->setVisible(remote || type == kExecutable);
 }
 
 bool TfrmJobProgram::ReadsProcedureParameters()

@@ -16,6 +16,7 @@ class TfraMemo;
 class TqzCheckBox;
 class TqzComboBox;
 class TqzDropDownComboBox;
+class TqzJobActionView;
 class TqzRadioButton;
 class TqzStrEdit;
 class TqzStringGrid;
@@ -91,15 +92,7 @@ private:
     TqzJobActionPanel* m_action = nullptr;
 
     TqzJobArgumentPage* m_tabArgument = nullptr;
-    QWidget* m_pnlArgProcedure = nullptr;
-    QWidget* m_pnlArgRemoto = nullptr;
-    QWidget* m_pnlArgExecutable = nullptr;
-    TqzStrEdit* m_txtArgObjSchema = nullptr;
-    QLabel* m_lblArgObjPackage = nullptr;
-    TqzStrEdit* m_txtArgObjPackage = nullptr;
-    TqzStrEdit* m_txtArgObjObject = nullptr;
-    TqzStrEdit* m_txtArgRemote = nullptr;
-    TqzStrEdit* m_txtArgFile = nullptr;
+    TqzJobActionView* m_argTarget = nullptr;
     TqzStringGrid* m_grdArgument = nullptr;
 
     QString m_savedSQL;

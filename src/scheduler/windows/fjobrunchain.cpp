@@ -104,27 +104,33 @@ QWidget* TfrmJobRunMsg::BuildMiddle()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlMiddle"));
     auto* state = new QGroupBox(QStringLiteral("状態"), panel);
-    m_cmbState = new QComboBox(state);
-    m_cmbState->setObjectName(QStringLiteral("cmbState"));
-    m_cmbState->addItems(m_stateList);
+    auto* cmbState = new QComboBox(state);
+    cmbState->setObjectName(QStringLiteral("cmbState"));
+    cmbState->addItems(m_stateList);
     auto* allState = new QPushButton(QStringLiteral("一括"), state);
     allState->setObjectName(QStringLiteral("btnAllState"));
-    connect(allState, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAllStateClick(); }); });
+    connect(allState, &QPushButton::clicked, this, [this, cmbState] {
+        RunCommand(this, [this, cmbState] {
+            FillColumn(kStateColumn, QStringLiteral("状態の一括変更を行いますか？"), cmbState->currentText());
+        });
+    });
     auto* stateRow = new QHBoxLayout(state);
-    stateRow->addWidget(m_cmbState, 1);
+    stateRow->addWidget(cmbState, 1);
     stateRow->addWidget(allState);
 
     auto* errNo = new QGroupBox(QStringLiteral("エラー番号"), panel);
-    m_txtErrNo = new TqzNumEdit(errNo);
-    m_txtErrNo->setObjectName(QStringLiteral("txtErrNo"));
-    m_txtErrNo->SetAllowMinus(true);
+    auto* txtErrNo = new TqzNumEdit(errNo);
+    txtErrNo->setObjectName(QStringLiteral("txtErrNo"));
+    txtErrNo->SetAllowMinus(true);
     auto* allErrNo = new QPushButton(QStringLiteral("一括"), errNo);
     allErrNo->setObjectName(QStringLiteral("btnAllErrNo"));
-    connect(allErrNo, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnAllErrNoClick(); }); });
+    connect(allErrNo, &QPushButton::clicked, this, [this, txtErrNo] {
+        RunCommand(this, [this, txtErrNo] {
+            FillColumn(kErrNoColumn, QStringLiteral("エラー番号の一括変更を行いますか？"), txtErrNo->text());
+        });
+    });
     auto* errNoRow = new QHBoxLayout(errNo);
-    errNoRow->addWidget(m_txtErrNo, 1);
+    errNoRow->addWidget(txtErrNo, 1);
     errNoRow->addWidget(allErrNo);
     for (QPushButton* button : {allState, allErrNo})
         button->setAutoDefault(false);
@@ -234,26 +240,13 @@ void TfrmJobRunMsg::EndCellEdit()
         editor->InputComplite();
 }
 
-void TfrmJobRunMsg::btnAllStateClick()
+void TfrmJobRunMsg::FillColumn(int column, const QString& question, const QString& value)
 {
-    if (ShowMessageBox(QStringLiteral("状態の一括変更を行いますか？"),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     EndCellEdit();
     for (int row = 1; row < m_grdSelect->RowCount(); ++row)
-        m_grdSelect->SetCells(kStateColumn, row, m_cmbState->currentText());
-    if (TqzInplaceEditor* editor = m_grdSelect->InplaceEditor())
-        editor->setText(m_grdSelect->Cells(editor->Col(), editor->Row()));
-}
-
-void TfrmJobRunMsg::btnAllErrNoClick()
-{
-    if (ShowMessageBox(QStringLiteral("エラー番号の一括変更を行いますか？"),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    EndCellEdit();
-    for (int row = 1; row < m_grdSelect->RowCount(); ++row)
-        m_grdSelect->SetCells(kErrNoColumn, row, m_txtErrNo->text());
+        m_grdSelect->SetCells(column, row, value);
     if (TqzInplaceEditor* editor = m_grdSelect->InplaceEditor())
         editor->setText(m_grdSelect->Cells(editor->Col(), editor->Row()));
 }

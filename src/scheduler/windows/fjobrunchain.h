@@ -13,14 +13,12 @@
 #include <functional>
 
 class QButtonGroup;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TfrmObject;
 class TqzListView;
-class TqzNumEdit;
 class TqzStepPicker;
 class TqzStringGrid;
 
@@ -48,16 +46,12 @@ public:
     QLineEdit* txtJobName() const { return m_txtJobName; }
     TqzStepPicker* pnlSpecify() const { return m_pnlSpecify; }
     QWidget* pnlMiddle() const { return m_pnlMiddle; }
-    QComboBox* cmbState() const { return m_cmbState; }
-    TqzNumEdit* txtErrNo() const { return m_txtErrNo; }
     TqzStringGrid* grdSelect() const { return m_grdSelect; }
     QPushButton* btnYes() const { return m_answers->btnYes(); }
     QPushButton* btnNo() const { return m_answers->btnNo(); }
     QPushButton* btnCancel() const { return m_answers->btnCancel(); }
 
     void rdoRunTypeClick();
-    void btnAllStateClick();
-    void btnAllErrNoClick();
     void btnYesClick();
 
 protected:
@@ -66,6 +60,8 @@ protected:
 private:
     QWidget* BuildMiddle();
     void EndCellEdit();
+    // Asks, then sets the column of every step row to the value.
+    void FillColumn(int column, const QString& question, const QString& value);
 
     TfrmObject& m_connection;
     QString m_ownerName;
@@ -76,8 +72,6 @@ private:
     QLineEdit* m_txtJobName = nullptr;
     TqzStepPicker* m_pnlSpecify = nullptr;
     QWidget* m_pnlMiddle = nullptr;
-    QComboBox* m_cmbState = nullptr;
-    TqzNumEdit* m_txtErrNo = nullptr;
     TqzStringGrid* m_grdSelect = nullptr;
     TqzAnswerButtons* m_answers = nullptr;
 };

@@ -46,6 +46,16 @@ void TqzChainItemEditor::ChangedIsNew()
                                      ChainName() + QLatin1Char('.') + ObjectName(), Owner().DatabaseName()));
 }
 
+QString TqzChainItemEditor::CreateText()
+{
+    return {};
+}
+
+QString TqzChainItemEditor::AlterText()
+{
+    return {};
+}
+
 QStringList TqzChainItemEditor::LoadParams() const
 {
     return {Schema(), ChainName(), ObjectName()};

@@ -17,11 +17,9 @@ public:
     QString ChainName() const;
     void ChangedIsNew() override;
 
-protected:
-    TqzChainItemEditor(TfrmObject& owner, const TqzJobEditorKind& kind, const QString& chain);
-
-    // Opens the editor of class T for the item of the chain (empty name: a new one); an open
-    // window of that item comes to the front instead and the call ends with the quiet stop.
+    // Opens the editor of class T (a rule or step editor) for the item of the chain (empty
+    // name: a new one); an open window of that item comes to the front instead and the call
+    // ends with the quiet stop.
     template <class T>
     static T* OpenItemEditor(TfrmObject& owner, const QString& chainSchema, const QString& chain,
                              const QString& name, TOpenMode mode)
@@ -32,6 +30,21 @@ protected:
         Launch(editor, chainSchema, name, mode);
         return editor;
     }
+
+protected:
+    TqzChainItemEditor(TfrmObject& owner, const TqzJobEditorKind& kind, const QString& chain);
+
+    // A record of the kind for the library, filled with the chain's owner, the chain and the name.
+    template <class Inf> Inf ItemRecord() const
+    {
+        auto inf = NamedRecord<Inf>();
+        inf.sChainSchema = Schema();
+        inf.sChainObject = ChainName();
+        return inf;
+    }
+    // The scripts come whole from BuildScript; the source page is never shown.
+    QString CreateText() override;
+    QString AlterText() override;
 
     // Chain owner, chain name and item name.
     QStringList LoadParams() const override;

@@ -13,6 +13,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QLabel* LayOutProcedureBoxes(QWidget* panel, QWidget* schema, QWidget* package, QWidget* object)
+{
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("スキーマ"), panel), 0, 0);
+    grid->addWidget(schema, 0, 1);
+    auto* packageCaption = new QLabel(QStringLiteral("パッケージ"), panel);
+    grid->addWidget(packageCaption, 1, 0);
+    grid->addWidget(package, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), panel), 2, 0);
+    grid->addWidget(object, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return packageCaption;
+}
+
 TqzJobActionPanel::TqzJobActionPanel(QWidget* parent, QVBoxLayout* layout, bool withProgram, Hooks hooks)
     : QObject(parent)
     , m_hooks(std::move(hooks))
@@ -75,8 +90,6 @@ void TqzJobActionPanel::BuildObject(QWidget* pnlObject, bool withProgram)
 
     m_pnlProcedure = new QWidget(pnlObject);
     m_pnlProcedure->setObjectName(QStringLiteral("pnlProcedure"));
-    auto* procedure = new QGridLayout(m_pnlProcedure);
-    procedure->setContentsMargins(0, 0, 0, 0);
     const auto combo = [&](const char* name) {
         auto* c = new TqzDropDownComboBox(m_pnlProcedure);
         m_hooks.Track(c);
@@ -89,14 +102,7 @@ void TqzJobActionPanel::BuildObject(QWidget* pnlObject, bool withProgram)
     m_cmbObjSchema = combo("cmbObjSchema");
     m_cmbObjPackage = combo("cmbObjPackage");
     m_cmbObjObject = combo("cmbObjObject");
-    procedure->addWidget(new QLabel(QStringLiteral("スキーマ"), m_pnlProcedure), 0, 0);
-    procedure->addWidget(m_cmbObjSchema, 0, 1);
-    m_lblObjPackage = new QLabel(QStringLiteral("パッケージ"), m_pnlProcedure);
-    procedure->addWidget(m_lblObjPackage, 1, 0);
-    procedure->addWidget(m_cmbObjPackage, 1, 1);
-    procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlProcedure), 2, 0);
-    procedure->addWidget(m_cmbObjObject, 2, 1);
-    procedure->setColumnStretch(1, 1);
+    m_lblObjPackage = LayOutProcedureBoxes(m_pnlProcedure, m_cmbObjSchema, m_cmbObjPackage, m_cmbObjObject);
     object->addWidget(m_pnlProcedure);
 
     m_pnlRemoto = new QWidget(pnlObject);

@@ -17,6 +17,10 @@ class TqzDropDownComboBox;
 class TqzRadioButton;
 class TqzStrEdit;
 
+// Lays out a procedure's schema, package and object boxes under their captions, one a row, in
+// the panel; returns the package's caption, which is shown only with the package box.
+QLabel* LayOutProcedureBoxes(QWidget* panel, QWidget* schema, QWidget* package, QWidget* object);
+
 class TqzJobActionPanel : public QObject
 {
 public:

@@ -26,29 +26,13 @@ TqzJobRunTimePanel::TqzJobRunTimePanel(QWidget* parent, const Layout& layout, in
         grid->addWidget(label, row, 0);
         grid->addWidget(target, row++, 1);
     };
-    // A schema and an object box in a group; more rows may follow.
-    const auto group = [&](QGroupBox*& box, const QString& caption, const char* name,
-                           TqzDropDownComboBox*& schema, const char* schemaName, TqzDropDownComboBox*& object,
+    const auto group = [&](const QString& caption, const char* name, const char* schemaName,
                            const char* objectName) {
-        box = new QGroupBox(caption, m_grpRunTime);
-        box->setObjectName(QString::fromLatin1(name));
-        const auto combo = [&](const char* comboName) {
-            auto* c = new TqzDropDownComboBox(box);
-            track(c);
-            c->setObjectName(QString::fromLatin1(comboName));
-            c->SetEditable(true);
-            c->SetCharCase(TEditCharCase::ecUpperCase);
-            return c;
-        };
-        schema = combo(schemaName);
-        object = combo(objectName);
-        auto* pair = new QGridLayout(box);
-        pair->addWidget(new QLabel(QStringLiteral("スキーマ"), box), 0, 0);
-        pair->addWidget(schema, 0, 1);
-        pair->addWidget(new QLabel(QStringLiteral("オブジェクト"), box), 1, 0);
-        pair->addWidget(object, 1, 1);
-        pair->setColumnStretch(1, 1);
-        return pair;
+        auto* box = new TqzSchemaObjectGroup(caption, name, schemaName, objectName,
+                                             TqzSchemaObjectGroup::Layout::Column, m_grpRunTime);
+        track(box->cmbSchema());
+        track(box->cmbObject());
+        return box;
     };
 
     m_cmbRunTimeType = new TqzComboBox(m_grpRunTime);
@@ -69,22 +53,19 @@ TqzJobRunTimePanel::TqzJobRunTimePanel(QWidget* parent, const Layout& layout, in
     field(m_lblEdDate, QStringLiteral("期限日"), m_txtEdDate, "txtEdDate");
     field(m_lblCond, QStringLiteral("条件"), m_txtCond, "txtCond");
 
-    QGridLayout* que = group(m_grpQue, QStringLiteral("キュー"), "grpQue", m_cmbQueSchema, "cmbQueSchema",
-                             m_cmbQueObject, "cmbQueObject");
+    m_grpQue = group(QStringLiteral("キュー"), "grpQue", "cmbQueSchema", "cmbQueObject");
     m_cmbAgent = new TqzDropDownComboBox(m_grpQue);
     track(m_cmbAgent);
     m_cmbAgent->setObjectName(QStringLiteral("cmbAgent"));
     m_cmbAgent->SetEditable(true);
     m_cmbAgent->SetCharCase(TEditCharCase::ecUpperCase);
-    que->addWidget(new QLabel(QStringLiteral("エージェント"), m_grpQue), 2, 0);
-    que->addWidget(m_cmbAgent, 2, 1);
+    m_grpQue->AddRow(QStringLiteral("エージェント"), m_cmbAgent);
     grid->addWidget(m_grpQue, row++, 0, 1, 2);
-    group(m_grpFileWatcher, QStringLiteral("ファイル・ウォッチャ"), "grpFileWatcher", m_cmbFilSchema,
-          "cmbFilSchema", m_cmbFilObject, "cmbFilObject");
+    m_grpFileWatcher =
+        group(QStringLiteral("ファイル・ウォッチャ"), "grpFileWatcher", "cmbFilSchema", "cmbFilObject");
     grid->addWidget(m_grpFileWatcher, row++, 0, 1, 2);
     if (layout.WithSchedule) {
-        group(m_grpSchedule, QStringLiteral("スケジュール"), "grpSchedule", m_cmbSchSchema, "cmbSchSchema",
-              m_cmbSchObject, "cmbSchObject");
+        m_grpSchedule = group(QStringLiteral("スケジュール"), "grpSchedule", "cmbSchSchema", "cmbSchObject");
         grid->addWidget(m_grpSchedule, row++, 0, 1, 2);
     }
     grid->setColumnStretch(1, 1);
@@ -113,21 +94,21 @@ void TqzJobRunTimePanel::ClearHidden(const TqzRunTimeFields& f)
     if (!f.Condition)
         m_txtCond->clear();
     if (!f.Queue)
-        for (TqzComboBox* box : {m_cmbQueSchema, m_cmbQueObject, m_cmbAgent})
+        for (TqzComboBox* box : {cmbQueSchema(), cmbQueObject(), m_cmbAgent})
             box->setCurrentText(QString());
     if (!f.FileWatcher)
-        for (TqzComboBox* box : {m_cmbFilSchema, m_cmbFilObject})
+        for (TqzComboBox* box : {cmbFilSchema(), cmbFilObject()})
             box->setCurrentText(QString());
     if (m_grpSchedule && !f.Schedule)
-        for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject})
+        for (TqzComboBox* box : {cmbSchSchema(), cmbSchObject()})
             box->setCurrentText(QString());
 }
 
 QList<QWidget*> TqzJobRunTimePanel::TrackedControls() const
 {
     QList<QWidget*> controls{m_cmbRunTimeType, m_txtRepeat,    m_txtStDate, m_txtEdDate,    m_txtCond,
-                             m_cmbQueSchema,   m_cmbQueObject, m_cmbAgent,  m_cmbFilSchema, m_cmbFilObject};
+                             cmbQueSchema(),   cmbQueObject(), m_cmbAgent,  cmbFilSchema(), cmbFilObject()};
     if (m_grpSchedule)
-        controls << m_cmbSchSchema << m_cmbSchObject;
+        controls << cmbSchSchema() << cmbSchObject();
     return controls;
 }

@@ -6,13 +6,13 @@
 
 #include "scheduler/qzjob.h"
 #include "scheduler/windows/qzjobshared.h"
+#include "scheduler/windows/schemaobjectgroup.h"
 
 #include <QList>
 #include <QObject>
 
 #include <functional>
 
-class QGroupBox;
 class QLabel;
 class QWidget;
 class TqzComboBox;
@@ -50,15 +50,16 @@ public:
     TqzStrEdit* txtEdDate() const { return m_txtEdDate; }
     TqzStrEdit* txtCond() const { return m_txtCond; }
     QGroupBox* grpQue() const { return m_grpQue; }
-    TqzDropDownComboBox* cmbQueSchema() const { return m_cmbQueSchema; }
-    TqzDropDownComboBox* cmbQueObject() const { return m_cmbQueObject; }
+    TqzDropDownComboBox* cmbQueSchema() const { return m_grpQue->cmbSchema(); }
+    TqzDropDownComboBox* cmbQueObject() const { return m_grpQue->cmbObject(); }
     TqzDropDownComboBox* cmbAgent() const { return m_cmbAgent; }
     QGroupBox* grpFileWatcher() const { return m_grpFileWatcher; }
-    TqzDropDownComboBox* cmbFilSchema() const { return m_cmbFilSchema; }
-    TqzDropDownComboBox* cmbFilObject() const { return m_cmbFilObject; }
+    TqzDropDownComboBox* cmbFilSchema() const { return m_grpFileWatcher->cmbSchema(); }
+    TqzDropDownComboBox* cmbFilObject() const { return m_grpFileWatcher->cmbObject(); }
     QGroupBox* grpSchedule() const { return m_grpSchedule; }
-    TqzDropDownComboBox* cmbSchSchema() const { return m_cmbSchSchema; }
-    TqzDropDownComboBox* cmbSchObject() const { return m_cmbSchObject; }
+    // Null without the schedule group.
+    TqzDropDownComboBox* cmbSchSchema() const { return m_grpSchedule ? m_grpSchedule->cmbSchema() : nullptr; }
+    TqzDropDownComboBox* cmbSchObject() const { return m_grpSchedule ? m_grpSchedule->cmbObject() : nullptr; }
 
 private:
     QGroupBox* m_grpRunTime = nullptr;
@@ -71,14 +72,8 @@ private:
     TqzStrEdit* m_txtEdDate = nullptr;
     QLabel* m_lblCond = nullptr;
     TqzStrEdit* m_txtCond = nullptr;
-    QGroupBox* m_grpQue = nullptr;
-    TqzDropDownComboBox* m_cmbQueSchema = nullptr;
-    TqzDropDownComboBox* m_cmbQueObject = nullptr;
+    TqzSchemaObjectGroup* m_grpQue = nullptr;
     TqzDropDownComboBox* m_cmbAgent = nullptr;
-    QGroupBox* m_grpFileWatcher = nullptr;
-    TqzDropDownComboBox* m_cmbFilSchema = nullptr;
-    TqzDropDownComboBox* m_cmbFilObject = nullptr;
-    QGroupBox* m_grpSchedule = nullptr;
-    TqzDropDownComboBox* m_cmbSchSchema = nullptr;
-    TqzDropDownComboBox* m_cmbSchObject = nullptr;
+    TqzSchemaObjectGroup* m_grpFileWatcher = nullptr;
+    TqzSchemaObjectGroup* m_grpSchedule = nullptr;
 };
