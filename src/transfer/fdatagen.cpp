@@ -15,14 +15,13 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "transfer/datagenloader.h"
+#include "transfer/datagenrulepages.h"
 #include "transfer/datagenrun.h"
 #include "transfer/datagensettings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
@@ -36,13 +35,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -112,29 +109,11 @@ QPointer<TfrmDataGenerate> g_current;
 
 enum ListColumn { lcName = 0, lcType = 1, lcNotNull = 2, lcRule = 3, lcParam = 4 };
 
-double NumberOfEdit(const QLineEdit* edit)
-{
-    bool ok = false;
-    const double value = edit->text().trimmed().toDouble(&ok);
-    return ok ? value : 0;
-}
-
 int IntOfEdit(const QLineEdit* edit)
 {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-QLineEdit* NumberEdit(QWidget* parent, const char* name, int maxLength, bool digitsOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(digitsOnly ? QStringLiteral("-?[0-9]*") : QStringLiteral("-?[0-9]*\\.?[0-9]*")),
-        edit));
-    return edit;
 }
 
 // A name read from the dictionary or the settings keeps its case in an upper-case box.
@@ -149,16 +128,12 @@ void SetNameText(QComboBox* box, const QString& text)
         upper->SetCharCase(charCase);
 }
 
-QStringList LinesOf(const QPlainTextEdit* edit)
-{
-    const QString text = edit->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
-TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner)
+TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner, const QString& schema, const QString& table)
     : TqzForm(&owner, kSizeKey)
+    , m_schema(schema)
+    , m_table(table)
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("データ生成ツール"));
@@ -207,11 +182,11 @@ void TfrmDataGenerate::buildControls()
     button(m_btnTest, "btnTest", "テスト(&T)", 43);
     button(m_btnExit, "btnExit", "終了(&X)", 42);
     tolMain->addSeparator();
-    m_cmbSchema = new QLineEdit(tolMain);
-    m_cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
-    m_txtName = new QLineEdit(tolMain);
-    m_txtName->setObjectName(QStringLiteral("txtName"));
-    for (QLineEdit* edit : {m_cmbSchema, m_txtName}) {
+    auto* cmbSchema = new QLineEdit(m_schema, tolMain);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    auto* txtName = new QLineEdit(m_table, tolMain);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    for (QLineEdit* edit : {cmbSchema, txtName}) {
         edit->setReadOnly(true);
         edit->setMinimumWidth(150);
     }
@@ -221,8 +196,8 @@ void TfrmDataGenerate::buildControls()
         tolMain->addWidget(label);
         tolMain->addWidget(box);
     };
-    labelled("スキーマ", m_cmbSchema);
-    labelled("名前", m_txtName);
+    labelled("スキーマ", cmbSchema);
+    labelled("名前", txtName);
     layout->addWidget(tolMain);
 
     m_pagMain = new QTabWidget(this);
@@ -246,11 +221,11 @@ void TfrmDataGenerate::buildControls()
             if (b && m_fraData->tolLeft()->widgetForAction(action) == b)
                 action->setVisible(false);
     m_fraData->hide();
-    m_stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), m_tabLog);
-    m_stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
+    auto* stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), m_tabLog);
+    stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
     logLayout->addWidget(m_txtLog, 1);
     logLayout->addWidget(m_fraData, 1);
-    logLayout->addWidget(m_stsDatagen);
+    logLayout->addWidget(stsDatagen);
     m_pagMain->addTab(m_tabLog, QStringLiteral(" 結果"));
     layout->addWidget(m_pagMain, 1);
 
@@ -271,7 +246,7 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     m_rdoNormal->setObjectName(QStringLiteral("rdoNormal"));
     m_rdoNormal->setChecked(true);
     auto* lblCount = new QLabel(QStringLiteral("作成件数"), group);
-    m_txtCount = NumberEdit(group, "txtCount", 9, true);
+    m_txtCount = DataGenNumberEdit(group, "txtCount", 9, true);
     m_rdoMaster = new QRadioButton(QStringLiteral("親テーブルのデータに従属するデータを作成"), group);
     m_rdoMaster->setObjectName(QStringLiteral("rdoMaster"));
     auto* lblMaster = new QLabel(QStringLiteral("親テーブル名"), group);
@@ -296,8 +271,8 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     m_cmbMasterSchema = masterSchema;
     m_cmbMasterTable = masterTable;
     auto* lblChildren = new QLabel(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), group);
-    m_txtCountFrom = NumberEdit(group, "txtCountFrom", 9, true);
-    m_txtCountTo = NumberEdit(group, "txtCountTo", 9, true);
+    m_txtCountFrom = DataGenNumberEdit(group, "txtCountFrom", 9, true);
+    m_txtCountTo = DataGenNumberEdit(group, "txtCountTo", 9, true);
     auto* lblTilde = new QLabel(QStringLiteral("～"), group);
     m_rdoUpdate =
         new QRadioButton(QStringLiteral("既存データのUPDATE(※主キーのないテーブルには行えません)"), group);
@@ -407,204 +382,64 @@ QWidget* TfrmDataGenerate::buildRulePanel()
 
     m_pagSetType = new QStackedWidget(panel);
     m_pagSetType->setObjectName(QStringLiteral("pagSetType"));
-    const auto page = [this](QWidget*& target, const char* name) {
-        target = new QWidget;
-        target->setObjectName(QString::fromLatin1(name));
-        m_pagSetType->addWidget(target);
-        return target;
-    };
-    page(m_tabNone, "tabNone");
-
-    auto* number = new QGridLayout(page(m_tabNumber, "tabNumber"));
-    m_txtNumFrom = NumberEdit(m_tabNumber, "txtNumFrom", 18, false);
-    m_txtNumTo = NumberEdit(m_tabNumber, "txtNumTo", 18, false);
-    m_txtMarume = NumberEdit(m_tabNumber, "txtMarume", 18, false);
-    m_lblMarume = new QLabel(QStringLiteral("丸め単位"), m_tabNumber);
-    m_chkZeros = new QCheckBox(QStringLiteral("全桁埋める ( 前ゼロを追加 )"), m_tabNumber);
-    m_chkZeros->setObjectName(QStringLiteral("chkZeros"));
-    m_chkPrefix = new QCheckBox(QStringLiteral("接頭句をつける"), m_tabNumber);
-    m_chkPrefix->setObjectName(QStringLiteral("chkPrefix"));
-    m_txtPrefix = new QLineEdit(m_tabNumber);
-    m_txtPrefix->setObjectName(QStringLiteral("txtPrefix"));
-    number->addWidget(new QLabel(QStringLiteral("値範囲"), m_tabNumber), 0, 0);
-    number->addWidget(m_txtNumFrom, 0, 1);
-    number->addWidget(new QLabel(QStringLiteral("～"), m_tabNumber), 0, 2);
-    number->addWidget(m_txtNumTo, 0, 3);
-    number->addWidget(m_lblMarume, 1, 0);
-    number->addWidget(m_txtMarume, 1, 1);
-    number->addWidget(m_chkZeros, 2, 0, 1, 4);
-    number->addWidget(m_chkPrefix, 3, 0, 1, 2);
-    number->addWidget(m_txtPrefix, 3, 2, 1, 2);
-    number->setRowStretch(4, 1);
-
-    auto* date = new QGridLayout(page(m_tabDate, "tabDate"));
-    m_dtpDateFrom = new QDateTimeEdit(QDateTime::currentDateTime(), m_tabDate);
-    m_dtpDateFrom->setObjectName(QStringLiteral("dtpDateFrom"));
-    m_dtpDateTo = new QDateTimeEdit(QDateTime::currentDateTime(), m_tabDate);
-    m_dtpDateTo->setObjectName(QStringLiteral("dtpDateTo"));
-    for (QDateTimeEdit* d : {m_dtpDateFrom, m_dtpDateTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
+    m_strPage = new TDataGenStringPage;
+    m_templatePage = new TDataGenTemplatePage;
+    m_linkPage = new TDataGenLinkPage(m_schema);
+    m_parentPage = new TDataGenParentPage;
+    m_rulePages = {new TDataGenRulePage("tabNone"),
+                   new TDataGenNumberPage,
+                   new TDataGenDatePage,
+                   m_strPage,
+                   new TDataGenChoicePage,
+                   new TDataGenFixedPage,
+                   m_templatePage,
+                   m_linkPage,
+                   m_parentPage};
+    for (TDataGenRulePage* page : m_rulePages) {
+        m_pagSetType->addWidget(page);
+        connect(page, &TDataGenRulePage::Edited, this, [this] { OnChange(); });
+        connect(page, &TDataGenRulePage::ValueChanged, this, [this] { StoreColumnRule(); });
     }
-    m_cmbDateType = new QComboBox(m_tabDate);
-    m_cmbDateType->setObjectName(QStringLiteral("cmbDateType"));
-    m_cmbDateType->addItems(DataGenDateKinds());
-    date->addWidget(new QLabel(QStringLiteral("値範囲"), m_tabDate), 0, 0);
-    date->addWidget(m_dtpDateFrom, 0, 1);
-    date->addWidget(new QLabel(QStringLiteral("～"), m_tabDate), 0, 2);
-    date->addWidget(m_dtpDateTo, 0, 3);
-    date->addWidget(new QLabel(QStringLiteral("設定内容"), m_tabDate), 1, 0);
-    date->addWidget(m_cmbDateType, 1, 1, 1, 3);
-    date->setRowStretch(2, 1);
-
-    auto* str = new QGridLayout(page(m_tabStr, "tabStr"));
-    m_cmbStrType = new QComboBox(m_tabStr);
-    m_cmbStrType->setObjectName(QStringLiteral("cmbStrType"));
-    m_cmbStrType->addItems(DataGenStringKinds());
-    m_chkStrFull = new QCheckBox(QStringLiteral("全桁埋める"), m_tabStr);
-    m_chkStrFull->setObjectName(QStringLiteral("chkStrFull"));
-    m_lblStrDigit = new QLabel(QStringLiteral("最大桁数"), m_tabStr);
-    m_txtStrDigit = NumberEdit(m_tabStr, "txtStrDigit", 9, true);
-    str->addWidget(new QLabel(QStringLiteral("設定内容"), m_tabStr), 0, 0);
-    str->addWidget(m_cmbStrType, 0, 1);
-    str->addWidget(m_chkStrFull, 1, 1);
-    str->addWidget(m_lblStrDigit, 2, 0);
-    str->addWidget(m_txtStrDigit, 2, 1);
-    str->setRowStretch(3, 1);
-
-    auto* in = new QVBoxLayout(page(m_tabIn, "tabIn"));
-    in->addWidget(new QLabel(QStringLiteral("項目にセットする値の一覧を作成して下さい。"), m_tabIn));
-    m_grdIn = new QTableWidget(1, 1, m_tabIn);
-    m_grdIn->setObjectName(QStringLiteral("grdIn"));
-    m_grdIn->horizontalHeader()->hide();
-    m_grdIn->horizontalHeader()->setStretchLastSection(true);
-    m_grdIn->verticalHeader()->setDefaultSectionSize(18);
-    in->addWidget(m_grdIn, 1);
-
-    auto* variable = new QVBoxLayout(page(m_tabVariable, "tabVariable"));
-    variable->addWidget(
-        new QLabel(QStringLiteral("固定値・SELECT文・FUNCTION名を入力して下さい。"), m_tabVariable));
-    variable->addWidget(new QLabel(
-        QStringLiteral(
-            "※１ 文字型の固定値を指定する場合は、値をシングルクォーテーション(')で囲む必要があります"),
-        m_tabVariable));
-    variable->addWidget(new QLabel(
-        QStringLiteral("※２ SELECT 文を指定する場合は、文を ( ) で囲む必要があります。"), m_tabVariable));
-    m_txtVariable = new QPlainTextEdit(m_tabVariable);
-    m_txtVariable->setObjectName(QStringLiteral("txtVariable"));
-    variable->addWidget(m_txtVariable, 1);
-
-    auto* tmpl = new QGridLayout(page(m_tabTemplate, "tabTemplate"));
-    m_cmbTemplate1 = new QComboBox(m_tabTemplate);
-    m_cmbTemplate1->setObjectName(QStringLiteral("cmbTemplate1"));
-    m_cmbTemplate2 = new QComboBox(m_tabTemplate);
-    m_cmbTemplate2->setObjectName(QStringLiteral("cmbTemplate2"));
-    m_txtTemplateSep = new QLineEdit(m_tabTemplate);
-    m_txtTemplateSep->setObjectName(QStringLiteral("txtTemplateSep"));
-    tmpl->addWidget(new QLabel(QStringLiteral("テンプレート1"), m_tabTemplate), 0, 0);
-    tmpl->addWidget(m_cmbTemplate1, 0, 1);
-    tmpl->addWidget(new QLabel(QStringLiteral("テンプレート2"), m_tabTemplate), 1, 0);
-    tmpl->addWidget(m_cmbTemplate2, 1, 1);
-    tmpl->addWidget(new QLabel(QStringLiteral("区切り文字"), m_tabTemplate), 2, 0);
-    tmpl->addWidget(m_txtTemplateSep, 2, 1);
-    tmpl->setRowStretch(3, 1);
-
-    auto* link = new QGridLayout(page(m_tabLinkColumn, "tabLinkColumn"));
-    auto* linkOwner = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkOwner->setObjectName(QStringLiteral("cmbLinkOwner"));
-    auto* linkTable = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkTable->setObjectName(QStringLiteral("cmbLinkTable"));
-    auto* linkColumn = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkColumn->setObjectName(QStringLiteral("cmbLinkColumn"));
-    for (TqzDropDownComboBox* box : {linkOwner, linkTable, linkColumn}) {
-        box->SetEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setMinimumWidth(150);
-    }
+    TqzDropDownComboBox* linkOwner = m_linkPage->cmbLinkOwner();
+    TqzDropDownComboBox* linkTable = m_linkPage->cmbLinkTable();
+    TqzDropDownComboBox* linkColumn = m_linkPage->cmbLinkColumn();
     linkOwner->OnDropDown = [this, linkOwner] {
         RunCommand(this, [this, linkOwner] { FillDropDown(linkOwner, Users()); });
     };
-    linkTable->OnDropDown = [this, linkTable] {
-        RunCommand(this, [this, linkTable] {
-            FillDropDown(linkTable, Objects(m_cmbLinkOwner->currentText(),
+    linkTable->OnDropDown = [this, linkOwner, linkTable] {
+        RunCommand(this, [this, linkOwner, linkTable] {
+            FillDropDown(linkTable, Objects(linkOwner->currentText(),
                                             {QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
         });
     };
-    linkColumn->OnDropDown = [this, linkColumn] {
-        RunCommand(this, [this, linkColumn] {
+    linkColumn->OnDropDown = [this, linkOwner, linkTable, linkColumn] {
+        RunCommand(this, [this, linkOwner, linkTable, linkColumn] {
             QStringList names;
             TfrmObject* owner = Owner();
             for (const TDataGenColumnRow& row :
-                 LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000,
-                                    m_cmbLinkOwner->currentText(), m_cmbLinkTable->currentText(), QString()))
+                 LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, linkOwner->currentText(),
+                                    linkTable->currentText(), QString()))
                 names << row.Column.ColumnName;
             FillDropDown(linkColumn, names);
             StoreColumnRule();
         });
     };
-    m_cmbLinkOwner = linkOwner;
-    m_cmbLinkTable = linkTable;
-    m_cmbLinkColumn = linkColumn;
-    link->addWidget(new QLabel(QStringLiteral("リンクテーブル名"), m_tabLinkColumn), 0, 0);
-    link->addWidget(m_cmbLinkOwner, 0, 1);
-    link->addWidget(m_cmbLinkTable, 0, 2);
-    link->addWidget(new QLabel(QStringLiteral("項目名"), m_tabLinkColumn), 1, 0);
-    link->addWidget(m_cmbLinkColumn, 1, 1);
-    link->setRowStretch(2, 1);
-
-    auto* master = new QGridLayout(page(m_tabMasterColumn, "tabMasterColumn"));
-    m_cmbColumn = new QComboBox(m_tabMasterColumn);
-    m_cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
-    m_cmbColumn->setMinimumWidth(150);
-    master->addWidget(new QLabel(QStringLiteral("項目名"), m_tabMasterColumn), 0, 0);
-    master->addWidget(m_cmbColumn, 0, 1);
-    master->setRowStretch(1, 1);
     layout->addWidget(m_pagSetType, 1);
 
     connect(m_cmbSetType, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { cmbSetTypeSelect(); }); });
     connect(m_updNull, &QSpinBox::valueChanged, this, [this] { StoreColumnRule(); });
-    for (QLineEdit* edit : {m_txtNumFrom, m_txtNumTo, m_txtMarume, m_txtPrefix, m_txtTemplateSep})
-        connect(edit, &QLineEdit::textChanged, this, [this] { OnChange(); });
-    for (QCheckBox* check : {m_chkZeros, m_chkPrefix, m_chkStrFull})
-        connect(check, &QCheckBox::toggled, this, [this] { OnChange(); });
-    for (QDateTimeEdit* d : {m_dtpDateFrom, m_dtpDateTo})
-        connect(d, &QDateTimeEdit::dateTimeChanged, this, [this] { OnChange(); });
-    for (QComboBox* box : {m_cmbTemplate1, m_cmbTemplate2, m_cmbColumn, m_cmbStrType})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { OnChange(); });
-    for (QComboBox* box : {m_cmbLinkOwner, m_cmbLinkTable, m_cmbLinkColumn})
-        connect(box, &QComboBox::editTextChanged, this, [this] { OnChange(); });
-    connect(m_cmbDateType, &QComboBox::activated, this, [this] { StoreColumnRule(); });
-    connect(m_txtVariable, &QPlainTextEdit::textChanged, this, [this] { OnChange(); });
-    connect(m_txtStrDigit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text == QLatin1String("0")) {
-            m_txtStrDigit->clear();
-            return;
-        }
-        StoreColumnRule();
-    });
-    connect(m_grdIn, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_changing)
-            return;
-        if (item->row() == m_grdIn->rowCount() - 1 && !item->text().isEmpty())
-            m_grdIn->setRowCount(m_grdIn->rowCount() + 1);
-        StoreColumnRule();
-    });
     return panel;
 }
 
 void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName)
 {
-    TfrmDataGenerate window(AOwner);
+    TfrmDataGenerate window(AOwner, Schema, ObjectName);
     window.SetOwnerForm(&AOwner);
-    window.m_schema = Schema;
-    window.m_table = ObjectName;
     window.m_fraData->qryData().setConnection(AOwner.dbsMain());
     window.m_fraData->qryLob().setConnection(AOwner.dbsMain());
     window.m_fraData->qryData().setRowsetSize(100);
-    window.m_cmbSchema->setText(Schema);
     SetNameText(window.m_cmbMasterSchema, Schema);
-    window.m_txtName->setText(ObjectName);
     window.m_pagMain->setCurrentWidget(window.m_tabOption);
     window.LoadColumns();
     g_current = &window;
@@ -679,17 +514,12 @@ void TfrmDataGenerate::LoadColumns()
         m_rdoMaster->setChecked(true);
         FillParentColumns();
     }
-    const QStringList lists = DataGenWordLists(DataDir);
-    for (QComboBox* box : {m_cmbTemplate1, m_cmbTemplate2}) {
-        box->clear();
-        box->addItem(QString());
-        box->addItems(lists);
-    }
+    m_templatePage->SetWordLists(DataGenWordLists(DataDir));
 }
 
 void TfrmDataGenerate::FillParentColumns()
 {
-    m_cmbColumn->clear();
+    m_parentPage->cmbColumn()->clear();
     TfrmObject* owner = Owner();
     const QString schema = m_cmbMasterSchema->currentText();
     const QString table = m_cmbMasterTable->currentText();
@@ -698,7 +528,7 @@ void TfrmDataGenerate::FillParentColumns()
     const QList<TDataGenColumnRow> rows =
         LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, schema, table, QString());
     for (const TDataGenColumnRow& row : rows)
-        m_cmbColumn->addItem(row.Column.ColumnName);
+        m_parentPage->cmbColumn()->addItem(row.Column.ColumnName);
 }
 
 QStringList TfrmDataGenerate::Users() const
@@ -804,8 +634,8 @@ void TfrmDataGenerate::LoadSettings()
     }
     if (!read) {
         QStringList parentColumns;
-        for (int i = 0; i < m_cmbColumn->count(); ++i)
-            parentColumns << m_cmbColumn->itemText(i);
+        for (int i = 0; i < m_parentPage->cmbColumn()->count(); ++i)
+            parentColumns << m_parentPage->cmbColumn()->itemText(i);
         SetDefaultRules(m_columns, m_keys, m_rdoMaster->isChecked(), parentColumns,
                         QDateTime::currentDateTime());
     }
@@ -871,29 +701,8 @@ void TfrmDataGenerate::lstColumnSelectItem()
 void TfrmDataGenerate::LoadRulePanel()
 {
     m_changing = true;
-    const QSignalBlocker blockGrid(m_grdIn);
-    m_txtNumFrom->clear();
-    m_txtNumTo->clear();
-    m_txtMarume->clear();
-    m_chkZeros->setChecked(false);
-    m_chkStrFull->setChecked(false);
-    m_chkPrefix->setChecked(false);
-    m_txtPrefix->clear();
-    m_txtStrDigit->clear();
-    m_cmbStrType->setCurrentIndex(0);
-    m_cmbDateType->setCurrentIndex(0);
-    m_dtpDateFrom->setDate(QDate::currentDate());
-    m_dtpDateTo->setDate(QDate::currentDate());
-    m_grdIn->clearContents();
-    m_grdIn->setRowCount(1);
-    m_txtVariable->clear();
-    m_cmbTemplate1->setCurrentIndex(-1);
-    m_cmbTemplate2->setCurrentIndex(-1);
-    m_txtTemplateSep->clear();
-    m_cmbLinkOwner->setEditText(QString());
-    m_cmbLinkTable->setEditText(QString());
-    m_cmbLinkColumn->setEditText(QString());
-    m_cmbColumn->setCurrentIndex(-1);
+    for (TDataGenRulePage* page : m_rulePages)
+        page->Clear();
     const int record = SelectedRecord();
     if (record < 0 || record >= m_columns.size()) {
         m_cmbSetType->setCurrentIndex(-1);
@@ -902,111 +711,27 @@ void TfrmDataGenerate::LoadRulePanel()
     } else {
         const TDataGenColumn& c = m_columns.at(record);
         m_cmbSetType->setCurrentIndex(m_cmbSetType->findText(DataGenRuleName(c.SetType)));
-        switch (c.SetType) {
-        case dgSequence:
-        case dgRandomNumber:
-            m_txtNumFrom->setText(DataGenNumberText(c.NumFrom));
-            m_txtNumTo->setText(DataGenNumberText(c.NumTo));
-            m_txtMarume->setText(DataGenNumberText(c.Marume));
-            m_chkPrefix->setChecked(c.FlgPrefix);
-            if (c.FlgPrefix)
-                m_txtPrefix->setText(c.StrPrefix);
-            m_chkZeros->setChecked(c.StrFull);
-            m_chkZeros->setEnabled(!c.IsNumberType());
-            break;
-        case dgDateSequence:
-        case dgRandomDate:
-            m_cmbDateType->setCurrentIndex(c.SetType == dgDateSequence ? 1 : c.DateType);
-            if (c.DateFrom.isValid())
-                m_dtpDateFrom->setDateTime(c.DateFrom);
-            if (c.DateTo.isValid())
-                m_dtpDateTo->setDateTime(c.DateTo);
-            break;
-        case dgRandomString:
-            m_cmbStrType->setCurrentIndex(c.StrType);
-            m_chkStrFull->setChecked(c.StrFull);
-            m_txtStrDigit->setText(c.StrDigit);
-            break;
-        case dgChoice:
-            m_grdIn->setRowCount(static_cast<int>(c.Variable.size()) + 1);
-            for (int i = 0; i < c.Variable.size(); ++i)
-                m_grdIn->setItem(i, 0, new QTableWidgetItem(c.Variable.at(i)));
-            break;
-        case dgFixed:
-            m_txtVariable->setPlainText(c.Variable.join(QLatin1Char('\n')));
-            break;
-        case dgTemplate:
-            m_cmbTemplate1->setCurrentIndex(m_cmbTemplate1->findText(c.Temp1));
-            m_cmbTemplate2->setCurrentIndex(m_cmbTemplate2->findText(c.Temp2));
-            m_txtTemplateSep->setText(c.TempSep);
-            break;
-        case dgLinkTable:
-            m_cmbLinkOwner->setEditText(c.LinkOwner.isEmpty() ? m_schema : c.LinkOwner);
-            m_cmbLinkTable->setEditText(c.LinkTable);
-            m_cmbLinkColumn->setEditText(c.LinkColumn);
-            break;
-        case dgParent:
-            m_cmbColumn->setCurrentIndex(m_cmbColumn->findText(c.LinkColumn));
-            break;
-        default:
-            break;
-        }
+        RulePage(c.SetType)->Load(c);
         m_updNull->setValue(c.NullPar);
     }
     cmbSetTypeSelect();
     m_changing = false;
 }
 
+TDataGenRulePage* TfrmDataGenerate::RulePage(int rule) const
+{
+    for (TDataGenRulePage* page : m_rulePages)
+        if (page->Holds(rule))
+            return page;
+    return m_rulePages.first();
+}
+
 void TfrmDataGenerate::cmbSetTypeSelect()
 {
     const int rule = DataGenRuleOfName(m_cmbSetType->currentText());
-    QWidget* page = m_tabNone;
-    bool nullAllowed = true;
-    switch (rule) {
-    case dgSequence:
-    case dgRandomNumber:
-        page = m_tabNumber;
-        m_txtNumTo->setEnabled(rule == dgRandomNumber);
-        m_lblMarume->setText(rule == dgSequence ? QStringLiteral("増分値") : QStringLiteral("丸め単位"));
-        break;
-    case dgDateSequence:
-        page = m_tabDate;
-        m_cmbDateType->setCurrentIndex(1);
-        m_cmbDateType->setEnabled(false);
-        m_dtpDateTo->hide();
-        break;
-    case dgRandomDate:
-        page = m_tabDate;
-        m_cmbDateType->setEnabled(true);
-        m_dtpDateTo->show();
-        break;
-    case dgRandomString:
-        page = m_tabStr;
-        if (m_cmbStrType->currentIndex() < 0)
-            m_cmbStrType->setCurrentIndex(0);
-        break;
-    case dgChoice:
-        page = m_tabIn;
-        break;
-    case dgFixed:
-        page = m_tabVariable;
-        nullAllowed = false;
-        break;
-    case dgTemplate:
-        page = m_tabTemplate;
-        break;
-    case dgLinkTable:
-        page = m_tabLinkColumn;
-        if (m_cmbLinkOwner->currentText().isEmpty())
-            m_cmbLinkOwner->setEditText(m_schema);
-        break;
-    case dgParent:
-        page = m_tabMasterColumn;
-        break;
-    default:
-        nullAllowed = false;
-        break;
-    }
+    TDataGenRulePage* page = RulePage(rule);
+    page->Select(rule);
+    const bool nullAllowed = page != m_rulePages.first() && rule != dgFixed;
     m_pagSetType->setCurrentWidget(page);
     const int record = SelectedRecord();
     const bool notNull = record >= 0 && record < m_columns.size() && m_columns.at(record).NotNull;
@@ -1018,17 +743,8 @@ void TfrmDataGenerate::cmbSetTypeSelect()
     }
     m_lblNull->setEnabled(nullAllowed && !notNull);
     m_updNull->setEnabled(nullAllowed && !notNull);
-    const bool full = m_chkStrFull->isChecked();
-    const bool kindWithDigits = m_cmbStrType->currentIndex() >= 0 && m_cmbStrType->currentIndex() <= 3;
-    m_lblStrDigit->setEnabled(!full);
-    m_txtStrDigit->setEnabled(!full);
-    m_lblStrDigit->setVisible(kindWithDigits);
-    m_txtStrDigit->setVisible(kindWithDigits);
-    m_txtPrefix->setEnabled(m_chkPrefix->isChecked());
-    if (!m_txtStrDigit->isEnabled())
-        m_txtStrDigit->clear();
-    if (!m_txtPrefix->isEnabled())
-        m_txtPrefix->clear();
+    for (TDataGenRulePage* p : m_rulePages)
+        p->Follow(true);
     StoreColumnRule();
 }
 
@@ -1036,11 +752,8 @@ void TfrmDataGenerate::OnChange()
 {
     if (m_changing)
         return;
-    if (m_chkStrFull->isChecked())
-        m_txtStrDigit->clear();
-    m_lblStrDigit->setEnabled(!m_chkStrFull->isChecked());
-    m_txtStrDigit->setEnabled(!m_chkStrFull->isChecked());
-    m_txtPrefix->setEnabled(m_chkPrefix->isChecked());
+    for (TDataGenRulePage* page : m_rulePages)
+        page->Follow(false);
     StoreColumnRule();
 }
 
@@ -1057,56 +770,7 @@ void TfrmDataGenerate::StoreColumnRule()
     const QString name = m_cmbSetType->currentIndex() >= 0 ? m_cmbSetType->currentText() : QString();
     const int rule = DataGenRuleOfName(name);
     c.SetType = rule < 0 ? dgNone : rule;
-    switch (c.SetType) {
-    case dgSequence:
-    case dgRandomNumber:
-        c.NumFrom = NumberOfEdit(m_txtNumFrom);
-        c.NumTo = NumberOfEdit(m_txtNumTo);
-        c.Marume = NumberOfEdit(m_txtMarume);
-        c.StrFull = m_chkZeros->isChecked();
-        c.FlgPrefix = m_chkPrefix->isChecked();
-        c.StrPrefix = m_txtPrefix->text();
-        m_chkZeros->setEnabled(!c.IsNumberType());
-        break;
-    case dgRandomString:
-        c.StrType = m_cmbStrType->currentIndex();
-        c.StrFull = m_chkStrFull->isChecked();
-        c.StrDigit = m_txtStrDigit->text();
-        break;
-    case dgDateSequence:
-    case dgRandomDate:
-        c.DateType = m_cmbDateType->currentIndex();
-        c.DateFrom = m_dtpDateFrom->dateTime();
-        c.DateTo = m_dtpDateTo->dateTime();
-        break;
-    case dgChoice: {
-        QStringList values;
-        for (int r = 0; r < m_grdIn->rowCount(); ++r)
-            values << (m_grdIn->item(r, 0) ? m_grdIn->item(r, 0)->text() : QString());
-        while (!values.isEmpty() && values.last().isEmpty())
-            values.removeLast();
-        c.Variable = values;
-        break;
-    }
-    case dgFixed:
-        c.Variable = LinesOf(m_txtVariable);
-        break;
-    case dgTemplate:
-        c.Temp1 = m_cmbTemplate1->currentText();
-        c.Temp2 = m_cmbTemplate2->currentText();
-        c.TempSep = m_txtTemplateSep->text();
-        break;
-    case dgLinkTable:
-        c.LinkOwner = m_cmbLinkOwner->currentText();
-        c.LinkTable = m_cmbLinkTable->currentText();
-        c.LinkColumn = m_cmbLinkColumn->currentText();
-        break;
-    case dgParent:
-        c.LinkColumn = m_cmbColumn->currentText();
-        break;
-    default:
-        break;
-    }
+    RulePage(c.SetType)->Store(c);
     c.NullPar = m_updNull->isEnabled() ? m_updNull->value() : 0;
     item->setText(lcRule, name);
     item->setText(lcParam, RuleParameterText(c));
@@ -1178,7 +842,7 @@ void TfrmDataGenerate::InputCheck()
             problem = QStringLiteral("固定値として設定された値が無効です。");
         if (!problem.isEmpty()) {
             FocusRow(record);
-            fail(problem, digits ? static_cast<QWidget*>(m_txtStrDigit) : m_lstColumn);
+            fail(problem, digits ? static_cast<QWidget*>(m_strPage->txtStrDigit()) : m_lstColumn);
         }
     }
     if (!any)

@@ -10,6 +10,7 @@
 #include "transfer/datagensettings.h"
 #include "transfer/fdatagen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,6 +124,13 @@ protected:
             texts << window.lstColumn()->topLevelItem(i)->text(column);
         return texts;
     }
+    // A box of the rule panel by its name; a missing one fails the test.
+    template <class T> static T* Box(TfrmDataGenerate& window, const char* name)
+    {
+        T* box = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(box, nullptr) << name;
+        return box;
+    }
     static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
@@ -156,7 +165,7 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
         // The phone number kind for NOTE, with a NULL share.
         ClickRow(window, QStringLiteral("NOTE"));
         EXPECT_EQ(window.pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
-        Choose(window.cmbStrType(), QStringLiteral("電話番号"));
+        Choose(Box<QComboBox>(window, "cmbStrType"), QStringLiteral("電話番号"));
         window.updNull()->setFocus();
         QTest::keyClick(window.updNull(), Qt::Key_Up);
         QTest::keyClick(window.updNull(), Qt::Key_Up);
@@ -286,14 +295,139 @@ TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
 }
 
+// Each kind of rule: its parameters typed into its page make the summary, and come back into the
+// page when the row is left and chosen again.
+TEST_F(DataGenWindowTest, EachRulePageStoresAndLoadsItsParameters)
+{
+    struct Case
+    {
+        const char* column;
+        const char* rule;
+        std::function<void(TfrmDataGenerate&)> fill;
+        QString summary; // "%1": the schema
+        // What the page shows of the parameters, and its text after they are typed.
+        std::function<QString(TfrmDataGenerate&)> shown;
+        QString shownText;
+    };
+    const QList<Case> cases{
+        {"NOTE", "連番",
+         [](TfrmDataGenerate& window) {
+             Type(Box<QLineEdit>(window, "txtNumFrom"), QStringLiteral("5"));
+             Type(Box<QLineEdit>(window, "txtMarume"), QStringLiteral("2"));
+             EXPECT_FALSE(Box<QLineEdit>(window, "txtNumTo")->isEnabled());
+             EXPECT_FALSE(Box<QLineEdit>(window, "txtPrefix")->isEnabled());
+             QCheckBox* prefix = Box<QCheckBox>(window, "chkPrefix");
+             QTest::mouseClick(prefix, Qt::LeftButton, {}, QPoint(8, prefix->height() / 2));
+             Type(Box<QLineEdit>(window, "txtPrefix"), QStringLiteral("A"));
+         },
+         QStringLiteral("A + 5～(2)"),
+         [](TfrmDataGenerate& window) {
+             return QStringList{Box<QLineEdit>(window, "txtPrefix")->text(),
+                                Box<QLineEdit>(window, "txtNumFrom")->text(),
+                                Box<QLineEdit>(window, "txtMarume")->text()}
+                 .join(QLatin1Char('|'));
+         },
+         QStringLiteral("A|5|2")},
+        {"NOTE", "乱数値(文字)",
+         [](TfrmDataGenerate& window) {
+             Choose(Box<QComboBox>(window, "cmbStrType"), QStringLiteral("数字のみ"));
+         },
+         QStringLiteral("数字のみ"),
+         [](TfrmDataGenerate& window) { return Box<QComboBox>(window, "cmbStrType")->currentText(); },
+         QStringLiteral("数字のみ")},
+        {"AT", "乱数値(日時)",
+         [](TfrmDataGenerate& window) {
+             Choose(Box<QComboBox>(window, "cmbDateType"), QStringLiteral("日付のみ ( 時刻は 0 時固定 )"));
+         },
+         QStringLiteral("日付のみ ( 時刻は 0 時固定 )"),
+         [](TfrmDataGenerate& window) { return Box<QComboBox>(window, "cmbDateType")->currentText(); },
+         QStringLiteral("日付のみ ( 時刻は 0 時固定 )")},
+        {"NOTE", "選択値",
+         [](TfrmDataGenerate& window) {
+             auto* grid = Box<QTableWidget>(window, "grdIn");
+             grid->setFocus();
+             for (const auto& [row, text] : {std::pair{0, "a"}, std::pair{1, "b"}}) {
+                 grid->setCurrentCell(row, 0);
+                 QTest::keyClicks(grid, QString::fromLatin1(text));
+                 QWidget* editor = grid->indexWidget(grid->model()->index(row, 0));
+                 ASSERT_NE(editor, nullptr);
+                 QTest::keyClick(editor, Qt::Key_Return);
+                 // The editor hands its text over from the event loop.
+                 QCoreApplication::processEvents();
+             }
+             // The grid keeps an empty row below the values.
+             EXPECT_EQ(grid->rowCount(), 3);
+         },
+         QStringLiteral("a,b"),
+         [](TfrmDataGenerate& window) {
+             auto* grid = Box<QTableWidget>(window, "grdIn");
+             QStringList cells;
+             for (int row = 0; row < grid->rowCount(); ++row)
+                 cells << (grid->item(row, 0) ? grid->item(row, 0)->text() : QString());
+             return cells.join(QLatin1Char('|'));
+         },
+         QStringLiteral("a|b|")},
+        {"NOTE", "固定値",
+         [](TfrmDataGenerate& window) {
+             auto* variable = Box<QPlainTextEdit>(window, "txtVariable");
+             variable->setFocus();
+             variable->selectAll();
+             QTest::keyClicks(variable, QStringLiteral("'X'"));
+         },
+         QStringLiteral("'X'"),
+         [](TfrmDataGenerate& window) { return Box<QPlainTextEdit>(window, "txtVariable")->toPlainText(); },
+         QStringLiteral("'X'")},
+        {"NOTE", "リンクテーブル値",
+         [](TfrmDataGenerate& window) {
+             for (const auto& [name, text] :
+                  {std::pair{"cmbLinkTable", "GENW"}, std::pair{"cmbLinkColumn", "ID"}}) {
+                 auto* box = Box<QComboBox>(window, name);
+                 box->setFocus();
+                 QTest::keyClicks(box->lineEdit(), QString::fromLatin1(text));
+             }
+         },
+         QStringLiteral("%1.GENW.ID"),
+         [](TfrmDataGenerate& window) {
+             return QStringList{Box<QComboBox>(window, "cmbLinkOwner")->currentText(),
+                                Box<QComboBox>(window, "cmbLinkTable")->currentText(),
+                                Box<QComboBox>(window, "cmbLinkColumn")->currentText()}
+                 .join(QLatin1Char('.'));
+         },
+         QStringLiteral("%1.GENW.ID")},
+    };
+    Generate(QStringLiteral("GENW"), [&cases](TfrmDataGenerate& window) {
+        const QString schema = Box<QLineEdit>(window, "cmbSchema")->text();
+        ASSERT_FALSE(schema.isEmpty());
+        const QStringList columns = Column(window, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.rule);
+            const int row = static_cast<int>(columns.indexOf(QString::fromLatin1(c.column)));
+            ClickRow(window, QString::fromLatin1(c.column));
+            Choose(window.cmbSetType(), QString::fromUtf8(c.rule));
+            c.fill(window);
+            const auto withSchema = [&schema](const QString& text) {
+                return text.contains(QLatin1String("%1")) ? text.arg(schema) : text;
+            };
+            EXPECT_EQ(Column(window, 4).at(row), withSchema(c.summary));
+            ClickRow(window, QStringLiteral("ID"));
+            EXPECT_NE(c.shown(window), withSchema(c.shownText));
+            ClickRow(window, QString::fromLatin1(c.column));
+            EXPECT_EQ(window.cmbSetType()->currentText(), QString::fromUtf8(c.rule));
+            EXPECT_EQ(c.shown(window), withSchema(c.shownText));
+            EXPECT_EQ(Column(window, 4).at(row), withSchema(c.summary));
+        }
+    });
+}
+
 TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         ClickRow(window, QStringLiteral("STATUS"));
-        window.txtVariable()->setFocus();
-        window.txtVariable()->selectAll();
-        QTest::keyClick(window.txtVariable(), Qt::Key_Delete);
-        QTest::keyClicks(window.txtVariable(), QStringLiteral("abc def"));
+        auto* variable = Box<QPlainTextEdit>(window, "txtVariable");
+        variable->setFocus();
+        variable->selectAll();
+        QTest::keyClick(variable, Qt::Key_Delete);
+        QTest::keyClicks(variable, QStringLiteral("abc def"));
         EXPECT_EQ(Column(window, 4).at(2), QStringLiteral("abc def"));
         Type(window.txtCount(), QStringLiteral("5"));
         QTest::mouseClick(window.btnExec(), Qt::LeftButton);
