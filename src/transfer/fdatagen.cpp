@@ -15,7 +15,9 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "transfer/datagenloader.h"
+#include "transfer/datagenmodepanel.h"
 #include "transfer/datagenrulepages.h"
+#include "transfer/datagenrulepanel.h"
 #include "transfer/datagenrun.h"
 #include "transfer/datagensettings.h"
 
@@ -26,7 +28,6 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -36,9 +37,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,17 +169,18 @@ void TfrmDataGenerate::buildControls()
     auto* tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [tolMain](QToolButton*& target, const char* name, const char* caption, int image) {
-        target = new QToolButton(tolMain);
+    const auto button = [tolMain](const char* name, const char* caption, int image) {
+        auto* target = new QToolButton(tolMain);
         target->setObjectName(QString::fromLatin1(name));
         target->setText(QString::fromUtf8(caption));
         target->setIcon(TqzImageList::instance().Icon(image));
         target->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tolMain->addWidget(target);
+        return target;
     };
-    button(m_btnExec, "btnExec", "実行(&E)", 28);
-    button(m_btnTest, "btnTest", "テスト(&T)", 43);
-    button(m_btnExit, "btnExit", "終了(&X)", 42);
+    QToolButton* btnExec = button("btnExec", "実行(&E)", 28);
+    QToolButton* btnTest = button("btnTest", "テスト(&T)", 43);
+    QToolButton* btnExit = button("btnExit", "終了(&X)", 42);
     tolMain->addSeparator();
     auto* cmbSchema = new QLineEdit(m_schema, tolMain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
@@ -229,9 +229,9 @@ void TfrmDataGenerate::buildControls()
     m_pagMain->addTab(m_tabLog, QStringLiteral(" 結果"));
     layout->addWidget(m_pagMain, 1);
 
-    connect(m_btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(m_btnTest, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnTestClick(); }); });
-    connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
+    connect(btnTest, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnTestClick(); }); });
+    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
 QWidget* TfrmDataGenerate::buildOptionPage()
@@ -239,74 +239,18 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabOption"));
     auto* pageLayout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral(" データ生成方法 "), page);
-    group->setObjectName(QStringLiteral("grpMode"));
-    auto* grid = new QGridLayout(group);
-    m_rdoNormal = new QRadioButton(QStringLiteral("通常のデータ生成"), group);
-    m_rdoNormal->setObjectName(QStringLiteral("rdoNormal"));
-    m_rdoNormal->setChecked(true);
-    auto* lblCount = new QLabel(QStringLiteral("作成件数"), group);
-    m_txtCount = DataGenNumberEdit(group, "txtCount", 9, true);
-    m_rdoMaster = new QRadioButton(QStringLiteral("親テーブルのデータに従属するデータを作成"), group);
-    m_rdoMaster->setObjectName(QStringLiteral("rdoMaster"));
-    auto* lblMaster = new QLabel(QStringLiteral("親テーブル名"), group);
-    auto* masterSchema = new TqzDropDownComboBox(group);
-    masterSchema->setObjectName(QStringLiteral("cmbMasterSchema"));
-    auto* masterTable = new TqzDropDownComboBox(group);
-    masterTable->setObjectName(QStringLiteral("cmbMasterTable"));
-    for (TqzDropDownComboBox* box : {masterSchema, masterTable}) {
-        box->SetEditable(true);
-        box->SetCharCase(TEditCharCase::ecUpperCase);
-        box->setMinimumWidth(150);
-        box->setInsertPolicy(QComboBox::NoInsert);
-    }
+    m_grpMode = new TDataGenModePanel(page);
+    TqzDropDownComboBox* masterSchema = m_grpMode->cmbMasterSchema();
+    TqzDropDownComboBox* masterTable = m_grpMode->cmbMasterTable();
     masterSchema->OnDropDown = [this, masterSchema] {
         RunCommand(this, [this, masterSchema] { FillDropDown(masterSchema, Users()); });
     };
-    masterTable->OnDropDown = [this, masterTable] {
-        RunCommand(this, [this, masterTable] {
-            FillDropDown(masterTable, Objects(m_cmbMasterSchema->currentText(), {QStringLiteral("TABLE")}));
+    masterTable->OnDropDown = [this, masterSchema, masterTable] {
+        RunCommand(this, [this, masterSchema, masterTable] {
+            FillDropDown(masterTable, Objects(masterSchema->currentText(), {QStringLiteral("TABLE")}));
         });
     };
-    m_cmbMasterSchema = masterSchema;
-    m_cmbMasterTable = masterTable;
-    auto* lblChildren = new QLabel(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), group);
-    m_txtCountFrom = DataGenNumberEdit(group, "txtCountFrom", 9, true);
-    m_txtCountTo = DataGenNumberEdit(group, "txtCountTo", 9, true);
-    auto* lblTilde = new QLabel(QStringLiteral("～"), group);
-    m_rdoUpdate =
-        new QRadioButton(QStringLiteral("既存データのUPDATE(※主キーのないテーブルには行えません)"), group);
-    m_rdoUpdate->setObjectName(QStringLiteral("rdoUpdate"));
-    auto* lblWhere = new QLabel(QStringLiteral("条件指定(WHERE句以降を記述)"), group);
-    m_txtWhere = new QPlainTextEdit(group);
-    m_txtWhere->setObjectName(QStringLiteral("txtWhere"));
-    m_txtWhere->setMaximumHeight(48);
-    auto* note1 = new QLabel(
-        QStringLiteral("※マスクデータを作成する場合、該当項目の設定値を「固定値」、内容を'*****'などとし、"),
-        group);
-    auto* note2 = new QLabel(QStringLiteral("　その他の項目の設定値は「未指定」としてください。"), group);
-    grid->addWidget(m_rdoNormal, 0, 0, 1, 2);
-    grid->addWidget(lblCount, 0, 2);
-    grid->addWidget(m_txtCount, 0, 3);
-    grid->addWidget(m_rdoMaster, 1, 0, 1, 2);
-    grid->addWidget(lblMaster, 1, 2);
-    grid->addWidget(m_cmbMasterSchema, 1, 3);
-    grid->addWidget(m_cmbMasterTable, 1, 4, 1, 2);
-    grid->addWidget(lblChildren, 2, 2, 1, 2, Qt::AlignRight);
-    grid->addWidget(m_txtCountFrom, 2, 4);
-    auto* toBox = new QHBoxLayout;
-    toBox->addWidget(lblTilde);
-    toBox->addWidget(m_txtCountTo);
-    grid->addLayout(toBox, 2, 5);
-    grid->addWidget(m_rdoUpdate, 3, 0, 1, 6);
-    grid->addWidget(lblWhere, 4, 0);
-    grid->addWidget(m_txtWhere, 4, 1, 1, 5);
-    grid->addWidget(note1, 5, 1, 1, 5);
-    grid->addWidget(note2, 6, 1, 1, 5);
-    m_masterWidgets = {lblMaster,      m_cmbMasterSchema, m_cmbMasterTable, lblChildren,
-                       m_txtCountFrom, lblTilde,          m_txtCountTo};
-    m_masterWidgets << lblCount; // index 7: the count's label follows the plain mode
-    pageLayout->addWidget(group);
+    pageLayout->addWidget(m_grpMode);
 
     auto* split = new QSplitter(Qt::Vertical, page);
     m_lstColumn = new QTreeWidget(split);
@@ -342,67 +286,20 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     split->setSizes({300, 200});
     pageLayout->addWidget(split, 1);
 
-    for (QRadioButton* r : {m_rdoNormal, m_rdoMaster, m_rdoUpdate})
-        connect(r, &QRadioButton::clicked, this, [this] { RunCommand(this, [this] { rdoNormalClick(); }); });
-    for (QLineEdit* edit : {m_txtCount, m_txtCountFrom, m_txtCountTo})
-        connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
-            if (text.startsWith(QLatin1Char('-')))
-                edit->setText(text.mid(1));
-        });
-    connect(m_cmbMasterSchema, &QComboBox::activated, this,
-            [this] { RunCommand(this, [this] { cmbMasterTableSelect(); }); });
-    connect(m_cmbMasterTable, &QComboBox::activated, this,
+    connect(m_grpMode, &TDataGenModePanel::ModeClicked, this,
+            [this] { RunCommand(this, [this] { rdoNormalClick(); }); });
+    connect(m_grpMode, &TDataGenModePanel::ParentTableChosen, this,
             [this] { RunCommand(this, [this] { cmbMasterTableSelect(); }); });
     return page;
 }
 
 QWidget* TfrmDataGenerate::buildRulePanel()
 {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("pnlRule"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* top = new QHBoxLayout;
-    m_lblSetType = new QLabel(QStringLiteral("設定値"), panel);
-    m_cmbSetType = new QComboBox(panel);
-    m_cmbSetType->setObjectName(QStringLiteral("cmbSetType"));
-    m_cmbSetType->setMinimumWidth(160);
-    m_cmbSetType->setEnabled(false);
-    m_lblNull = new QLabel(QStringLiteral("NULL比率(%)"), panel);
-    m_updNull = new QSpinBox(panel);
-    m_updNull->setObjectName(QStringLiteral("updNull"));
-    m_updNull->setRange(0, 100);
-    top->addWidget(m_lblSetType);
-    top->addWidget(m_cmbSetType);
-    top->addSpacing(20);
-    top->addWidget(m_lblNull);
-    top->addWidget(m_updNull);
-    top->addStretch(1);
-    layout->addLayout(top);
-
-    m_pagSetType = new QStackedWidget(panel);
-    m_pagSetType->setObjectName(QStringLiteral("pagSetType"));
-    m_strPage = new TDataGenStringPage;
-    m_templatePage = new TDataGenTemplatePage;
-    m_linkPage = new TDataGenLinkPage(m_schema);
-    m_parentPage = new TDataGenParentPage;
-    m_rulePages = {new TDataGenRulePage("tabNone"),
-                   new TDataGenNumberPage,
-                   new TDataGenDatePage,
-                   m_strPage,
-                   new TDataGenChoicePage,
-                   new TDataGenFixedPage,
-                   m_templatePage,
-                   m_linkPage,
-                   m_parentPage};
-    for (TDataGenRulePage* page : m_rulePages) {
-        m_pagSetType->addWidget(page);
-        connect(page, &TDataGenRulePage::Edited, this, [this] { OnChange(); });
-        connect(page, &TDataGenRulePage::ValueChanged, this, [this] { StoreColumnRule(); });
-    }
-    TqzDropDownComboBox* linkOwner = m_linkPage->cmbLinkOwner();
-    TqzDropDownComboBox* linkTable = m_linkPage->cmbLinkTable();
-    TqzDropDownComboBox* linkColumn = m_linkPage->cmbLinkColumn();
+    m_pnlRule = new TDataGenRulePanel(m_schema);
+    TDataGenLinkPage* link = m_pnlRule->linkPage();
+    TqzDropDownComboBox* linkOwner = link->cmbLinkOwner();
+    TqzDropDownComboBox* linkTable = link->cmbLinkTable();
+    TqzDropDownComboBox* linkColumn = link->cmbLinkColumn();
     linkOwner->OnDropDown = [this, linkOwner] {
         RunCommand(this, [this, linkOwner] { FillDropDown(linkOwner, Users()); });
     };
@@ -424,12 +321,11 @@ QWidget* TfrmDataGenerate::buildRulePanel()
             StoreColumnRule();
         });
     };
-    layout->addWidget(m_pagSetType, 1);
-
-    connect(m_cmbSetType, &QComboBox::activated, this,
+    connect(m_pnlRule, &TDataGenRulePanel::RuleChosen, this,
             [this] { RunCommand(this, [this] { cmbSetTypeSelect(); }); });
-    connect(m_updNull, &QSpinBox::valueChanged, this, [this] { StoreColumnRule(); });
-    return panel;
+    connect(m_pnlRule, &TDataGenRulePanel::Edited, this, [this] { OnChange(); });
+    connect(m_pnlRule, &TDataGenRulePanel::ValueChanged, this, [this] { StoreColumnRule(); });
+    return m_pnlRule;
 }
 
 void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName)
@@ -439,7 +335,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, con
     window.m_fraData->qryData().setConnection(AOwner.dbsMain());
     window.m_fraData->qryLob().setConnection(AOwner.dbsMain());
     window.m_fraData->qryData().setRowsetSize(100);
-    SetNameText(window.m_cmbMasterSchema, Schema);
+    SetNameText(window.m_grpMode->cmbMasterSchema(), Schema);
     window.m_pagMain->setCurrentWidget(window.m_tabOption);
     window.LoadColumns();
     g_current = &window;
@@ -499,36 +395,36 @@ void TfrmDataGenerate::LoadColumns()
         item->setTextAlignment(lcNotNull, Qt::AlignCenter);
         item->setData(lcName, Qt::UserRole, i);
     }
-    bool parentMode = m_rdoMaster->isChecked();
-    QString parentOwner = m_cmbMasterSchema->currentText();
-    QString parentTable = m_cmbMasterTable->currentText();
+    bool parentMode = m_grpMode->rdoMaster()->isChecked();
+    QString parentOwner = m_grpMode->cmbMasterSchema()->currentText();
+    QString parentTable = m_grpMode->cmbMasterTable()->currentText();
     m_keys = LoadDataGenKeys(*m_qryDict, dbVer, m_schema, m_table, parentMode, parentOwner, parentTable);
     for (int i = 0; i < m_lstColumn->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_lstColumn->topLevelItem(i);
         if (m_keys.Primary.contains(item->text(lcName)))
             item->setIcon(lcName, TqzImageList::instance().Icon(kKeyImage));
     }
-    SetNameText(m_cmbMasterSchema, parentOwner);
-    SetNameText(m_cmbMasterTable, parentTable);
-    if (parentMode && !m_rdoMaster->isChecked()) {
-        m_rdoMaster->setChecked(true);
+    SetNameText(m_grpMode->cmbMasterSchema(), parentOwner);
+    SetNameText(m_grpMode->cmbMasterTable(), parentTable);
+    if (parentMode && !m_grpMode->rdoMaster()->isChecked()) {
+        m_grpMode->rdoMaster()->setChecked(true);
         FillParentColumns();
     }
-    m_templatePage->SetWordLists(DataGenWordLists(DataDir));
+    m_pnlRule->templatePage()->SetWordLists(DataGenWordLists(DataDir));
 }
 
 void TfrmDataGenerate::FillParentColumns()
 {
-    m_parentPage->cmbColumn()->clear();
+    m_pnlRule->parentPage()->cmbColumn()->clear();
     TfrmObject* owner = Owner();
-    const QString schema = m_cmbMasterSchema->currentText();
-    const QString table = m_cmbMasterTable->currentText();
+    const QString schema = m_grpMode->cmbMasterSchema()->currentText();
+    const QString table = m_grpMode->cmbMasterTable()->currentText();
     if (schema.isEmpty() || table.isEmpty())
         return;
     const QList<TDataGenColumnRow> rows =
         LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, schema, table, QString());
     for (const TDataGenColumnRow& row : rows)
-        m_parentPage->cmbColumn()->addItem(row.Column.ColumnName);
+        m_pnlRule->parentPage()->cmbColumn()->addItem(row.Column.ColumnName);
 }
 
 QStringList TfrmDataGenerate::Users() const
@@ -593,11 +489,6 @@ int TfrmDataGenerate::SelectedRecord() const
     return selected.isEmpty() ? -1 : selected.first()->data(lcName, Qt::UserRole).toInt();
 }
 
-int TfrmDataGenerate::ModeIndex() const
-{
-    return m_rdoMaster->isChecked() ? 1 : m_rdoUpdate->isChecked() ? 2 : 0;
-}
-
 void TfrmDataGenerate::RefreshRows()
 {
     // Each row through the panel, last to first: rules the box does not offer are dropped.
@@ -618,25 +509,25 @@ void TfrmDataGenerate::LoadSettings()
     if (QFile::exists(path) && ShowMessageBox(QStringLiteral("前回の設定値を読み込みますか？"),
                                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
         TDataGenSettings s;
-        s.Mode = ModeIndex();
+        s.Mode = m_grpMode->ModeIndex();
         for (TDataGenColumn& c : m_columns)
             c.ClearRule();
         LoadDataGenSettings(path, s, m_columns);
-        (s.Mode == 1 ? m_rdoMaster : s.Mode == 2 ? m_rdoUpdate : m_rdoNormal)->setChecked(true);
-        m_txtCount->setText(QString::number(s.Count));
-        m_txtCountFrom->setText(QString::number(s.CountF));
-        m_txtCountTo->setText(QString::number(s.CountT));
-        SetNameText(m_cmbMasterSchema, s.MastOwner);
-        SetNameText(m_cmbMasterTable, s.MastTable);
-        m_txtWhere->setPlainText(s.UpdWhere);
+        m_grpMode->SetModeIndex(s.Mode);
+        m_grpMode->txtCount()->setText(QString::number(s.Count));
+        m_grpMode->txtCountFrom()->setText(QString::number(s.CountF));
+        m_grpMode->txtCountTo()->setText(QString::number(s.CountT));
+        SetNameText(m_grpMode->cmbMasterSchema(), s.MastOwner);
+        SetNameText(m_grpMode->cmbMasterTable(), s.MastTable);
+        m_grpMode->txtWhere()->setPlainText(s.UpdWhere);
         FillParentColumns();
         read = true;
     }
     if (!read) {
         QStringList parentColumns;
-        for (int i = 0; i < m_parentPage->cmbColumn()->count(); ++i)
-            parentColumns << m_parentPage->cmbColumn()->itemText(i);
-        SetDefaultRules(m_columns, m_keys, m_rdoMaster->isChecked(), parentColumns,
+        for (int i = 0; i < m_pnlRule->parentPage()->cmbColumn()->count(); ++i)
+            parentColumns << m_pnlRule->parentPage()->cmbColumn()->itemText(i);
+        SetDefaultRules(m_columns, m_keys, m_grpMode->rdoMaster()->isChecked(), parentColumns,
                         QDateTime::currentDateTime());
     }
     RefreshRows();
@@ -645,27 +536,21 @@ void TfrmDataGenerate::LoadSettings()
 void TfrmDataGenerate::SaveSettings()
 {
     TDataGenSettings s;
-    s.Mode = ModeIndex();
-    s.Count = IntOfEdit(m_txtCount);
-    s.MastOwner = m_cmbMasterSchema->currentText();
-    s.MastTable = m_cmbMasterTable->currentText();
-    s.CountF = IntOfEdit(m_txtCountFrom);
-    s.CountT = IntOfEdit(m_txtCountTo);
-    s.UpdWhere = m_txtWhere->toPlainText();
+    s.Mode = m_grpMode->ModeIndex();
+    s.Count = IntOfEdit(m_grpMode->txtCount());
+    s.MastOwner = m_grpMode->cmbMasterSchema()->currentText();
+    s.MastTable = m_grpMode->cmbMasterTable()->currentText();
+    s.CountF = IntOfEdit(m_grpMode->txtCountFrom());
+    s.CountT = IntOfEdit(m_grpMode->txtCountTo());
+    s.UpdWhere = m_grpMode->txtWhere()->toPlainText();
     // A settings file that cannot be written does not stop the run.
     SaveDataGenSettings(DataGenSettingsPath(DataDir, m_table), s, m_columns);
 }
 
 void TfrmDataGenerate::rdoNormalClick()
 {
-    const bool plain = m_rdoNormal->isChecked();
-    const bool master = m_rdoMaster->isChecked();
-    m_txtCount->setEnabled(plain);
-    m_masterWidgets.last()->setEnabled(plain);
-    for (int i = 0; i + 1 < m_masterWidgets.size(); ++i)
-        m_masterWidgets.at(i)->setEnabled(master);
-    m_txtWhere->setEnabled(m_rdoUpdate->isChecked());
-    if (master)
+    m_grpMode->EnableForMode();
+    if (m_grpMode->rdoMaster()->isChecked())
         return;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].SetType != dgParent)
@@ -683,68 +568,24 @@ void TfrmDataGenerate::rdoNormalClick()
 void TfrmDataGenerate::lstColumnSelectItem()
 {
     const int record = SelectedRecord();
-    if (record < 0 || record >= m_columns.size()) {
-        LoadRulePanel();
-        return;
-    }
-    const TDataGenColumn& c = m_columns.at(record);
-    m_lblSetType->setEnabled(true);
-    m_cmbSetType->setEnabled(true);
-    {
-        const QSignalBlocker block(m_cmbSetType);
-        m_cmbSetType->clear();
-        m_cmbSetType->addItems(OfferedRules(c, m_keys, m_rdoMaster->isChecked()));
-    }
+    if (record >= 0 && record < m_columns.size())
+        m_pnlRule->Offer(OfferedRules(m_columns.at(record), m_keys, m_grpMode->rdoMaster()->isChecked()));
     LoadRulePanel();
 }
 
 void TfrmDataGenerate::LoadRulePanel()
 {
     m_changing = true;
-    for (TDataGenRulePage* page : m_rulePages)
-        page->Clear();
     const int record = SelectedRecord();
-    if (record < 0 || record >= m_columns.size()) {
-        m_cmbSetType->setCurrentIndex(-1);
-        m_cmbSetType->setEnabled(false);
-        m_updNull->setValue(0);
-    } else {
-        const TDataGenColumn& c = m_columns.at(record);
-        m_cmbSetType->setCurrentIndex(m_cmbSetType->findText(DataGenRuleName(c.SetType)));
-        RulePage(c.SetType)->Load(c);
-        m_updNull->setValue(c.NullPar);
-    }
+    m_pnlRule->Load(record >= 0 && record < m_columns.size() ? &m_columns.at(record) : nullptr);
     cmbSetTypeSelect();
     m_changing = false;
 }
 
-TDataGenRulePage* TfrmDataGenerate::RulePage(int rule) const
-{
-    for (TDataGenRulePage* page : m_rulePages)
-        if (page->Holds(rule))
-            return page;
-    return m_rulePages.first();
-}
-
 void TfrmDataGenerate::cmbSetTypeSelect()
 {
-    const int rule = DataGenRuleOfName(m_cmbSetType->currentText());
-    TDataGenRulePage* page = RulePage(rule);
-    page->Select(rule);
-    const bool nullAllowed = page != m_rulePages.first() && rule != dgFixed;
-    m_pagSetType->setCurrentWidget(page);
     const int record = SelectedRecord();
-    const bool notNull = record >= 0 && record < m_columns.size() && m_columns.at(record).NotNull;
-    if (!nullAllowed || notNull) {
-        const bool changing = m_changing;
-        m_changing = true;
-        m_updNull->setValue(0);
-        m_changing = changing;
-    }
-    m_lblNull->setEnabled(nullAllowed && !notNull);
-    m_updNull->setEnabled(nullAllowed && !notNull);
-    for (TDataGenRulePage* p : m_rulePages)
-        p->Follow(true);
+    m_pnlRule->ShowChosenRule(record >= 0 && record < m_columns.size() && m_columns.at(record).NotNull);
     StoreColumnRule();
 }
 
@@ -752,8 +593,7 @@ void TfrmDataGenerate::OnChange()
 {
     if (m_changing)
         return;
-    for (TDataGenRulePage* page : m_rulePages)
-        page->Follow(false);
+    m_pnlRule->Follow(false);
     StoreColumnRule();
 }
 
@@ -767,12 +607,7 @@ void TfrmDataGenerate::StoreColumnRule()
         return;
     TDataGenColumn& c = m_columns[record];
     c.ClearRule();
-    const QString name = m_cmbSetType->currentIndex() >= 0 ? m_cmbSetType->currentText() : QString();
-    const int rule = DataGenRuleOfName(name);
-    c.SetType = rule < 0 ? dgNone : rule;
-    RulePage(c.SetType)->Store(c);
-    c.NullPar = m_updNull->isEnabled() ? m_updNull->value() : 0;
-    item->setText(lcRule, name);
+    item->setText(lcRule, m_pnlRule->Store(c));
     item->setText(lcParam, RuleParameterText(c));
 }
 
@@ -816,24 +651,25 @@ void TfrmDataGenerate::InputCheck()
             focus->setFocus();
         Abort();
     };
-    if (m_rdoNormal->isChecked() && IntOfEdit(m_txtCount) < 1)
-        fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCount);
-    if (m_rdoMaster->isChecked()) {
-        if (m_cmbMasterSchema->currentText().isEmpty())
-            fail(QStringLiteral("親テーブルを指定して下さい。"), m_cmbMasterSchema);
-        if (m_cmbMasterTable->currentText().isEmpty())
-            fail(QStringLiteral("親テーブルを指定して下さい。"), m_cmbMasterTable);
-        if (IntOfEdit(m_txtCountFrom) < 1)
-            fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCountFrom);
-        if (IntOfEdit(m_txtCountTo) < 1)
-            fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCountTo);
+    if (m_grpMode->rdoNormal()->isChecked() && IntOfEdit(m_grpMode->txtCount()) < 1)
+        fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCount());
+    if (m_grpMode->rdoMaster()->isChecked()) {
+        if (m_grpMode->cmbMasterSchema()->currentText().isEmpty())
+            fail(QStringLiteral("親テーブルを指定して下さい。"), m_grpMode->cmbMasterSchema());
+        if (m_grpMode->cmbMasterTable()->currentText().isEmpty())
+            fail(QStringLiteral("親テーブルを指定して下さい。"), m_grpMode->cmbMasterTable());
+        if (IntOfEdit(m_grpMode->txtCountFrom()) < 1)
+            fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCountFrom());
+        if (IntOfEdit(m_grpMode->txtCountTo()) < 1)
+            fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCountTo());
     }
-    if (m_rdoUpdate->isChecked() && m_keys.Primary.isEmpty())
+    if (m_grpMode->rdoUpdate()->isChecked() && m_keys.Primary.isEmpty())
         fail(QStringLiteral("主キーのないテーブルのUPDATEは行えません。"), nullptr);
     bool any = false;
     for (int record : ListOrder()) {
         const TDataGenColumn& c = m_columns.at(record);
-        if (c.SetType == dgNone || (m_rdoUpdate->isChecked() && m_keys.Primary.contains(c.ColumnName)))
+        if (c.SetType == dgNone ||
+            (m_grpMode->rdoUpdate()->isChecked() && m_keys.Primary.contains(c.ColumnName)))
             continue;
         any = true;
         bool digits = false;
@@ -842,7 +678,7 @@ void TfrmDataGenerate::InputCheck()
             problem = QStringLiteral("固定値として設定された値が無効です。");
         if (!problem.isEmpty()) {
             FocusRow(record);
-            fail(problem, digits ? static_cast<QWidget*>(m_strPage->txtStrDigit()) : m_lstColumn);
+            fail(problem, digits ? static_cast<QWidget*>(m_pnlRule->txtStrDigit()) : m_lstColumn);
         }
     }
     if (!any)
@@ -860,7 +696,7 @@ void TfrmDataGenerate::btnExecClick()
 {
     ExitActiveControl();
     InputCheck();
-    const QString question = m_rdoUpdate->isChecked()
+    const QString question = m_grpMode->rdoUpdate()->isChecked()
                                  ? QStringLiteral("データを更新します。よろしいですか？")
                                  : QStringLiteral("データを生成します。よろしいですか？");
     if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -898,13 +734,14 @@ void TfrmDataGenerate::btnExecClick()
                 frmMain->SetDefMessage();
         }
     } hint;
-    if (m_rdoMaster->isChecked())
-        runner.RunChildGeneration(m_cmbMasterSchema->currentText(), m_cmbMasterTable->currentText(),
-                                  IntOfEdit(m_txtCountFrom), IntOfEdit(m_txtCountTo));
-    else if (m_rdoUpdate->isChecked())
-        runner.RunUpdateGeneration(m_txtWhere->toPlainText());
+    if (m_grpMode->rdoMaster()->isChecked())
+        runner.RunChildGeneration(m_grpMode->cmbMasterSchema()->currentText(),
+                                  m_grpMode->cmbMasterTable()->currentText(),
+                                  IntOfEdit(m_grpMode->txtCountFrom()), IntOfEdit(m_grpMode->txtCountTo()));
+    else if (m_grpMode->rdoUpdate()->isChecked())
+        runner.RunUpdateGeneration(m_grpMode->txtWhere()->toPlainText());
     else
-        runner.RunInsertGeneration(IntOfEdit(m_txtCount));
+        runner.RunInsertGeneration(IntOfEdit(m_grpMode->txtCount()));
     m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
 }
 
@@ -931,12 +768,13 @@ void TfrmDataGenerate::btnTestClick()
     RunInput input(this);
     runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
-    const TDataGenRunner::Mode mode = m_rdoMaster->isChecked()   ? TDataGenRunner::Mode::Parent
-                                      : m_rdoUpdate->isChecked() ? TDataGenRunner::Mode::Update
-                                                                 : TDataGenRunner::Mode::Plain;
-    runner.TestRun(mode, IntOfEdit(m_txtCount), m_cmbMasterSchema->currentText(),
-                   m_cmbMasterTable->currentText(), IntOfEdit(m_txtCountFrom), IntOfEdit(m_txtCountTo),
-                   m_txtWhere->toPlainText(), [this](const QString& table) {
+    const TDataGenRunner::Mode mode = m_grpMode->rdoMaster()->isChecked()   ? TDataGenRunner::Mode::Parent
+                                      : m_grpMode->rdoUpdate()->isChecked() ? TDataGenRunner::Mode::Update
+                                                                            : TDataGenRunner::Mode::Plain;
+    runner.TestRun(mode, IntOfEdit(m_grpMode->txtCount()), m_grpMode->cmbMasterSchema()->currentText(),
+                   m_grpMode->cmbMasterTable()->currentText(), IntOfEdit(m_grpMode->txtCountFrom()),
+                   IntOfEdit(m_grpMode->txtCountTo()), m_grpMode->txtWhere()->toPlainText(),
+                   [this](const QString& table) {
                        m_fraData->setSQL(QStringLiteral("SELECT * FROM ") + table);
                        m_fraData->Prepare();
                        m_fraData->qryData().setReadOnly(true);

@@ -8,21 +8,12 @@
 #include <QString>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QRadioButton;
-class QSpinBox;
-class QStackedWidget;
 class QTabWidget;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TDataGenLinkPage;
-class TDataGenParentPage;
-class TDataGenRulePage;
-class TDataGenStringPage;
-class TDataGenTemplatePage;
+class TDataGenModePanel;
+class TDataGenRulePanel;
 class TfraData;
 class TfrmObject;
 class TqzQuery;
@@ -61,23 +52,10 @@ public:
     const QList<TDataGenColumn>& DataGenColumns() const { return m_columns; }
     const TDataGenKeys& Keys() const { return m_keys; }
 
-    QToolButton* btnExec() const { return m_btnExec; }
-    QToolButton* btnTest() const { return m_btnTest; }
-    QToolButton* btnExit() const { return m_btnExit; }
     QTabWidget* pagMain() const { return m_pagMain; }
-    QRadioButton* rdoNormal() const { return m_rdoNormal; }
-    QRadioButton* rdoMaster() const { return m_rdoMaster; }
-    QRadioButton* rdoUpdate() const { return m_rdoUpdate; }
-    QLineEdit* txtCount() const { return m_txtCount; }
-    QLineEdit* txtCountFrom() const { return m_txtCountFrom; }
-    QLineEdit* txtCountTo() const { return m_txtCountTo; }
-    QComboBox* cmbMasterSchema() const { return m_cmbMasterSchema; }
-    QComboBox* cmbMasterTable() const { return m_cmbMasterTable; }
-    QPlainTextEdit* txtWhere() const { return m_txtWhere; }
+    TDataGenModePanel* grpMode() const { return m_grpMode; }
     QTreeWidget* lstColumn() const { return m_lstColumn; }
-    QComboBox* cmbSetType() const { return m_cmbSetType; }
-    QSpinBox* updNull() const { return m_updNull; }
-    QStackedWidget* pagSetType() const { return m_pagSetType; }
+    TDataGenRulePanel* pnlRule() const { return m_pnlRule; }
     QPlainTextEdit* txtLog() const { return m_txtLog; }
     TfraData* fraData() const { return m_fraData; }
 
@@ -99,7 +77,6 @@ private:
     int SelectedRecord() const;
     QTreeWidgetItem* RowOfRecord(int record) const;
     QVector<int> ListOrder() const;
-    int ModeIndex() const;
     void FocusRow(int record);
     void ShowLog();
     // Whether SELECT expression FROM DUAL runs, inside a savepoint rolled back.
@@ -109,8 +86,6 @@ private:
     QStringList Users() const;
     QStringList Objects(const QString& schema, const QStringList& types) const;
     void FillDropDown(QComboBox* box, const QStringList& items);
-    // The page that shows the parameters of rule.
-    TDataGenRulePage* RulePage(int rule) const;
 
     QString m_schema;
     QString m_table;
@@ -121,34 +96,12 @@ private:
     TDataGenKeys m_keys;
     TqzQuery* m_qryDict = nullptr;
 
-    QToolButton* m_btnExec = nullptr;
-    QToolButton* m_btnTest = nullptr;
-    QToolButton* m_btnExit = nullptr;
     QTabWidget* m_pagMain = nullptr;
     QWidget* m_tabOption = nullptr;
     QWidget* m_tabLog = nullptr;
-    QRadioButton* m_rdoNormal = nullptr;
-    QRadioButton* m_rdoMaster = nullptr;
-    QRadioButton* m_rdoUpdate = nullptr;
-    QLineEdit* m_txtCount = nullptr;
-    QLineEdit* m_txtCountFrom = nullptr;
-    QLineEdit* m_txtCountTo = nullptr;
-    QComboBox* m_cmbMasterSchema = nullptr;
-    QComboBox* m_cmbMasterTable = nullptr;
-    QPlainTextEdit* m_txtWhere = nullptr;
-    QList<QWidget*> m_masterWidgets;
+    TDataGenModePanel* m_grpMode = nullptr;
     QTreeWidget* m_lstColumn = nullptr;
-    QLabel* m_lblSetType = nullptr;
-    QComboBox* m_cmbSetType = nullptr;
-    QLabel* m_lblNull = nullptr;
-    QSpinBox* m_updNull = nullptr;
-    QStackedWidget* m_pagSetType = nullptr;
-    // The page of each kind of rule, the one for no rule first.
-    QList<TDataGenRulePage*> m_rulePages;
-    TDataGenStringPage* m_strPage = nullptr;
-    TDataGenTemplatePage* m_templatePage = nullptr;
-    TDataGenLinkPage* m_linkPage = nullptr;
-    TDataGenParentPage* m_parentPage = nullptr;
+    TDataGenRulePanel* m_pnlRule = nullptr;
     QPlainTextEdit* m_txtLog = nullptr;
     TfraData* m_fraData = nullptr;
 };

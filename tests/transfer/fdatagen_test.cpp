@@ -7,6 +7,8 @@
 #include "editors/schema/fview.h"
 #include "editors/schema/schemaeditors.h"
 #include "grid/rdata.h"
+#include "transfer/datagenmodepanel.h"
+#include "transfer/datagenrulepanel.h"
 #include "transfer/datagensettings.h"
 #include "transfer/fdatagen.h"
 
@@ -14,9 +16,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -88,7 +92,7 @@ protected:
             timer.stop();
             act(*window);
             ran = true;
-            QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+            QTest::mouseClick(Box<QToolButton>(*window, "btnExit"), Qt::LeftButton);
         });
         timer.start();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -159,27 +163,27 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
         EXPECT_EQ(Column(window, 4), (QStringList{"1～(1)", "英字のみ", "'N'", ""}));
 
         // No count: the input check names the field.
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(window.pagMain()->currentIndex(), 0);
 
         // The phone number kind for NOTE, with a NULL share.
         ClickRow(window, QStringLiteral("NOTE"));
-        EXPECT_EQ(window.pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
+        EXPECT_EQ(window.pnlRule()->pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
         Choose(Box<QComboBox>(window, "cmbStrType"), QStringLiteral("電話番号"));
-        window.updNull()->setFocus();
-        QTest::keyClick(window.updNull(), Qt::Key_Up);
-        QTest::keyClick(window.updNull(), Qt::Key_Up);
+        window.pnlRule()->updNull()->setFocus();
+        QTest::keyClick(window.pnlRule()->updNull(), Qt::Key_Up);
+        QTest::keyClick(window.pnlRule()->updNull(), Qt::Key_Up);
         EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
 
         // A NOT NULL column offers no NULL share; a key column no random rule.
         ClickRow(window, QStringLiteral("STATUS"));
-        EXPECT_FALSE(window.updNull()->isEnabled());
+        EXPECT_FALSE(window.pnlRule()->updNull()->isEnabled());
         ClickRow(window, QStringLiteral("ID"));
-        EXPECT_EQ(window.cmbSetType()->findText(QStringLiteral("乱数値(数値)")), -1);
+        EXPECT_EQ(window.pnlRule()->cmbSetType()->findText(QStringLiteral("乱数値(数値)")), -1);
 
         // The date column gets a random date.
         ClickRow(window, QStringLiteral("AT"));
-        Choose(window.cmbSetType(), QStringLiteral("乱数値(日時)"));
+        Choose(window.pnlRule()->cmbSetType(), QStringLiteral("乱数値(日時)"));
         EXPECT_EQ(Column(window, 3).at(3), QStringLiteral("乱数値(日時)"));
 
         // Sorting by the rule column keeps each rule with its column.
@@ -197,8 +201,8 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
             EXPECT_EQ(DataGenRuleName(record.SetType), rules.value(item->text(0)));
         }
 
-        Type(window.txtCount(), QStringLiteral("1200"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("1200"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     ASSERT_GE(messages.size(), 2);
     EXPECT_EQ(messages.at(0), QStringLiteral("作成件数を入力して下さい。"));
@@ -216,10 +220,10 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         EXPECT_EQ(Column(window, 3), (QStringList{"連番", "乱数値(文字)", "固定値", "乱数値(日時)"}));
         EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
-        EXPECT_EQ(window.txtCount()->text(), QStringLiteral("1200"));
+        EXPECT_EQ(window.grpMode()->txtCount()->text(), QStringLiteral("1200"));
         // The test run shows its rows and leaves the table alone.
-        Type(window.txtCount(), QStringLiteral("30"));
-        QTest::mouseClick(window.btnTest(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("30"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnTest"), Qt::LeftButton);
         EXPECT_EQ(window.pagMain()->currentIndex(), 1);
         EXPECT_TRUE(window.fraData()->isVisibleTo(&window));
         EXPECT_EQ(window.fraData()->qryData().recordCount(), 30);
@@ -234,8 +238,8 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
 TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        Type(window.txtCount(), QStringLiteral("3"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("3"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("3"));
 
@@ -251,7 +255,7 @@ TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
         QStringLiteral("GENW"),
         [&seen](TfrmDataGenerate& window) {
             seen.window = &window;
-            EXPECT_EQ(window.txtCount()->text(), QStringLiteral("3"));
+            EXPECT_EQ(window.grpMode()->txtCount()->text(), QStringLiteral("3"));
         },
         [&seen](QDialog& dialog) {
             QTimer poll;
@@ -279,14 +283,14 @@ TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
 TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        Type(window.txtCount(), QStringLiteral("5000"));
+        Type(window.grpMode()->txtCount(), QStringLiteral("5000"));
         // The user presses Escape as the run starts.
         ScriptedPrompter prompter([&window](QDialog& dialog) {
-            QCoreApplication::postEvent(window.txtCount(),
+            QCoreApplication::postEvent(window.grpMode()->txtCount(),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return ScriptedPrompter::press(dialog, IDYES);
         });
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(prompter.texts(), QStringList{"データを生成します。よろしいですか？"});
         EXPECT_TRUE(window.txtLog()->toPlainText().contains(QStringLiteral("処理を中断しました。")))
             << window.txtLog()->toPlainText().toStdString();
@@ -403,7 +407,7 @@ TEST_F(DataGenWindowTest, EachRulePageStoresAndLoadsItsParameters)
             SCOPED_TRACE(c.rule);
             const int row = static_cast<int>(columns.indexOf(QString::fromLatin1(c.column)));
             ClickRow(window, QString::fromLatin1(c.column));
-            Choose(window.cmbSetType(), QString::fromUtf8(c.rule));
+            Choose(window.pnlRule()->cmbSetType(), QString::fromUtf8(c.rule));
             c.fill(window);
             const auto withSchema = [&schema](const QString& text) {
                 return text.contains(QLatin1String("%1")) ? text.arg(schema) : text;
@@ -412,10 +416,44 @@ TEST_F(DataGenWindowTest, EachRulePageStoresAndLoadsItsParameters)
             ClickRow(window, QStringLiteral("ID"));
             EXPECT_NE(c.shown(window), withSchema(c.shownText));
             ClickRow(window, QString::fromLatin1(c.column));
-            EXPECT_EQ(window.cmbSetType()->currentText(), QString::fromUtf8(c.rule));
+            EXPECT_EQ(window.pnlRule()->cmbSetType()->currentText(), QString::fromUtf8(c.rule));
             EXPECT_EQ(c.shown(window), withSchema(c.shownText));
             EXPECT_EQ(Column(window, 4).at(row), withSchema(c.summary));
         }
+    });
+}
+
+// Each mode enables its own boxes only; the counts take no minus sign.
+TEST_F(DataGenWindowTest, EachModeEnablesItsOwnBoxes)
+{
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        TDataGenModePanel* mode = window.grpMode();
+        QLabel* countLabel = nullptr;
+        for (QLabel* label : mode->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("作成件数"))
+                countLabel = label;
+        ASSERT_NE(countLabel, nullptr);
+        const struct
+        {
+            QRadioButton* radio;
+            bool plain, parent, update;
+        } cases[] = {{mode->rdoMaster(), false, true, false},
+                     {mode->rdoUpdate(), false, false, true},
+                     {mode->rdoNormal(), true, false, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.radio->objectName().toStdString());
+            QTest::mouseClick(c.radio, Qt::LeftButton, {}, QPoint(8, c.radio->height() / 2));
+            ASSERT_TRUE(c.radio->isChecked());
+            EXPECT_EQ(countLabel->isEnabled(), c.plain);
+            EXPECT_EQ(mode->txtCount()->isEnabled(), c.plain);
+            EXPECT_EQ(mode->cmbMasterSchema()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->cmbMasterTable()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtCountFrom()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtCountTo()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtWhere()->isEnabled(), c.update);
+        }
+        Type(mode->txtCount(), QStringLiteral("-12"));
+        EXPECT_EQ(mode->txtCount()->text(), QStringLiteral("12"));
     });
 }
 
@@ -429,8 +467,8 @@ TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
         QTest::keyClick(variable, Qt::Key_Delete);
         QTest::keyClicks(variable, QStringLiteral("abc def"));
         EXPECT_EQ(Column(window, 4).at(2), QStringLiteral("abc def"));
-        Type(window.txtCount(), QStringLiteral("5"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("5"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(window.lstColumn()->currentItem()->text(0), QStringLiteral("STATUS"));
     });
     EXPECT_EQ(messages, QStringList{"固定値として設定された値が無効です。"});
@@ -464,12 +502,12 @@ TEST_F(DataGenWindowTest, ViewEditorOpensTheWindowWithoutKeys)
         timer.stop();
         EXPECT_EQ(Column(*window, 0),
                   (QStringList{"PRODUCT_ID", "PRODUCT_CODE", "NAME", "CATEGORY_NAME", "UNIT_PRICE"}));
-        EXPECT_TRUE(window->rdoNormal()->isChecked());
+        EXPECT_TRUE(window->grpMode()->rdoNormal()->isChecked());
         EXPECT_TRUE(window->Keys().Primary.isEmpty());
         for (int i = 0; i < window->lstColumn()->topLevelItemCount(); ++i)
             EXPECT_TRUE(window->lstColumn()->topLevelItem(i)->icon(0).isNull());
         ran = true;
-        QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(*window, "btnExit"), Qt::LeftButton);
     });
     timer.start();
     QTest::mouseClick(button, Qt::LeftButton);
@@ -484,14 +522,14 @@ TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
         Exec(QStringLiteral("INSERT INTO GENW VALUES (%1, 'old', 'X', NULL)").arg(i));
     Exec(QStringLiteral("COMMIT"));
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
-                          QPoint(8, window.rdoUpdate()->height() / 2));
-        ASSERT_TRUE(window.rdoUpdate()->isChecked());
-        EXPECT_TRUE(window.txtWhere()->isEnabled());
-        EXPECT_FALSE(window.txtCount()->isEnabled());
-        window.txtWhere()->setFocus();
-        QTest::keyClicks(window.txtWhere(), QStringLiteral("ID <= 2"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(window.grpMode()->rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.grpMode()->rdoUpdate()->height() / 2));
+        ASSERT_TRUE(window.grpMode()->rdoUpdate()->isChecked());
+        EXPECT_TRUE(window.grpMode()->txtWhere()->isEnabled());
+        EXPECT_FALSE(window.grpMode()->txtCount()->isEnabled());
+        window.grpMode()->txtWhere()->setFocus();
+        QTest::keyClicks(window.grpMode()->txtWhere(), QStringLiteral("ID <= 2"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     EXPECT_EQ(messages, QStringList{"データを更新します。よろしいですか？"});
     EXPECT_EQ(
@@ -507,9 +545,9 @@ TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
     QTest::qWait(50);
     Exec(QStringLiteral("CREATE TABLE GENNOKEY (A NUMBER(3), B VARCHAR2(5))"));
     Generate(QStringLiteral("GENNOKEY"), [](TfrmDataGenerate& window) {
-        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
-                          QPoint(8, window.rdoUpdate()->height() / 2));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(window.grpMode()->rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.grpMode()->rdoUpdate()->height() / 2));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     EXPECT_EQ(messages, QStringList{"主キーのないテーブルのUPDATEは行えません。"});
 }
