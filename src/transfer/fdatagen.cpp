@@ -107,6 +107,8 @@ constexpr int kKeyImage = 46;
 QPointer<TfrmDataGenerate> g_current;
 
 enum ListColumn { lcName = 0, lcType = 1, lcNotNull = 2, lcRule = 3, lcParam = 4 };
+// The pages of the window's tabs, in order.
+enum MainPage { mpOption = 0, mpLog = 1 };
 
 int IntOfEdit(const QLineEdit* edit)
 {
@@ -202,17 +204,16 @@ void TfrmDataGenerate::buildControls()
 
     m_pagMain = new QTabWidget(this);
     m_pagMain->setObjectName(QStringLiteral("pagMain"));
-    m_tabOption = buildOptionPage();
-    m_pagMain->addTab(m_tabOption, QStringLiteral("オプション"));
-    m_tabLog = new QWidget;
-    m_tabLog->setObjectName(QStringLiteral("tabLog"));
-    auto* logLayout = new QVBoxLayout(m_tabLog);
+    m_pagMain->addTab(buildOptionPage(), QStringLiteral("オプション"));
+    auto* tabLog = new QWidget;
+    tabLog->setObjectName(QStringLiteral("tabLog"));
+    auto* logLayout = new QVBoxLayout(tabLog);
     logLayout->setContentsMargins(0, 0, 0, 0);
-    m_txtLog = new QPlainTextEdit(m_tabLog);
+    m_txtLog = new QPlainTextEdit(tabLog);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     m_txtLog->setReadOnly(true);
     m_txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_fraData = new TfraData(this, m_tabLog);
+    m_fraData = new TfraData(this, tabLog);
     m_fraData->setObjectName(QStringLiteral("fraData"));
     for (QToolButton* b :
          {m_fraData->btnUpdate(), m_fraData->btnExcel(), m_fraData->btnCopy(), m_fraData->btnCSV(),
@@ -221,12 +222,12 @@ void TfrmDataGenerate::buildControls()
             if (b && m_fraData->tolLeft()->widgetForAction(action) == b)
                 action->setVisible(false);
     m_fraData->hide();
-    auto* stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), m_tabLog);
+    auto* stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), tabLog);
     stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
     logLayout->addWidget(m_txtLog, 1);
     logLayout->addWidget(m_fraData, 1);
     logLayout->addWidget(stsDatagen);
-    m_pagMain->addTab(m_tabLog, QStringLiteral(" 結果"));
+    m_pagMain->addTab(tabLog, QStringLiteral(" 結果"));
     layout->addWidget(m_pagMain, 1);
 
     connect(btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
@@ -336,7 +337,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, con
     window.m_fraData->qryLob().setConnection(AOwner.dbsMain());
     window.m_fraData->qryData().setRowsetSize(100);
     SetNameText(window.m_grpMode->cmbMasterSchema(), Schema);
-    window.m_pagMain->setCurrentWidget(window.m_tabOption);
+    window.m_pagMain->setCurrentIndex(mpOption);
     window.LoadColumns();
     g_current = &window;
     window.LoadWindowSize();
@@ -646,7 +647,7 @@ void TfrmDataGenerate::InputCheck()
 {
     const auto fail = [this](const QString& text, QWidget* focus) {
         ShowMessageBox(text, MB_ICONWARNING);
-        m_pagMain->setCurrentWidget(m_tabOption);
+        m_pagMain->setCurrentIndex(mpOption);
         if (focus)
             focus->setFocus();
         Abort();
@@ -689,7 +690,7 @@ void TfrmDataGenerate::ShowLog()
 {
     m_fraData->hide();
     m_txtLog->show();
-    m_pagMain->setCurrentWidget(m_tabLog);
+    m_pagMain->setCurrentIndex(mpLog);
 }
 
 void TfrmDataGenerate::btnExecClick()
@@ -782,5 +783,5 @@ void TfrmDataGenerate::btnTestClick()
                        // The copy goes away next: every row is read now.
                        m_fraData->qryData().fetchAll();
                    });
-    m_pagMain->setCurrentWidget(m_tabLog);
+    m_pagMain->setCurrentIndex(mpLog);
 }

@@ -97,8 +97,6 @@ private:
     TqzQuery* m_qryDict = nullptr;
 
     QTabWidget* m_pagMain = nullptr;
-    QWidget* m_tabOption = nullptr;
-    QWidget* m_tabLog = nullptr;
     TDataGenModePanel* m_grpMode = nullptr;
     QTreeWidget* m_lstColumn = nullptr;
     TDataGenRulePanel* m_pnlRule = nullptr;
