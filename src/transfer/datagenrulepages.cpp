@@ -49,14 +49,10 @@ QLineEdit* DataGenNumberEdit(QWidget* parent, const char* name, int maxLength, b
     return edit;
 }
 
-TDataGenRulePage::TDataGenRulePage(const char* name)
+TDataGenRulePage::TDataGenRulePage(const char* name, const QList<int>& rules)
+    : m_rules(rules)
 {
     setObjectName(QString::fromLatin1(name));
-}
-
-bool TDataGenRulePage::Holds(int) const
-{
-    return false;
 }
 
 void TDataGenRulePage::Load(const TDataGenColumn&)
@@ -76,7 +72,7 @@ void TDataGenRulePage::Follow(bool)
 }
 
 TDataGenNumberPage::TDataGenNumberPage()
-    : TDataGenRulePage("tabNumber")
+    : TDataGenRulePage("tabNumber", {dgSequence, dgRandomNumber})
 {
     auto* number = new QGridLayout(this);
     m_txtNumFrom = DataGenNumberEdit(this, "txtNumFrom", 18, false);
@@ -102,11 +98,6 @@ TDataGenNumberPage::TDataGenNumberPage()
         connect(edit, &QLineEdit::textChanged, this, &TDataGenRulePage::Edited);
     for (QCheckBox* check : {m_chkZeros, m_chkPrefix})
         connect(check, &QCheckBox::toggled, this, &TDataGenRulePage::Edited);
-}
-
-bool TDataGenNumberPage::Holds(int rule) const
-{
-    return rule == dgSequence || rule == dgRandomNumber;
 }
 
 void TDataGenNumberPage::Clear()
@@ -156,7 +147,7 @@ void TDataGenNumberPage::Follow(bool settle)
 }
 
 TDataGenDatePage::TDataGenDatePage()
-    : TDataGenRulePage("tabDate")
+    : TDataGenRulePage("tabDate", {dgDateSequence, dgRandomDate})
 {
     auto* date = new QGridLayout(this);
     m_dtpDateFrom = new QDateTimeEdit(QDateTime::currentDateTime(), this);
@@ -178,11 +169,6 @@ TDataGenDatePage::TDataGenDatePage()
     date->addWidget(m_cmbDateType, 1, 1, 1, 3);
     date->setRowStretch(2, 1);
     connect(m_cmbDateType, &QComboBox::activated, this, &TDataGenRulePage::ValueChanged);
-}
-
-bool TDataGenDatePage::Holds(int rule) const
-{
-    return rule == dgDateSequence || rule == dgRandomDate;
 }
 
 void TDataGenDatePage::Clear()
@@ -219,7 +205,7 @@ void TDataGenDatePage::Select(int rule)
 }
 
 TDataGenStringPage::TDataGenStringPage()
-    : TDataGenRulePage("tabStr")
+    : TDataGenRulePage("tabStr", {dgRandomString})
 {
     auto* str = new QGridLayout(this);
     m_cmbStrType = NamedComboBox(this, "cmbStrType");
@@ -244,11 +230,6 @@ TDataGenStringPage::TDataGenStringPage()
         }
         emit ValueChanged();
     });
-}
-
-bool TDataGenStringPage::Holds(int rule) const
-{
-    return rule == dgRandomString;
 }
 
 void TDataGenStringPage::Clear()
@@ -296,7 +277,7 @@ void TDataGenStringPage::Follow(bool settle)
 }
 
 TDataGenChoicePage::TDataGenChoicePage()
-    : TDataGenRulePage("tabIn")
+    : TDataGenRulePage("tabIn", {dgChoice})
 {
     auto* in = new QVBoxLayout(this);
     in->addWidget(new QLabel(QStringLiteral("項目にセットする値の一覧を作成して下さい。"), this));
@@ -311,11 +292,6 @@ TDataGenChoicePage::TDataGenChoicePage()
             m_grdIn->setRowCount(m_grdIn->rowCount() + 1);
         emit ValueChanged();
     });
-}
-
-bool TDataGenChoicePage::Holds(int rule) const
-{
-    return rule == dgChoice;
 }
 
 void TDataGenChoicePage::Clear()
@@ -344,7 +320,7 @@ void TDataGenChoicePage::Store(TDataGenColumn& c)
 }
 
 TDataGenFixedPage::TDataGenFixedPage()
-    : TDataGenRulePage("tabVariable")
+    : TDataGenRulePage("tabVariable", {dgFixed})
 {
     auto* variable = new QVBoxLayout(this);
     variable->addWidget(new QLabel(QStringLiteral("固定値・SELECT文・FUNCTION名を入力して下さい。"), this));
@@ -358,11 +334,6 @@ TDataGenFixedPage::TDataGenFixedPage()
     m_txtVariable->setObjectName(QStringLiteral("txtVariable"));
     variable->addWidget(m_txtVariable, 1);
     connect(m_txtVariable, &QPlainTextEdit::textChanged, this, &TDataGenRulePage::Edited);
-}
-
-bool TDataGenFixedPage::Holds(int rule) const
-{
-    return rule == dgFixed;
 }
 
 void TDataGenFixedPage::Clear()
@@ -382,7 +353,7 @@ void TDataGenFixedPage::Store(TDataGenColumn& c)
 }
 
 TDataGenTemplatePage::TDataGenTemplatePage()
-    : TDataGenRulePage("tabTemplate")
+    : TDataGenRulePage("tabTemplate", {dgTemplate})
 {
     auto* tmpl = new QGridLayout(this);
     m_cmbTemplate1 = NamedComboBox(this, "cmbTemplate1");
@@ -398,11 +369,6 @@ TDataGenTemplatePage::TDataGenTemplatePage()
     for (QComboBox* box : {m_cmbTemplate1, m_cmbTemplate2})
         connect(box, &QComboBox::currentIndexChanged, this, &TDataGenRulePage::Edited);
     connect(m_txtTemplateSep, &QLineEdit::textChanged, this, &TDataGenRulePage::Edited);
-}
-
-bool TDataGenTemplatePage::Holds(int rule) const
-{
-    return rule == dgTemplate;
 }
 
 void TDataGenTemplatePage::Clear()
@@ -436,7 +402,7 @@ void TDataGenTemplatePage::SetWordLists(const QStringList& lists)
 }
 
 TDataGenLinkPage::TDataGenLinkPage(const QString& schema)
-    : TDataGenRulePage("tabLinkColumn")
+    : TDataGenRulePage("tabLinkColumn", {dgLinkTable})
     , m_schema(schema)
 {
     auto* link = new QGridLayout(this);
@@ -459,11 +425,6 @@ TDataGenLinkPage::TDataGenLinkPage(const QString& schema)
     link->setRowStretch(2, 1);
     for (QComboBox* box : {m_cmbLinkOwner, m_cmbLinkTable, m_cmbLinkColumn})
         connect(box, &QComboBox::editTextChanged, this, &TDataGenRulePage::Edited);
-}
-
-bool TDataGenLinkPage::Holds(int rule) const
-{
-    return rule == dgLinkTable;
 }
 
 void TDataGenLinkPage::Clear()
@@ -494,7 +455,7 @@ void TDataGenLinkPage::Select(int)
 }
 
 TDataGenParentPage::TDataGenParentPage()
-    : TDataGenRulePage("tabMasterColumn")
+    : TDataGenRulePage("tabMasterColumn", {dgParent})
 {
     auto* master = new QGridLayout(this);
     m_cmbColumn = NamedComboBox(this, "cmbColumn");
@@ -503,11 +464,6 @@ TDataGenParentPage::TDataGenParentPage()
     master->addWidget(m_cmbColumn, 0, 1);
     master->setRowStretch(1, 1);
     connect(m_cmbColumn, &QComboBox::currentIndexChanged, this, &TDataGenRulePage::Edited);
-}
-
-bool TDataGenParentPage::Holds(int rule) const
-{
-    return rule == dgParent;
 }
 
 void TDataGenParentPage::Clear()

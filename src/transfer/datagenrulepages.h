@@ -5,6 +5,7 @@
 
 #include "transfer/datagenmodel.h"
 
+#include <QList>
 #include <QWidget>
 
 class QCheckBox;
@@ -25,10 +26,10 @@ class TDataGenRulePage : public QWidget
     Q_OBJECT
 
 public:
-    explicit TDataGenRulePage(const char* name);
+    // name: the page's object name; rules: the kinds of rule whose parameters it shows.
+    explicit TDataGenRulePage(const char* name, const QList<int>& rules = {});
 
-    // Whether the page shows the parameters of rule.
-    virtual bool Holds(int rule) const;
+    bool Holds(int rule) const { return m_rules.contains(rule); }
     // Back to empty boxes.
     virtual void Clear() {}
     // The parameters of c, whose rule the page holds.
@@ -45,6 +46,9 @@ signals:
     void Edited();
     // The user changed a value only the rule takes.
     void ValueChanged();
+
+private:
+    QList<int> m_rules;
 };
 
 class TDataGenNumberPage : public TDataGenRulePage
@@ -53,7 +57,6 @@ class TDataGenNumberPage : public TDataGenRulePage
 
 public:
     TDataGenNumberPage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -76,7 +79,6 @@ class TDataGenDatePage : public TDataGenRulePage
 
 public:
     TDataGenDatePage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -94,7 +96,6 @@ class TDataGenStringPage : public TDataGenRulePage
 
 public:
     TDataGenStringPage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -117,7 +118,6 @@ class TDataGenChoicePage : public TDataGenRulePage
 
 public:
     TDataGenChoicePage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -132,7 +132,6 @@ class TDataGenFixedPage : public TDataGenRulePage
 
 public:
     TDataGenFixedPage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -147,7 +146,6 @@ class TDataGenTemplatePage : public TDataGenRulePage
 
 public:
     TDataGenTemplatePage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -167,7 +165,6 @@ class TDataGenLinkPage : public TDataGenRulePage
 
 public:
     explicit TDataGenLinkPage(const QString& schema);
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
@@ -190,7 +187,6 @@ class TDataGenParentPage : public TDataGenRulePage
 
 public:
     TDataGenParentPage();
-    bool Holds(int rule) const override;
     void Clear() override;
     void Load(const TDataGenColumn& c) override;
     void Store(TDataGenColumn& c) override;
