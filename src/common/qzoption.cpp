@@ -287,56 +287,59 @@ TqzOptionGroup scriptGroup()
             }};
 }
 
+// The first entries of the export and the import alike: the dump file, the logon, the buffers
+// and the objects carried along.
+template <typename DumpOption> std::vector<TqzOptionItem> dumpToolItems(DumpOption& o, QString& dumpFile)
+{
+    return {
+        item("FileName", dumpFile, DocumentsDir + QStringLiteral("EXPDAT.DMP")),
+        item("UserID", o.UserID),
+        password("Pass", o.Pass),
+        item("BufSize", o.BufSize, 4096),
+        item("RecSize", o.RecSize, 1024),
+        item("Grants", o.Grants, true),
+        item("Indexes", o.Indexes, true),
+        item("Rows", o.Rows, true),
+        item("Constraints", o.Constraints, true),
+    };
+}
+
 TqzOptionGroup expGroup()
 {
     TExpOption& o = ExpOption;
-    return {QStringLiteral("EXPORT"),
-            {
-                item("FileName", o.ExpFile, DocumentsDir + QStringLiteral("EXPDAT.DMP")),
-                item("UserID", o.UserID),
-                password("Pass", o.Pass),
-                item("BufSize", o.BufSize, 4096),
-                item("RecSize", o.RecSize, 1024),
-                item("Grants", o.Grants, true),
-                item("Indexes", o.Indexes, true),
-                item("Rows", o.Rows, true),
-                item("Constraints", o.Constraints, true),
-                item("Compress", o.Compress, true),
-                item("IncType", o.IncType, 0),
-                item("Record", o.Records, true),
-                item("Consistent", o.Consistent, false),
-                item("Statistics", o.Statics, 0),
-                item("ExpPgm", o.ExpPgm),
-                item("Background", o.Background, false),
-                item("LogFile", o.LogFile, DocumentsDir + QStringLiteral("EXP.LOG")),
-            }};
+    TqzOptionGroup group{QStringLiteral("EXPORT"), dumpToolItems(o, o.ExpFile)};
+    group.items.insert(group.items.end(),
+                       {
+                           item("Compress", o.Compress, true),
+                           item("IncType", o.IncType, 0),
+                           item("Record", o.Records, true),
+                           item("Consistent", o.Consistent, false),
+                           item("Statistics", o.Statics, 0),
+                           item("ExpPgm", o.ExpPgm),
+                           item("Background", o.Background, false),
+                           item("LogFile", o.LogFile, DocumentsDir + QStringLiteral("EXP.LOG")),
+                       });
+    return group;
 }
 
 TqzOptionGroup impGroup()
 {
     TImpOption& o = ImpOption;
-    return {QStringLiteral("IMPORT"),
-            {
-                item("FileName", o.ImpFile, DocumentsDir + QStringLiteral("EXPDAT.DMP")),
-                item("UserID", o.UserID),
-                password("Pass", o.Pass),
-                item("BufSize", o.BufSize, 4096),
-                item("RecSize", o.RecSize, 1024),
-                item("Grants", o.Grants, true),
-                item("Indexes", o.Indexes, true),
-                item("Rows", o.Rows, true),
-                item("Constraints", o.Constraints, true),
-                item("IncType", o.IncType, 0),
-                item("IndexFile", o.IndexFile),
-                item("Ignore", o.Ignore, false),
-                item("Commit", o.Commit, false),
-                item("Destroy", o.Destroy, false),
-                item("ImpPgm", o.ImpPgm),
-                item("Background", o.Background, false),
-                item("LogFile", o.LogFile, DocumentsDir + QStringLiteral("IMP.LOG")),
-                item("UserList", o.UserList),
-                item("TableList", o.TableList),
-            }};
+    TqzOptionGroup group{QStringLiteral("IMPORT"), dumpToolItems(o, o.ImpFile)};
+    group.items.insert(group.items.end(),
+                       {
+                           item("IncType", o.IncType, 0),
+                           item("IndexFile", o.IndexFile),
+                           item("Ignore", o.Ignore, false),
+                           item("Commit", o.Commit, false),
+                           item("Destroy", o.Destroy, false),
+                           item("ImpPgm", o.ImpPgm),
+                           item("Background", o.Background, false),
+                           item("LogFile", o.LogFile, DocumentsDir + QStringLiteral("IMP.LOG")),
+                           item("UserList", o.UserList),
+                           item("TableList", o.TableList),
+                       });
+    return group;
 }
 
 TqzOptionGroup expdpGroup()

@@ -15,19 +15,19 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "transfer/datagenloader.h"
+#include "transfer/datagenmodepanel.h"
+#include "transfer/datagenrulepages.h"
+#include "transfer/datagenrulepanel.h"
 #include "transfer/datagenrun.h"
 #include "transfer/datagensettings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -36,13 +36,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -111,30 +107,14 @@ constexpr int kKeyImage = 46;
 QPointer<TfrmDataGenerate> g_current;
 
 enum ListColumn { lcName = 0, lcType = 1, lcNotNull = 2, lcRule = 3, lcParam = 4 };
-
-double NumberOfEdit(const QLineEdit* edit)
-{
-    bool ok = false;
-    const double value = edit->text().trimmed().toDouble(&ok);
-    return ok ? value : 0;
-}
+// The pages of the window's tabs, in order.
+enum MainPage { mpOption = 0, mpLog = 1 };
 
 int IntOfEdit(const QLineEdit* edit)
 {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-QLineEdit* NumberEdit(QWidget* parent, const char* name, int maxLength, bool digitsOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(digitsOnly ? QStringLiteral("-?[0-9]*") : QStringLiteral("-?[0-9]*\\.?[0-9]*")),
-        edit));
-    return edit;
 }
 
 // A name read from the dictionary or the settings keeps its case in an upper-case box.
@@ -149,16 +129,12 @@ void SetNameText(QComboBox* box, const QString& text)
         upper->SetCharCase(charCase);
 }
 
-QStringList LinesOf(const QPlainTextEdit* edit)
-{
-    const QString text = edit->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
-TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner)
+TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner, const QString& schema, const QString& table)
     : TqzForm(&owner, kSizeKey)
+    , m_schema(schema)
+    , m_table(table)
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("データ生成ツール"));
@@ -195,23 +171,24 @@ void TfrmDataGenerate::buildControls()
     auto* tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [tolMain](QToolButton*& target, const char* name, const char* caption, int image) {
-        target = new QToolButton(tolMain);
+    const auto button = [tolMain](const char* name, const char* caption, int image) {
+        auto* target = new QToolButton(tolMain);
         target->setObjectName(QString::fromLatin1(name));
         target->setText(QString::fromUtf8(caption));
         target->setIcon(TqzImageList::instance().Icon(image));
         target->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tolMain->addWidget(target);
+        return target;
     };
-    button(m_btnExec, "btnExec", "実行(&E)", 28);
-    button(m_btnTest, "btnTest", "テスト(&T)", 43);
-    button(m_btnExit, "btnExit", "終了(&X)", 42);
+    QToolButton* btnExec = button("btnExec", "実行(&E)", 28);
+    QToolButton* btnTest = button("btnTest", "テスト(&T)", 43);
+    QToolButton* btnExit = button("btnExit", "終了(&X)", 42);
     tolMain->addSeparator();
-    m_cmbSchema = new QLineEdit(tolMain);
-    m_cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
-    m_txtName = new QLineEdit(tolMain);
-    m_txtName->setObjectName(QStringLiteral("txtName"));
-    for (QLineEdit* edit : {m_cmbSchema, m_txtName}) {
+    auto* cmbSchema = new QLineEdit(m_schema, tolMain);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    auto* txtName = new QLineEdit(m_table, tolMain);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    for (QLineEdit* edit : {cmbSchema, txtName}) {
         edit->setReadOnly(true);
         edit->setMinimumWidth(150);
     }
@@ -221,23 +198,22 @@ void TfrmDataGenerate::buildControls()
         tolMain->addWidget(label);
         tolMain->addWidget(box);
     };
-    labelled("スキーマ", m_cmbSchema);
-    labelled("名前", m_txtName);
+    labelled("スキーマ", cmbSchema);
+    labelled("名前", txtName);
     layout->addWidget(tolMain);
 
     m_pagMain = new QTabWidget(this);
     m_pagMain->setObjectName(QStringLiteral("pagMain"));
-    m_tabOption = buildOptionPage();
-    m_pagMain->addTab(m_tabOption, QStringLiteral("オプション"));
-    m_tabLog = new QWidget;
-    m_tabLog->setObjectName(QStringLiteral("tabLog"));
-    auto* logLayout = new QVBoxLayout(m_tabLog);
+    m_pagMain->addTab(buildOptionPage(), QStringLiteral("オプション"));
+    auto* tabLog = new QWidget;
+    tabLog->setObjectName(QStringLiteral("tabLog"));
+    auto* logLayout = new QVBoxLayout(tabLog);
     logLayout->setContentsMargins(0, 0, 0, 0);
-    m_txtLog = new QPlainTextEdit(m_tabLog);
+    m_txtLog = new QPlainTextEdit(tabLog);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     m_txtLog->setReadOnly(true);
     m_txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_fraData = new TfraData(this, m_tabLog);
+    m_fraData = new TfraData(this, tabLog);
     m_fraData->setObjectName(QStringLiteral("fraData"));
     for (QToolButton* b :
          {m_fraData->btnUpdate(), m_fraData->btnExcel(), m_fraData->btnCopy(), m_fraData->btnCSV(),
@@ -246,17 +222,17 @@ void TfrmDataGenerate::buildControls()
             if (b && m_fraData->tolLeft()->widgetForAction(action) == b)
                 action->setVisible(false);
     m_fraData->hide();
-    m_stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), m_tabLog);
-    m_stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
+    auto* stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), tabLog);
+    stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
     logLayout->addWidget(m_txtLog, 1);
     logLayout->addWidget(m_fraData, 1);
-    logLayout->addWidget(m_stsDatagen);
-    m_pagMain->addTab(m_tabLog, QStringLiteral(" 結果"));
+    logLayout->addWidget(stsDatagen);
+    m_pagMain->addTab(tabLog, QStringLiteral(" 結果"));
     layout->addWidget(m_pagMain, 1);
 
-    connect(m_btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(m_btnTest, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnTestClick(); }); });
-    connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
+    connect(btnTest, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnTestClick(); }); });
+    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
 QWidget* TfrmDataGenerate::buildOptionPage()
@@ -264,74 +240,18 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabOption"));
     auto* pageLayout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral(" データ生成方法 "), page);
-    group->setObjectName(QStringLiteral("grpMode"));
-    auto* grid = new QGridLayout(group);
-    m_rdoNormal = new QRadioButton(QStringLiteral("通常のデータ生成"), group);
-    m_rdoNormal->setObjectName(QStringLiteral("rdoNormal"));
-    m_rdoNormal->setChecked(true);
-    auto* lblCount = new QLabel(QStringLiteral("作成件数"), group);
-    m_txtCount = NumberEdit(group, "txtCount", 9, true);
-    m_rdoMaster = new QRadioButton(QStringLiteral("親テーブルのデータに従属するデータを作成"), group);
-    m_rdoMaster->setObjectName(QStringLiteral("rdoMaster"));
-    auto* lblMaster = new QLabel(QStringLiteral("親テーブル名"), group);
-    auto* masterSchema = new TqzDropDownComboBox(group);
-    masterSchema->setObjectName(QStringLiteral("cmbMasterSchema"));
-    auto* masterTable = new TqzDropDownComboBox(group);
-    masterTable->setObjectName(QStringLiteral("cmbMasterTable"));
-    for (TqzDropDownComboBox* box : {masterSchema, masterTable}) {
-        box->SetEditable(true);
-        box->SetCharCase(TEditCharCase::ecUpperCase);
-        box->setMinimumWidth(150);
-        box->setInsertPolicy(QComboBox::NoInsert);
-    }
+    m_grpMode = new TDataGenModePanel(page);
+    TqzDropDownComboBox* masterSchema = m_grpMode->cmbMasterSchema();
+    TqzDropDownComboBox* masterTable = m_grpMode->cmbMasterTable();
     masterSchema->OnDropDown = [this, masterSchema] {
         RunCommand(this, [this, masterSchema] { FillDropDown(masterSchema, Users()); });
     };
-    masterTable->OnDropDown = [this, masterTable] {
-        RunCommand(this, [this, masterTable] {
-            FillDropDown(masterTable, Objects(m_cmbMasterSchema->currentText(), {QStringLiteral("TABLE")}));
+    masterTable->OnDropDown = [this, masterSchema, masterTable] {
+        RunCommand(this, [this, masterSchema, masterTable] {
+            FillDropDown(masterTable, Objects(masterSchema->currentText(), {QStringLiteral("TABLE")}));
         });
     };
-    m_cmbMasterSchema = masterSchema;
-    m_cmbMasterTable = masterTable;
-    auto* lblChildren = new QLabel(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), group);
-    m_txtCountFrom = NumberEdit(group, "txtCountFrom", 9, true);
-    m_txtCountTo = NumberEdit(group, "txtCountTo", 9, true);
-    auto* lblTilde = new QLabel(QStringLiteral("～"), group);
-    m_rdoUpdate =
-        new QRadioButton(QStringLiteral("既存データのUPDATE(※主キーのないテーブルには行えません)"), group);
-    m_rdoUpdate->setObjectName(QStringLiteral("rdoUpdate"));
-    auto* lblWhere = new QLabel(QStringLiteral("条件指定(WHERE句以降を記述)"), group);
-    m_txtWhere = new QPlainTextEdit(group);
-    m_txtWhere->setObjectName(QStringLiteral("txtWhere"));
-    m_txtWhere->setMaximumHeight(48);
-    auto* note1 = new QLabel(
-        QStringLiteral("※マスクデータを作成する場合、該当項目の設定値を「固定値」、内容を'*****'などとし、"),
-        group);
-    auto* note2 = new QLabel(QStringLiteral("　その他の項目の設定値は「未指定」としてください。"), group);
-    grid->addWidget(m_rdoNormal, 0, 0, 1, 2);
-    grid->addWidget(lblCount, 0, 2);
-    grid->addWidget(m_txtCount, 0, 3);
-    grid->addWidget(m_rdoMaster, 1, 0, 1, 2);
-    grid->addWidget(lblMaster, 1, 2);
-    grid->addWidget(m_cmbMasterSchema, 1, 3);
-    grid->addWidget(m_cmbMasterTable, 1, 4, 1, 2);
-    grid->addWidget(lblChildren, 2, 2, 1, 2, Qt::AlignRight);
-    grid->addWidget(m_txtCountFrom, 2, 4);
-    auto* toBox = new QHBoxLayout;
-    toBox->addWidget(lblTilde);
-    toBox->addWidget(m_txtCountTo);
-    grid->addLayout(toBox, 2, 5);
-    grid->addWidget(m_rdoUpdate, 3, 0, 1, 6);
-    grid->addWidget(lblWhere, 4, 0);
-    grid->addWidget(m_txtWhere, 4, 1, 1, 5);
-    grid->addWidget(note1, 5, 1, 1, 5);
-    grid->addWidget(note2, 6, 1, 1, 5);
-    m_masterWidgets = {lblMaster,      m_cmbMasterSchema, m_cmbMasterTable, lblChildren,
-                       m_txtCountFrom, lblTilde,          m_txtCountTo};
-    m_masterWidgets << lblCount; // index 7: the count's label follows the plain mode
-    pageLayout->addWidget(group);
+    pageLayout->addWidget(m_grpMode);
 
     auto* split = new QSplitter(Qt::Vertical, page);
     m_lstColumn = new QTreeWidget(split);
@@ -367,245 +287,57 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     split->setSizes({300, 200});
     pageLayout->addWidget(split, 1);
 
-    for (QRadioButton* r : {m_rdoNormal, m_rdoMaster, m_rdoUpdate})
-        connect(r, &QRadioButton::clicked, this, [this] { RunCommand(this, [this] { rdoNormalClick(); }); });
-    for (QLineEdit* edit : {m_txtCount, m_txtCountFrom, m_txtCountTo})
-        connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
-            if (text.startsWith(QLatin1Char('-')))
-                edit->setText(text.mid(1));
-        });
-    connect(m_cmbMasterSchema, &QComboBox::activated, this,
-            [this] { RunCommand(this, [this] { cmbMasterTableSelect(); }); });
-    connect(m_cmbMasterTable, &QComboBox::activated, this,
+    connect(m_grpMode, &TDataGenModePanel::ModeClicked, this,
+            [this] { RunCommand(this, [this] { rdoNormalClick(); }); });
+    connect(m_grpMode, &TDataGenModePanel::ParentTableChosen, this,
             [this] { RunCommand(this, [this] { cmbMasterTableSelect(); }); });
     return page;
 }
 
 QWidget* TfrmDataGenerate::buildRulePanel()
 {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("pnlRule"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* top = new QHBoxLayout;
-    m_lblSetType = new QLabel(QStringLiteral("設定値"), panel);
-    m_cmbSetType = new QComboBox(panel);
-    m_cmbSetType->setObjectName(QStringLiteral("cmbSetType"));
-    m_cmbSetType->setMinimumWidth(160);
-    m_cmbSetType->setEnabled(false);
-    m_lblNull = new QLabel(QStringLiteral("NULL比率(%)"), panel);
-    m_updNull = new QSpinBox(panel);
-    m_updNull->setObjectName(QStringLiteral("updNull"));
-    m_updNull->setRange(0, 100);
-    top->addWidget(m_lblSetType);
-    top->addWidget(m_cmbSetType);
-    top->addSpacing(20);
-    top->addWidget(m_lblNull);
-    top->addWidget(m_updNull);
-    top->addStretch(1);
-    layout->addLayout(top);
-
-    m_pagSetType = new QStackedWidget(panel);
-    m_pagSetType->setObjectName(QStringLiteral("pagSetType"));
-    const auto page = [this](QWidget*& target, const char* name) {
-        target = new QWidget;
-        target->setObjectName(QString::fromLatin1(name));
-        m_pagSetType->addWidget(target);
-        return target;
-    };
-    page(m_tabNone, "tabNone");
-
-    auto* number = new QGridLayout(page(m_tabNumber, "tabNumber"));
-    m_txtNumFrom = NumberEdit(m_tabNumber, "txtNumFrom", 18, false);
-    m_txtNumTo = NumberEdit(m_tabNumber, "txtNumTo", 18, false);
-    m_txtMarume = NumberEdit(m_tabNumber, "txtMarume", 18, false);
-    m_lblMarume = new QLabel(QStringLiteral("丸め単位"), m_tabNumber);
-    m_chkZeros = new QCheckBox(QStringLiteral("全桁埋める ( 前ゼロを追加 )"), m_tabNumber);
-    m_chkZeros->setObjectName(QStringLiteral("chkZeros"));
-    m_chkPrefix = new QCheckBox(QStringLiteral("接頭句をつける"), m_tabNumber);
-    m_chkPrefix->setObjectName(QStringLiteral("chkPrefix"));
-    m_txtPrefix = new QLineEdit(m_tabNumber);
-    m_txtPrefix->setObjectName(QStringLiteral("txtPrefix"));
-    number->addWidget(new QLabel(QStringLiteral("値範囲"), m_tabNumber), 0, 0);
-    number->addWidget(m_txtNumFrom, 0, 1);
-    number->addWidget(new QLabel(QStringLiteral("～"), m_tabNumber), 0, 2);
-    number->addWidget(m_txtNumTo, 0, 3);
-    number->addWidget(m_lblMarume, 1, 0);
-    number->addWidget(m_txtMarume, 1, 1);
-    number->addWidget(m_chkZeros, 2, 0, 1, 4);
-    number->addWidget(m_chkPrefix, 3, 0, 1, 2);
-    number->addWidget(m_txtPrefix, 3, 2, 1, 2);
-    number->setRowStretch(4, 1);
-
-    auto* date = new QGridLayout(page(m_tabDate, "tabDate"));
-    m_dtpDateFrom = new QDateTimeEdit(QDateTime::currentDateTime(), m_tabDate);
-    m_dtpDateFrom->setObjectName(QStringLiteral("dtpDateFrom"));
-    m_dtpDateTo = new QDateTimeEdit(QDateTime::currentDateTime(), m_tabDate);
-    m_dtpDateTo->setObjectName(QStringLiteral("dtpDateTo"));
-    for (QDateTimeEdit* d : {m_dtpDateFrom, m_dtpDateTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
-    }
-    m_cmbDateType = new QComboBox(m_tabDate);
-    m_cmbDateType->setObjectName(QStringLiteral("cmbDateType"));
-    m_cmbDateType->addItems(DataGenDateKinds());
-    date->addWidget(new QLabel(QStringLiteral("値範囲"), m_tabDate), 0, 0);
-    date->addWidget(m_dtpDateFrom, 0, 1);
-    date->addWidget(new QLabel(QStringLiteral("～"), m_tabDate), 0, 2);
-    date->addWidget(m_dtpDateTo, 0, 3);
-    date->addWidget(new QLabel(QStringLiteral("設定内容"), m_tabDate), 1, 0);
-    date->addWidget(m_cmbDateType, 1, 1, 1, 3);
-    date->setRowStretch(2, 1);
-
-    auto* str = new QGridLayout(page(m_tabStr, "tabStr"));
-    m_cmbStrType = new QComboBox(m_tabStr);
-    m_cmbStrType->setObjectName(QStringLiteral("cmbStrType"));
-    m_cmbStrType->addItems(DataGenStringKinds());
-    m_chkStrFull = new QCheckBox(QStringLiteral("全桁埋める"), m_tabStr);
-    m_chkStrFull->setObjectName(QStringLiteral("chkStrFull"));
-    m_lblStrDigit = new QLabel(QStringLiteral("最大桁数"), m_tabStr);
-    m_txtStrDigit = NumberEdit(m_tabStr, "txtStrDigit", 9, true);
-    str->addWidget(new QLabel(QStringLiteral("設定内容"), m_tabStr), 0, 0);
-    str->addWidget(m_cmbStrType, 0, 1);
-    str->addWidget(m_chkStrFull, 1, 1);
-    str->addWidget(m_lblStrDigit, 2, 0);
-    str->addWidget(m_txtStrDigit, 2, 1);
-    str->setRowStretch(3, 1);
-
-    auto* in = new QVBoxLayout(page(m_tabIn, "tabIn"));
-    in->addWidget(new QLabel(QStringLiteral("項目にセットする値の一覧を作成して下さい。"), m_tabIn));
-    m_grdIn = new QTableWidget(1, 1, m_tabIn);
-    m_grdIn->setObjectName(QStringLiteral("grdIn"));
-    m_grdIn->horizontalHeader()->hide();
-    m_grdIn->horizontalHeader()->setStretchLastSection(true);
-    m_grdIn->verticalHeader()->setDefaultSectionSize(18);
-    in->addWidget(m_grdIn, 1);
-
-    auto* variable = new QVBoxLayout(page(m_tabVariable, "tabVariable"));
-    variable->addWidget(
-        new QLabel(QStringLiteral("固定値・SELECT文・FUNCTION名を入力して下さい。"), m_tabVariable));
-    variable->addWidget(new QLabel(
-        QStringLiteral(
-            "※１ 文字型の固定値を指定する場合は、値をシングルクォーテーション(')で囲む必要があります"),
-        m_tabVariable));
-    variable->addWidget(new QLabel(
-        QStringLiteral("※２ SELECT 文を指定する場合は、文を ( ) で囲む必要があります。"), m_tabVariable));
-    m_txtVariable = new QPlainTextEdit(m_tabVariable);
-    m_txtVariable->setObjectName(QStringLiteral("txtVariable"));
-    variable->addWidget(m_txtVariable, 1);
-
-    auto* tmpl = new QGridLayout(page(m_tabTemplate, "tabTemplate"));
-    m_cmbTemplate1 = new QComboBox(m_tabTemplate);
-    m_cmbTemplate1->setObjectName(QStringLiteral("cmbTemplate1"));
-    m_cmbTemplate2 = new QComboBox(m_tabTemplate);
-    m_cmbTemplate2->setObjectName(QStringLiteral("cmbTemplate2"));
-    m_txtTemplateSep = new QLineEdit(m_tabTemplate);
-    m_txtTemplateSep->setObjectName(QStringLiteral("txtTemplateSep"));
-    tmpl->addWidget(new QLabel(QStringLiteral("テンプレート1"), m_tabTemplate), 0, 0);
-    tmpl->addWidget(m_cmbTemplate1, 0, 1);
-    tmpl->addWidget(new QLabel(QStringLiteral("テンプレート2"), m_tabTemplate), 1, 0);
-    tmpl->addWidget(m_cmbTemplate2, 1, 1);
-    tmpl->addWidget(new QLabel(QStringLiteral("区切り文字"), m_tabTemplate), 2, 0);
-    tmpl->addWidget(m_txtTemplateSep, 2, 1);
-    tmpl->setRowStretch(3, 1);
-
-    auto* link = new QGridLayout(page(m_tabLinkColumn, "tabLinkColumn"));
-    auto* linkOwner = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkOwner->setObjectName(QStringLiteral("cmbLinkOwner"));
-    auto* linkTable = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkTable->setObjectName(QStringLiteral("cmbLinkTable"));
-    auto* linkColumn = new TqzDropDownComboBox(m_tabLinkColumn);
-    linkColumn->setObjectName(QStringLiteral("cmbLinkColumn"));
-    for (TqzDropDownComboBox* box : {linkOwner, linkTable, linkColumn}) {
-        box->SetEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setMinimumWidth(150);
-    }
+    m_pnlRule = new TDataGenRulePanel(m_schema);
+    TDataGenLinkPage* link = m_pnlRule->linkPage();
+    TqzDropDownComboBox* linkOwner = link->cmbLinkOwner();
+    TqzDropDownComboBox* linkTable = link->cmbLinkTable();
+    TqzDropDownComboBox* linkColumn = link->cmbLinkColumn();
     linkOwner->OnDropDown = [this, linkOwner] {
         RunCommand(this, [this, linkOwner] { FillDropDown(linkOwner, Users()); });
     };
-    linkTable->OnDropDown = [this, linkTable] {
-        RunCommand(this, [this, linkTable] {
-            FillDropDown(linkTable, Objects(m_cmbLinkOwner->currentText(),
+    linkTable->OnDropDown = [this, linkOwner, linkTable] {
+        RunCommand(this, [this, linkOwner, linkTable] {
+            FillDropDown(linkTable, Objects(linkOwner->currentText(),
                                             {QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
         });
     };
-    linkColumn->OnDropDown = [this, linkColumn] {
-        RunCommand(this, [this, linkColumn] {
+    linkColumn->OnDropDown = [this, linkOwner, linkTable, linkColumn] {
+        RunCommand(this, [this, linkOwner, linkTable, linkColumn] {
             QStringList names;
             TfrmObject* owner = Owner();
             for (const TDataGenColumnRow& row :
-                 LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000,
-                                    m_cmbLinkOwner->currentText(), m_cmbLinkTable->currentText(), QString()))
+                 LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, linkOwner->currentText(),
+                                    linkTable->currentText(), QString()))
                 names << row.Column.ColumnName;
             FillDropDown(linkColumn, names);
             StoreColumnRule();
         });
     };
-    m_cmbLinkOwner = linkOwner;
-    m_cmbLinkTable = linkTable;
-    m_cmbLinkColumn = linkColumn;
-    link->addWidget(new QLabel(QStringLiteral("リンクテーブル名"), m_tabLinkColumn), 0, 0);
-    link->addWidget(m_cmbLinkOwner, 0, 1);
-    link->addWidget(m_cmbLinkTable, 0, 2);
-    link->addWidget(new QLabel(QStringLiteral("項目名"), m_tabLinkColumn), 1, 0);
-    link->addWidget(m_cmbLinkColumn, 1, 1);
-    link->setRowStretch(2, 1);
-
-    auto* master = new QGridLayout(page(m_tabMasterColumn, "tabMasterColumn"));
-    m_cmbColumn = new QComboBox(m_tabMasterColumn);
-    m_cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
-    m_cmbColumn->setMinimumWidth(150);
-    master->addWidget(new QLabel(QStringLiteral("項目名"), m_tabMasterColumn), 0, 0);
-    master->addWidget(m_cmbColumn, 0, 1);
-    master->setRowStretch(1, 1);
-    layout->addWidget(m_pagSetType, 1);
-
-    connect(m_cmbSetType, &QComboBox::activated, this,
+    connect(m_pnlRule, &TDataGenRulePanel::RuleChosen, this,
             [this] { RunCommand(this, [this] { cmbSetTypeSelect(); }); });
-    connect(m_updNull, &QSpinBox::valueChanged, this, [this] { StoreColumnRule(); });
-    for (QLineEdit* edit : {m_txtNumFrom, m_txtNumTo, m_txtMarume, m_txtPrefix, m_txtTemplateSep})
-        connect(edit, &QLineEdit::textChanged, this, [this] { OnChange(); });
-    for (QCheckBox* check : {m_chkZeros, m_chkPrefix, m_chkStrFull})
-        connect(check, &QCheckBox::toggled, this, [this] { OnChange(); });
-    for (QDateTimeEdit* d : {m_dtpDateFrom, m_dtpDateTo})
-        connect(d, &QDateTimeEdit::dateTimeChanged, this, [this] { OnChange(); });
-    for (QComboBox* box : {m_cmbTemplate1, m_cmbTemplate2, m_cmbColumn, m_cmbStrType})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { OnChange(); });
-    for (QComboBox* box : {m_cmbLinkOwner, m_cmbLinkTable, m_cmbLinkColumn})
-        connect(box, &QComboBox::editTextChanged, this, [this] { OnChange(); });
-    connect(m_cmbDateType, &QComboBox::activated, this, [this] { StoreColumnRule(); });
-    connect(m_txtVariable, &QPlainTextEdit::textChanged, this, [this] { OnChange(); });
-    connect(m_txtStrDigit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text == QLatin1String("0")) {
-            m_txtStrDigit->clear();
-            return;
-        }
-        StoreColumnRule();
-    });
-    connect(m_grdIn, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_changing)
-            return;
-        if (item->row() == m_grdIn->rowCount() - 1 && !item->text().isEmpty())
-            m_grdIn->setRowCount(m_grdIn->rowCount() + 1);
-        StoreColumnRule();
-    });
-    return panel;
+    connect(m_pnlRule, &TDataGenRulePanel::Edited, this, [this] { OnChange(); });
+    connect(m_pnlRule, &TDataGenRulePanel::ValueChanged, this, [this] { StoreColumnRule(); });
+    return m_pnlRule;
 }
 
 void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, const QString& ObjectName)
 {
-    TfrmDataGenerate window(AOwner);
+    TfrmDataGenerate window(AOwner, Schema, ObjectName);
     window.SetOwnerForm(&AOwner);
-    window.m_schema = Schema;
-    window.m_table = ObjectName;
     window.m_fraData->qryData().setConnection(AOwner.dbsMain());
     window.m_fraData->qryLob().setConnection(AOwner.dbsMain());
     window.m_fraData->qryData().setRowsetSize(100);
-    window.m_cmbSchema->setText(Schema);
-    SetNameText(window.m_cmbMasterSchema, Schema);
-    window.m_txtName->setText(ObjectName);
-    window.m_pagMain->setCurrentWidget(window.m_tabOption);
+    SetNameText(window.m_grpMode->cmbMasterSchema(), Schema);
+    window.m_pagMain->setCurrentIndex(mpOption);
     window.LoadColumns();
     g_current = &window;
     window.LoadWindowSize();
@@ -664,41 +396,36 @@ void TfrmDataGenerate::LoadColumns()
         item->setTextAlignment(lcNotNull, Qt::AlignCenter);
         item->setData(lcName, Qt::UserRole, i);
     }
-    bool parentMode = m_rdoMaster->isChecked();
-    QString parentOwner = m_cmbMasterSchema->currentText();
-    QString parentTable = m_cmbMasterTable->currentText();
+    bool parentMode = m_grpMode->rdoMaster()->isChecked();
+    QString parentOwner = m_grpMode->cmbMasterSchema()->currentText();
+    QString parentTable = m_grpMode->cmbMasterTable()->currentText();
     m_keys = LoadDataGenKeys(*m_qryDict, dbVer, m_schema, m_table, parentMode, parentOwner, parentTable);
     for (int i = 0; i < m_lstColumn->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_lstColumn->topLevelItem(i);
         if (m_keys.Primary.contains(item->text(lcName)))
             item->setIcon(lcName, TqzImageList::instance().Icon(kKeyImage));
     }
-    SetNameText(m_cmbMasterSchema, parentOwner);
-    SetNameText(m_cmbMasterTable, parentTable);
-    if (parentMode && !m_rdoMaster->isChecked()) {
-        m_rdoMaster->setChecked(true);
+    SetNameText(m_grpMode->cmbMasterSchema(), parentOwner);
+    SetNameText(m_grpMode->cmbMasterTable(), parentTable);
+    if (parentMode && !m_grpMode->rdoMaster()->isChecked()) {
+        m_grpMode->rdoMaster()->setChecked(true);
         FillParentColumns();
     }
-    const QStringList lists = DataGenWordLists(DataDir);
-    for (QComboBox* box : {m_cmbTemplate1, m_cmbTemplate2}) {
-        box->clear();
-        box->addItem(QString());
-        box->addItems(lists);
-    }
+    m_pnlRule->templatePage()->SetWordLists(DataGenWordLists(DataDir));
 }
 
 void TfrmDataGenerate::FillParentColumns()
 {
-    m_cmbColumn->clear();
+    m_pnlRule->parentPage()->cmbColumn()->clear();
     TfrmObject* owner = Owner();
-    const QString schema = m_cmbMasterSchema->currentText();
-    const QString table = m_cmbMasterTable->currentText();
+    const QString schema = m_grpMode->cmbMasterSchema()->currentText();
+    const QString table = m_grpMode->cmbMasterTable()->currentText();
     if (schema.isEmpty() || table.isEmpty())
         return;
     const QList<TDataGenColumnRow> rows =
         LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, schema, table, QString());
     for (const TDataGenColumnRow& row : rows)
-        m_cmbColumn->addItem(row.Column.ColumnName);
+        m_pnlRule->parentPage()->cmbColumn()->addItem(row.Column.ColumnName);
 }
 
 QStringList TfrmDataGenerate::Users() const
@@ -763,11 +490,6 @@ int TfrmDataGenerate::SelectedRecord() const
     return selected.isEmpty() ? -1 : selected.first()->data(lcName, Qt::UserRole).toInt();
 }
 
-int TfrmDataGenerate::ModeIndex() const
-{
-    return m_rdoMaster->isChecked() ? 1 : m_rdoUpdate->isChecked() ? 2 : 0;
-}
-
 void TfrmDataGenerate::RefreshRows()
 {
     // Each row through the panel, last to first: rules the box does not offer are dropped.
@@ -788,25 +510,25 @@ void TfrmDataGenerate::LoadSettings()
     if (QFile::exists(path) && ShowMessageBox(QStringLiteral("前回の設定値を読み込みますか？"),
                                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
         TDataGenSettings s;
-        s.Mode = ModeIndex();
+        s.Mode = m_grpMode->ModeIndex();
         for (TDataGenColumn& c : m_columns)
             c.ClearRule();
         LoadDataGenSettings(path, s, m_columns);
-        (s.Mode == 1 ? m_rdoMaster : s.Mode == 2 ? m_rdoUpdate : m_rdoNormal)->setChecked(true);
-        m_txtCount->setText(QString::number(s.Count));
-        m_txtCountFrom->setText(QString::number(s.CountF));
-        m_txtCountTo->setText(QString::number(s.CountT));
-        SetNameText(m_cmbMasterSchema, s.MastOwner);
-        SetNameText(m_cmbMasterTable, s.MastTable);
-        m_txtWhere->setPlainText(s.UpdWhere);
+        m_grpMode->SetModeIndex(s.Mode);
+        m_grpMode->txtCount()->setText(QString::number(s.Count));
+        m_grpMode->txtCountFrom()->setText(QString::number(s.CountF));
+        m_grpMode->txtCountTo()->setText(QString::number(s.CountT));
+        SetNameText(m_grpMode->cmbMasterSchema(), s.MastOwner);
+        SetNameText(m_grpMode->cmbMasterTable(), s.MastTable);
+        m_grpMode->txtWhere()->setPlainText(s.UpdWhere);
         FillParentColumns();
         read = true;
     }
     if (!read) {
         QStringList parentColumns;
-        for (int i = 0; i < m_cmbColumn->count(); ++i)
-            parentColumns << m_cmbColumn->itemText(i);
-        SetDefaultRules(m_columns, m_keys, m_rdoMaster->isChecked(), parentColumns,
+        for (int i = 0; i < m_pnlRule->parentPage()->cmbColumn()->count(); ++i)
+            parentColumns << m_pnlRule->parentPage()->cmbColumn()->itemText(i);
+        SetDefaultRules(m_columns, m_keys, m_grpMode->rdoMaster()->isChecked(), parentColumns,
                         QDateTime::currentDateTime());
     }
     RefreshRows();
@@ -815,27 +537,21 @@ void TfrmDataGenerate::LoadSettings()
 void TfrmDataGenerate::SaveSettings()
 {
     TDataGenSettings s;
-    s.Mode = ModeIndex();
-    s.Count = IntOfEdit(m_txtCount);
-    s.MastOwner = m_cmbMasterSchema->currentText();
-    s.MastTable = m_cmbMasterTable->currentText();
-    s.CountF = IntOfEdit(m_txtCountFrom);
-    s.CountT = IntOfEdit(m_txtCountTo);
-    s.UpdWhere = m_txtWhere->toPlainText();
+    s.Mode = m_grpMode->ModeIndex();
+    s.Count = IntOfEdit(m_grpMode->txtCount());
+    s.MastOwner = m_grpMode->cmbMasterSchema()->currentText();
+    s.MastTable = m_grpMode->cmbMasterTable()->currentText();
+    s.CountF = IntOfEdit(m_grpMode->txtCountFrom());
+    s.CountT = IntOfEdit(m_grpMode->txtCountTo());
+    s.UpdWhere = m_grpMode->txtWhere()->toPlainText();
     // A settings file that cannot be written does not stop the run.
     SaveDataGenSettings(DataGenSettingsPath(DataDir, m_table), s, m_columns);
 }
 
 void TfrmDataGenerate::rdoNormalClick()
 {
-    const bool plain = m_rdoNormal->isChecked();
-    const bool master = m_rdoMaster->isChecked();
-    m_txtCount->setEnabled(plain);
-    m_masterWidgets.last()->setEnabled(plain);
-    for (int i = 0; i + 1 < m_masterWidgets.size(); ++i)
-        m_masterWidgets.at(i)->setEnabled(master);
-    m_txtWhere->setEnabled(m_rdoUpdate->isChecked());
-    if (master)
+    m_grpMode->EnableForMode();
+    if (m_grpMode->rdoMaster()->isChecked())
         return;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].SetType != dgParent)
@@ -853,182 +569,24 @@ void TfrmDataGenerate::rdoNormalClick()
 void TfrmDataGenerate::lstColumnSelectItem()
 {
     const int record = SelectedRecord();
-    if (record < 0 || record >= m_columns.size()) {
-        LoadRulePanel();
-        return;
-    }
-    const TDataGenColumn& c = m_columns.at(record);
-    m_lblSetType->setEnabled(true);
-    m_cmbSetType->setEnabled(true);
-    {
-        const QSignalBlocker block(m_cmbSetType);
-        m_cmbSetType->clear();
-        m_cmbSetType->addItems(OfferedRules(c, m_keys, m_rdoMaster->isChecked()));
-    }
+    if (record >= 0 && record < m_columns.size())
+        m_pnlRule->Offer(OfferedRules(m_columns.at(record), m_keys, m_grpMode->rdoMaster()->isChecked()));
     LoadRulePanel();
 }
 
 void TfrmDataGenerate::LoadRulePanel()
 {
     m_changing = true;
-    const QSignalBlocker blockGrid(m_grdIn);
-    m_txtNumFrom->clear();
-    m_txtNumTo->clear();
-    m_txtMarume->clear();
-    m_chkZeros->setChecked(false);
-    m_chkStrFull->setChecked(false);
-    m_chkPrefix->setChecked(false);
-    m_txtPrefix->clear();
-    m_txtStrDigit->clear();
-    m_cmbStrType->setCurrentIndex(0);
-    m_cmbDateType->setCurrentIndex(0);
-    m_dtpDateFrom->setDate(QDate::currentDate());
-    m_dtpDateTo->setDate(QDate::currentDate());
-    m_grdIn->clearContents();
-    m_grdIn->setRowCount(1);
-    m_txtVariable->clear();
-    m_cmbTemplate1->setCurrentIndex(-1);
-    m_cmbTemplate2->setCurrentIndex(-1);
-    m_txtTemplateSep->clear();
-    m_cmbLinkOwner->setEditText(QString());
-    m_cmbLinkTable->setEditText(QString());
-    m_cmbLinkColumn->setEditText(QString());
-    m_cmbColumn->setCurrentIndex(-1);
     const int record = SelectedRecord();
-    if (record < 0 || record >= m_columns.size()) {
-        m_cmbSetType->setCurrentIndex(-1);
-        m_cmbSetType->setEnabled(false);
-        m_updNull->setValue(0);
-    } else {
-        const TDataGenColumn& c = m_columns.at(record);
-        m_cmbSetType->setCurrentIndex(m_cmbSetType->findText(DataGenRuleName(c.SetType)));
-        switch (c.SetType) {
-        case dgSequence:
-        case dgRandomNumber:
-            m_txtNumFrom->setText(DataGenNumberText(c.NumFrom));
-            m_txtNumTo->setText(DataGenNumberText(c.NumTo));
-            m_txtMarume->setText(DataGenNumberText(c.Marume));
-            m_chkPrefix->setChecked(c.FlgPrefix);
-            if (c.FlgPrefix)
-                m_txtPrefix->setText(c.StrPrefix);
-            m_chkZeros->setChecked(c.StrFull);
-            m_chkZeros->setEnabled(!c.IsNumberType());
-            break;
-        case dgDateSequence:
-        case dgRandomDate:
-            m_cmbDateType->setCurrentIndex(c.SetType == dgDateSequence ? 1 : c.DateType);
-            if (c.DateFrom.isValid())
-                m_dtpDateFrom->setDateTime(c.DateFrom);
-            if (c.DateTo.isValid())
-                m_dtpDateTo->setDateTime(c.DateTo);
-            break;
-        case dgRandomString:
-            m_cmbStrType->setCurrentIndex(c.StrType);
-            m_chkStrFull->setChecked(c.StrFull);
-            m_txtStrDigit->setText(c.StrDigit);
-            break;
-        case dgChoice:
-            m_grdIn->setRowCount(static_cast<int>(c.Variable.size()) + 1);
-            for (int i = 0; i < c.Variable.size(); ++i)
-                m_grdIn->setItem(i, 0, new QTableWidgetItem(c.Variable.at(i)));
-            break;
-        case dgFixed:
-            m_txtVariable->setPlainText(c.Variable.join(QLatin1Char('\n')));
-            break;
-        case dgTemplate:
-            m_cmbTemplate1->setCurrentIndex(m_cmbTemplate1->findText(c.Temp1));
-            m_cmbTemplate2->setCurrentIndex(m_cmbTemplate2->findText(c.Temp2));
-            m_txtTemplateSep->setText(c.TempSep);
-            break;
-        case dgLinkTable:
-            m_cmbLinkOwner->setEditText(c.LinkOwner.isEmpty() ? m_schema : c.LinkOwner);
-            m_cmbLinkTable->setEditText(c.LinkTable);
-            m_cmbLinkColumn->setEditText(c.LinkColumn);
-            break;
-        case dgParent:
-            m_cmbColumn->setCurrentIndex(m_cmbColumn->findText(c.LinkColumn));
-            break;
-        default:
-            break;
-        }
-        m_updNull->setValue(c.NullPar);
-    }
+    m_pnlRule->Load(record >= 0 && record < m_columns.size() ? &m_columns.at(record) : nullptr);
     cmbSetTypeSelect();
     m_changing = false;
 }
 
 void TfrmDataGenerate::cmbSetTypeSelect()
 {
-    const int rule = DataGenRuleOfName(m_cmbSetType->currentText());
-    QWidget* page = m_tabNone;
-    bool nullAllowed = true;
-    switch (rule) {
-    case dgSequence:
-    case dgRandomNumber:
-        page = m_tabNumber;
-        m_txtNumTo->setEnabled(rule == dgRandomNumber);
-        m_lblMarume->setText(rule == dgSequence ? QStringLiteral("増分値") : QStringLiteral("丸め単位"));
-        break;
-    case dgDateSequence:
-        page = m_tabDate;
-        m_cmbDateType->setCurrentIndex(1);
-        m_cmbDateType->setEnabled(false);
-        m_dtpDateTo->hide();
-        break;
-    case dgRandomDate:
-        page = m_tabDate;
-        m_cmbDateType->setEnabled(true);
-        m_dtpDateTo->show();
-        break;
-    case dgRandomString:
-        page = m_tabStr;
-        if (m_cmbStrType->currentIndex() < 0)
-            m_cmbStrType->setCurrentIndex(0);
-        break;
-    case dgChoice:
-        page = m_tabIn;
-        break;
-    case dgFixed:
-        page = m_tabVariable;
-        nullAllowed = false;
-        break;
-    case dgTemplate:
-        page = m_tabTemplate;
-        break;
-    case dgLinkTable:
-        page = m_tabLinkColumn;
-        if (m_cmbLinkOwner->currentText().isEmpty())
-            m_cmbLinkOwner->setEditText(m_schema);
-        break;
-    case dgParent:
-        page = m_tabMasterColumn;
-        break;
-    default:
-        nullAllowed = false;
-        break;
-    }
-    m_pagSetType->setCurrentWidget(page);
     const int record = SelectedRecord();
-    const bool notNull = record >= 0 && record < m_columns.size() && m_columns.at(record).NotNull;
-    if (!nullAllowed || notNull) {
-        const bool changing = m_changing;
-        m_changing = true;
-        m_updNull->setValue(0);
-        m_changing = changing;
-    }
-    m_lblNull->setEnabled(nullAllowed && !notNull);
-    m_updNull->setEnabled(nullAllowed && !notNull);
-    const bool full = m_chkStrFull->isChecked();
-    const bool kindWithDigits = m_cmbStrType->currentIndex() >= 0 && m_cmbStrType->currentIndex() <= 3;
-    m_lblStrDigit->setEnabled(!full);
-    m_txtStrDigit->setEnabled(!full);
-    m_lblStrDigit->setVisible(kindWithDigits);
-    m_txtStrDigit->setVisible(kindWithDigits);
-    m_txtPrefix->setEnabled(m_chkPrefix->isChecked());
-    if (!m_txtStrDigit->isEnabled())
-        m_txtStrDigit->clear();
-    if (!m_txtPrefix->isEnabled())
-        m_txtPrefix->clear();
+    m_pnlRule->ShowChosenRule(record >= 0 && record < m_columns.size() && m_columns.at(record).NotNull);
     StoreColumnRule();
 }
 
@@ -1036,11 +594,7 @@ void TfrmDataGenerate::OnChange()
 {
     if (m_changing)
         return;
-    if (m_chkStrFull->isChecked())
-        m_txtStrDigit->clear();
-    m_lblStrDigit->setEnabled(!m_chkStrFull->isChecked());
-    m_txtStrDigit->setEnabled(!m_chkStrFull->isChecked());
-    m_txtPrefix->setEnabled(m_chkPrefix->isChecked());
+    m_pnlRule->Follow(false);
     StoreColumnRule();
 }
 
@@ -1054,61 +608,7 @@ void TfrmDataGenerate::StoreColumnRule()
         return;
     TDataGenColumn& c = m_columns[record];
     c.ClearRule();
-    const QString name = m_cmbSetType->currentIndex() >= 0 ? m_cmbSetType->currentText() : QString();
-    const int rule = DataGenRuleOfName(name);
-    c.SetType = rule < 0 ? dgNone : rule;
-    switch (c.SetType) {
-    case dgSequence:
-    case dgRandomNumber:
-        c.NumFrom = NumberOfEdit(m_txtNumFrom);
-        c.NumTo = NumberOfEdit(m_txtNumTo);
-        c.Marume = NumberOfEdit(m_txtMarume);
-        c.StrFull = m_chkZeros->isChecked();
-        c.FlgPrefix = m_chkPrefix->isChecked();
-        c.StrPrefix = m_txtPrefix->text();
-        m_chkZeros->setEnabled(!c.IsNumberType());
-        break;
-    case dgRandomString:
-        c.StrType = m_cmbStrType->currentIndex();
-        c.StrFull = m_chkStrFull->isChecked();
-        c.StrDigit = m_txtStrDigit->text();
-        break;
-    case dgDateSequence:
-    case dgRandomDate:
-        c.DateType = m_cmbDateType->currentIndex();
-        c.DateFrom = m_dtpDateFrom->dateTime();
-        c.DateTo = m_dtpDateTo->dateTime();
-        break;
-    case dgChoice: {
-        QStringList values;
-        for (int r = 0; r < m_grdIn->rowCount(); ++r)
-            values << (m_grdIn->item(r, 0) ? m_grdIn->item(r, 0)->text() : QString());
-        while (!values.isEmpty() && values.last().isEmpty())
-            values.removeLast();
-        c.Variable = values;
-        break;
-    }
-    case dgFixed:
-        c.Variable = LinesOf(m_txtVariable);
-        break;
-    case dgTemplate:
-        c.Temp1 = m_cmbTemplate1->currentText();
-        c.Temp2 = m_cmbTemplate2->currentText();
-        c.TempSep = m_txtTemplateSep->text();
-        break;
-    case dgLinkTable:
-        c.LinkOwner = m_cmbLinkOwner->currentText();
-        c.LinkTable = m_cmbLinkTable->currentText();
-        c.LinkColumn = m_cmbLinkColumn->currentText();
-        break;
-    case dgParent:
-        c.LinkColumn = m_cmbColumn->currentText();
-        break;
-    default:
-        break;
-    }
-    c.NullPar = m_updNull->isEnabled() ? m_updNull->value() : 0;
-    item->setText(lcRule, name);
+    item->setText(lcRule, m_pnlRule->Store(c));
     item->setText(lcParam, RuleParameterText(c));
 }
 
@@ -1147,29 +647,30 @@ void TfrmDataGenerate::InputCheck()
 {
     const auto fail = [this](const QString& text, QWidget* focus) {
         ShowMessageBox(text, MB_ICONWARNING);
-        m_pagMain->setCurrentWidget(m_tabOption);
+        m_pagMain->setCurrentIndex(mpOption);
         if (focus)
             focus->setFocus();
         Abort();
     };
-    if (m_rdoNormal->isChecked() && IntOfEdit(m_txtCount) < 1)
-        fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCount);
-    if (m_rdoMaster->isChecked()) {
-        if (m_cmbMasterSchema->currentText().isEmpty())
-            fail(QStringLiteral("親テーブルを指定して下さい。"), m_cmbMasterSchema);
-        if (m_cmbMasterTable->currentText().isEmpty())
-            fail(QStringLiteral("親テーブルを指定して下さい。"), m_cmbMasterTable);
-        if (IntOfEdit(m_txtCountFrom) < 1)
-            fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCountFrom);
-        if (IntOfEdit(m_txtCountTo) < 1)
-            fail(QStringLiteral("作成件数を入力して下さい。"), m_txtCountTo);
+    if (m_grpMode->rdoNormal()->isChecked() && IntOfEdit(m_grpMode->txtCount()) < 1)
+        fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCount());
+    if (m_grpMode->rdoMaster()->isChecked()) {
+        if (m_grpMode->cmbMasterSchema()->currentText().isEmpty())
+            fail(QStringLiteral("親テーブルを指定して下さい。"), m_grpMode->cmbMasterSchema());
+        if (m_grpMode->cmbMasterTable()->currentText().isEmpty())
+            fail(QStringLiteral("親テーブルを指定して下さい。"), m_grpMode->cmbMasterTable());
+        if (IntOfEdit(m_grpMode->txtCountFrom()) < 1)
+            fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCountFrom());
+        if (IntOfEdit(m_grpMode->txtCountTo()) < 1)
+            fail(QStringLiteral("作成件数を入力して下さい。"), m_grpMode->txtCountTo());
     }
-    if (m_rdoUpdate->isChecked() && m_keys.Primary.isEmpty())
+    if (m_grpMode->rdoUpdate()->isChecked() && m_keys.Primary.isEmpty())
         fail(QStringLiteral("主キーのないテーブルのUPDATEは行えません。"), nullptr);
     bool any = false;
     for (int record : ListOrder()) {
         const TDataGenColumn& c = m_columns.at(record);
-        if (c.SetType == dgNone || (m_rdoUpdate->isChecked() && m_keys.Primary.contains(c.ColumnName)))
+        if (c.SetType == dgNone ||
+            (m_grpMode->rdoUpdate()->isChecked() && m_keys.Primary.contains(c.ColumnName)))
             continue;
         any = true;
         bool digits = false;
@@ -1178,7 +679,7 @@ void TfrmDataGenerate::InputCheck()
             problem = QStringLiteral("固定値として設定された値が無効です。");
         if (!problem.isEmpty()) {
             FocusRow(record);
-            fail(problem, digits ? static_cast<QWidget*>(m_txtStrDigit) : m_lstColumn);
+            fail(problem, digits ? static_cast<QWidget*>(m_pnlRule->txtStrDigit()) : m_lstColumn);
         }
     }
     if (!any)
@@ -1189,14 +690,14 @@ void TfrmDataGenerate::ShowLog()
 {
     m_fraData->hide();
     m_txtLog->show();
-    m_pagMain->setCurrentWidget(m_tabLog);
+    m_pagMain->setCurrentIndex(mpLog);
 }
 
 void TfrmDataGenerate::btnExecClick()
 {
     ExitActiveControl();
     InputCheck();
-    const QString question = m_rdoUpdate->isChecked()
+    const QString question = m_grpMode->rdoUpdate()->isChecked()
                                  ? QStringLiteral("データを更新します。よろしいですか？")
                                  : QStringLiteral("データを生成します。よろしいですか？");
     if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -1234,13 +735,14 @@ void TfrmDataGenerate::btnExecClick()
                 frmMain->SetDefMessage();
         }
     } hint;
-    if (m_rdoMaster->isChecked())
-        runner.RunChildGeneration(m_cmbMasterSchema->currentText(), m_cmbMasterTable->currentText(),
-                                  IntOfEdit(m_txtCountFrom), IntOfEdit(m_txtCountTo));
-    else if (m_rdoUpdate->isChecked())
-        runner.RunUpdateGeneration(m_txtWhere->toPlainText());
+    if (m_grpMode->rdoMaster()->isChecked())
+        runner.RunChildGeneration(m_grpMode->cmbMasterSchema()->currentText(),
+                                  m_grpMode->cmbMasterTable()->currentText(),
+                                  IntOfEdit(m_grpMode->txtCountFrom()), IntOfEdit(m_grpMode->txtCountTo()));
+    else if (m_grpMode->rdoUpdate()->isChecked())
+        runner.RunUpdateGeneration(m_grpMode->txtWhere()->toPlainText());
     else
-        runner.RunInsertGeneration(IntOfEdit(m_txtCount));
+        runner.RunInsertGeneration(IntOfEdit(m_grpMode->txtCount()));
     m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
 }
 
@@ -1267,12 +769,13 @@ void TfrmDataGenerate::btnTestClick()
     RunInput input(this);
     runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
-    const TDataGenRunner::Mode mode = m_rdoMaster->isChecked()   ? TDataGenRunner::Mode::Parent
-                                      : m_rdoUpdate->isChecked() ? TDataGenRunner::Mode::Update
-                                                                 : TDataGenRunner::Mode::Plain;
-    runner.TestRun(mode, IntOfEdit(m_txtCount), m_cmbMasterSchema->currentText(),
-                   m_cmbMasterTable->currentText(), IntOfEdit(m_txtCountFrom), IntOfEdit(m_txtCountTo),
-                   m_txtWhere->toPlainText(), [this](const QString& table) {
+    const TDataGenRunner::Mode mode = m_grpMode->rdoMaster()->isChecked()   ? TDataGenRunner::Mode::Parent
+                                      : m_grpMode->rdoUpdate()->isChecked() ? TDataGenRunner::Mode::Update
+                                                                            : TDataGenRunner::Mode::Plain;
+    runner.TestRun(mode, IntOfEdit(m_grpMode->txtCount()), m_grpMode->cmbMasterSchema()->currentText(),
+                   m_grpMode->cmbMasterTable()->currentText(), IntOfEdit(m_grpMode->txtCountFrom()),
+                   IntOfEdit(m_grpMode->txtCountTo()), m_grpMode->txtWhere()->toPlainText(),
+                   [this](const QString& table) {
                        m_fraData->setSQL(QStringLiteral("SELECT * FROM ") + table);
                        m_fraData->Prepare();
                        m_fraData->qryData().setReadOnly(true);
@@ -1280,5 +783,5 @@ void TfrmDataGenerate::btnTestClick()
                        // The copy goes away next: every row is read now.
                        m_fraData->qryData().fetchAll();
                    });
-    m_pagMain->setCurrentWidget(m_tabLog);
+    m_pagMain->setCurrentIndex(mpLog);
 }

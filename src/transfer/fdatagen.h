@@ -7,20 +7,13 @@
 #include <QList>
 #include <QString>
 
-class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QRadioButton;
-class QSpinBox;
-class QStackedWidget;
-class QTableWidget;
 class QTabWidget;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDataGenModePanel;
+class TDataGenRulePanel;
 class TfraData;
 class TfrmObject;
 class TqzQuery;
@@ -33,7 +26,7 @@ class TfrmDataGenerate : public TqzForm, public IDataFrameHost
     Q_OBJECT
 
 public:
-    explicit TfrmDataGenerate(TfrmObject& owner);
+    TfrmDataGenerate(TfrmObject& owner, const QString& schema, const QString& table);
     ~TfrmDataGenerate() override;
 
     // Opens the window modally for schema.objectName; returns when it has closed.
@@ -59,44 +52,10 @@ public:
     const QList<TDataGenColumn>& DataGenColumns() const { return m_columns; }
     const TDataGenKeys& Keys() const { return m_keys; }
 
-    QToolButton* btnExec() const { return m_btnExec; }
-    QToolButton* btnTest() const { return m_btnTest; }
-    QToolButton* btnExit() const { return m_btnExit; }
     QTabWidget* pagMain() const { return m_pagMain; }
-    QRadioButton* rdoNormal() const { return m_rdoNormal; }
-    QRadioButton* rdoMaster() const { return m_rdoMaster; }
-    QRadioButton* rdoUpdate() const { return m_rdoUpdate; }
-    QLineEdit* txtCount() const { return m_txtCount; }
-    QLineEdit* txtCountFrom() const { return m_txtCountFrom; }
-    QLineEdit* txtCountTo() const { return m_txtCountTo; }
-    QComboBox* cmbMasterSchema() const { return m_cmbMasterSchema; }
-    QComboBox* cmbMasterTable() const { return m_cmbMasterTable; }
-    QPlainTextEdit* txtWhere() const { return m_txtWhere; }
+    TDataGenModePanel* grpMode() const { return m_grpMode; }
     QTreeWidget* lstColumn() const { return m_lstColumn; }
-    QComboBox* cmbSetType() const { return m_cmbSetType; }
-    QSpinBox* updNull() const { return m_updNull; }
-    QStackedWidget* pagSetType() const { return m_pagSetType; }
-    QLineEdit* txtNumFrom() const { return m_txtNumFrom; }
-    QLineEdit* txtNumTo() const { return m_txtNumTo; }
-    QLineEdit* txtMarume() const { return m_txtMarume; }
-    QCheckBox* chkZeros() const { return m_chkZeros; }
-    QCheckBox* chkPrefix() const { return m_chkPrefix; }
-    QLineEdit* txtPrefix() const { return m_txtPrefix; }
-    QComboBox* cmbStrType() const { return m_cmbStrType; }
-    QCheckBox* chkStrFull() const { return m_chkStrFull; }
-    QLineEdit* txtStrDigit() const { return m_txtStrDigit; }
-    QComboBox* cmbDateType() const { return m_cmbDateType; }
-    QDateTimeEdit* dtpDateFrom() const { return m_dtpDateFrom; }
-    QDateTimeEdit* dtpDateTo() const { return m_dtpDateTo; }
-    QTableWidget* grdIn() const { return m_grdIn; }
-    QPlainTextEdit* txtVariable() const { return m_txtVariable; }
-    QComboBox* cmbTemplate1() const { return m_cmbTemplate1; }
-    QComboBox* cmbTemplate2() const { return m_cmbTemplate2; }
-    QLineEdit* txtTemplateSep() const { return m_txtTemplateSep; }
-    QComboBox* cmbLinkOwner() const { return m_cmbLinkOwner; }
-    QComboBox* cmbLinkTable() const { return m_cmbLinkTable; }
-    QComboBox* cmbLinkColumn() const { return m_cmbLinkColumn; }
-    QComboBox* cmbColumn() const { return m_cmbColumn; }
+    TDataGenRulePanel* pnlRule() const { return m_pnlRule; }
     QPlainTextEdit* txtLog() const { return m_txtLog; }
     TfraData* fraData() const { return m_fraData; }
 
@@ -109,7 +68,6 @@ private:
     QWidget* buildRulePanel();
     TfrmObject* Owner() const;
     void LoadColumns();
-    void FillRows();
     void RefreshRows();
     void LoadSettings();
     void SaveSettings();
@@ -119,7 +77,6 @@ private:
     int SelectedRecord() const;
     QTreeWidgetItem* RowOfRecord(int record) const;
     QVector<int> ListOrder() const;
-    int ModeIndex() const;
     void FocusRow(int record);
     void ShowLog();
     // Whether SELECT expression FROM DUAL runs, inside a savepoint rolled back.
@@ -139,63 +96,10 @@ private:
     TDataGenKeys m_keys;
     TqzQuery* m_qryDict = nullptr;
 
-    QToolButton* m_btnExec = nullptr;
-    QToolButton* m_btnTest = nullptr;
-    QToolButton* m_btnExit = nullptr;
-    QLineEdit* m_cmbSchema = nullptr;
-    QLineEdit* m_txtName = nullptr;
     QTabWidget* m_pagMain = nullptr;
-    QWidget* m_tabOption = nullptr;
-    QWidget* m_tabLog = nullptr;
-    QRadioButton* m_rdoNormal = nullptr;
-    QRadioButton* m_rdoMaster = nullptr;
-    QRadioButton* m_rdoUpdate = nullptr;
-    QLineEdit* m_txtCount = nullptr;
-    QLineEdit* m_txtCountFrom = nullptr;
-    QLineEdit* m_txtCountTo = nullptr;
-    QComboBox* m_cmbMasterSchema = nullptr;
-    QComboBox* m_cmbMasterTable = nullptr;
-    QPlainTextEdit* m_txtWhere = nullptr;
-    QList<QWidget*> m_masterWidgets;
+    TDataGenModePanel* m_grpMode = nullptr;
     QTreeWidget* m_lstColumn = nullptr;
-    QLabel* m_lblSetType = nullptr;
-    QComboBox* m_cmbSetType = nullptr;
-    QLabel* m_lblNull = nullptr;
-    QSpinBox* m_updNull = nullptr;
-    QStackedWidget* m_pagSetType = nullptr;
-    QWidget* m_tabNone = nullptr;
-    QWidget* m_tabNumber = nullptr;
-    QWidget* m_tabDate = nullptr;
-    QWidget* m_tabStr = nullptr;
-    QWidget* m_tabIn = nullptr;
-    QWidget* m_tabVariable = nullptr;
-    QWidget* m_tabTemplate = nullptr;
-    QWidget* m_tabLinkColumn = nullptr;
-    QWidget* m_tabMasterColumn = nullptr;
-    QLineEdit* m_txtNumFrom = nullptr;
-    QLineEdit* m_txtNumTo = nullptr;
-    QLabel* m_lblMarume = nullptr;
-    QLineEdit* m_txtMarume = nullptr;
-    QCheckBox* m_chkZeros = nullptr;
-    QCheckBox* m_chkPrefix = nullptr;
-    QLineEdit* m_txtPrefix = nullptr;
-    QComboBox* m_cmbStrType = nullptr;
-    QCheckBox* m_chkStrFull = nullptr;
-    QLabel* m_lblStrDigit = nullptr;
-    QLineEdit* m_txtStrDigit = nullptr;
-    QComboBox* m_cmbDateType = nullptr;
-    QDateTimeEdit* m_dtpDateFrom = nullptr;
-    QDateTimeEdit* m_dtpDateTo = nullptr;
-    QTableWidget* m_grdIn = nullptr;
-    QPlainTextEdit* m_txtVariable = nullptr;
-    QComboBox* m_cmbTemplate1 = nullptr;
-    QComboBox* m_cmbTemplate2 = nullptr;
-    QLineEdit* m_txtTemplateSep = nullptr;
-    QComboBox* m_cmbLinkOwner = nullptr;
-    QComboBox* m_cmbLinkTable = nullptr;
-    QComboBox* m_cmbLinkColumn = nullptr;
-    QComboBox* m_cmbColumn = nullptr;
+    TDataGenRulePanel* m_pnlRule = nullptr;
     QPlainTextEdit* m_txtLog = nullptr;
     TfraData* m_fraData = nullptr;
-    QLabel* m_stsDatagen = nullptr;
 };

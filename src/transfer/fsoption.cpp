@@ -111,11 +111,12 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
     auto* dirRow = new QHBoxLayout;
     m_txtDir = new TqzStrEdit(output);
     m_txtDir->setMinimumWidth(380);
-    m_btnDialog = new QPushButton(QStringLiteral("..."), output);
-    m_btnDialog->setFixedWidth(32);
+    auto* btnDialog = new QPushButton(QStringLiteral("..."), output);
+    btnDialog->setObjectName(QStringLiteral("btnDialog"));
+    btnDialog->setFixedWidth(32);
     dirRow->addWidget(new QLabel(QStringLiteral("出力先"), output));
     dirRow->addWidget(m_txtDir, 1);
-    dirRow->addWidget(m_btnDialog);
+    dirRow->addWidget(btnDialog);
     outputLayout->addLayout(dirRow);
     m_chkOneScript = new TqzCheckBox(QStringLiteral("同時に出力するスクリプトを一つにまとめる"), output);
     m_chkDir = new TqzCheckBox(QStringLiteral("タイプに応じたサブフォルダを作成する"), output);
@@ -149,17 +150,17 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
     layout->addWidget(m_chkInsert);
     layout->addWidget(m_grpInsert);
 
-    m_grpList = new QGroupBox(QStringLiteral(" エクステント情報の出力 "), this);
-    auto* listLayout = new QHBoxLayout(m_grpList);
-    m_chkListPct = new TqzCheckBox(QStringLiteral("PCTFREE/USED"), m_grpList);
-    m_chkListTrn = new TqzCheckBox(QStringLiteral("INI/MAXTRANS"), m_grpList);
-    m_chkListTBS = new TqzCheckBox(QStringLiteral("TABLESPACE"), m_grpList);
-    m_chkListStorage = new TqzCheckBox(QStringLiteral("STORAGE"), m_grpList);
-    m_chkListCacheLog = new TqzCheckBox(QStringLiteral("CACHE/LOG"), m_grpList);
+    auto* grpList = new QGroupBox(QStringLiteral(" エクステント情報の出力 "), this);
+    auto* listLayout = new QHBoxLayout(grpList);
+    m_chkListPct = new TqzCheckBox(QStringLiteral("PCTFREE/USED"), grpList);
+    m_chkListTrn = new TqzCheckBox(QStringLiteral("INI/MAXTRANS"), grpList);
+    m_chkListTBS = new TqzCheckBox(QStringLiteral("TABLESPACE"), grpList);
+    m_chkListStorage = new TqzCheckBox(QStringLiteral("STORAGE"), grpList);
+    m_chkListCacheLog = new TqzCheckBox(QStringLiteral("CACHE/LOG"), grpList);
     for (QWidget* check : {m_chkListPct, m_chkListTrn, m_chkListTBS, m_chkListStorage, m_chkListCacheLog})
         listLayout->addWidget(check);
     listLayout->addStretch();
-    layout->addWidget(m_grpList);
+    layout->addWidget(grpList);
 
     m_chkListViewCol = new TqzCheckBox(QStringLiteral("ビューのスクリプト出力時、項目名を出力する"), this);
     m_chkListViewForce =
@@ -172,14 +173,14 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
                           static_cast<QWidget*>(m_chkGrant), static_cast<QWidget*>(m_grpGrant)})
         layout->addWidget(item);
 
-    m_grpOwner = new QGroupBox(QStringLiteral(" スキーマ名の出力 "), this);
-    m_grpOwner->setObjectName(QStringLiteral("rdoOwner"));
+    auto* grpOwner = new QGroupBox(QStringLiteral(" スキーマ名の出力 "), this);
+    grpOwner->setObjectName(QStringLiteral("rdoOwner"));
     m_rdoOwner = RadioItems(
-        m_grpOwner,
+        grpOwner,
         {QStringLiteral("常に出力する"), QStringLiteral("ログインユーザーと違うスキーマの場合に出力する"),
          QStringLiteral("オブジェクト所有者と違うスキーマの場合に出力する"), QStringLiteral("出力しない")},
         true);
-    layout->addWidget(m_grpOwner);
+    layout->addWidget(grpOwner);
     m_chkNullLine = new TqzCheckBox(QStringLiteral("空白行を出力しない"), this);
     layout->addWidget(m_chkNullLine);
 
@@ -200,7 +201,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
     connect(m_chkOneScript, &QCheckBox::toggled, this, [this] { chkOneScriptClick(); });
     connect(m_chkInsert, &QCheckBox::toggled, this, [this] { chkInsertClick(); });
     connect(m_chkGrant, &QCheckBox::toggled, this, [this] { chkGrantClick(); });
-    connect(m_btnDialog, &QPushButton::clicked, this, [this] { btnDialogClick(); });
+    connect(btnDialog, &QPushButton::clicked, this, [this] { btnDialogClick(); });
     connect(m_btnNameTable, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { btnNameTableClick(); }); });
     connect(m_cmbNameTable, &QComboBox::editTextChanged, this, [this] { cmbNameTableChange(); });

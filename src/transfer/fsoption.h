@@ -48,7 +48,6 @@ public:
 
     TfrmObject* OwnerForm() const;
     TqzStrEdit* txtDir() const { return m_txtDir; }
-    QPushButton* btnDialog() const { return m_btnDialog; }
     TqzCheckBox* chkOneScript() const { return m_chkOneScript; }
     TqzCheckBox* chkDir() const { return m_chkDir; }
     TqzCheckBox* chkSameName() const { return m_chkSameName; }
@@ -58,7 +57,6 @@ public:
     TqzCheckBox* chkIndex() const { return m_chkIndex; }
     TqzCheckBox* chkInsert() const { return m_chkInsert; }
     QGroupBox* rdoInsert() const { return m_grpInsert; }
-    QGroupBox* grpList() const { return m_grpList; }
     TqzCheckBox* chkListPct() const { return m_chkListPct; }
     TqzCheckBox* chkListTrn() const { return m_chkListTrn; }
     TqzCheckBox* chkListTBS() const { return m_chkListTBS; }
@@ -68,7 +66,6 @@ public:
     TqzCheckBox* chkListViewForce() const { return m_chkListViewForce; }
     TqzCheckBox* chkGrant() const { return m_chkGrant; }
     QGroupBox* rdoGrant() const { return m_grpGrant; }
-    QGroupBox* rdoOwner() const { return m_grpOwner; }
     TqzCheckBox* chkNullLine() const { return m_chkNullLine; }
     QPushButton* btnOk() const { return m_btnOk; }
     QPushButton* btnCancel() const { return m_btnCancel; }
@@ -99,7 +96,6 @@ private:
 
     QPointer<TfrmObject> FOwner;
     TqzStrEdit* m_txtDir = nullptr;
-    QPushButton* m_btnDialog = nullptr;
     TqzCheckBox* m_chkOneScript = nullptr;
     TqzCheckBox* m_chkDir = nullptr;
     TqzCheckBox* m_chkSameName = nullptr;
@@ -110,7 +106,6 @@ private:
     TqzCheckBox* m_chkInsert = nullptr;
     QGroupBox* m_grpInsert = nullptr;
     QButtonGroup* m_rdoInsert = nullptr;
-    QGroupBox* m_grpList = nullptr;
     TqzCheckBox* m_chkListPct = nullptr;
     TqzCheckBox* m_chkListTrn = nullptr;
     TqzCheckBox* m_chkListTBS = nullptr;
@@ -121,7 +116,6 @@ private:
     TqzCheckBox* m_chkGrant = nullptr;
     QGroupBox* m_grpGrant = nullptr;
     QButtonGroup* m_rdoGrant = nullptr;
-    QGroupBox* m_grpOwner = nullptr;
     QButtonGroup* m_rdoOwner = nullptr;
     TqzCheckBox* m_chkNullLine = nullptr;
     QPushButton* m_btnOk = nullptr;

@@ -7,18 +7,24 @@
 #include "editors/schema/fview.h"
 #include "editors/schema/schemaeditors.h"
 #include "grid/rdata.h"
+#include "transfer/datagenmodepanel.h"
+#include "transfer/datagenrulepanel.h"
 #include "transfer/datagensettings.h"
 #include "transfer/fdatagen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,7 +92,7 @@ protected:
             timer.stop();
             act(*window);
             ran = true;
-            QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+            QTest::mouseClick(Box<QToolButton>(*window, "btnExit"), Qt::LeftButton);
         });
         timer.start();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -122,6 +128,13 @@ protected:
             texts << window.lstColumn()->topLevelItem(i)->text(column);
         return texts;
     }
+    // A box of the rule panel by its name; a missing one fails the test.
+    template <class T> static T* Box(TfrmDataGenerate& window, const char* name)
+    {
+        T* box = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(box, nullptr) << name;
+        return box;
+    }
     static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
@@ -150,27 +163,27 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
         EXPECT_EQ(Column(window, 4), (QStringList{"1～(1)", "英字のみ", "'N'", ""}));
 
         // No count: the input check names the field.
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(window.pagMain()->currentIndex(), 0);
 
         // The phone number kind for NOTE, with a NULL share.
         ClickRow(window, QStringLiteral("NOTE"));
-        EXPECT_EQ(window.pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
-        Choose(window.cmbStrType(), QStringLiteral("電話番号"));
-        window.updNull()->setFocus();
-        QTest::keyClick(window.updNull(), Qt::Key_Up);
-        QTest::keyClick(window.updNull(), Qt::Key_Up);
+        EXPECT_EQ(window.pnlRule()->pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
+        Choose(Box<QComboBox>(window, "cmbStrType"), QStringLiteral("電話番号"));
+        window.pnlRule()->updNull()->setFocus();
+        QTest::keyClick(window.pnlRule()->updNull(), Qt::Key_Up);
+        QTest::keyClick(window.pnlRule()->updNull(), Qt::Key_Up);
         EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
 
         // A NOT NULL column offers no NULL share; a key column no random rule.
         ClickRow(window, QStringLiteral("STATUS"));
-        EXPECT_FALSE(window.updNull()->isEnabled());
+        EXPECT_FALSE(window.pnlRule()->updNull()->isEnabled());
         ClickRow(window, QStringLiteral("ID"));
-        EXPECT_EQ(window.cmbSetType()->findText(QStringLiteral("乱数値(数値)")), -1);
+        EXPECT_EQ(window.pnlRule()->cmbSetType()->findText(QStringLiteral("乱数値(数値)")), -1);
 
         // The date column gets a random date.
         ClickRow(window, QStringLiteral("AT"));
-        Choose(window.cmbSetType(), QStringLiteral("乱数値(日時)"));
+        Choose(window.pnlRule()->cmbSetType(), QStringLiteral("乱数値(日時)"));
         EXPECT_EQ(Column(window, 3).at(3), QStringLiteral("乱数値(日時)"));
 
         // Sorting by the rule column keeps each rule with its column.
@@ -188,8 +201,8 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
             EXPECT_EQ(DataGenRuleName(record.SetType), rules.value(item->text(0)));
         }
 
-        Type(window.txtCount(), QStringLiteral("1200"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("1200"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     ASSERT_GE(messages.size(), 2);
     EXPECT_EQ(messages.at(0), QStringLiteral("作成件数を入力して下さい。"));
@@ -207,10 +220,10 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         EXPECT_EQ(Column(window, 3), (QStringList{"連番", "乱数値(文字)", "固定値", "乱数値(日時)"}));
         EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
-        EXPECT_EQ(window.txtCount()->text(), QStringLiteral("1200"));
+        EXPECT_EQ(window.grpMode()->txtCount()->text(), QStringLiteral("1200"));
         // The test run shows its rows and leaves the table alone.
-        Type(window.txtCount(), QStringLiteral("30"));
-        QTest::mouseClick(window.btnTest(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("30"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnTest"), Qt::LeftButton);
         EXPECT_EQ(window.pagMain()->currentIndex(), 1);
         EXPECT_TRUE(window.fraData()->isVisibleTo(&window));
         EXPECT_EQ(window.fraData()->qryData().recordCount(), 30);
@@ -225,8 +238,8 @@ TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
 TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        Type(window.txtCount(), QStringLiteral("3"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("3"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("3"));
 
@@ -242,7 +255,7 @@ TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
         QStringLiteral("GENW"),
         [&seen](TfrmDataGenerate& window) {
             seen.window = &window;
-            EXPECT_EQ(window.txtCount()->text(), QStringLiteral("3"));
+            EXPECT_EQ(window.grpMode()->txtCount()->text(), QStringLiteral("3"));
         },
         [&seen](QDialog& dialog) {
             QTimer poll;
@@ -270,14 +283,14 @@ TEST_F(DataGenWindowTest, TheQuestionOfASecondOpeningIsShownOverTheWindow)
 TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        Type(window.txtCount(), QStringLiteral("5000"));
+        Type(window.grpMode()->txtCount(), QStringLiteral("5000"));
         // The user presses Escape as the run starts.
         ScriptedPrompter prompter([&window](QDialog& dialog) {
-            QCoreApplication::postEvent(window.txtCount(),
+            QCoreApplication::postEvent(window.grpMode()->txtCount(),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return ScriptedPrompter::press(dialog, IDYES);
         });
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(prompter.texts(), QStringList{"データを生成します。よろしいですか？"});
         EXPECT_TRUE(window.txtLog()->toPlainText().contains(QStringLiteral("処理を中断しました。")))
             << window.txtLog()->toPlainText().toStdString();
@@ -286,17 +299,176 @@ TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
 }
 
+// Each kind of rule: its parameters typed into its page make the summary, and come back into the
+// page when the row is left and chosen again.
+TEST_F(DataGenWindowTest, EachRulePageStoresAndLoadsItsParameters)
+{
+    struct Case
+    {
+        const char* column;
+        const char* rule;
+        std::function<void(TfrmDataGenerate&)> fill;
+        QString summary; // "%1": the schema
+        // What the page shows of the parameters, and its text after they are typed.
+        std::function<QString(TfrmDataGenerate&)> shown;
+        QString shownText;
+    };
+    const QList<Case> cases{
+        {"NOTE", "連番",
+         [](TfrmDataGenerate& window) {
+             Type(Box<QLineEdit>(window, "txtNumFrom"), QStringLiteral("5"));
+             Type(Box<QLineEdit>(window, "txtMarume"), QStringLiteral("2"));
+             EXPECT_FALSE(Box<QLineEdit>(window, "txtNumTo")->isEnabled());
+             EXPECT_FALSE(Box<QLineEdit>(window, "txtPrefix")->isEnabled());
+             QCheckBox* prefix = Box<QCheckBox>(window, "chkPrefix");
+             QTest::mouseClick(prefix, Qt::LeftButton, {}, QPoint(8, prefix->height() / 2));
+             Type(Box<QLineEdit>(window, "txtPrefix"), QStringLiteral("A"));
+         },
+         QStringLiteral("A + 5～(2)"),
+         [](TfrmDataGenerate& window) {
+             return QStringList{Box<QLineEdit>(window, "txtPrefix")->text(),
+                                Box<QLineEdit>(window, "txtNumFrom")->text(),
+                                Box<QLineEdit>(window, "txtMarume")->text()}
+                 .join(QLatin1Char('|'));
+         },
+         QStringLiteral("A|5|2")},
+        {"NOTE", "乱数値(文字)",
+         [](TfrmDataGenerate& window) {
+             Choose(Box<QComboBox>(window, "cmbStrType"), QStringLiteral("数字のみ"));
+         },
+         QStringLiteral("数字のみ"),
+         [](TfrmDataGenerate& window) { return Box<QComboBox>(window, "cmbStrType")->currentText(); },
+         QStringLiteral("数字のみ")},
+        {"AT", "乱数値(日時)",
+         [](TfrmDataGenerate& window) {
+             Choose(Box<QComboBox>(window, "cmbDateType"), QStringLiteral("日付のみ ( 時刻は 0 時固定 )"));
+         },
+         QStringLiteral("日付のみ ( 時刻は 0 時固定 )"),
+         [](TfrmDataGenerate& window) { return Box<QComboBox>(window, "cmbDateType")->currentText(); },
+         QStringLiteral("日付のみ ( 時刻は 0 時固定 )")},
+        {"NOTE", "選択値",
+         [](TfrmDataGenerate& window) {
+             auto* grid = Box<QTableWidget>(window, "grdIn");
+             grid->setFocus();
+             for (const auto& [row, text] : {std::pair{0, "a"}, std::pair{1, "b"}}) {
+                 grid->setCurrentCell(row, 0);
+                 QTest::keyClicks(grid, QString::fromLatin1(text));
+                 QWidget* editor = grid->indexWidget(grid->model()->index(row, 0));
+                 ASSERT_NE(editor, nullptr);
+                 QTest::keyClick(editor, Qt::Key_Return);
+                 // The editor hands its text over from the event loop.
+                 QCoreApplication::processEvents();
+             }
+             // The grid keeps an empty row below the values.
+             EXPECT_EQ(grid->rowCount(), 3);
+         },
+         QStringLiteral("a,b"),
+         [](TfrmDataGenerate& window) {
+             auto* grid = Box<QTableWidget>(window, "grdIn");
+             QStringList cells;
+             for (int row = 0; row < grid->rowCount(); ++row)
+                 cells << (grid->item(row, 0) ? grid->item(row, 0)->text() : QString());
+             return cells.join(QLatin1Char('|'));
+         },
+         QStringLiteral("a|b|")},
+        {"NOTE", "固定値",
+         [](TfrmDataGenerate& window) {
+             auto* variable = Box<QPlainTextEdit>(window, "txtVariable");
+             variable->setFocus();
+             variable->selectAll();
+             QTest::keyClicks(variable, QStringLiteral("'X'"));
+         },
+         QStringLiteral("'X'"),
+         [](TfrmDataGenerate& window) { return Box<QPlainTextEdit>(window, "txtVariable")->toPlainText(); },
+         QStringLiteral("'X'")},
+        {"NOTE", "リンクテーブル値",
+         [](TfrmDataGenerate& window) {
+             for (const auto& [name, text] :
+                  {std::pair{"cmbLinkTable", "GENW"}, std::pair{"cmbLinkColumn", "ID"}}) {
+                 auto* box = Box<QComboBox>(window, name);
+                 box->setFocus();
+                 QTest::keyClicks(box->lineEdit(), QString::fromLatin1(text));
+             }
+         },
+         QStringLiteral("%1.GENW.ID"),
+         [](TfrmDataGenerate& window) {
+             return QStringList{Box<QComboBox>(window, "cmbLinkOwner")->currentText(),
+                                Box<QComboBox>(window, "cmbLinkTable")->currentText(),
+                                Box<QComboBox>(window, "cmbLinkColumn")->currentText()}
+                 .join(QLatin1Char('.'));
+         },
+         QStringLiteral("%1.GENW.ID")},
+    };
+    Generate(QStringLiteral("GENW"), [&cases](TfrmDataGenerate& window) {
+        const QString schema = Box<QLineEdit>(window, "cmbSchema")->text();
+        ASSERT_FALSE(schema.isEmpty());
+        const QStringList columns = Column(window, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.rule);
+            const int row = static_cast<int>(columns.indexOf(QString::fromLatin1(c.column)));
+            ClickRow(window, QString::fromLatin1(c.column));
+            Choose(window.pnlRule()->cmbSetType(), QString::fromUtf8(c.rule));
+            c.fill(window);
+            const auto withSchema = [&schema](const QString& text) {
+                return text.contains(QLatin1String("%1")) ? text.arg(schema) : text;
+            };
+            EXPECT_EQ(Column(window, 4).at(row), withSchema(c.summary));
+            ClickRow(window, QStringLiteral("ID"));
+            EXPECT_NE(c.shown(window), withSchema(c.shownText));
+            ClickRow(window, QString::fromLatin1(c.column));
+            EXPECT_EQ(window.pnlRule()->cmbSetType()->currentText(), QString::fromUtf8(c.rule));
+            EXPECT_EQ(c.shown(window), withSchema(c.shownText));
+            EXPECT_EQ(Column(window, 4).at(row), withSchema(c.summary));
+        }
+    });
+}
+
+// Each mode enables its own boxes only; the counts take no minus sign.
+TEST_F(DataGenWindowTest, EachModeEnablesItsOwnBoxes)
+{
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        TDataGenModePanel* mode = window.grpMode();
+        QLabel* countLabel = nullptr;
+        for (QLabel* label : mode->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("作成件数"))
+                countLabel = label;
+        ASSERT_NE(countLabel, nullptr);
+        const struct
+        {
+            QRadioButton* radio;
+            bool plain, parent, update;
+        } cases[] = {{mode->rdoMaster(), false, true, false},
+                     {mode->rdoUpdate(), false, false, true},
+                     {mode->rdoNormal(), true, false, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.radio->objectName().toStdString());
+            QTest::mouseClick(c.radio, Qt::LeftButton, {}, QPoint(8, c.radio->height() / 2));
+            ASSERT_TRUE(c.radio->isChecked());
+            EXPECT_EQ(countLabel->isEnabled(), c.plain);
+            EXPECT_EQ(mode->txtCount()->isEnabled(), c.plain);
+            EXPECT_EQ(mode->cmbMasterSchema()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->cmbMasterTable()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtCountFrom()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtCountTo()->isEnabled(), c.parent);
+            EXPECT_EQ(mode->txtWhere()->isEnabled(), c.update);
+        }
+        Type(mode->txtCount(), QStringLiteral("-12"));
+        EXPECT_EQ(mode->txtCount()->text(), QStringLiteral("12"));
+    });
+}
+
 TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
 {
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
         ClickRow(window, QStringLiteral("STATUS"));
-        window.txtVariable()->setFocus();
-        window.txtVariable()->selectAll();
-        QTest::keyClick(window.txtVariable(), Qt::Key_Delete);
-        QTest::keyClicks(window.txtVariable(), QStringLiteral("abc def"));
+        auto* variable = Box<QPlainTextEdit>(window, "txtVariable");
+        variable->setFocus();
+        variable->selectAll();
+        QTest::keyClick(variable, Qt::Key_Delete);
+        QTest::keyClicks(variable, QStringLiteral("abc def"));
         EXPECT_EQ(Column(window, 4).at(2), QStringLiteral("abc def"));
-        Type(window.txtCount(), QStringLiteral("5"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        Type(window.grpMode()->txtCount(), QStringLiteral("5"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
         EXPECT_EQ(window.lstColumn()->currentItem()->text(0), QStringLiteral("STATUS"));
     });
     EXPECT_EQ(messages, QStringList{"固定値として設定された値が無効です。"});
@@ -330,12 +502,12 @@ TEST_F(DataGenWindowTest, ViewEditorOpensTheWindowWithoutKeys)
         timer.stop();
         EXPECT_EQ(Column(*window, 0),
                   (QStringList{"PRODUCT_ID", "PRODUCT_CODE", "NAME", "CATEGORY_NAME", "UNIT_PRICE"}));
-        EXPECT_TRUE(window->rdoNormal()->isChecked());
+        EXPECT_TRUE(window->grpMode()->rdoNormal()->isChecked());
         EXPECT_TRUE(window->Keys().Primary.isEmpty());
         for (int i = 0; i < window->lstColumn()->topLevelItemCount(); ++i)
             EXPECT_TRUE(window->lstColumn()->topLevelItem(i)->icon(0).isNull());
         ran = true;
-        QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+        QTest::mouseClick(Box<QToolButton>(*window, "btnExit"), Qt::LeftButton);
     });
     timer.start();
     QTest::mouseClick(button, Qt::LeftButton);
@@ -350,14 +522,14 @@ TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
         Exec(QStringLiteral("INSERT INTO GENW VALUES (%1, 'old', 'X', NULL)").arg(i));
     Exec(QStringLiteral("COMMIT"));
     Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
-        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
-                          QPoint(8, window.rdoUpdate()->height() / 2));
-        ASSERT_TRUE(window.rdoUpdate()->isChecked());
-        EXPECT_TRUE(window.txtWhere()->isEnabled());
-        EXPECT_FALSE(window.txtCount()->isEnabled());
-        window.txtWhere()->setFocus();
-        QTest::keyClicks(window.txtWhere(), QStringLiteral("ID <= 2"));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(window.grpMode()->rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.grpMode()->rdoUpdate()->height() / 2));
+        ASSERT_TRUE(window.grpMode()->rdoUpdate()->isChecked());
+        EXPECT_TRUE(window.grpMode()->txtWhere()->isEnabled());
+        EXPECT_FALSE(window.grpMode()->txtCount()->isEnabled());
+        window.grpMode()->txtWhere()->setFocus();
+        QTest::keyClicks(window.grpMode()->txtWhere(), QStringLiteral("ID <= 2"));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     EXPECT_EQ(messages, QStringList{"データを更新します。よろしいですか？"});
     EXPECT_EQ(
@@ -373,9 +545,9 @@ TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
     QTest::qWait(50);
     Exec(QStringLiteral("CREATE TABLE GENNOKEY (A NUMBER(3), B VARCHAR2(5))"));
     Generate(QStringLiteral("GENNOKEY"), [](TfrmDataGenerate& window) {
-        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
-                          QPoint(8, window.rdoUpdate()->height() / 2));
-        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        QTest::mouseClick(window.grpMode()->rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.grpMode()->rdoUpdate()->height() / 2));
+        QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
     });
     EXPECT_EQ(messages, QStringList{"主キーのないテーブルのUPDATEは行えません。"});
 }

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -288,18 +289,18 @@ TEST_F(ScriptOptionTest, TheBrowseButtonChoosesTheFileOfOneScriptOrTheFolder)
             const TqzPrompter outer = SetPrompter([&](QDialog& chooser) {
                 return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/all");
             });
-            Click(d.btnDialog());
+            Click(d.findChild<QPushButton*>(QStringLiteral("btnDialog")));
             EXPECT_EQ(d.txtDir()->text(), dir.path() + "/all.sql") << "an unknown extension gets .sql";
             SetPrompter([&](QDialog& chooser) {
                 return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/notes.txt");
             });
-            Click(d.btnDialog());
+            Click(d.findChild<QPushButton*>(QStringLiteral("btnDialog")));
             EXPECT_EQ(d.txtDir()->text(), dir.path() + "/notes.txt") << "a known one is kept";
             Click(d.chkOneScript());
             SetPrompter([&](QDialog& chooser) {
                 return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/picked");
             });
-            Click(d.btnDialog());
+            Click(d.findChild<QPushButton*>(QStringLiteral("btnDialog")));
             SetPrompter(outer);
             return true;
         },
