@@ -258,8 +258,6 @@ void TfrmObject::actCompileExecute()
             }
         }
         keptKeys = SelectedItemKeys();
-        m_session->qrySQL1->close();
-        m_session->qrySQL2->close();
     }
     mnuObjectClick();
 

@@ -22,8 +22,7 @@ constexpr int kOwnerColumn = 1;
 // The constraint list's table and status columns.
 constexpr int kConstraintTableColumn = 4;
 constexpr int kConstraintStatusColumn = 5;
-// 12.1: the object-usage view of the user's own indexes is USER_OBJECT_USAGE, and the
-// constraint status is read with the names as literals.
+// 12.1: the object-usage view of the user's own indexes is USER_OBJECT_USAGE.
 constexpr int kVersion12_1 = 120100;
 
 int ItemType(const QTreeWidgetItem& item)
@@ -221,14 +220,9 @@ void TfrmObject::ConstraintState(bool enable)
         }
         // The item shows the status the database reports now.
         TqzQuery* query =
-            DBVer() < kVersion12_1
-                ? OpenSQLWithParams(
-                      QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND "
-                                     "TABLE_NAME = :TNAME AND CONSTRAINT_NAME = :CNAME"),
-                      {owner, table, constraint})
-                : OpenSQL(QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = ") +
-                          QuoteLiteral(owner) + QStringLiteral(" AND TABLE_NAME = ") + QuoteLiteral(table) +
-                          QStringLiteral(" AND CONSTRAINT_NAME = ") + QuoteLiteral(constraint));
+            OpenSQLWithParams(QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND "
+                                             "TABLE_NAME = :TNAME AND CONSTRAINT_NAME = :CNAME"),
+                              {owner, table, constraint});
         item.setText(kConstraintStatusColumn, query->eof() ? QString() : query->fields(0).asString());
         query->close();
         return TqzLoopStep::Done;

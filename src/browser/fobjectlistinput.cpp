@@ -158,9 +158,10 @@ void TfrmObject::cmbFindEnter()
 
 QString TfrmObject::GetConstraintType(const QString& owner, const QString& constraintName)
 {
-    TqzQuery* query = OpenSQL(
-        QStringLiteral(" SELECT  CONSTRAINT_TYPE FROM    ALL_CONSTRAINTS WHERE   OWNER             = ") +
-        QuoteLiteral(owner) + QStringLiteral(" AND     CONSTRAINT_NAME   = ") + QuoteLiteral(constraintName));
+    TqzQuery* query = OpenSQLWithParams(
+        QStringLiteral(
+            "SELECT CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME"),
+        {owner, constraintName});
     const QString type = query->eof() ? QString() : query->fields(0).asString();
     query->close();
     return type;

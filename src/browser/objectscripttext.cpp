@@ -13,9 +13,6 @@
 
 namespace {
 
-// From 12.1 the constraint is looked up with the names as literals.
-constexpr int kVersion12_1 = 120100;
-
 QHash<const TfrmObject*, TqzScriptBatch*>& OpenBatches()
 {
     static QHash<const TfrmObject*, TqzScriptBatch*> batches;
@@ -91,15 +88,10 @@ QStringList ScriptLines(const QString& text)
 
 bool IsKeyConstraintIndex(TfrmObject& window, const QString& owner, const QString& name)
 {
-    TqzQuery* query =
-        window.DBVer() < kVersion12_1
-            ? window.OpenSQLWithParams(
-                  QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND "
-                                 "CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
-                  {owner, name})
-            : window.OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = ") +
-                             QuoteLiteral(owner) + QStringLiteral(" AND CONSTRAINT_NAME = ") +
-                             QuoteLiteral(name) + QStringLiteral(" AND CONSTRAINT_TYPE in ('P', 'U')"));
+    TqzQuery* query = window.OpenSQLWithParams(
+        QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND "
+                       "CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+        {owner, name});
     const bool found = !query->eof();
     query->close();
     return found;

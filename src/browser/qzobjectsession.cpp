@@ -94,11 +94,8 @@ TqzObjectSession::TqzObjectSession(QObject* parent)
         return query;
     };
     qryExec = makeQuery("qryExec", dbsMain);
-    qrySQL1 = makeQuery("qrySQL1", dbsMain);
-    qrySQL2 = makeQuery("qrySQL2", dbsMain);
     qryObject = makeQuery("qryObject", dbsMain);
     qryCodeAssist = makeQuery("qryCodeAssist", dbsMain);
-    qryKeepAlive = makeQuery("qryKeepAlive", dbsMain);
     qryExecBG = makeQuery("qryExecBG", dbsBG);
     qryExecTrace = makeQuery("qryExecTrace", dbsTrace);
     tmrConnect->setObjectName(QStringLiteral("tmrConnect"));
@@ -276,16 +273,12 @@ void TqzObjectSession::ReadFacts(int forcedVersion)
     G_wDBType = dbtNomal;
     if (DBVerEx > 11999999) {
         try {
-            qrySQL1->close();
-            qrySQL1->setParamCreate(false);
-            qrySQL1->setSQL(QStringLiteral(
+            TqzQuery* query = OpenSQL(QStringLiteral(
                 "SELECT CDB, PDB.NAME FROM V$DATABASE D LEFT JOIN V$PDBS PDB ON D.CON_DBID = PDB.CON_UID"));
-            qrySQL1->open();
-            if (!qrySQL1->eof() && qrySQL1->fields(0).asString() == QLatin1String("YES"))
-                G_wDBType = qrySQL1->fields(1).asString().isEmpty() ? dbtCDB : dbtPDB;
-            qrySQL1->close();
+            if (!query->eof() && query->fields(0).asString() == QLatin1String("YES"))
+                G_wDBType = query->fields(1).asString().isEmpty() ? dbtCDB : dbtPDB;
+            query->close();
         } catch (const EDatabaseError&) {
-            qrySQL1->close();
         }
     }
 }
@@ -337,14 +330,16 @@ void TqzObjectSession::tmrConnectTimer()
         tmrConnect->stop();
         return;
     }
-    // Preventing standby has no counterpart here; the query alone keeps the session alive.
+    // Preventing standby has no counterpart here; the query alone keeps the session alive. It
+    // has its own query: the tick may come while a caller still reads qryExec.
     try {
-        qryKeepAlive->close();
-        qryKeepAlive->setSQL(QStringLiteral("SELECT 1 FROM DUAL"));
-        qryKeepAlive->open();
-        qryKeepAlive->close();
+        TqzQuery query;
+        query.setConnection(dbsMain);
+        query.setParamCreate(false);
+        query.setSQL(QStringLiteral("SELECT 1 FROM DUAL"));
+        query.open();
+        query.close();
     } catch (const EDatabaseError&) {
-        qryKeepAlive->close();
     }
 }
 

@@ -92,11 +92,8 @@ public:
     TqzConnection* dbsBG = nullptr;
     TqzConnection* dbsTrace = nullptr;
     TqzQuery* qryExec = nullptr;
-    TqzQuery* qrySQL1 = nullptr;
-    TqzQuery* qrySQL2 = nullptr;
     TqzQuery* qryObject = nullptr;
     TqzQuery* qryCodeAssist = nullptr;
-    TqzQuery* qryKeepAlive = nullptr;
     TqzQuery* qryExecBG = nullptr;
     TqzQuery* qryExecTrace = nullptr;
     QTimer* tmrConnect = nullptr;

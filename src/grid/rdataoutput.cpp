@@ -166,23 +166,8 @@ QString QuotedCsvText(const QString& text)
 bool CsvTextNeedsQuotes(const QString& text)
 {
     // The class [,"\s\x{3000}\r\n], where \s is the ASCII white space of PCRE.
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u',':
-        case u'"':
-        case u' ':
-        case u'\t':
-        case u'\n':
-        case u'\v':
-        case u'\f':
-        case u'\r':
-        case 0x3000:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    static const QString quoted = QStringLiteral(",\" \t\n\v\f\r\u3000");
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return quoted.contains(c); });
 }
 
 void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool quotable)

@@ -440,22 +440,13 @@ int TqzDebugCalls::SetValue(const QString& frame, const QString& varName, const 
     return code;
 }
 
-QStringList TqzDebugCalls::Source(const QString& owner, const QString& name, int dbVersion)
+QStringList TqzDebugCalls::Source(const QString& owner, const QString& name)
 {
-    const QString tail = QStringLiteral(" ORDER BY LINE");
     TqzQuery& q =
-        dbVersion < 120100
-            ? Query(
-                  QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE "
-                                 "NOT IN ('PACKAGE', 'TYPE')") +
-                  tail)
-            : Query(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = ") + QuoteLiteral(owner) +
-                    QStringLiteral(" AND NAME = ") + QuoteLiteral(name) +
-                    QStringLiteral(" AND TYPE NOT IN ('PACKAGE', 'TYPE')") + tail);
-    if (dbVersion < 120100) {
-        q.paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
-        q.paramByName(QStringLiteral("NAME")).setAsWideString(name);
-    }
+        Query(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE "
+                             "NOT IN ('PACKAGE', 'TYPE') ORDER BY LINE"));
+    q.paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
+    q.paramByName(QStringLiteral("NAME")).setAsWideString(name);
     QStringList lines;
     q.open();
     while (!q.eof()) {

@@ -129,7 +129,7 @@ public:
     int SetValue(const QString& frame, const QString& varName, const QString& value);
 
     // The stored unit's lines (a package's or type's body), and the candidate variable names.
-    QStringList Source(const QString& owner, const QString& name, int dbVersion);
+    QStringList Source(const QString& owner, const QString& name);
     QStringList VariableNames(const QString& owner, const QString& name);
 
     double Version() const { return m_version; }

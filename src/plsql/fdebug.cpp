@@ -259,7 +259,7 @@ QString TfrmDebug::BreakKey(int row) const
 void TfrmDebug::ShowSource(const QString& owner, const QString& name)
 {
     m_txtSource->Lines()->Clear();
-    m_txtSource->SetLines(m_calls->Source(owner, name, m_run.DBVer));
+    m_txtSource->SetLines(m_calls->Source(owner, name));
     ReadBreakpoints();
     ShowBreakpointMarks();
 }

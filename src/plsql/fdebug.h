@@ -38,7 +38,6 @@ public:
         QString Serial;                // DBMS_DEBUG.INITIALIZE's id of the target session
         QString SubPrgName;            // the chosen package subprogram, or empty
         double DebugVersion = 0;       // DBMS_DEBUG's version, major + minor / 10
-        int DBVer = 0;                 // the database version of the object window
         QColor PersonalColor;          // the connection's identification colour
         std::function<void()> OnAbort; // marks the run as ended by the user before it stops
     };

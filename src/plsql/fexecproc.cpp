@@ -728,7 +728,6 @@ void TfrmExecProc::btnDebugClick()
     run.Serial = serial;
     run.SubPrgName = target.SubProgram;
     run.DebugVersion = DebugVersion();
-    run.DBVer = m_owner.DBVer();
     run.PersonalColor = m_pnlPersonalColor->palette().color(QPalette::Window);
     run.OnAbort = [this] { ExecStatus = esEndComplite; };
     FDebug = new TfrmDebug(*m_owner.Session().dbsBG, run);

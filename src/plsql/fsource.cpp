@@ -165,7 +165,6 @@ void TfrmSource::BuildSourcePage()
 void TfrmSource::BuildFramePages()
 {
     m_fraGrant = AddPrivilegesPage();
-    m_tabGrant = PrivilegesPage();
     m_tabCross = new QWidget;
     m_tabCross->setObjectName(QStringLiteral("tabCross"));
     m_fraCross = new TfraCross;
@@ -206,15 +205,15 @@ void TfrmSource::BuildActions()
     AddToolAction(m_actOutput);
     AddToolAction(m_actExec);
     SetDropDownMode(*tolCmd(), m_actOutput);
-    m_sampleSeparator = tolCmd()->addSeparator();
-    m_sampleSeparator->setObjectName(QStringLiteral("btnSep2"));
+    QAction* sampleSeparator = tolCmd()->addSeparator();
+    sampleSeparator->setObjectName(QStringLiteral("btnSep2"));
     tolCmd()->addAction(m_actSample);
     if (QWidget* button = tolCmd()->widgetForAction(m_actSample))
         button->setObjectName(QStringLiteral("btnSample"));
     if (auto* button = qobject_cast<QToolButton*>(tolCmd()->widgetForAction(m_actSample)))
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const bool sample = HasSample(Kind().ObjType);
-    m_sampleSeparator->setVisible(sample);
+    sampleSeparator->setVisible(sample);
     m_actSample->setVisible(sample);
 
     mnuObject()->addSeparator()->setObjectName(QStringLiteral("mnuB1"));
@@ -228,7 +227,7 @@ QWidget* TfrmSource::OpeningPage(TOpenMode mode) const
         return tabSource();
     switch (mode) {
     case omGrant:
-        return m_tabGrant;
+        return PrivilegesPage();
     case omCross:
         return m_tabCross;
     default:
@@ -238,7 +237,7 @@ QWidget* TfrmSource::OpeningPage(TOpenMode mode) const
 
 QList<QWidget*> TfrmSource::ExistingOnlyPages() const
 {
-    return {m_tabGrant, m_tabCross};
+    return {PrivilegesPage(), m_tabCross};
 }
 
 std::optional<QStringList> TfrmSource::LoadSource()
@@ -282,7 +281,7 @@ void TfrmSource::ShowPageData()
     if (!IsActive(tabSource()))
         SetSourceText(m_script);
     ShowErrors();
-    if (IsActive(m_tabGrant))
+    if (IsActive(PrivilegesPage()))
         m_fraGrant->ShowData(Schema(), ObjectName());
     if (IsActive(m_tabCross))
         m_fraCross->ShowData(Schema(), ObjectName());

@@ -44,7 +44,7 @@ public:
 
     QListWidget* lstError() const { return m_lstError; }
     QSplitter* spl1() const { return m_spl1; }
-    QWidget* tabGrant() const { return m_tabGrant; }
+    QWidget* tabGrant() const { return PrivilegesPage(); }
     QWidget* tabCross() const { return m_tabCross; }
     TfraGrant* fraGrant() const { return m_fraGrant; }
     TfraCross* fraCross() const { return m_fraCross; }
@@ -100,7 +100,6 @@ private:
 
     QSplitter* m_spl1 = nullptr;
     QListWidget* m_lstError = nullptr;
-    QWidget* m_tabGrant = nullptr;
     QWidget* m_tabCross = nullptr;
     TfraGrant* m_fraGrant = nullptr;
     TfraCross* m_fraCross = nullptr;
@@ -109,7 +108,6 @@ private:
     QAction* m_actPrint = nullptr;
     QAction* m_actSave = nullptr;
     QAction* m_actSample = nullptr;
-    QAction* m_sampleSeparator = nullptr;
     QStringList m_script;         // the script the last load read
     int m_saveHeight = 0;         // where the user last left the open error list
     bool m_errorListHalf = false; // the open list follows half the page's height

@@ -1,6 +1,7 @@
 #include "sqleditor/rtoolpalette.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzobjectdrag.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -61,15 +62,7 @@ bool IsColumnOwner(int image)
     return image == otTable || image == otView || image == otMaterializedView;
 }
 
-// A client library from 9.0 on takes the names as wide strings.
-void BindName(TqzQuery& query, const QString& name, const QString& value)
-{
-    if (OCIVersion >= 900000000)
-        query.params().paramByName(name).setAsWideString(value);
-    else
-        query.params().paramByName(name).setAsString(value);
-}
-
+// The first field of every row of the open query, which is closed after.
 QStringList ReadFirstFields(TqzQuery& query)
 {
     QStringList texts;
@@ -78,7 +71,6 @@ QStringList ReadFirstFields(TqzQuery& query)
         TqzQuery& q;
         ~Close() { q.close(); }
     } close{query};
-    query.open();
     while (!query.eof()) {
         texts << query.fields(0).asString();
         query.next();
@@ -103,11 +95,9 @@ public:
         if (!window)
             return {};
         TqzQuery& query = *m_palette.m_qryObjTree;
-        query.close();
-        query.setSQL(ObjectTreeObjectsSQL(typeName, window->DBVer(), window->DBAMODE()));
-        BindName(query, QStringLiteral("OWNER"), owner.trimmed().isEmpty() ? QStringLiteral("%") : owner);
-        BindName(query, QStringLiteral("TYPENAME"),
-                 typeName.trimmed().isEmpty() ? QStringLiteral("%") : typeName);
+        OpenDictionaryQuery(query, ObjectTreeObjectsSQL(typeName, window->DBVer(), window->DBAMODE()),
+                            {{"OWNER", owner.trimmed().isEmpty() ? QStringLiteral("%") : owner},
+                             {"TYPENAME", typeName.trimmed().isEmpty() ? QStringLiteral("%") : typeName}});
         return ReadFirstFields(query);
     }
 
@@ -117,10 +107,9 @@ public:
         if (!window)
             return {};
         TqzQuery& query = *m_palette.m_qryObjTree;
-        query.close();
-        query.setSQL(ObjectTreeColumnsSQL(!window->VerStr(110000, QStringLiteral("Y"), QString()).isEmpty()));
-        BindName(query, QStringLiteral("OWNER"), owner);
-        BindName(query, QStringLiteral("TABLENAME"), tableName);
+        OpenDictionaryQuery(
+            query, ObjectTreeColumnsSQL(!window->VerStr(110000, QStringLiteral("Y"), QString()).isEmpty()),
+            {{"OWNER", owner}, {"TABLENAME", tableName}});
         return ReadFirstFields(query);
     }
 

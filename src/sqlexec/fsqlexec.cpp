@@ -4,6 +4,7 @@
 
 #include "sqlexec/fsql.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -454,11 +455,7 @@ void TfrmSQL::AssignBindValues(TqzParams& params)
         } else if (type == QLatin1String("NCHAR") || type == QLatin1String("NVARCHAR2")) {
             param.setAsWideString(value);
         } else {
-            // Clients before version 9 take no wide strings.
-            if (OCIVersion >= 900000000)
-                param.setAsWideString(value);
-            else
-                param.setAsString(value);
+            SetClientString(param, value);
             param.setDataType(TFieldType::ftWideString);
         }
     }

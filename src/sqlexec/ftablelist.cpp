@@ -1,6 +1,7 @@
 #include "sqlexec/ftablelist.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
@@ -90,8 +91,8 @@ void TfrmTableList::CreateControls()
     m_pnlPersonalColor->setFixedWidth(12);
     header->addWidget(m_pnlPersonalColor);
     auto* tolCmd = new QToolBar(this);
-    m_btnOk = ToolButton(tolCmd, QStringLiteral("選択(&O)"), QStringLiteral("選択"), QIcon());
-    m_btnExit = ToolButton(tolCmd, QStringLiteral("終了(&X)"), QString(), QIcon());
+    QToolButton* btnOk = ToolButton(tolCmd, QStringLiteral("選択(&O)"), QStringLiteral("選択"), QIcon());
+    QToolButton* btnExit = ToolButton(tolCmd, QStringLiteral("終了(&X)"), QString(), QIcon());
     tolCmd->addSeparator();
     const TqzImageList& images = TqzImageList::instance();
     m_btnTable = ToolButton(tolCmd, QString(), QStringLiteral("テーブル表示"), images.Icon(45));
@@ -127,8 +128,8 @@ void TfrmTableList::CreateControls()
     m_lstTable->setUniformItemSizes(true);
     layout->addWidget(m_lstTable, 1);
 
-    connect(m_btnOk, &QToolButton::clicked, this, &QDialog::accept);
-    connect(m_btnExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(btnOk, &QToolButton::clicked, this, &QDialog::accept);
+    connect(btnExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_lstTable, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(m_cmbOwner, &QComboBox::activated, this, [this] { RunCommand(this, [this] { FillList(); }); });
 }
@@ -193,13 +194,7 @@ void TfrmTableList::FillList()
         sql += m_dbaMode
                    ? QStringLiteral("\r\nAND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)")
                    : QStringLiteral("\r\nAND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-    m_qryTable->close();
-    m_qryTable->setSQL(sql);
-    if (OCIVersion >= 900000000)
-        m_qryTable->paramByName(QStringLiteral("OWNER")).setAsWideString(m_cmbOwner->currentText());
-    else
-        m_qryTable->paramByName(QStringLiteral("OWNER")).setAsString(m_cmbOwner->currentText());
-    m_qryTable->open();
+    OpenDictionaryQuery(*m_qryTable, sql, {{"OWNER", m_cmbOwner->currentText()}});
     const QString find = m_txtFindTable->text();
     const bool filter = !find.trimmed().isEmpty();
     const TqzImageList& images = TqzImageList::instance();

@@ -33,8 +33,6 @@ public:
     TqzComboBox* cmbOwner() const { return m_cmbOwner; }
     TqzStrEdit* txtFindTable() const { return m_txtFindTable; }
     QListWidget* lstTable() const { return m_lstTable; }
-    QToolButton* btnOk() const { return m_btnOk; }
-    QToolButton* btnExit() const { return m_btnExit; }
     QToolButton* btnTable() const { return m_btnTable; }
     QToolButton* btnView() const { return m_btnView; }
     QToolButton* btnSynonym() const { return m_btnSynonym; }
@@ -59,8 +57,6 @@ private:
     bool m_dbaMode = false;
     TqzQuery* m_qryTable;
     QWidget* m_pnlPersonalColor = nullptr;
-    QToolButton* m_btnOk = nullptr;
-    QToolButton* m_btnExit = nullptr;
     QToolButton* m_btnTable = nullptr;
     QToolButton* m_btnView = nullptr;
     QToolButton* m_btnSynonym = nullptr;

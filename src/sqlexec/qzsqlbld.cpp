@@ -1,5 +1,6 @@
 #include "sqlexec/qzsqlbld.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
 #include "platform/db/qzconnection.h"
@@ -36,22 +37,10 @@ const char kPrimaryKeySQL[] =
     ":OWNER AND A.TABLE_NAME = :NAME AND A.CONSTRAINT_TYPE = 'P' AND A.OWNER = "
     "B.OWNER AND A.CONSTRAINT_NAME = B.CONSTRAINT_NAME";
 
-void BindName(TqzQuery& query, const QString& name, const QString& value)
-{
-    if (OCIVersion >= 900000000)
-        query.paramByName(name).setAsWideString(value);
-    else
-        query.paramByName(name).setAsString(value);
-}
-
 // A query on the connection with :OWNER and :NAME bound, opened.
 void OpenOwnerName(TqzQuery& query, const char* sql, const QString& owner, const QString& name)
 {
-    query.close();
-    query.setSQL(QString::fromUtf8(sql));
-    BindName(query, QStringLiteral("OWNER"), owner);
-    BindName(query, QStringLiteral("NAME"), name);
-    query.open();
+    OpenDictionaryQuery(query, QString::fromUtf8(sql), {{"OWNER", owner}, {"NAME", name}});
 }
 
 bool IsCreatedKind(TqzSQLType kind)

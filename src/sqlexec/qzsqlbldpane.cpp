@@ -95,12 +95,11 @@ void TqzSQLBuildPane::CreateControls()
     tolDesign->setOrientation(Qt::Vertical);
     tolDesign->setIconSize(QSize(16, 16));
     m_btnSQLType = AddImageToolButton(tolDesign, 10, QStringLiteral("SQLタイプ選択"));
-    m_btnInsTable = new QToolButton(tolDesign);
-    m_btnInsTable->setDefaultAction(m_actInsTable);
-    tolDesign->addWidget(m_btnInsTable);
-    m_btnDelTable = new QToolButton(tolDesign);
-    m_btnDelTable->setDefaultAction(m_actDelTable);
-    tolDesign->addWidget(m_btnDelTable);
+    for (QAction* action : {m_actInsTable, m_actDelTable}) {
+        auto* button = new QToolButton(tolDesign);
+        button->setDefaultAction(action);
+        tolDesign->addWidget(button);
+    }
     designLayout->addWidget(tolDesign);
     m_SQLDesign = new TqzSQLDesigner(m_pnlDesign);
     m_SQLDesign->setObjectName(QStringLiteral("SQLDesign"));
@@ -114,7 +113,7 @@ void TqzSQLBuildPane::CreateControls()
     auto* tolColumn = new QToolBar(pnlColumn);
     tolColumn->setOrientation(Qt::Vertical);
     tolColumn->setIconSize(QSize(16, 16));
-    m_btnInsColumn = AddImageToolButton(tolColumn, 39, QStringLiteral("列の追加"));
+    QToolButton* btnInsColumn = AddImageToolButton(tolColumn, 39, QStringLiteral("列の追加"));
     m_btnDelColumn = AddImageToolButton(tolColumn, 40, QStringLiteral("列の削除"));
     m_btnUpColumn = AddImageToolButton(tolColumn, 35, QStringLiteral("上に移動"));
     m_btnDownColumn = AddImageToolButton(tolColumn, 36, QStringLiteral("下に移動"));
@@ -140,14 +139,14 @@ void TqzSQLBuildPane::CreateControls()
     m_grdColumn->SetOptions(m_grdColumn->Options() | goEditing);
     m_grdColumn->Save();
 
-    m_popSQLDesign = new QMenu(this);
-    m_popSQLDesign->addAction(m_actInsTable);
-    m_popSQLDesign->addAction(m_actDelTable);
+    auto* popSQLDesign = new QMenu(this);
+    popSQLDesign->addAction(m_actInsTable);
+    popSQLDesign->addAction(m_actDelTable);
     m_SQLDesign->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_SQLDesign, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(m_SQLDesign, &QWidget::customContextMenuRequested, this, [this, popSQLDesign](const QPoint& pos) {
         actInsTableUpdate();
         actDelTableUpdate();
-        m_popSQLDesign->popup(m_SQLDesign->mapToGlobal(pos));
+        popSQLDesign->popup(m_SQLDesign->mapToGlobal(pos));
     });
 
     m_popSQLType = new QMenu(this);
@@ -176,7 +175,7 @@ void TqzSQLBuildPane::CreateControls()
             [this] { RunCommand(this, [this] { btnShowDesignClick(); }); });
 
     connect(m_btnSQLType, &QToolButton::clicked, this, [this] { btnSQLTypeClick(); });
-    connect(m_btnInsColumn, &QToolButton::clicked, this,
+    connect(btnInsColumn, &QToolButton::clicked, this,
             [this] { RunCommand(this, [this] { btnInsColumnClick(); }); });
     connect(m_btnDelColumn, &QToolButton::clicked, this,
             [this] { RunCommand(this, [this] { btnDelColumnClick(); }); });

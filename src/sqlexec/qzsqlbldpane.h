@@ -62,16 +62,12 @@ public:
     TqzStringGrid* grdColumn() const { return m_grdColumn; }
     QToolButton* btnShowDesign() const { return m_btnShowDesign; }
     QToolButton* btnSQLType() const { return m_btnSQLType; }
-    QToolButton* btnInsTable() const { return m_btnInsTable; }
-    QToolButton* btnDelTable() const { return m_btnDelTable; }
-    QToolButton* btnInsColumn() const { return m_btnInsColumn; }
     QToolButton* btnDelColumn() const { return m_btnDelColumn; }
     QToolButton* btnUpColumn() const { return m_btnUpColumn; }
     QToolButton* btnDownColumn() const { return m_btnDownColumn; }
     QAction* actInsTable() const { return m_actInsTable; }
     QAction* actDelTable() const { return m_actDelTable; }
     QMenu* popSQLType() const { return m_popSQLType; }
-    QMenu* popSQLDesign() const { return m_popSQLDesign; }
     QWidget* pnlDesign() const { return m_pnlDesign; }
     QSplitter* splDesign() const { return m_splDesign; }
     int DefaultBuildHeight() const { return L_nDefaultpnlBuildHeight; }
@@ -113,15 +109,11 @@ private:
     // Parentless until the host puts it on its option bar, which may delete it first.
     QPointer<QToolButton> m_btnShowDesign;
     QToolButton* m_btnSQLType = nullptr;
-    QToolButton* m_btnInsTable = nullptr;
-    QToolButton* m_btnDelTable = nullptr;
-    QToolButton* m_btnInsColumn = nullptr;
     QToolButton* m_btnDelColumn = nullptr;
     QToolButton* m_btnUpColumn = nullptr;
     QToolButton* m_btnDownColumn = nullptr;
     QAction* m_actInsTable = nullptr;
     QAction* m_actDelTable = nullptr;
     QMenu* m_popSQLType = nullptr;
-    QMenu* m_popSQLDesign = nullptr;
     QActionGroup* m_kindGroup = nullptr;
 };

@@ -268,12 +268,12 @@ TEST_F(ObjectListActionsTest, ConstraintsAreDisabledAndEnabledByTheirQuotedNames
         std::swap(w, window);
         list = w->lstObject();
     }
-    EXPECT_EQ(LoggedQueries("SELECT STATUS FROM ALL_CONSTRAINTS").first(),
-              "SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'CON_T' AND "
-              "CONSTRAINT_NAME = 'ck lower'");
-    EXPECT_EQ(LoggedQueries("SELECT STATUS FROM ALL_CONSTRAINTS").last(),
-              "SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND TABLE_NAME = :TNAME AND "
-              "CONSTRAINT_NAME = :CNAME");
+    // Both versions read the status with the names as bind values.
+    const QStringList reads = LoggedQueries("SELECT STATUS FROM ALL_CONSTRAINTS");
+    ASSERT_EQ(reads.size(), 4);
+    for (const QString& read : reads)
+        EXPECT_EQ(read, "SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND TABLE_NAME = :TNAME AND "
+                        "CONSTRAINT_NAME = :CNAME");
 }
 
 TEST_F(ObjectListActionsTest, ConstraintErrorsPassedOverOrShown)

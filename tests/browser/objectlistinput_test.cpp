@@ -6,6 +6,7 @@
 #include "objectlistfixture.h"
 
 #include "browser/objectlistview.h"
+#include "browser/objectscripttext.h"
 #include "common/qzobjectdrag.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
@@ -305,4 +306,26 @@ TEST_F(ObjectListInputTest, ConstraintTypeLookup)
     EXPECT_EQ(w->GetConstraintType("TEASHOP", "TEA_SHOP_PK"), "P");
     EXPECT_EQ(w->GetConstraintType("TEASHOP", "NO_SUCH_CONSTRAINT"), "");
     EXPECT_EQ(w->GetConstraintType("TEASHOP'", "X' OR 'A'='A"), "") << "values are literals";
+}
+
+TEST_F(ObjectListInputTest, ConstraintLookupsFindHostileNamesAsTheDictionaryHoldsThem)
+{
+    // Each name is a key constraint of one table and a check constraint of another.
+    int table = 0;
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        const QString key = QStringLiteral("TEASHOP.HK_%1").arg(++table);
+        const QString check = QStringLiteral("TEASHOP.HC_%1").arg(table);
+        w->ExecuteSQL(QStringLiteral("CREATE TABLE ") + key + QStringLiteral(" (ID NUMBER CONSTRAINT ") +
+                      h.quoted() + QStringLiteral(" PRIMARY KEY)"));
+        EXPECT_EQ(w->GetConstraintType("TEASHOP", h.name()), "P");
+        EXPECT_TRUE(IsKeyConstraintIndex(*w, "TEASHOP", h.name()));
+        w->ExecuteSQL(QStringLiteral("DROP TABLE ") + key);
+        w->ExecuteSQL(QStringLiteral("CREATE TABLE ") + check + QStringLiteral(" (ID NUMBER CONSTRAINT ") +
+                      h.quoted() + QStringLiteral(" CHECK (ID > 0))"));
+        EXPECT_EQ(w->GetConstraintType("TEASHOP", h.name()), "C");
+        EXPECT_FALSE(IsKeyConstraintIndex(*w, "TEASHOP", h.name()));
+        EXPECT_EQ(w->GetConstraintType("TEASHOP", h.name().toUpper() + QStringLiteral("_X")), "");
+    }
+    EXPECT_FALSE(IsKeyConstraintIndex(*w, "TEASHOP'", "X' OR 'A'='A"));
 }

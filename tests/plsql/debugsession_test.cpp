@@ -204,10 +204,9 @@ TEST_F(DebugCallsOnSample, AScriptedRun)
     EXPECT_EQ(info.StackDepth, 2);
     EXPECT_EQ(info.Line, 4);
     // The unit's source, one row per line, and its variable names.
-    const QStringList source = calls->Source(info.PRG_Owner, info.PRG_Name, 190000);
+    const QStringList source = calls->Source(info.PRG_Owner, info.PRG_Name);
     ASSERT_EQ(source.size(), 7);
     EXPECT_EQ(source[3], "  T := A + 1;");
-    EXPECT_EQ(calls->Source(info.PRG_Owner, info.PRG_Name, 110200), source);
     EXPECT_TRUE(calls->VariableNames(info.PRG_Owner, info.PRG_Name).contains("T"));
     // Breakpoints: not on a declaration line; one on line 6, listed by the server.
     int number = 0;
@@ -280,12 +279,9 @@ TEST_F(DebugCallsOnSample, SourceAndVariablesOfUnitsWithHostileNames)
         SCOPED_TRACE(h.Name);
         session->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE TEASHOP.") + h.quoted() +
                             QStringLiteral(" IS\n  V NUMBER;\nBEGIN\n  V := 1;\nEND;"));
-        // Both forms of the source query: binds below 12.1, literals from it.
-        for (int version : {110200, 190000}) {
-            const QStringList lines = bg.Source(QStringLiteral("TEASHOP"), h.name(), version);
-            ASSERT_EQ(lines.size(), 5);
-            EXPECT_EQ(lines[3], "  V := 1;");
-        }
+        const QStringList lines = bg.Source(QStringLiteral("TEASHOP"), h.name());
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[3], "  V := 1;");
         EXPECT_TRUE(bg.VariableNames(QStringLiteral("TEASHOP"), h.name()).contains("V"));
         // A package frame of that name is looked up in every namespace and found in none.
         QString value;
