@@ -35,7 +35,8 @@ static Copy CopyOnce(TqzConnection& connection, const QString& body)
     RunTimed(connection, QStringLiteral("COMMIT"));
     Copy copy;
     copy.seconds = RunTimed(
-        connection, QStringLiteral("BEGIN FOR r IN (SELECT ID, NAME FROM SRC) LOOP %1 END LOOP; END;").arg(body));
+        connection,
+        QStringLiteral("BEGIN FOR r IN (SELECT ID, NAME FROM SRC) LOOP %1 END LOOP; END;").arg(body));
     RunTimed(connection, QStringLiteral("COMMIT"));
     TqzQuery count;
     count.setConnection(&connection);
@@ -73,33 +74,33 @@ int main(int argc, char* argv[])
     // The row-by-row path: a handler in the body keeps the loop row by row, same work per row.
     const Copy rowByRow = CopyOnce(connection, guardedBody);
 
-    const PeerRun peer =
-        RunPython(QStringLiteral("import sqlite3, time\n"
-                                 "con = sqlite3.connect(':memory:')\n"
-                                 "con.execute('CREATE TABLE src (id NUMBER, name VARCHAR2(30))')\n"
-                                 "con.execute('CREATE TABLE dst (id NUMBER, name VARCHAR2(30))')\n"
-                                 "con.executemany('INSERT INTO src VALUES (?, ?)',\n"
-                                 "                ((i, 'row %d' % i) for i in range(1, %1 + 1)))\n"
-                                 "con.commit()\n"
-                                 "def copy(guarded):\n"
-                                 "    con.execute('DELETE FROM dst')\n"
-                                 "    con.commit()\n"
-                                 "    start = time.perf_counter()\n"
-                                 "    for id, name in con.execute('SELECT id, name FROM src'):\n"
-                                 "        if guarded:\n"
-                                 "            try:\n"
-                                 "                con.execute('INSERT INTO dst VALUES (?, ?)', (id, name))\n"
-                                 "            except sqlite3.IntegrityError:\n"
-                                 "                pass\n"
-                                 "        else:\n"
-                                 "            con.execute('INSERT INTO dst VALUES (?, ?)', (id, name))\n"
-                                 "    seconds = time.perf_counter() - start\n"
-                                 "    con.commit()\n"
-                                 "    return seconds\n"
-                                 "plain = copy(False)\n"
-                                 "guarded = copy(True)\n"
-                                 "print(plain, guarded, con.execute('SELECT COUNT(*) FROM dst').fetchone()[0])\n")
-                      .arg(rows));
+    const PeerRun peer = RunPython(
+        QStringLiteral("import sqlite3, time\n"
+                       "con = sqlite3.connect(':memory:')\n"
+                       "con.execute('CREATE TABLE src (id NUMBER, name VARCHAR2(30))')\n"
+                       "con.execute('CREATE TABLE dst (id NUMBER, name VARCHAR2(30))')\n"
+                       "con.executemany('INSERT INTO src VALUES (?, ?)',\n"
+                       "                ((i, 'row %d' % i) for i in range(1, %1 + 1)))\n"
+                       "con.commit()\n"
+                       "def copy(guarded):\n"
+                       "    con.execute('DELETE FROM dst')\n"
+                       "    con.commit()\n"
+                       "    start = time.perf_counter()\n"
+                       "    for id, name in con.execute('SELECT id, name FROM src'):\n"
+                       "        if guarded:\n"
+                       "            try:\n"
+                       "                con.execute('INSERT INTO dst VALUES (?, ?)', (id, name))\n"
+                       "            except sqlite3.IntegrityError:\n"
+                       "                pass\n"
+                       "        else:\n"
+                       "            con.execute('INSERT INTO dst VALUES (?, ?)', (id, name))\n"
+                       "    seconds = time.perf_counter() - start\n"
+                       "    con.commit()\n"
+                       "    return seconds\n"
+                       "plain = copy(False)\n"
+                       "guarded = copy(True)\n"
+                       "print(plain, guarded, con.execute('SELECT COUNT(*) FROM dst').fetchone()[0])\n")
+            .arg(rows));
     std::printf("PL/SQL cursor FOR loop inserting %d rows, set path: %.3f s (%lld rows copied)\n", rows,
                 set.seconds, static_cast<long long>(set.copied));
     std::printf("PL/SQL cursor FOR loop inserting %d rows, row by row: %.3f s (%lld rows copied)\n", rows,
@@ -111,7 +112,8 @@ int main(int argc, char* argv[])
     std::printf("python3 sqlite3, row by row: %.3f s; with try/except: %.3f s (%s rows copied)\n",
                 peer.seconds, guarded, qPrintable(rest.value(1)));
     std::printf("set path / python3: %.2f\n", set.seconds / peer.seconds);
-    std::printf("row by row / python3 with try/except: %.2f (goal at most 1.2)\n", rowByRow.seconds / guarded);
+    std::printf("row by row / python3 with try/except: %.2f (goal at most 1.2)\n",
+                rowByRow.seconds / guarded);
     const QString expected = QString::number(rows);
     return rest.value(1) == expected && set.copied == rows && rowByRow.copied == rows ? 0 : 1;
 }

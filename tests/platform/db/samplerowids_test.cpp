@@ -87,18 +87,20 @@ TEST_F(Rowids, ARowidOfAnUndoneOrDeletedRowFindsNoLaterRow)
 
 TEST_F(Rowids, RowsARollbackToASavepointBringsBackKeepTheirRowids)
 {
-    // Rows whose rowids SQLite gave, then taken away by a MERGE and brought back by the
-    // rollback while a row inserted meanwhile is undone.
-    exec(QStringLiteral("INSERT INTO \"copy Rows\" SELECT LEVEL, 'm' FROM DUAL CONNECT BY LEVEL <= 5"));
+    // The last rows, whose rowids SQLite gave (above any given out before), taken away by a
+    // MERGE and brought back by the rollback while a row inserted meanwhile is undone (the
+    // savepoint inside the transaction, after a first write).
+    exec(QStringLiteral("INSERT INTO \"copy Rows\" SELECT LEVEL, 'm' FROM DUAL CONNECT BY LEVEL <= 2000"));
     exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(blockResult(QStringLiteral(
-                  "BEGIN SAVEPOINT s; MERGE INTO \"copy Rows\" t USING (SELECT 4 ID FROM DUAL UNION ALL "
-                  "SELECT 5 FROM DUAL) n ON (t.ID = n.ID) WHEN MATCHED THEN UPDATE SET NAME = 'x' "
-                  "DELETE WHERE t.ID >= 4; INSERT INTO \"copy Rows\" VALUES (6, 'n'); ROLLBACK TO s; "
+                  "BEGIN UPDATE \"copy Rows\" SET NAME = 'w' WHERE ID = 1; SAVEPOINT s; MERGE INTO \"copy "
+                  "Rows\" t USING (SELECT 1999 ID FROM DUAL UNION ALL "
+                  "SELECT 2000 FROM DUAL) n ON (t.ID = n.ID) WHEN MATCHED THEN UPDATE SET NAME = 'x' "
+                  "DELETE WHERE t.ID >= 1999; INSERT INTO \"copy Rows\" VALUES (6, 'n'); ROLLBACK TO s; "
                   "INSERT INTO \"copy Rows\" VALUES (7, 'n'); INSERT INTO \"copy Rows\" VALUES (8, 'n'); "
                   ":R := 0; END;")),
               "0");
-    EXPECT_EQ(tally(QStringLiteral("\"copy Rows\"")), "7/7");
+    EXPECT_EQ(tally(QStringLiteral("\"copy Rows\"")), "2002/2002");
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM \"copy Rows\" WHERE NAME = 'n' ORDER BY ID")),
               QStringList({"7", "8"}));
 }

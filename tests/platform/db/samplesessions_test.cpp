@@ -799,14 +799,17 @@ TEST_F(SessionsOfTwoProcesses, RowsTwoProcessesInsertInTurnHaveRowidsOfTheirOwn)
     auto owner = connect(QStringLiteral("TEASHOP"));
     QProcess tool;
     start(tool);
-    const QString block = QStringLiteral("BEGIN FOR i IN 1 .. 3 LOOP INSERT INTO TURNS VALUES (%1 + i, '%2'); "
-                                         "END LOOP; COMMIT; END;");
+    const QString block =
+        QStringLiteral("BEGIN FOR i IN 1 .. 3 LOOP INSERT INTO TURNS VALUES (%1 + i, '%2'); "
+                       "END LOOP; COMMIT; END;");
     for (int turn = 0; turn < 3; ++turn) {
         EXPECT_EQ(error(*owner, block.arg(turn * 20).arg(QStringLiteral("here"))), "");
-        EXPECT_TRUE(run(tool, block.arg(turn * 20 + 10).arg(QStringLiteral("tool")).toUtf8() + "\n/", "completed")
-                        .contains("PL/SQL procedure successfully completed"));
+        EXPECT_TRUE(
+            run(tool, block.arg(turn * 20 + 10).arg(QStringLiteral("tool")).toUtf8() + "\n/", "completed")
+                .contains("PL/SQL procedure successfully completed"));
     }
-    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) || '/' || COUNT(DISTINCT ROWID) FROM TURNS"), QStringList{"18/18"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) || '/' || COUNT(DISTINCT ROWID) FROM TURNS"),
+              QStringList{"18/18"});
     // A row read by its ROWID is the row that had it.
     EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TURNS T WHERE (SELECT U.ID FROM TURNS U WHERE U.ROWID = "
                            "T.ROWID) = T.ID"),

@@ -397,7 +397,8 @@ QString HighestRowidSql(qint64 object, const QString& quotedTable)
 
 QString NextRowidSql(qint64 object, const QString& quotedTable)
 {
-    return QStringLiteral("ora_next_rowid(%1, %2)").arg(QString::number(object), HighestRowidSql(object, quotedTable));
+    return QStringLiteral("ora_next_rowid(%1, %2)")
+        .arg(QString::number(object), HighestRowidSql(object, quotedTable));
 }
 
 QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)

@@ -199,7 +199,7 @@ private:
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
-    void runCached(const QString& sql); // transaction-control statements
+    void runCached(const QString& sql);        // transaction-control statements
     void rollbackTo(const QString& savepoint); // ROLLBACK TO the savepoint (its name quoted)
     void saveSequencesOutsideTransaction();
     void markViewsValid(const std::vector<qint64>& views);
@@ -213,12 +213,10 @@ private:
                     const std::vector<qzdb::BindVariable>& binds, int row);
     // One execution row of DML inside the statement's savepoint: its steps (row by row with
     // the table's triggers) and the checks after them. The failure, if any.
-    std::optional<EDatabaseError> runDmlRow(const Translation& translation,
-                                            const std::vector<BoundValue>& values,
-                                            const std::vector<qzdb::BindVariable>& binds, int row,
-                                            Result& result, bool quotaLimited = true,
-                                            const QString* rowSql = nullptr, int rowsInStep = 1,
-                                            qint64 newRowid = 0);
+    std::optional<EDatabaseError>
+    runDmlRow(const Translation& translation, const std::vector<BoundValue>& values,
+              const std::vector<qzdb::BindVariable>& binds, int row, Result& result, bool quotaLimited = true,
+              const QString* rowSql = nullptr, int rowsInStep = 1, qint64 newRowid = 0);
     // Rows row .. row + count - 1 of an array INSERT appended by one step of `sql` (see
     // AppendRowsSql), inside a savepoint of their own: false, with nothing of them left,
     // when a value or a row fails (the rows then run one by one and fail as they do).

@@ -137,8 +137,8 @@ void SetBoundRowidSql(Translation& translation)
     translation.boundRowidSql.clear();
     const TableDef* table = translation.target.get();
     if (translation.type != StatementType::Insert || !table || table->temporary || translation.insteadOf ||
-        translation.appendSql.isEmpty() || !translation.followUps.empty() || !translation.triggerRows.isEmpty() ||
-        !translation.returningInto.isEmpty())
+        translation.appendSql.isEmpty() || !translation.followUps.empty() ||
+        !translation.triggerRows.isEmpty() || !translation.returningInto.isEmpty())
         return;
     // Only where the text holds the call once, as the INSERT's value (not cut into parts).
     const QString call = NextRowidSql(table->objectId, SqliteQuote(table->sqliteName));

@@ -722,7 +722,8 @@ Value Interpreter::evalPath(const Expr& e, Scope* scope)
         // A field of a record (a cursor loop's row): the field alone is copied.
         if (const Segment& step = e.path.size() == 2 ? e.path[1] : head;
             &step != &head && !head.hasArgs && !step.hasArgs && !step.name.isEmpty() && v->value.record &&
-            !v->value.collection && (!v->type || (!v->type->object && v->type->kind != Type::Kind::Collection)))
+            !v->value.collection &&
+            (!v->type || (!v->type->object && v->type->kind != Type::Kind::Collection)))
             if (const int f = v->value.record->field(step.name); f >= 0)
                 return v->value.record->values[f];
         Value value = v->value;
