@@ -790,3 +790,30 @@ TEST_F(SessionsOfTwoProcesses, AnAutonomousCommitReachesAnotherProcessWithoutThe
     tool.closeWriteChannel();
     EXPECT_TRUE(tool.waitForFinished(60000));
 }
+
+// Two processes inserting into one table in turn, row by row from PL/SQL, each committing
+// before the other goes on: every row has a rowid of its own.
+TEST_F(SessionsOfTwoProcesses, RowsTwoProcessesInsertInTurnHaveRowidsOfTheirOwn)
+{
+    exec(*admin, "CREATE TABLE TEASHOP.TURNS (ID NUMBER, BY_WHOM VARCHAR2(10))");
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    QProcess tool;
+    start(tool);
+    const QString block =
+        QStringLiteral("BEGIN FOR i IN 1 .. 3 LOOP INSERT INTO TURNS VALUES (%1 + i, '%2'); "
+                       "END LOOP; COMMIT; END;");
+    for (int turn = 0; turn < 3; ++turn) {
+        EXPECT_EQ(error(*owner, block.arg(turn * 20).arg(QStringLiteral("here"))), "");
+        EXPECT_TRUE(
+            run(tool, block.arg(turn * 20 + 10).arg(QStringLiteral("tool")).toUtf8() + "\n/", "completed")
+                .contains("PL/SQL procedure successfully completed"));
+    }
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) || '/' || COUNT(DISTINCT ROWID) FROM TURNS"),
+              QStringList{"18/18"});
+    // A row read by its ROWID is the row that had it.
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TURNS T WHERE (SELECT U.ID FROM TURNS U WHERE U.ROWID = "
+                           "T.ROWID) = T.ID"),
+              QStringList{"18"});
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+}

@@ -395,6 +395,12 @@ QString HighestRowidSql(qint64 object, const QString& quotedTable)
         .arg(quotedTable);
 }
 
+QString NextRowidSql(qint64 object, const QString& quotedTable)
+{
+    return QStringLiteral("ora_next_rowid(%1, %2)")
+        .arg(QString::number(object), HighestRowidSql(object, quotedTable));
+}
+
 QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable)
 {
     return QStringLiteral("INSERT INTO \"SYS$ROWIDMARK\"(OBJ_ID, HIGHEST) SELECT %1, max(rowid) FROM %2 "

@@ -107,6 +107,10 @@ void NoteHandedRowid(SessionContext& session, sqlite3* connection, qint64 object
 // The second argument of ora_next_rowid for a table (its SQLite name quoted): the highest
 // rowid among its rows and those deleted from it.
 QString HighestRowidSql(qint64 object, const QString& quotedTable);
+// The rowid of a row inserted into the table: ora_next_rowid over HighestRowidSql.
+QString NextRowidSql(qint64 object, const QString& quotedTable);
+// The parameter that takes the place of NextRowidSql in a text whose session gives the rowid.
+inline constexpr char kNewRowidParameter[] = ":new_rowid";
 // Run before rows of a table are deleted: the highest rowid they may have stays taken (in
 // the file, for every process).
 QString MarkDeletedRowidsSql(qint64 object, const QString& quotedTable);

@@ -478,6 +478,13 @@ void SampleSession::runCached(const QString& sql)
     stepCached(sql);
 }
 
+void SampleSession::rollbackTo(const QString& savepoint)
+{
+    // Rows deleted after the savepoint come back: the next rowid is looked up again.
+    m_knownRowid = {};
+    runCached(QStringLiteral("ROLLBACK TO ") + savepoint);
+}
+
 int SampleSession::stepCached(const QString& sql)
 {
     sqlite3_stmt* stmt = prepared(sql);
@@ -512,6 +519,7 @@ void SampleSession::beginWrite(bool noWait)
         throw;
     }
     m_inTransaction = true;
+    m_knownRowid = {}; // other sessions may have written since the last transaction
     m_presence->transactionBegun();
     m_presence->waitEnded();
 }
@@ -630,7 +638,7 @@ void SampleSession::endDdl(bool success)
         --m_ddlDepth;
         const QString savepoint = QStringLiteral("\"qs$ddl%1\"").arg(m_ddlDepth);
         if (!success)
-            runCached(QStringLiteral("ROLLBACK TO ") + savepoint);
+            rollbackTo(savepoint);
         runCached(QStringLiteral("RELEASE ") + savepoint);
         m_database->catalogChanged();
         return;
@@ -1220,22 +1228,36 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
                                   !translation.insteadOf && HasQuotaLimit(*this, *translation.target);
         // An INSERT whose one SQLite step is all that can fail it is undone by SQLite itself
         // when it fails; any other statement runs inside a savepoint of its own.
-        const bool savepoint = !stepIsStatement(translation) || quotaLimited ||
-                               m_rowWatch->checksAfterStep(translation.target->objectId);
+        const bool oneStep = stepIsStatement(translation);
+        const bool savepoint =
+            !oneStep || quotaLimited || m_rowWatch->checksAfterStep(translation.target->objectId);
         beginWrite(false);
         if (savepoint)
             runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        // An INSERT of one row whose rowid the session knows takes it by a parameter.
+        const bool rowidBound = oneStep && !translation.boundRowidSql.isEmpty();
+        const qint64 newRowid = rowidBound ? knownNextRowid(translation) : 0;
+        if (newRowid > 0) // handed out even when the row is undone, as ora_next_rowid's
+            NoteHandedRowid(m_context, m_db, translation.target->objectId, newRowid);
         std::optional<EDatabaseError> failure;
         try {
-            failure = runDmlRow(translation, values, binds, row, result, quotaLimited);
+            failure = runDmlRow(translation, values, binds, row, result, quotaLimited,
+                                newRowid > 0 ? &translation.boundRowidSql : nullptr, 1, newRowid);
         } catch (const std::bad_alloc&) {
             failure = OutOfProcessMemory();
+        }
+        if (rowidBound) {
+            m_knownRowid = {};
+            if (!failure)
+                m_knownRowid = {translation.target->objectId,
+                                newRowid > 0 ? newRowid : sqlite3_last_insert_rowid(m_db),
+                                sqlite3_total_changes64(m_db)};
         }
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.
             if (savepoint) {
-                runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+                rollbackTo(QStringLiteral("\"$STMT\""));
                 runCached(QStringLiteral("RELEASE \"$STMT\""));
             }
             if (started)
@@ -1252,11 +1274,20 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     }
 }
 
+qint64 SampleSession::knownNextRowid(const Translation& translation) const
+{
+    const KnownRowid& known = m_knownRowid;
+    if (known.table == 0 || known.table != translation.target->objectId || !m_inTransaction ||
+        sqlite3_get_autocommit(m_db) || sqlite3_total_changes64(m_db) != known.changes)
+        return 0;
+    return known.rowid + 1;
+}
+
 std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& translation,
                                                        const std::vector<BoundValue>& values,
                                                        const std::vector<qzdb::BindVariable>& binds, int row,
                                                        Result& result, bool quotaLimited,
-                                                       const QString* rowSql, int rowsInStep)
+                                                       const QString* rowSql, int rowsInStep, qint64 newRowid)
 {
     m_context.keyChecks.clear();
     if (translation.target)
@@ -1266,9 +1297,11 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
         runCached(
             MarkDeletedRowidsSql(translation.target->objectId, SqliteQuote(translation.target->sqliteName)));
     // One SQLite statement, or several in order (MERGE, multitable INSERT).
-    auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
+    auto runStep = [&](const QString& sql, bool counted, qint64 rowid = 0) -> std::optional<EDatabaseError> {
         sqlite3_stmt* stmt = prepared(sql);
         applyBinds(stmt, translation, values, true, rowsInStep);
+        if (rowid > 0)
+            sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, kNewRowidParameter), rowid);
         int rc = sqlite3_step(stmt);
         qint64 returnedRows = 0;
         while (rc == SQLITE_ROW) {
@@ -1310,7 +1343,7 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
         }
     } else {
         mutating.emplace(*this, translation);
-        failure = runStep(rowSql ? *rowSql : translation.sql, true);
+        failure = runStep(rowSql ? *rowSql : translation.sql, true, newRowid);
     }
     for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
         failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
@@ -1372,7 +1405,7 @@ bool SampleSession::appendRows(const Translation& translation, const QString& sq
         failure = OutOfProcessMemory();
     }
     if (failure || result.rowsAffected != count) {
-        runCached(QStringLiteral("ROLLBACK TO \"$ROWS\""));
+        rollbackTo(QStringLiteral("\"$ROWS\""));
         runCached(QStringLiteral("RELEASE \"$ROWS\""));
         // The rows run again one by one and count their own changes.
         m_context.changedBytes = changedBytes;
@@ -1546,7 +1579,7 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
             runCached(QStringLiteral("RELEASE \"$STMT\""));
             break;
         }
-        runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+        rollbackTo(QStringLiteral("\"$STMT\""));
         runCached(QStringLiteral("RELEASE \"$STMT\""));
         rowCounts.clear();
         limit = row;

@@ -199,7 +199,8 @@ private:
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
-    void runCached(const QString& sql); // transaction-control statements
+    void runCached(const QString& sql);        // transaction-control statements
+    void rollbackTo(const QString& savepoint); // ROLLBACK TO the savepoint (its name quoted)
     void saveSequencesOutsideTransaction();
     void markViewsValid(const std::vector<qint64>& views);
     void alterSession(const Statement& statement);
@@ -212,11 +213,10 @@ private:
                     const std::vector<qzdb::BindVariable>& binds, int row);
     // One execution row of DML inside the statement's savepoint: its steps (row by row with
     // the table's triggers) and the checks after them. The failure, if any.
-    std::optional<EDatabaseError> runDmlRow(const Translation& translation,
-                                            const std::vector<BoundValue>& values,
-                                            const std::vector<qzdb::BindVariable>& binds, int row,
-                                            Result& result, bool quotaLimited = true,
-                                            const QString* rowSql = nullptr, int rowsInStep = 1);
+    std::optional<EDatabaseError>
+    runDmlRow(const Translation& translation, const std::vector<BoundValue>& values,
+              const std::vector<qzdb::BindVariable>& binds, int row, Result& result, bool quotaLimited = true,
+              const QString* rowSql = nullptr, int rowsInStep = 1, qint64 newRowid = 0);
     // Rows row .. row + count - 1 of an array INSERT appended by one step of `sql` (see
     // AppendRowsSql), inside a savepoint of their own: false, with nothing of them left,
     // when a value or a row fails (the rows then run one by one and fail as they do).
@@ -233,6 +233,19 @@ private:
         int rows = 0;
     } m_appendRows;
     std::vector<BoundValue> m_rowsValues; // room for appendRows' values, kept between calls
+    // The rowid the last INSERT of one row gave, while nothing can have taken a higher one: the
+    // session holds the write lock (no other session or process writes until its transaction
+    // ends) and no row of the connection changed since (SQLite's count of changes stands).
+    // The next such INSERT into the table takes the one after it, with no look-up of the
+    // highest. A rollback to a savepoint leaves it: the rowids after it stay unused.
+    struct KnownRowid
+    {
+        qint64 table = 0; // none: 0
+        qint64 rowid = 0;
+        qint64 changes = 0; // sqlite3_total_changes64 after that INSERT
+    } m_knownRowid;
+    // The rowid for an INSERT of `translation` when known (else 0).
+    qint64 knownNextRowid(const Translation& translation) const;
     // The highest rowid of a table (0 when it has none).
     qint64 highestRowid(const TableDef& table);
     // The highest rowid deleted from a table, as marked (MarkDeletedRowidsSql).

@@ -260,6 +260,7 @@ probed(const QString& sql, const StatementShape& shape, int round,
             return nullptr;
         out->sql.replace(at, p.size(), QStringLiteral("?%1").arg(out->binds.size() + 1 + i));
     }
+    SetBoundRowidSql(*out);
     return out;
 }
 

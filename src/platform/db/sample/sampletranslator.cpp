@@ -128,7 +128,25 @@ std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& datab
         out = translator.run(sql);
     });
     SplitDeepExpressions(*out);
+    SetBoundRowidSql(*out);
     return out;
+}
+
+void SetBoundRowidSql(Translation& translation)
+{
+    translation.boundRowidSql.clear();
+    const TableDef* table = translation.target.get();
+    if (translation.type != StatementType::Insert || !table || table->temporary || translation.insteadOf ||
+        translation.appendSql.isEmpty() || !translation.followUps.empty() ||
+        !translation.triggerRows.isEmpty() || !translation.returningInto.isEmpty())
+        return;
+    // Only where the text holds the call once, as the INSERT's value (not cut into parts).
+    const QString call = NextRowidSql(table->objectId, SqliteQuote(table->sqliteName));
+    const qsizetype at = translation.sql.indexOf(call);
+    if (at < 0 || translation.sql.indexOf(call, at + call.size()) >= 0)
+        return;
+    translation.boundRowidSql = translation.sql;
+    translation.boundRowidSql.replace(at, call.size(), QLatin1String(kNewRowidParameter));
 }
 
 QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,

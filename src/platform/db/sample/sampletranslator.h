@@ -39,6 +39,10 @@ struct Translation
     // INSERT ... VALUES of a table: the same without the rowid ora_next_rowid gives, so that
     // SQLite gives the next one after the highest (an array's rows, see executeArray).
     QString appendSql;
+    // The same INSERT ... VALUES (of a table of the file, one SQLite step) with the rowid as the
+    // parameter kNewRowidParameter: for a session that knows the next rowid (SampleSession's
+    // KnownRowid). Empty for any other statement.
+    QString boundRowidSql;
     std::vector<SqlStep> followUps; // run after sql, in order
     // RETURNING ... INTO: the bind each returned value goes to, and the values' types.
     QStringList returningInto;
@@ -77,6 +81,9 @@ struct Translation
     // Whether the SQLite texts call PL/SQL (ora_plsql_call): -1 until a session first asks.
     mutable signed char callsPlsql = -1;
 };
+
+// Sets `boundRowidSql` from `sql` (call after `sql` changes).
+void SetBoundRowidSql(Translation& translation);
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,

@@ -566,7 +566,7 @@ void SampleSession::rollbackToSavepoint(const QString& name)
         m_commandState.savepoints = kept;
         return;
     }
-    runCached(QStringLiteral("ROLLBACK TO ") + SqliteQuote(QStringLiteral("SP$") + name));
+    rollbackTo(SqliteQuote(QStringLiteral("SP$") + name));
     list.resize(keep);
 }
 

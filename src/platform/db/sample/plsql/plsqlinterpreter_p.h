@@ -89,7 +89,11 @@ namespace sample::plsql {
 //   size counted once); its binds B1, B2 ... are evaluated into a vector the interpreter lends
 //   from statement to statement (names and the room of values kept; a statement run inside it
 //   by a trigger or a function makes its own), and the session converts them into the room its
-//   last statement left;
+//   last statement left; a bind that reads a record's field (r.ID) copies that field alone;
+// - an INSERT of one row (no trigger, RETURNING or PL/SQL function in it) takes the rowid after
+//   the last one the session gave the table while the session holds the write lock and no
+//   other row of its connection changed (SampleSession::KnownRowid): the look-up of the table's
+//   highest rowid runs for the first row of a transaction, not for every row;
 // - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
 //   fills the loop's record in place unless the body kept a hold of it; a loop whose body is
 //   only an INSERT ... VALUES of the record's fields, binds and literals runs as one INSERT ...

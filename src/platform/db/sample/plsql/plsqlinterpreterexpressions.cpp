@@ -719,6 +719,13 @@ Value Interpreter::evalPath(const Expr& e, Scope* scope)
     if (Variable* v = findHead(e, scope)) {
         if (e.path.size() == 1 && !head.hasArgs)
             return v->value; // the common case, without copies of the steps
+        // A field of a record (a cursor loop's row): the field alone is copied.
+        if (const Segment& step = e.path.size() == 2 ? e.path[1] : head;
+            &step != &head && !head.hasArgs && !step.hasArgs && !step.name.isEmpty() && v->value.record &&
+            !v->value.collection &&
+            (!v->type || (!v->type->object && v->type->kind != Type::Kind::Collection)))
+            if (const int f = v->value.record->field(step.name); f >= 0)
+                return v->value.record->values[f];
         Value value = v->value;
         TypeP type = v->type;
         if (head.hasArgs) {

@@ -186,9 +186,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             // a ROWID read before the delete must not find the new row.
             sql = QStringLiteral("INSERT INTO %1 (%2, rowid) ")
                       .arg(quoteName(table->sqliteName), shape.names.join(QStringLiteral(", ")));
-            values << QStringLiteral("ora_next_rowid(%1, %2)")
-                          .arg(QString::number(table->objectId),
-                               HighestRowidSql(table->objectId, quoteName(table->sqliteName)));
+            values << NextRowidSql(table->objectId, quoteName(table->sqliteName));
         }
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
         sql += returningClause(st, *table);
