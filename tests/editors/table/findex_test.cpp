@@ -369,6 +369,13 @@ TEST_F(IndexEditorTest, AnIndexOnATableUnderAQuotedNameLoadsAndRecreatesOnIt)
         EXPECT_FALSE(editor->Modified());
         EXPECT_EQ(Items(editor->lstIdxCol()), (QStringList{"NOTE", "ID"}));
         editor->parentWidget()->close();
+
+        // A new index opened for the table starts on it.
+        TfrmIndex* added = TfrmIndex::Create(*w, QStringLiteral("TEASHOP"), QString(), omDefine, h.name());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(Items(added->lstTabCol()), (QStringList{"ID", "NOTE"}));
+        added->parentWidget()->close();
     }
 }
 
