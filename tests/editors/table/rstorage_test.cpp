@@ -392,3 +392,29 @@ TEST_F(StorageFrameTest, KeyColumnsComeFromThePicker)
     EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("B, C"));
     TfraStorage::FieldListDialog = picker;
 }
+
+TEST_F(StorageFrameTest, AKeyColumnUnderAQuotedNameKeepsItsCase)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    window->ExecuteSQL(QStringLiteral(
+        "CREATE TABLE TEASHOP.SOLD_PARTS (\"sold on\" DATE, ID NUMBER(5)) PARTITION BY RANGE (\"sold on\") "
+        "(PARTITION P1 VALUES LESS THAN (DATE '2025-01-01'), PARTITION P2 VALUES LESS THAN (MAXVALUE))"));
+    TfraStorage* frame = Load(window, otTable, QStringLiteral("SOLD_PARTS"), QStringLiteral("TEA_DATA"));
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("\"sold on\""));
+    QStringList source;
+    frame->GetSourceCreate(source);
+    window->ExecuteSQL(QStringLiteral("CREATE TABLE TEASHOP.SOLD_PARTS_COPY (\"sold on\" DATE, ID NUMBER(5))\n") +
+                       source.join(QLatin1Char('\n')));
+    TfraStorage* copy = Load(window, otTable, QStringLiteral("SOLD_PARTS_COPY"), QStringLiteral("TEA_DATA"));
+    EXPECT_EQ(copy->txtPartItem->text(), QStringLiteral("\"sold on\""));
+
+    // Columns picked from the list go in quoted as they are.
+    const TfraStorage::TFieldListDialog picker = TfraStorage::FieldListDialog;
+    TfraStorage::FieldListDialog = [](IObjectWindow*, const QString&, const QString&, QStringList& columns) {
+        columns = QStringList{QStringLiteral("ID"), QStringLiteral("sold on")};
+        return true;
+    };
+    frame->btnFieldClick(false);
+    TfraStorage::FieldListDialog = picker;
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("ID, \"sold on\""));
+}
