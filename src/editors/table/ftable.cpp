@@ -877,8 +877,7 @@ QStringList TfrmTable::LoadedCreateLines(TfrmObject& owner, const QString& schem
     std::unique_ptr<TfrmTable> table(new TfrmTable(owner));
     table->SetObjType(otTable);
     table->PrepareQueries();
-    table->cmbSchema()->setCurrentText(schema);
-    table->txtName()->setText(name);
+    table->ShowName(schema, name);
     table->SourceMode = smText;
     try {
         table->ShowDefine();
