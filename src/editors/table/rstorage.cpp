@@ -1094,7 +1094,8 @@ void TfraStorage::cmbTBSDropDown(TqzComboBox* box)
     const QString text = box->currentText();
     box->clear();
     box->addItems(names);
-    box->setCurrentText(text);
+    // The text goes back as it was: the case rule is for typing.
+    box->SetCurrentTextAsIs(text);
 }
 
 void TfraStorage::cmbClusterDropDown()
@@ -1107,7 +1108,7 @@ void TfraStorage::cmbClusterDropDown()
     const QString text = cmbCluster->currentText();
     cmbCluster->clear();
     cmbCluster->addItems(names);
-    cmbCluster->setCurrentText(text);
+    cmbCluster->SetCurrentTextAsIs(text);
 }
 
 void TfraStorage::cmbClusterExit()

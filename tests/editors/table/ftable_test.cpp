@@ -449,20 +449,24 @@ TEST_F(TableEditorTest, RecreatingTheProductTableKeepsItsLobRowsDependentsAndGra
             .isEmpty());
 }
 
-TEST_F(TableEditorTest, ATableUnderAQuotedNameIsRecreatedKeepingItsRows)
+TEST_F(TableEditorTest, ATableUnderAQuotedNameIsRecreatedInItsTablespaceKeepingItsRows)
 {
     StandIn(otIndex, {});
     StandIn(otTrigger, {});
     StandIn(otConstraint, {});
+    // The tablespace too is under a quoted name.
+    Execute("CREATE TABLESPACE \"qs data\" DATAFILE '/u01/qs_data.dbf' SIZE 10M");
+    Execute("ALTER USER TEASHOP QUOTA UNLIMITED ON \"qs data\"");
     for (const HostileName& h : kHostileNames) {
         if (h.ObjectKind != HostileName::Table)
             continue;
         SCOPED_TRACE(h.Name);
         const QString table = QStringLiteral("TEASHOP.") + h.quoted();
-        Execute(HostileCreateStatement(h, "TEASHOP"));
+        Execute(HostileCreateStatement(h, "TEASHOP") + " TABLESPACE \"qs data\"");
         Execute("INSERT INTO " + table + " VALUES (1, '煎茶')");
         TfrmTable* editor = OpenTable(h.name());
         ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "qs data");
         // NOTE moves above ID.
         editor->grdColumn()->MoveRow(2, 1);
         MarkChanged(editor);

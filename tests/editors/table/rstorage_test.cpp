@@ -418,3 +418,19 @@ TEST_F(StorageFrameTest, AKeyColumnUnderAQuotedNameKeepsItsCase)
     TfraStorage::FieldListDialog = picker;
     EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("ID, \"sold on\""));
 }
+
+TEST_F(StorageFrameTest, ANameUnderQuotesStaysAsItIsWhenItsListOpens)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    hosts.push_back(std::make_unique<StorageHost>(window, otTable));
+    TfraStorage* frame = hosts.back()->frame;
+    frame->Init(QStringLiteral("TEASHOP"), QStringLiteral("NEW_TABLE"), true);
+    for (TqzComboBox* box : {frame->cmbTBS, frame->cmbCluster}) {
+        // As an editor loads a name from the dictionary.
+        box->SetCurrentTextAsIs(QStringLiteral("qs data"));
+        QTest::keyClick(box, Qt::Key_F4);
+        box->hidePopup();
+        EXPECT_GT(box->count(), 0);
+        EXPECT_EQ(box->currentText(), QStringLiteral("qs data"));
+    }
+}
