@@ -59,8 +59,9 @@ const TqzEditorKind& TfrmTrigger::EditorKind()
 TfrmTrigger* TfrmTrigger::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode, const QString& tableName)
 {
-    return Open<TfrmTrigger>(EditorKind(), owner, schema, name, mode,
-                             [&](TfrmTrigger& built) { built.m_cmbTableName->SetCurrentTextAsIs(tableName); });
+    return Open<TfrmTrigger>(EditorKind(), owner, schema, name, mode, [&](TfrmTrigger& built) {
+        built.m_cmbTableName->SetCurrentTextAsIs(tableName);
+    });
 }
 
 void TfrmTrigger::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)

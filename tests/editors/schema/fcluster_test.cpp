@@ -189,12 +189,14 @@ TEST_F(ClusterEditorTest, AHashExpressionLoadsAsTheDictionaryHoldsIt)
     EXPECT_FALSE(editor->Modified());
     Retype(editor->txtHashKey(), QStringLiteral("20"));
     const QStringList script = editor->BuildScript();
-    EXPECT_TRUE(script.contains("HASHKEYS 20 HASH IS " + stored.first().trimmed())) << script.join("\n").toStdString();
+    EXPECT_TRUE(script.contains("HASHKEYS 20 HASH IS " + stored.first().trimmed()))
+        << script.join("\n").toStdString();
     editor->actCompile()->trigger();
     EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << executionLog.join("\n").toStdString();
-    EXPECT_EQ(Rows(QStringLiteral(
-                  "SELECT HASH_EXPRESSION FROM ALL_CLUSTER_HASH_EXPRESSIONS WHERE CLUSTER_NAME = 'CODE_CLU'")),
-              stored);
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT HASH_EXPRESSION FROM ALL_CLUSTER_HASH_EXPRESSIONS WHERE CLUSTER_NAME = 'CODE_CLU'")),
+        stored);
     // Typed text is still upper-cased.
     Retype(editor->txtHashis(), QStringLiteral("mod(x, 3)"));
     EXPECT_EQ(editor->txtHashis()->text(), "MOD(X, 3)");

@@ -332,9 +332,10 @@ TEST_F(DBLinkEditorTest, AUserUnderAQuotedNameAndTheConnectStringLoadAsStored)
     EXPECT_EQ(editor->txtUsing()->text(), "hq/Sales");
     EXPECT_FALSE(editor->Modified());
     Retype(editor->txtPassword(), QStringLiteral("Secret1"));
-    EXPECT_EQ(editor->BuildScript(),
-              (QStringList{"DROP DATABASE LINK QUOTED_LINK", "/", "CREATE DATABASE LINK QUOTED_LINK",
-                           "CONNECT TO \"hq reader\"", "IDENTIFIED BY \"Secret1\"", "USING 'hq/Sales'", "/"}));
+    EXPECT_EQ(
+        editor->BuildScript(),
+        (QStringList{"DROP DATABASE LINK QUOTED_LINK", "/", "CREATE DATABASE LINK QUOTED_LINK",
+                     "CONNECT TO \"hq reader\"", "IDENTIFIED BY \"Secret1\"", "USING 'hq/Sales'", "/"}));
     editor->actCompile()->trigger();
     EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
     const std::optional<TqzDBLinkDef> stored = Stored("TEASHOP", "QUOTED_LINK");

@@ -332,11 +332,12 @@ TEST_F(ConstraintEditorTest, AForeignKeyOnATableUnderAQuotedNameLoadsAndIsReplac
         const QString key = QStringLiteral("hostile_pk%1").arg(++n);
         const QString fk = QStringLiteral("HOSTILE_FK%1").arg(n);
         auto session = Open(QStringLiteral("TEASHOP"));
-        for (const QString& sql : {QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (ID NUMBER(5), PARENT NUMBER(5))"),
-                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT \"") + key +
-                          QStringLiteral("\" PRIMARY KEY (ID)"),
-                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk +
-                          QStringLiteral(" FOREIGN KEY (PARENT) REFERENCES ") + table + QStringLiteral(" (ID)")})
+        for (const QString& sql :
+             {QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (ID NUMBER(5), PARENT NUMBER(5))"),
+              QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT \"") + key +
+                  QStringLiteral("\" PRIMARY KEY (ID)"),
+              QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk +
+                  QStringLiteral(" FOREIGN KEY (PARENT) REFERENCES ") + table + QStringLiteral(" (ID)")})
             session->ExecuteSQL(sql);
         TfrmConst* editor = OpenConst(fk);
         ASSERT_NE(editor, nullptr);
@@ -348,11 +349,12 @@ TEST_F(ConstraintEditorTest, AForeignKeyOnATableUnderAQuotedNameLoadsAndIsReplac
 
         QTest::mouseClick(editor->rdoDeleteAction(TDeleteAction::Cascade), Qt::LeftButton);
         EXPECT_EQ(editor->BuildScript(),
-                  (QStringList{QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + fk,
-                               "/", QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk,
-                               QStringLiteral("FOREIGN KEY (PARENT) REFERENCES ") + table +
-                                   QStringLiteral("(ID) ON DELETE CASCADE"),
-                               "ENABLE", "/"}));
+                  (QStringList{
+                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + fk, "/",
+                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk,
+                      QStringLiteral("FOREIGN KEY (PARENT) REFERENCES ") + table +
+                          QStringLiteral("(ID) ON DELETE CASCADE"),
+                      "ENABLE", "/"}));
         editor->actCompile()->trigger();
         EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << Log().toStdString();
         const std::optional<TqzConstraintDef> stored = Stored(fk);

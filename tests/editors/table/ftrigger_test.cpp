@@ -235,7 +235,8 @@ TEST_F(TriggerEditorTest, ATriggerOnATableUnderAQuotedNameKeepsItsNamesAndCondit
         editor->parentWidget()->close();
 
         // A new trigger opened for the table starts on it.
-        TfrmTrigger* added = TfrmTrigger::Create(*w, QStringLiteral("TEASHOP"), QString(), omDefine, h.name());
+        TfrmTrigger* added =
+            TfrmTrigger::Create(*w, QStringLiteral("TEASHOP"), QString(), omDefine, h.name());
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
         added->parentWidget()->close();

@@ -403,8 +403,9 @@ TEST_F(StorageFrameTest, AKeyColumnUnderAQuotedNameKeepsItsCase)
     EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("\"sold on\""));
     QStringList source;
     frame->GetSourceCreate(source);
-    window->ExecuteSQL(QStringLiteral("CREATE TABLE TEASHOP.SOLD_PARTS_COPY (\"sold on\" DATE, ID NUMBER(5))\n") +
-                       source.join(QLatin1Char('\n')));
+    window->ExecuteSQL(
+        QStringLiteral("CREATE TABLE TEASHOP.SOLD_PARTS_COPY (\"sold on\" DATE, ID NUMBER(5))\n") +
+        source.join(QLatin1Char('\n')));
     TfraStorage* copy = Load(window, otTable, QStringLiteral("SOLD_PARTS_COPY"), QStringLiteral("TEA_DATA"));
     EXPECT_EQ(copy->txtPartItem->text(), QStringLiteral("\"sold on\""));
 
