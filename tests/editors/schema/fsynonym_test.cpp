@@ -154,9 +154,7 @@ TEST_F(SynonymEditorTest, ASynonymForATableUnderAQuotedNameNamesItAsTheDictionar
 {
     auto session = Open(QStringLiteral("QSADMIN"));
     int n = 0;
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         SCOPED_TRACE(h.Name);
         const QString synonym = QStringLiteral("HOSTILE_SYN%1").arg(++n);
         session->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));

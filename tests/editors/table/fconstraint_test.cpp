@@ -324,11 +324,9 @@ TEST_F(ConstraintEditorTest, ANewForeignKeyMapsTheChosenKeysColumns)
 TEST_F(ConstraintEditorTest, AForeignKeyOnATableUnderAQuotedNameLoadsAndIsReplacedOnIt)
 {
     int n = 0;
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         SCOPED_TRACE(h.Name);
-        const QString table = QStringLiteral("TEASHOP.") + h.quoted();
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
         const QString key = QStringLiteral("hostile_pk%1").arg(++n);
         const QString fk = QStringLiteral("HOSTILE_FK%1").arg(n);
         auto session = Open(QStringLiteral("TEASHOP"));

@@ -337,11 +337,9 @@ TEST_F(IndexEditorTest, AnIndexOnATableUnderAQuotedNameLoadsAndRecreatesOnIt)
     OpenWindowOn();
     WorkExecutionWindow(true);
     int n = 0;
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         SCOPED_TRACE(h.Name);
-        const QString table = QStringLiteral("TEASHOP.") + h.quoted();
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
         const QString index = QStringLiteral("HOSTILE_IX%1").arg(++n);
         Exec(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
         Exec(QStringLiteral("CREATE INDEX TEASHOP.") + index + QStringLiteral(" ON ") + table +

@@ -457,11 +457,9 @@ TEST_F(TableEditorTest, ATableUnderAQuotedNameIsRecreatedInItsTablespaceKeepingI
     // The tablespace too is under a quoted name.
     Execute("CREATE TABLESPACE \"qs data\" DATAFILE '/u01/qs_data.dbf' SIZE 10M");
     Execute("ALTER USER TEASHOP QUOTA UNLIMITED ON \"qs data\"");
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         SCOPED_TRACE(h.Name);
-        const QString table = QStringLiteral("TEASHOP.") + h.quoted();
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
         Execute(HostileCreateStatement(h, "TEASHOP") + " TABLESPACE \"qs data\"");
         Execute("INSERT INTO " + table + " VALUES (1, '煎茶')");
         TfrmTable* editor = OpenTable(h.name());

@@ -190,11 +190,9 @@ TEST_F(TriggerEditorTest, ATriggerOnATableUnderAQuotedNameKeepsItsNamesAndCondit
 {
     auto session = Open(QStringLiteral("TEASHOP"));
     int n = 0;
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         SCOPED_TRACE(h.Name);
-        const QString table = QStringLiteral("TEASHOP.") + h.quoted();
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
         const QString trigger = QStringLiteral("HOSTILE_TRG%1").arg(++n);
         session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + table +
                             QStringLiteral(" (ID NUMBER(5), \"note\" VARCHAR2(20))"));
