@@ -4,6 +4,7 @@
 // holds them, with the form SQL must write them in. Every road that builds SQL or a file name
 // from a name is run over this one table.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ struct HostileName
 
     QString name() const { return QString::fromUtf8(Name); }
     QString quoted() const { return QString::fromUtf8(Quoted); }
+    // schema.name as SQL writes it.
+    QString qualified(const QString& schema) const { return schema + QLatin1Char('.') + quoted(); }
 };
 
 inline constexpr std::array<HostileName, 10> kHostileNames{{
@@ -37,7 +40,7 @@ inline constexpr std::array<HostileName, 10> kHostileNames{{
 // the same schema, which the table comes first to create).
 inline QString HostileCreateStatement(const HostileName& h, const QString& schema)
 {
-    const QString target = schema + QLatin1Char('.') + h.quoted();
+    const QString target = h.qualified(schema);
     switch (h.ObjectKind) {
     case HostileName::Sequence:
         return QStringLiteral("CREATE SEQUENCE ") + target;
@@ -50,12 +53,21 @@ inline QString HostileCreateStatement(const HostileName& h, const QString& schem
     return QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (ID NUMBER(5), NOTE VARCHAR2(20))");
 }
 
+// The entries of one kind, in table order.
+inline QList<HostileName> HostileEntriesOf(HostileName::Kind kind)
+{
+    QList<HostileName> entries;
+    for (const HostileName& h : kHostileNames)
+        if (h.ObjectKind == kind)
+            entries << h;
+    return entries;
+}
+
 // The names of one kind, in table order.
 inline QStringList HostileNamesOf(HostileName::Kind kind)
 {
     QStringList names;
-    for (const HostileName& h : kHostileNames)
-        if (h.ObjectKind == kind)
-            names << h.name();
+    for (const HostileName& h : HostileEntriesOf(kind))
+        names << h.name();
     return names;
 }

@@ -311,7 +311,8 @@ bool TfrmCluster::LoadDefine()
         m_rdoHash->setChecked(def.Hash);
         EnableHashControls(def.Hash);
         m_txtHashKey->setText(def.HashKeys);
-        m_txtHashis->setText(def.HashIs);
+        // As the dictionary holds it: the edit upper-cases only what is typed.
+        m_txtHashis->SetTextAsIs(def.HashIs);
         SetSizeEdit(load->KeySize, m_txtSize, m_cmbSize);
         m_chkCache->setChecked(def.Cache);
         ShowSegmentAttrs(*m_fraStorage, load->Storage);

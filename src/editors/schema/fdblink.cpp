@@ -106,9 +106,10 @@ bool TfrmDBLink::LoadDefine()
     const std::optional<TqzDBLinkDef> def = LoadDBLink(Owner().Session(), Schema(), ObjectName());
     if (!def)
         return false;
-    m_cmbUser->setCurrentText(def->User);
+    // As the dictionary holds them: the boxes upper-case only what is typed.
+    m_cmbUser->SetCurrentTextAsIs(def->User);
     m_txtPassword->setText(def->Password);
-    m_txtUsing->setText(def->Using);
+    m_txtUsing->SetTextAsIs(def->Using);
     return true;
 }
 

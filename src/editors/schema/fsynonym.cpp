@@ -32,8 +32,8 @@ TfrmSynonym* TfrmSynonym::Create(TfrmObject& owner, const QString& schema, const
     auto* editor = Open<TfrmSynonym>(EditorKind(), owner, schema, name, mode);
     if (editor->IsNew()) {
         editor->txtName()->SetTextAsIs(tableName);
-        editor->m_cmbTableOwner->setCurrentText(tableSchema);
-        editor->m_cmbTableName->setCurrentText(tableName);
+        editor->m_cmbTableOwner->SetCurrentTextAsIs(tableSchema);
+        editor->m_cmbTableName->SetCurrentTextAsIs(tableName);
         editor->m_cmbType->setCurrentText(objectType);
     }
     // A preset target can be created at once.
@@ -121,8 +121,9 @@ bool TfrmSynonym::LoadDefine()
     const std::optional<TqzSynonymDef> def = LoadSynonym(Owner().Session(), Schema(), ObjectName());
     if (!def)
         return false;
-    m_cmbTableOwner->setCurrentText(def->TableOwner);
-    m_cmbTableName->setCurrentText(def->TableName);
+    // As the dictionary holds them: the boxes upper-case only what is typed.
+    m_cmbTableOwner->SetCurrentTextAsIs(def->TableOwner);
+    m_cmbTableName->SetCurrentTextAsIs(def->TableName);
     m_cmbDBLink->setCurrentText(def->DBLink);
     m_cmbType->setCurrentText(def->Type);
     return true;

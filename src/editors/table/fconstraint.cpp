@@ -92,7 +92,7 @@ TfrmConst* TfrmConst::Create(TfrmObject& owner, const QString& schema, const QSt
                              const QString& tableName)
 {
     return Open<TfrmConst>(EditorKind(), owner, schema, name, omDefine,
-                           [&](TfrmConst& built) { built.m_cmbTableName->setCurrentText(tableName); });
+                           [&](TfrmConst& built) { built.m_cmbTableName->SetCurrentTextAsIs(tableName); });
 }
 
 void TfrmConst::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)
@@ -418,7 +418,7 @@ void TfrmConst::Preset(const QString& schema)
 {
     if (!ObjectName().isEmpty())
         return;
-    m_cmbRefSchema->setCurrentText(schema);
+    m_cmbRefSchema->SetCurrentTextAsIs(schema);
     SetKind(TConstKind::Primary);
 }
 
@@ -590,8 +590,9 @@ bool TfrmConst::LoadExisting()
         return false;
     m_lstIdxCol->clear();
     m_lstTabCol->clear();
-    // The table first: the storage frame reads it to learn how the table is partitioned.
-    m_cmbTableName->setCurrentText(def->Table);
+    // The table first: the storage frame reads it to learn how the table is partitioned. Names
+    // go in as the dictionary holds them: the boxes upper-case only what is typed.
+    m_cmbTableName->SetCurrentTextAsIs(def->Table);
     m_fraStorage->Init(Schema(), ObjectName(), false);
     SetKind(def->Kind);
     switch (def->Kind) {
@@ -608,9 +609,9 @@ bool TfrmConst::LoadExisting()
         m_lstIdxCol->addItems(def->Columns);
         break;
     case TConstKind::Foreign:
-        m_cmbRefSchema->setCurrentText(def->RefOwner);
-        m_cmbRefIndex->setCurrentText(def->RefKey);
-        m_cmbRefTable->setCurrentText(def->RefTable);
+        m_cmbRefSchema->SetCurrentTextAsIs(def->RefOwner);
+        m_cmbRefIndex->SetCurrentTextAsIs(def->RefKey);
+        m_cmbRefTable->SetCurrentTextAsIs(def->RefTable);
         m_rdoDeleteAction->button(static_cast<int>(def->DeleteAction))->setChecked(true);
         ShowForeignColumns(def->ForeignColumns);
         m_shownRefKey = def->RefOwner + QLatin1Char('.') + def->RefKey;

@@ -333,8 +333,8 @@ void TfrmIndex::ResetControls()
     m_chkBitmap->setChecked(false);
     m_chkReverse->setChecked(false);
     m_chkVisibility->setChecked(true);
-    m_cmbTableOwner->setCurrentText(Schema());
-    m_cmbTableName->setCurrentText(m_tableName);
+    m_cmbTableOwner->SetCurrentTextAsIs(Schema());
+    m_cmbTableName->SetCurrentTextAsIs(m_tableName);
     m_lstIdxCol->clear();
     m_fraFuncMemo->txtSQL()->Lines()->Clear();
 }
@@ -401,8 +401,9 @@ bool TfrmIndex::LoadDefine()
         m_chkUnique->setChecked(def.Unique);
         m_chkBitmap->setChecked(def.Bitmap);
         m_chkReverse->setChecked(def.Reverse);
-        m_cmbTableOwner->setCurrentText(def.TableOwner);
-        m_cmbTableName->setCurrentText(def.TableName);
+        // As the dictionary holds them: the boxes upper-case only what is typed.
+        m_cmbTableOwner->SetCurrentTextAsIs(def.TableOwner);
+        m_cmbTableName->SetCurrentTextAsIs(def.TableName);
         LoadStorageRow(*row);
         m_fraStorage->Init(Schema(), ObjectName(), IsNew());
         m_fraStorage->ShowDefine();

@@ -512,7 +512,8 @@ void TfrmTable::ShowHead(const TTableHead& head)
     st.txtPctUsed->setText(head.Value(3));
     st.txtTrnInit->setText(head.Value(4));
     st.txtTrnMax->setText(head.Value(5));
-    st.cmbTBS->setCurrentText(head.Value(6));
+    // As the dictionary holds it: the box upper-cases only what is typed.
+    st.cmbTBS->SetCurrentTextAsIs(head.Value(6));
     SetSizeEdit(head.Value(7), st.txtInit, st.cmbInit);
     SetSizeEdit(head.Value(8), st.txtNext, st.cmbNext);
     st.txtMin->setText(head.Value(9));
@@ -877,8 +878,7 @@ QStringList TfrmTable::LoadedCreateLines(TfrmObject& owner, const QString& schem
     std::unique_ptr<TfrmTable> table(new TfrmTable(owner));
     table->SetObjType(otTable);
     table->PrepareQueries();
-    table->cmbSchema()->setCurrentText(schema);
-    table->txtName()->setText(name);
+    table->ShowName(schema, name);
     table->SourceMode = smText;
     try {
         table->ShowDefine();

@@ -59,8 +59,9 @@ const TqzEditorKind& TfrmTrigger::EditorKind()
 TfrmTrigger* TfrmTrigger::Create(TfrmObject& owner, const QString& schema, const QString& name,
                                  TOpenMode mode, const QString& tableName)
 {
-    return Open<TfrmTrigger>(EditorKind(), owner, schema, name, mode,
-                             [&](TfrmTrigger& built) { built.m_cmbTableName->setCurrentText(tableName); });
+    return Open<TfrmTrigger>(EditorKind(), owner, schema, name, mode, [&](TfrmTrigger& built) {
+        built.m_cmbTableName->SetCurrentTextAsIs(tableName);
+    });
 }
 
 void TfrmTrigger::GetScript(TfrmObject& owner, const QString& schema, const QString& name, QIODevice& stream)
@@ -279,8 +280,9 @@ void TfrmTrigger::Preset(const QString& schema)
 
 void TfrmTrigger::ShowDef(const TqzTriggerDef& def)
 {
-    m_cmbTableOwner->setCurrentText(def.TableOwner);
-    m_cmbTableName->setCurrentText(def.TableName);
+    // As the dictionary holds them: the boxes upper-case only what is typed.
+    m_cmbTableOwner->SetCurrentTextAsIs(def.TableOwner);
+    m_cmbTableName->SetCurrentTextAsIs(def.TableName);
     m_rdoBefore->setChecked(def.Timing == TTriggerTiming::Before);
     m_rdoAfter->setChecked(def.Timing == TTriggerTiming::After);
     m_rdoInstead->setChecked(def.Timing == TTriggerTiming::InsteadOf);
@@ -289,12 +291,12 @@ void TfrmTrigger::ShowDef(const TqzTriggerDef& def)
     m_chkUpdate->setChecked(def.Update);
     // Columns and condition stay as they were where the trigger has none.
     if (def.Update)
-        m_txtUpdCol->setText(def.UpdateColumns);
+        m_txtUpdCol->SetTextAsIs(def.UpdateColumns);
     m_txtOld->setText(def.OldName);
     m_txtNew->setText(def.NewName);
     m_chkRow->setChecked(def.Row);
     if (def.Row)
-        m_txtWhen->setText(def.When);
+        m_txtWhen->SetTextAsIs(def.When);
     for (QWidget* w : {static_cast<QWidget*>(m_txtUpdCol), static_cast<QWidget*>(m_lblUpdCol),
                        static_cast<QWidget*>(m_btnField)})
         w->setEnabled(def.Update);

@@ -584,7 +584,11 @@ void TqzObjEditor::FillDropDown(QComboBox* box, const QStringList& items)
     m_switching = true;
     box->clear();
     box->addItems(items);
-    box->setCurrentText(text);
+    // The text goes back as it was: a case rule is for typing, not for a name kept.
+    if (auto* cased = qobject_cast<TqzComboBox*>(box))
+        cased->SetCurrentTextAsIs(text);
+    else
+        box->setCurrentText(text);
     m_switching = wasSwitching;
 }
 

@@ -705,9 +705,10 @@ std::vector<TStoragePartRow> TfraStorage::ReadGrid(const TqzStringGrid* grid, in
 
 void TfraStorage::ApplyLoad(const TStorageLoad& load)
 {
-    txtPartItem->setText(load.partItem);
+    // Key columns as the dictionary holds them: the edits upper-case only what is typed.
+    txtPartItem->SetTextAsIs(load.partItem);
     FillGrid(grdPartition, load.partitions, StoragePartCol::InMemory);
-    txtSubPartItem->setText(load.subPartItem);
+    txtSubPartItem->SetTextAsIs(load.subPartItem);
     FillGrid(grdSubPartition, load.subPartitions, StorageSubCol::InMemory);
 }
 
@@ -760,9 +761,9 @@ void TfraStorage::ShowLocalPartInit()
     const auto [owner, table] = BaseTableNames();
     TStorageLoad load;
     Loader().LoadLocalPartitions(owner, table, BaseMode, load);
-    txtPartItem->setText(load.partItem);
+    txtPartItem->SetTextAsIs(load.partItem);
     FillGrid(grdPartition, load.partitions, StoragePartCol::InMemory);
-    txtSubPartItem->setText(load.subPartItem);
+    txtSubPartItem->SetTextAsIs(load.subPartItem);
     if (IsComposite(BaseMode))
         FillGrid(grdSubPartition, load.subPartitions, StorageSubCol::InMemory);
 }
@@ -1078,7 +1079,7 @@ void TfraStorage::btnFieldClick(bool sub)
         quoted << QuoteIdentifier(column);
     const QString text = quoted.join(QStringLiteral(", "));
     if (!text.isEmpty() && text != key->text()) {
-        key->setText(text);
+        key->SetTextAsIs(text);
         MarkModified();
     }
 }
@@ -1093,7 +1094,8 @@ void TfraStorage::cmbTBSDropDown(TqzComboBox* box)
     const QString text = box->currentText();
     box->clear();
     box->addItems(names);
-    box->setCurrentText(text);
+    // The text goes back as it was: the case rule is for typing.
+    box->SetCurrentTextAsIs(text);
 }
 
 void TfraStorage::cmbClusterDropDown()
@@ -1106,7 +1108,7 @@ void TfraStorage::cmbClusterDropDown()
     const QString text = cmbCluster->currentText();
     cmbCluster->clear();
     cmbCluster->addItems(names);
-    cmbCluster->setCurrentText(text);
+    cmbCluster->SetCurrentTextAsIs(text);
 }
 
 void TfraStorage::cmbClusterExit()

@@ -173,6 +173,35 @@ TEST_F(ClusterEditorTest, AKeyChangeDropsAndCreatesTheCluster)
     EXPECT_TRUE(script.contains("HASHKEYS 60"));
 }
 
+TEST_F(ClusterEditorTest, AHashExpressionLoadsAsTheDictionaryHoldsIt)
+{
+    auto session = Open(QStringLiteral("TEASHOP"));
+    session->ExecuteSQL(QStringLiteral("CREATE CLUSTER TEASHOP.CODE_CLU (\"code\" NUMBER(5)) HASHKEYS 10 "
+                                       "HASH IS MOD(\"code\", 10)"));
+    const QStringList stored = Rows(QStringLiteral(
+        "SELECT HASH_EXPRESSION FROM ALL_CLUSTER_HASH_EXPRESSIONS WHERE CLUSTER_NAME = 'CODE_CLU'"));
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_TRUE(stored.first().contains("\"code\"")) << stored.first().toStdString();
+
+    TfrmCluster* editor = OpenCluster(w, "TEASHOP", "CODE_CLU");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->txtHashis()->text(), stored.first().trimmed());
+    EXPECT_FALSE(editor->Modified());
+    Retype(editor->txtHashKey(), QStringLiteral("20"));
+    const QStringList script = editor->BuildScript();
+    EXPECT_TRUE(script.contains("HASHKEYS 20 HASH IS " + stored.first().trimmed()))
+        << script.join("\n").toStdString();
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << executionLog.join("\n").toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT HASH_EXPRESSION FROM ALL_CLUSTER_HASH_EXPRESSIONS WHERE CLUSTER_NAME = 'CODE_CLU'")),
+        stored);
+    // Typed text is still upper-cased.
+    Retype(editor->txtHashis(), QStringLiteral("mod(x, 3)"));
+    EXPECT_EQ(editor->txtHashis()->text(), "MOD(X, 3)");
+}
+
 TEST_F(ClusterEditorTest, TheTablePageListsTheOwnClustersTablesOnly)
 {
     TfrmCluster* editor = OpenCluster(w, "TEASHOP", "TEA_SHOP_CLU");

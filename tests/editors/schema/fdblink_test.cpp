@@ -321,6 +321,29 @@ TEST_F(DBLinkEditorTest, ANewLinkWithCurrentUserNeedsNoPasswordAndShowsItsStored
     EXPECT_FALSE(editor->chkPublic()->isEnabled());
 }
 
+TEST_F(DBLinkEditorTest, AUserUnderAQuotedNameAndTheConnectStringLoadAsStored)
+{
+    auto session = Open(QStringLiteral("TEASHOP"));
+    session->ExecuteSQL(QStringLiteral(
+        "CREATE DATABASE LINK QUOTED_LINK CONNECT TO \"hq reader\" IDENTIFIED BY \"pw\" USING 'hq/Sales'"));
+    TfrmDBLink* editor = OpenLink(w, "TEASHOP", "QUOTED_LINK");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->cmbUser()->currentText(), "hq reader");
+    EXPECT_EQ(editor->txtUsing()->text(), "hq/Sales");
+    EXPECT_FALSE(editor->Modified());
+    Retype(editor->txtPassword(), QStringLiteral("Secret1"));
+    EXPECT_EQ(
+        editor->BuildScript(),
+        (QStringList{"DROP DATABASE LINK QUOTED_LINK", "/", "CREATE DATABASE LINK QUOTED_LINK",
+                     "CONNECT TO \"hq reader\"", "IDENTIFIED BY \"Secret1\"", "USING 'hq/Sales'", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    const std::optional<TqzDBLinkDef> stored = Stored("TEASHOP", "QUOTED_LINK");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->User, "hq reader");
+    EXPECT_EQ(stored->Using, "hq/Sales");
+}
+
 TEST_F(DBLinkEditorTest, TheStoredNameIsReadBackWithTheDomainTheServerAdded)
 {
     auto session = Open(QStringLiteral("TEASHOP"));

@@ -6,6 +6,7 @@
 
 #include "editors/schema/fsynonym.h"
 #include "editors/schema/synonymmodel.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QMenu>
@@ -147,6 +148,43 @@ TEST_F(SynonymEditorTest, ANewSynonymNeedsItsTargetAndFollowsThePublicBox)
     EXPECT_FALSE(editor->IsNew());
     EXPECT_EQ(editor->cmbType()->currentText(), "TABLE");
     EXPECT_FALSE(editor->chkPublic()->isEnabled());
+}
+
+TEST_F(SynonymEditorTest, ASynonymForATableUnderAQuotedNameNamesItAsTheDictionaryHoldsIt)
+{
+    auto session = Open(QStringLiteral("QSADMIN"));
+    int n = 0;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString synonym = QStringLiteral("HOSTILE_SYN%1").arg(++n);
+        session->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+        const QStringList script{QStringLiteral("CREATE SYNONYM QSADMIN.") + synonym,
+                                 QStringLiteral(" FOR TEASHOP.") + h.quoted(), QStringLiteral("/")};
+
+        // A new synonym opened for the table.
+        TfrmSynonym* added =
+            TfrmSynonym::Create(*w, QStringLiteral("QSADMIN"), QString(), omDefine, QStringLiteral("TEASHOP"),
+                                h.name(), QStringLiteral("TABLE"));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
+        Retype(added->txtName(), synonym);
+        EXPECT_EQ(added->BuildScript(), script);
+        added->actCompile()->trigger();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+        const std::optional<TqzSynonymDef> stored = Stored(QStringLiteral("QSADMIN"), synonym);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->TableName, h.name());
+        added->parentWidget()->close();
+
+        // The synonym loaded again.
+        TfrmSynonym* editor = OpenSynonym(QStringLiteral("QSADMIN"), synonym);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->cmbTableOwner()->currentText(), "TEASHOP");
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(editor->cmbType()->currentText(), "TABLE");
+        EXPECT_FALSE(editor->Modified());
+        editor->parentWidget()->close();
+    }
 }
 
 TEST_F(SynonymEditorTest, DeleteDropsPublicAndPrivateSynonymsByTheirOwnWords)

@@ -10,6 +10,7 @@
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -318,6 +319,61 @@ TEST_F(ConstraintEditorTest, ANewForeignKeyMapsTheChosenKeysColumns)
     EXPECT_EQ(stored->RefTable, "TEA_STAFF");
     EXPECT_EQ(stored->DeleteAction, TDeleteAction::SetNull);
     EXPECT_EQ(stored->ForeignColumns, (QList<TForeignColumn>{{"STAFF_ID", "STAFF_ID"}}));
+}
+
+TEST_F(ConstraintEditorTest, AForeignKeyOnATableUnderAQuotedNameLoadsAndIsReplacedOnIt)
+{
+    int n = 0;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
+        const QString key = QStringLiteral("hostile_pk%1").arg(++n);
+        const QString fk = QStringLiteral("HOSTILE_FK%1").arg(n);
+        auto session = Open(QStringLiteral("TEASHOP"));
+        for (const QString& sql :
+             {QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (ID NUMBER(5), PARENT NUMBER(5))"),
+              QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT \"") + key +
+                  QStringLiteral("\" PRIMARY KEY (ID)"),
+              QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk +
+                  QStringLiteral(" FOREIGN KEY (PARENT) REFERENCES ") + table + QStringLiteral(" (ID)")})
+            session->ExecuteSQL(sql);
+        TfrmConst* editor = OpenConst(fk);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(editor->cmbRefSchema()->currentText(), "TEASHOP");
+        EXPECT_EQ(editor->cmbRefTable()->currentText(), h.name());
+        EXPECT_EQ(editor->cmbRefIndex()->currentText(), key);
+        EXPECT_EQ(Items(editor->lstTabCol()), (QStringList{"ID", "PARENT"}));
+
+        QTest::mouseClick(editor->rdoDeleteAction(TDeleteAction::Cascade), Qt::LeftButton);
+        EXPECT_EQ(editor->BuildScript(),
+                  (QStringList{
+                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + fk, "/",
+                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + fk,
+                      QStringLiteral("FOREIGN KEY (PARENT) REFERENCES ") + table +
+                          QStringLiteral("(ID) ON DELETE CASCADE"),
+                      "ENABLE", "/"}));
+        editor->actCompile()->trigger();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << Log().toStdString();
+        const std::optional<TqzConstraintDef> stored = Stored(fk);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->Table, h.name());
+        EXPECT_EQ(stored->RefTable, h.name());
+        EXPECT_EQ(stored->DeleteAction, TDeleteAction::Cascade);
+        editor->parentWidget()->close();
+
+        // A new constraint opened for the table starts on it.
+        TfrmConst* added = TfrmConst::Create(*w, QStringLiteral("TEASHOP"), QString(), h.name());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(Items(added->lstTabCol()), (QStringList{"ID", "PARENT"}));
+        added->parentWidget()->close();
+    }
+    // A new constraint in a schema under a quoted name refers to that schema at first.
+    TfrmConst* other = TfrmConst::Create(*w, QStringLiteral("qs lower"), QString(), QString());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->cmbRefSchema()->currentText(), "qs lower");
+    other->parentWidget()->close();
 }
 
 TEST_F(ConstraintEditorTest, RefusalsComeInOrderAndRunNothing)

@@ -12,6 +12,7 @@
 #include "shell/qzstdctl.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QDir>
@@ -329,6 +330,51 @@ TEST_F(IndexEditorTest, KeyChangesRecreateTheIndex)
     EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
     EXPECT_FALSE(editor->Modified());
     EXPECT_EQ(Items(editor->lstIdxCol()), (QStringList{"CUSTOMER_ID", "STATUS"}));
+}
+
+TEST_F(IndexEditorTest, AnIndexOnATableUnderAQuotedNameLoadsAndRecreatesOnIt)
+{
+    OpenWindowOn();
+    WorkExecutionWindow(true);
+    int n = 0;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
+        const QString index = QStringLiteral("HOSTILE_IX%1").arg(++n);
+        Exec(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+        Exec(QStringLiteral("CREATE INDEX TEASHOP.") + index + QStringLiteral(" ON ") + table +
+             QStringLiteral(" (NOTE)"));
+        TfrmIndex* editor = OpenIndex(index);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->cmbTableOwner()->currentText(), "TEASHOP");
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(Items(editor->lstTabCol()), (QStringList{"ID", "NOTE"}));
+        // Opening the table list keeps the name as it is.
+        editor->cmbTableName()->showPopup();
+        editor->cmbTableName()->hidePopup();
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+
+        const QList<QListWidgetItem*> id = editor->lstTabCol()->findItems("ID", Qt::MatchExactly);
+        ASSERT_EQ(id.size(), 1);
+        id.first()->setSelected(true);
+        editor->btnIns()->click();
+        EXPECT_EQ(Items(editor->lstIdxCol()), (QStringList{"NOTE", "ID"}));
+        const QStringList script = editor->BuildScript();
+        ASSERT_GE(script.size(), 4);
+        EXPECT_EQ(script.at(3), QStringLiteral("ON ") + table) << script.join("\n").toStdString();
+        editor->actCompile()->trigger();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+        EXPECT_FALSE(editor->Modified());
+        EXPECT_EQ(Items(editor->lstIdxCol()), (QStringList{"NOTE", "ID"}));
+        editor->parentWidget()->close();
+
+        // A new index opened for the table starts on it.
+        TfrmIndex* added = TfrmIndex::Create(*w, QStringLiteral("TEASHOP"), QString(), omDefine, h.name());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(Items(added->lstTabCol()), (QStringList{"ID", "NOTE"}));
+        added->parentWidget()->close();
+    }
 }
 
 TEST_F(IndexEditorTest, SeveralSelectedColumnsKeepTheTablesOrder)

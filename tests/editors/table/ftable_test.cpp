@@ -449,6 +449,40 @@ TEST_F(TableEditorTest, RecreatingTheProductTableKeepsItsLobRowsDependentsAndGra
             .isEmpty());
 }
 
+TEST_F(TableEditorTest, ATableUnderAQuotedNameIsRecreatedInItsTablespaceKeepingItsRows)
+{
+    StandIn(otIndex, {});
+    StandIn(otTrigger, {});
+    StandIn(otConstraint, {});
+    // The tablespace too is under a quoted name.
+    Execute("CREATE TABLESPACE \"qs data\" DATAFILE '/u01/qs_data.dbf' SIZE 10M");
+    Execute("ALTER USER TEASHOP QUOTA UNLIMITED ON \"qs data\"");
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
+        Execute(HostileCreateStatement(h, "TEASHOP") + " TABLESPACE \"qs data\"");
+        Execute("INSERT INTO " + table + " VALUES (1, '煎茶')");
+        TfrmTable* editor = OpenTable(h.name());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "qs data");
+        // NOTE moves above ID.
+        editor->grdColumn()->MoveRow(2, 1);
+        MarkChanged(editor);
+        ASSERT_TRUE(editor->IsCreate());
+        auto log = Note(editor);
+        editor->actCompile()->trigger();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+        EXPECT_TRUE(log->script.contains("CREATE TABLE " + table)) << log->script.join('\n').toStdString();
+        QString literal = h.name();
+        literal.replace("'", "''");
+        EXPECT_EQ(Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = '" +
+                       literal + "' ORDER BY COLUMN_ID"),
+                  (QStringList{"NOTE", "ID"}));
+        EXPECT_EQ(Rows("SELECT NOTE, ID FROM " + table), QStringList{"煎茶|1"});
+        editor->parentWidget()->close();
+    }
+}
+
 TEST_F(TableEditorTest, ADependentWithoutAScriptStopsTheRecreateBeforeAnythingRuns)
 {
     Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");

@@ -5,8 +5,10 @@
 #include "constraintfixture.h"
 
 #include "editors/table/ftrigger.h"
+#include "editors/table/triggermodel.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -182,6 +184,61 @@ TEST_F(TriggerEditorTest, AStatementTriggerOpensOnItsSourceAndCompilesFromThere)
     const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
     editor->actCompile()->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{"コンパイルは正常に終了しました。"});
+}
+
+TEST_F(TriggerEditorTest, ATriggerOnATableUnderAQuotedNameKeepsItsNamesAndCondition)
+{
+    auto session = Open(QStringLiteral("TEASHOP"));
+    int n = 0;
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("TEASHOP"));
+        const QString trigger = QStringLiteral("HOSTILE_TRG%1").arg(++n);
+        session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + table +
+                            QStringLiteral(" (ID NUMBER(5), \"note\" VARCHAR2(20))"));
+        session->ExecuteSQL(QStringLiteral("CREATE TRIGGER TEASHOP.") + trigger +
+                            QStringLiteral(" BEFORE UPDATE OF \"note\" ON ") + table +
+                            QStringLiteral(" FOR EACH ROW WHEN (NEW.\"note\" <> 'x') BEGIN NULL; END;"));
+        const std::optional<TqzTriggerDef> stored = LoadTrigger(*session, QStringLiteral("TEASHOP"), trigger);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_TRUE(stored->When.contains("'x'")) << stored->When.toStdString();
+
+        TfrmTrigger* editor = OpenTrigger(trigger);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->cmbTableOwner()->currentText(), "TEASHOP");
+        EXPECT_EQ(editor->cmbTableName()->currentText(), h.name());
+        EXPECT_EQ(editor->txtUpdCol()->text(), "\"note\"");
+        EXPECT_EQ(editor->txtWhen()->text(), stored->When);
+        EXPECT_FALSE(editor->Modified());
+
+        QTest::mouseClick(editor->chkInsert(), Qt::LeftButton);
+        {
+            const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+            editor->actCompile()->trigger();
+            EXPECT_EQ(prompter.texts(), QStringList{"コンパイルは正常に終了しました。"});
+        }
+        editor->pagObject()->setCurrentWidget(editor->tabSource());
+        const QStringList source = Text(editor->fraSourceMemo()).split("\r\n");
+        ASSERT_GE(source.size(), 5);
+        EXPECT_EQ(source.at(1), "BEFORE INSERT OR UPDATE OF \"note\"");
+        EXPECT_EQ(source.at(2), QStringLiteral("ON ") + table);
+        EXPECT_EQ(source.at(4), QStringLiteral("FOR EACH ROW WHEN (") + stored->When + QLatin1Char(')'));
+        const std::optional<TqzTriggerDef> replaced =
+            LoadTrigger(*session, QStringLiteral("TEASHOP"), trigger);
+        ASSERT_TRUE(replaced.has_value());
+        EXPECT_EQ(replaced->TableName, h.name());
+        EXPECT_TRUE(replaced->Insert);
+        EXPECT_EQ(replaced->UpdateColumns, "\"note\"");
+        EXPECT_EQ(replaced->When, stored->When);
+        editor->parentWidget()->close();
+
+        // A new trigger opened for the table starts on it.
+        TfrmTrigger* added =
+            TfrmTrigger::Create(*w, QStringLiteral("TEASHOP"), QString(), omDefine, h.name());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->cmbTableName()->currentText(), h.name());
+        added->parentWidget()->close();
+    }
 }
 
 TEST_F(TriggerEditorTest, RefusalsOnTheDefinitionPage)

@@ -392,3 +392,46 @@ TEST_F(StorageFrameTest, KeyColumnsComeFromThePicker)
     EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("B, C"));
     TfraStorage::FieldListDialog = picker;
 }
+
+TEST_F(StorageFrameTest, AKeyColumnUnderAQuotedNameKeepsItsCase)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    window->ExecuteSQL(QStringLiteral(
+        "CREATE TABLE TEASHOP.SOLD_PARTS (\"sold on\" DATE, ID NUMBER(5)) PARTITION BY RANGE (\"sold on\") "
+        "(PARTITION P1 VALUES LESS THAN (DATE '2025-01-01'), PARTITION P2 VALUES LESS THAN (MAXVALUE))"));
+    TfraStorage* frame = Load(window, otTable, QStringLiteral("SOLD_PARTS"), QStringLiteral("TEA_DATA"));
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("\"sold on\""));
+    QStringList source;
+    frame->GetSourceCreate(source);
+    window->ExecuteSQL(
+        QStringLiteral("CREATE TABLE TEASHOP.SOLD_PARTS_COPY (\"sold on\" DATE, ID NUMBER(5))\n") +
+        source.join(QLatin1Char('\n')));
+    TfraStorage* copy = Load(window, otTable, QStringLiteral("SOLD_PARTS_COPY"), QStringLiteral("TEA_DATA"));
+    EXPECT_EQ(copy->txtPartItem->text(), QStringLiteral("\"sold on\""));
+
+    // Columns picked from the list go in quoted as they are.
+    const TfraStorage::TFieldListDialog picker = TfraStorage::FieldListDialog;
+    TfraStorage::FieldListDialog = [](IObjectWindow*, const QString&, const QString&, QStringList& columns) {
+        columns = QStringList{QStringLiteral("ID"), QStringLiteral("sold on")};
+        return true;
+    };
+    frame->btnFieldClick(false);
+    TfraStorage::FieldListDialog = picker;
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("ID, \"sold on\""));
+}
+
+TEST_F(StorageFrameTest, ANameUnderQuotesStaysAsItIsWhenItsListOpens)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    hosts.push_back(std::make_unique<StorageHost>(window, otTable));
+    TfraStorage* frame = hosts.back()->frame;
+    frame->Init(QStringLiteral("TEASHOP"), QStringLiteral("NEW_TABLE"), true);
+    for (TqzComboBox* box : {frame->cmbTBS, frame->cmbCluster}) {
+        // As an editor loads a name from the dictionary.
+        box->SetCurrentTextAsIs(QStringLiteral("qs data"));
+        QTest::keyClick(box, Qt::Key_F4);
+        box->hidePopup();
+        EXPECT_GT(box->count(), 0);
+        EXPECT_EQ(box->currentText(), QStringLiteral("qs data"));
+    }
+}
