@@ -258,6 +258,13 @@ TqzComboBox::TqzComboBox(QWidget* parent)
 {
     setMaxVisibleItems(20);
     greyWhenDisabled(this);
+    // An item of the list is a name as it is held: the case rule is for typed text only.
+    const auto showItemAsIs = [this](int index) {
+        if (index >= 0 && lineEdit() && m_charCase != TEditCharCase::ecNormal)
+            SetCurrentTextAsIs(itemText(index));
+    };
+    connect(this, &QComboBox::currentIndexChanged, this, showItemAsIs);
+    connect(this, &QComboBox::activated, this, showItemAsIs);
 }
 
 void TqzComboBox::SetEditable(bool editable)

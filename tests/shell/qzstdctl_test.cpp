@@ -1,6 +1,7 @@
 #include "common/testprompter.h"
 #include "shell/qzstdctl.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -322,6 +323,46 @@ TEST_F(FormTest, TheCaseRuleIsForTypedTextNotForANameTheProgramPutsIn)
     combo->lineEdit()->clear();
     QTest::keyClicks(combo, QStringLiteral("ab"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("AB"));
+}
+
+TEST_F(FormTest, AnItemChosenFromTheListKeepsItsCase)
+{
+    combo->clear();
+    combo->addItems({QStringLiteral("emp_lower"), QStringLiteral("a b"), QStringLiteral("Mixed")});
+    combo->SetEditable(true);
+    combo->SetCharCase(TEditCharCase::ecUpperCase);
+    combo->SetWantArrow(false);
+    combo->setCurrentIndex(-1);
+    combo->setFocus();
+
+    // Stepping through the list with the keyboard.
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("emp_lower"));
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("a b"));
+
+    // A click on an item of the opened list, also on the item already chosen after a typed change.
+    for (int row : {2, 2, 0}) {
+        SCOPED_TRACE(row);
+        if (row == 2 && combo->currentIndex() == 2) {
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo, QStringLiteral("m"));
+            ASSERT_EQ(combo->currentText(), QStringLiteral("M"));
+        }
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->currentText(), combo->itemText(row));
+    }
+
+    // Typed text still follows the rule, also when it names an item in another case.
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("emp_lower"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("EMP_LOWER"));
 }
 
 TEST_F(FormTest, DisabledFieldsShowTheButtonFace)
