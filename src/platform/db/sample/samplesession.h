@@ -237,7 +237,7 @@ private:
     // session holds the write lock (no other session or process writes until its transaction
     // ends) and no row of the connection changed since (SQLite's count of changes stands).
     // The next such INSERT into the table takes the one after it, with no look-up of the
-    // highest. A rollback to a savepoint leaves it: the rowids after it stay unused.
+    // highest. A rollback to a savepoint forgets it: rows deleted since come back.
     struct KnownRowid
     {
         qint64 table = 0; // none: 0
