@@ -168,7 +168,7 @@ void TfrmUser::BuildDefinePage()
     m_cmbDefault = combo("cmbDefault", QStringLiteral("デフォルト表領域"));
     m_cmbTemporary = combo("cmbTemporary", QStringLiteral("テンポラリ表領域"));
     m_cmbProfile = combo("cmbProfile", QStringLiteral("プロファイル"));
-    const auto tablespaces = [this](QComboBox* box) {
+    const auto tablespaces = [this](TqzComboBox* box) {
         RunCommand(this, [this, box] {
             QStringList items;
             Owner().GetTBS(items);

@@ -267,6 +267,14 @@ TqzComboBox::TqzComboBox(QWidget* parent)
     connect(this, &QComboBox::activated, this, showItemAsIs);
 }
 
+void TqzComboBox::SetItemsKeepingText(const QStringList& items)
+{
+    const QString text = currentText();
+    clear();
+    addItems(items);
+    SetCurrentTextAsIs(text);
+}
+
 void TqzComboBox::SetEditable(bool editable)
 {
     setEditable(editable);

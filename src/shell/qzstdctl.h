@@ -125,6 +125,8 @@ public:
     void SetCharCase(TEditCharCase value);
     // As TqzStrEdit::SetTextAsIs, for the box's text.
     void SetCurrentTextAsIs(const QString& text);
+    // The list becomes `items`; the box's text stays as it was, whatever its case.
+    void SetItemsKeepingText(const QStringList& items);
 
     // The box lets the user type (the Windows drop-down style) rather than only choose.
     void SetEditable(bool editable);

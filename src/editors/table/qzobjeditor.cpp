@@ -577,18 +577,11 @@ void TqzObjEditor::cmbSchemaDropDown()
     FillDropDown(m_cmbSchema, users);
 }
 
-void TqzObjEditor::FillDropDown(QComboBox* box, const QStringList& items)
+void TqzObjEditor::FillDropDown(TqzComboBox* box, const QStringList& items)
 {
-    const QString text = box->currentText();
     const bool wasSwitching = m_switching;
     m_switching = true;
-    box->clear();
-    box->addItems(items);
-    // The text goes back as it was: a case rule is for typing, not for a name kept.
-    if (auto* cased = qobject_cast<TqzComboBox*>(box))
-        cased->SetCurrentTextAsIs(text);
-    else
-        box->setCurrentText(text);
+    box->SetItemsKeepingText(items);
     m_switching = wasSwitching;
 }
 

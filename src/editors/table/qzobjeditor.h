@@ -212,7 +212,7 @@ protected:
     // the shown columns are forgotten and the active page loads again.
     void EndCompile();
     // Replaces a drop-down list, keeping the box's text; not an edit.
-    void FillDropDown(QComboBox* box, const QStringList& items);
+    void FillDropDown(TqzComboBox* box, const QStringList& items);
 
 private:
     void BuildControls();

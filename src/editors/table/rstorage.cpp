@@ -1091,11 +1091,7 @@ void TfraStorage::cmbTBSDropDown(TqzComboBox* box)
         return;
     QStringList names;
     window->GetTBS(names);
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(names);
-    // The text goes back as it was: the case rule is for typing.
-    box->SetCurrentTextAsIs(text);
+    box->SetItemsKeepingText(names);
 }
 
 void TfraStorage::cmbClusterDropDown()
@@ -1105,10 +1101,7 @@ void TfraStorage::cmbClusterDropDown()
         return;
     QStringList names;
     window->GetObject(names, m_schema, QStringLiteral("CLUSTER"));
-    const QString text = cmbCluster->currentText();
-    cmbCluster->clear();
-    cmbCluster->addItems(names);
-    cmbCluster->SetCurrentTextAsIs(text);
+    cmbCluster->SetItemsKeepingText(names);
 }
 
 void TfraStorage::cmbClusterExit()
