@@ -561,6 +561,7 @@ SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memo
     , m_zoneOffsetSeconds(ZoneOffsetSeconds(m_knobs.timeZone))
     , m_registry(instance::InstanceRegistry::open(memory ? QString() : uri))
 {
+    m_zoneOffset = m_zoneOffsetSeconds;
     m_statistics.attach(m_registry);
 }
 
@@ -775,6 +776,9 @@ void SampleDatabase::setKnobs(const Knobs& knobs)
     QMutexLocker lock(&m_mutex);
     m_knobs = knobs;
     m_zoneOffsetSeconds = ZoneOffsetSeconds(m_knobs.timeZone);
+    m_zoneOffset = m_zoneOffsetSeconds;
+    m_logging = m_knobs.statementLog;
+    m_clockFixed = m_knobs.clock.has_value();
     m_epoch++;
 }
 
@@ -789,6 +793,7 @@ void SampleDatabase::setClock(const std::optional<QDateTime>& clock)
 {
     QMutexLocker lock(&m_mutex);
     m_knobs.clock = clock;
+    m_clockFixed = clock.has_value();
 }
 
 void SampleDatabase::setLockTimeout(int milliseconds)
@@ -801,16 +806,20 @@ void SampleDatabase::injectError(const InjectedError& error)
 {
     QMutexLocker lock(&m_mutex);
     m_injected.push_back(error);
+    m_anyInjected = true;
 }
 
 std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql, bool lobFetch)
 {
+    if (!m_anyInjected.load(std::memory_order_acquire))
+        return std::nullopt;
     QMutexLocker lock(&m_mutex);
     for (auto it = m_injected.begin(); it != m_injected.end(); ++it) {
         if (it->lobFetch == lobFetch && sql.contains(it->pattern, Qt::CaseInsensitive)) {
             InjectedError found = *it;
             if (--it->count <= 0)
                 m_injected.erase(it);
+            m_anyInjected = !m_injected.empty();
             return found;
         }
     }
@@ -819,6 +828,8 @@ std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sq
 
 void SampleDatabase::recordStatement(int sid, const QString& sql)
 {
+    if (!m_logging.load(std::memory_order_acquire))
+        return;
     QMutexLocker lock(&m_mutex);
     if (m_knobs.statementLog)
         m_log << QStringLiteral("%1: %2").arg(sid).arg(sql);
@@ -833,13 +844,12 @@ QStringList SampleDatabase::statementLog() const
 QDateTime SampleDatabase::now() const
 {
     // Every statement asks: the zone's offset is worked out when the knobs change.
-    qint64 offset = 0;
-    {
+    if (m_clockFixed.load(std::memory_order_acquire)) {
         QMutexLocker lock(&m_mutex);
         if (m_knobs.clock)
             return *m_knobs.clock;
-        offset = m_zoneOffsetSeconds;
     }
+    const qint64 offset = m_zoneOffset.load(std::memory_order_relaxed);
     // Wall time in the database's zone, carried without a zone.
     return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offset * 1000, Qt::UTC);
 }

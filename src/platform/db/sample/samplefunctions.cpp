@@ -226,12 +226,16 @@ qint64& handedRowidEntry(SessionContext& session, sqlite3* connection, qint64 ob
     if (session.handedRowidsOf != connection) {
         session.handedRowids.clear();
         session.handedRowidsOf = connection;
+        session.lastHandedRowid = {0, nullptr};
     }
+    if (session.lastHandedRowid.second && session.lastHandedRowid.first == object)
+        return *session.lastHandedRowid.second;
     qint64*& entry = session.handedRowids[object];
     if (!entry) {
         const char* file = sqlite3_db_filename(connection, "main");
         entry = &handed[std::pair<std::string, qint64>(file ? file : "", object)];
     }
+    session.lastHandedRowid = {object, entry};
     return *entry;
 }
 

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -75,6 +76,7 @@ struct SessionContext
     // ora_next_rowid's entries for the tables of the connection's file.
     QHash<qint64, qint64*> handedRowids;
     const sqlite3* handedRowidsOf = nullptr;
+    std::pair<qint64, qint64*> lastHandedRowid{0, nullptr}; // the entry looked up last
     qint64 recursionRows = 0; // rows the statement's recursive queries made so far
     // Columns of the PL/SQL collection types whose values TABLE() reads in a block's SQL, as
     // CAST(value AS "$PLSQL"."R<n>") names entry n; a shape keeps its name for the session.

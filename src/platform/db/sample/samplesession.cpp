@@ -1225,7 +1225,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             plsql::RecompileInvalidTriggers(*this, translation.target->objectId);
         const bool started = !m_inTransaction;
         const bool quotaLimited = translation.type != StatementType::Delete && translation.target &&
-                                  !translation.insteadOf && HasQuotaLimit(*this, *translation.target);
+                                  !translation.insteadOf && HasQuotaLimit(*this, translation);
         // An INSERT whose one SQLite step is all that can fail it is undone by SQLite itself
         // when it fails; any other statement runs inside a savepoint of its own.
         const bool oneStep = stepIsStatement(translation);
@@ -1300,8 +1300,12 @@ std::optional<EDatabaseError> SampleSession::runDmlRow(const Translation& transl
     auto runStep = [&](const QString& sql, bool counted, qint64 rowid = 0) -> std::optional<EDatabaseError> {
         sqlite3_stmt* stmt = prepared(sql);
         applyBinds(stmt, translation, values, true, rowsInStep);
-        if (rowid > 0)
-            sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, kNewRowidParameter), rowid);
+        if (rowid > 0) {
+            // Its number follows from the text: looked up by name once.
+            if (translation.newRowidParameter <= 0)
+                translation.newRowidParameter = sqlite3_bind_parameter_index(stmt, kNewRowidParameter);
+            sqlite3_bind_int64(stmt, translation.newRowidParameter, rowid);
+        }
         int rc = sqlite3_step(stmt);
         qint64 returnedRows = 0;
         while (rc == SQLITE_ROW) {
@@ -1491,8 +1495,8 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
     int failedRow = -1;
     int limit = rows;
     // The quota and its holder cannot change while the rows run.
-    const bool quotaLimited = translation.type != StatementType::Delete && translation.target &&
-                              HasQuotaLimit(*this, *translation.target);
+    const bool quotaLimited =
+        translation.type != StatementType::Delete && translation.target && HasQuotaLimit(*this, translation);
     while (limit > 0) {
         rowCounts.clear();
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));

@@ -330,8 +330,9 @@ ColumnTypeInfo ResolveColumnType(const ColumnDeclaration& column);
 // ORA-01536 (or ORA-01950) when rows just added to a table take its owner past the quota on
 // the table's tablespace.
 std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef& table);
-// Whether the table's owner has a quota on its tablespace to check (it is not unlimited).
-bool HasQuotaLimit(SampleSession& session, const TableDef& table);
+// Whether the owner of the statement's target table has a quota on its tablespace to check (it
+// is not unlimited). Remembered in the translation while the catalog stays as it is.
+bool HasQuotaLimit(SampleSession& session, const Translation& translation);
 
 // Whether the statement's SQLite texts call PL/SQL.
 bool CallsPlsql(const Translation& translation);

@@ -135,6 +135,7 @@ std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& datab
 void SetBoundRowidSql(Translation& translation)
 {
     translation.boundRowidSql.clear();
+    translation.newRowidParameter = 0;
     const TableDef* table = translation.target.get();
     if (translation.type != StatementType::Insert || !table || table->temporary || translation.insteadOf ||
         translation.appendSql.isEmpty() || !translation.followUps.empty() ||

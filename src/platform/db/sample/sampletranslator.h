@@ -43,7 +43,8 @@ struct Translation
     // parameter kNewRowidParameter: for a session that knows the next rowid (SampleSession's
     // KnownRowid). Empty for any other statement.
     QString boundRowidSql;
-    std::vector<SqlStep> followUps; // run after sql, in order
+    mutable int newRowidParameter = 0; // its parameter's number, once a session looked it up
+    std::vector<SqlStep> followUps;    // run after sql, in order
     // RETURNING ... INTO: the bind each returned value goes to, and the values' types.
     QStringList returningInto;
     std::vector<qzdb::ColumnInfo> returningColumns;
@@ -80,6 +81,10 @@ struct Translation
     bool insteadOf = false;
     // Whether the SQLite texts call PL/SQL (ora_plsql_call): -1 until a session first asks.
     mutable signed char callsPlsql = -1;
+    // Whether the target's owner has a quota to check, as of catalog epoch `quotaEpoch` (0: not
+    // asked yet).
+    mutable quint64 quotaEpoch = 0;
+    mutable bool quotaLimited = false;
 };
 
 // Sets `boundRowidSql` from `sql` (call after `sql` changes).

@@ -897,9 +897,14 @@ namespace sample {
 
 using ddl::Sql;
 
-bool HasQuotaLimit(SampleSession& session, const TableDef& table)
+bool HasQuotaLimit(SampleSession& session, const Translation& translation)
 {
-    return ddl::quotaLimit(session, table).maxBytes >= 0;
+    const quint64 epoch = session.database().catalogEpoch();
+    if (translation.quotaEpoch != epoch) {
+        translation.quotaLimited = ddl::quotaLimit(session, *translation.target).maxBytes >= 0;
+        translation.quotaEpoch = epoch;
+    }
+    return translation.quotaLimited;
 }
 
 std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef& table)

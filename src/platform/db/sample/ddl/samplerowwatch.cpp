@@ -226,8 +226,14 @@ const RowWatch::TableKeys* RowWatch::known(qint64 tableId) const
 {
     if (m_epoch != m_context.database->catalogEpoch())
         return nullptr;
+    // A statement asks for its table several times, and each of its rows once more.
+    if (tableId == m_lastTable.id)
+        return m_lastTable.keys;
     const auto it = m_tables.constFind(tableId);
-    return it == m_tables.constEnd() ? nullptr : it->get();
+    if (it == m_tables.constEnd())
+        return nullptr;
+    m_lastTable = {tableId, it->get()};
+    return m_lastTable.keys;
 }
 
 void RowWatch::prepare(qint64 tableId)
@@ -241,6 +247,7 @@ const RowWatch::TableKeys& RowWatch::load(qint64 tableId)
     const quint64 epoch = m_context.database->catalogEpoch();
     if (epoch != m_epoch) {
         m_tables.clear();
+        m_lastTable = {};
         m_epoch = epoch;
     }
     if (const auto it = m_tables.constFind(tableId); it != m_tables.constEnd())

@@ -86,6 +86,13 @@ private:
     SessionContext& m_context;
     const int& m_ddlDepth;
     QHash<qint64, std::shared_ptr<const TableKeys>> m_tables;
+    // The table known() found last (its keys live in m_tables).
+    struct LastTable
+    {
+        qint64 id = 0;
+        const TableKeys* keys = nullptr;
+    };
+    mutable LastTable m_lastTable;
     quint64 m_epoch = 0; // the catalog's, when m_tables were read
     sqlite3_stmt* m_countDeleted = nullptr;
     qint64 m_deferred = 0; // the table whose appended rows firstDuplicate checks

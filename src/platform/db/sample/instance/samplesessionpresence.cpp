@@ -66,7 +66,10 @@ void SessionPresence::call(const QString& sql, bool parse)
     SessionSlot& s = *m_slot;
     const qint64 now = NowMs();
     bool loaded = false;
-    if (sql != m_lastText || !m_entry || m_entry->hash.load(std::memory_order_relaxed) != m_lastHash) {
+    // A statement run again in a loop comes as the very text it came as last time.
+    const bool sameText =
+        (sql.constData() == m_lastText.constData() && sql.size() == m_lastText.size()) || sql == m_lastText;
+    if (!sameText || !m_entry || m_entry->hash.load(std::memory_order_relaxed) != m_lastHash) {
         m_lastText = sql;
         m_lastHash = HashSqlText(sql);
         m_lastCommand = CommandType(sql);

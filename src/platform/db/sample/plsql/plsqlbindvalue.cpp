@@ -11,9 +11,11 @@ qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value)
     return b;
 }
 
-void SetBindValue(qzdb::BindVariable& b, const QString& name, const QVariant& value)
+void SetBindValue(qzdb::BindVariable& b, const QString& name, QVariant value)
 {
-    b.name = name;
+    if (b.name.constData() != name.constData() || b.name.size() != name.size())
+        b.name = name; // a statement run again binds the same names
+
     b.direction = qzdb::BindDirection::In;
     b.maxSize = 0;
     b.values.resize(1);
@@ -37,7 +39,7 @@ void SetBindValue(qzdb::BindVariable& b, const QString& name, const QVariant& va
     default:
         b.type = qzdb::OraType::Varchar2;
     }
-    b.values.front() = value;
+    b.values.front() = std::move(value);
 }
 
 } // namespace sample::plsql

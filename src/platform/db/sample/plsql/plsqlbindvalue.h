@@ -10,6 +10,6 @@ namespace sample::plsql {
 
 qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value);
 // The same into a bind kept from run to run: its name and the room of its values stay.
-void SetBindValue(qzdb::BindVariable& bind, const QString& name, const QVariant& value);
+void SetBindValue(qzdb::BindVariable& bind, const QString& name, QVariant value);
 
 } // namespace sample::plsql

@@ -13,10 +13,15 @@ Variable* Interpreter::findHead(const Expr& e, Scope* scope)
     }
     if (!scope)
         return findVar(scope, e.path[0].name);
-    if (e.lookupScope == scope->serial)
+    // A scope without variables (a block with no declarations, made anew each time a loop
+    // runs it) cannot hold the name: the look-up is remembered for the first scope that can.
+    Scope* from = scope;
+    while (from->vars.empty() && from->parent)
+        from = from->parent;
+    if (e.lookupScope == from->serial)
         return e.lookupVariable;
-    Variable* v = findVar(scope, e.path[0].name);
-    e.lookupScope = scope->serial;
+    Variable* v = findVar(from, e.path[0].name);
+    e.lookupScope = from->serial;
     e.lookupVariable = v;
     return v;
 }

@@ -198,7 +198,7 @@ void Interpreter::bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::B
 {
     binds.resize(text.binds.size());
     for (size_t i = 0; i < text.binds.size(); ++i) {
-        const Value v = eval(*text.binds[i], scope);
+        Value v = eval(*text.binds[i], scope);
         const QString& name = text.bindNames[static_cast<qsizetype>(i)];
         if (v.collection && i < text.rowBinds.size() && text.rowBinds[i]) {
             SetBindValue(binds[i], name, QString::fromUtf8(RowsAsJson(CollectionRows(v))));
@@ -212,7 +212,7 @@ void Interpreter::bindsOf(const SqlText& text, Scope* scope, std::vector<qzdb::B
             }
         if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
             compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
-        SetBindValue(binds[i], name, v.scalar);
+        SetBindValue(binds[i], name, std::move(v.scalar));
     }
 }
 

@@ -291,11 +291,12 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
             // The row's record is filled in place unless the body kept a hold of it.
             if (!var.value.record || var.value.record.use_count() != 1)
                 var.value = DefaultValue(var.type);
-            const auto& row = cursor->rows[cursor->next++];
+            // A row is read once: its values move into the record.
+            auto& row = cursor->rows[cursor->next++];
             ++cursor->rowCount;
             cursor->found = 1;
             for (size_t i = 0; i < row.size() && i < var.value.record->values.size(); ++i)
-                var.value.record->values[i] = scalar(row[i]);
+                var.value.record->values[i] = scalar(std::move(row[i]));
             const Flow flow = runList(s.body, &loop);
             bool stop = false;
             if (loopControl(flow, s.label, stop) && stop) {
