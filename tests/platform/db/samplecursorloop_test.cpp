@@ -199,4 +199,43 @@ TEST_F(LoopInsert, RowsStatementCountAndErrorsAreThoseOfTheRowByRowLoop)
     });
 }
 
+// A loop over more rows than one fetch brings (Oracle brings a loop's rows 100 at a time),
+// row by row: the rows are those of the loop's start whatever the body writes, a failing
+// row of the query stops the loop where the body stood, and the loop left early or after a
+// COMMIT leaves the session able to go on.
+TEST_F(LoopInsert, ALoopOverManyRowsTakesThemAFetchAtATime)
+{
+    exec(*owner, "CREATE TABLE MANY (N NUMBER, V VARCHAR2(10))");
+    exec(*owner, "CREATE TABLE LOG (N NUMBER)");
+    exec(*owner, "BEGIN FOR i IN 1 .. 250 LOOP INSERT INTO MANY VALUES (i, TO_CHAR(i)); END LOOP; END;");
+    exec(*owner, "COMMIT");
+    const QString guardedSelfCopy =
+        "BEGIN FOR r IN (SELECT N, V FROM MANY) LOOP BEGIN INSERT INTO MANY VALUES (r.N + 1000, r.V); "
+        "EXCEPTION WHEN DUP_VAL_ON_INDEX THEN NULL; END; END LOOP; END;";
+    exec(*owner, guardedSelfCopy);
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*), SUM(N) FROM MANY"),
+              QStringList{QString("500|%1").arg(2 * (250 * 251 / 2) + 250 * 1000)});
+    exec(*owner, "ROLLBACK");
+
+    // Row 150 is no number: the body ran for the first fetch's rows, the handler sees them.
+    exec(*owner, "UPDATE MANY SET V = 'x' WHERE N = 150");
+    exec(*owner, "BEGIN FOR r IN (SELECT N FROM MANY WHERE TO_NUMBER(V) > 0) LOOP "
+                 "INSERT INTO LOG VALUES (r.N); NULL; END LOOP; "
+                 "EXCEPTION WHEN INVALID_NUMBER THEN INSERT INTO LOG VALUES (-1); END;");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*), MIN(N), MAX(N) FROM LOG WHERE N > 0"), QStringList{"100|1|100"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM LOG WHERE N = -1"), QStringList{"1"});
+    exec(*owner, "ROLLBACK");
+
+    // Left at row 150; a COMMIT in the body; then DDL and another loop on the session.
+    exec(*owner, "DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT N FROM MANY ORDER BY N) LOOP "
+                 "n := n + 1; BEGIN INSERT INTO LOG VALUES (r.N); EXCEPTION WHEN OTHERS THEN NULL; END; "
+                 "IF n = 120 THEN COMMIT; END IF; EXIT WHEN n = 150; END LOOP; END;");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*), MAX(N) FROM LOG"), QStringList{"150|150"});
+    exec(*owner, "CREATE TABLE AFTER_LOOP (N NUMBER)");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM MANY"), QStringList{"250"});
+    exec(*owner, "DROP TABLE AFTER_LOOP");
+    exec(*owner, "DROP TABLE MANY");
+    exec(*owner, "DROP TABLE LOG");
+}
+
 } // namespace

@@ -531,6 +531,15 @@ private:
     void openCursor(Variable& v, const Segment& call, Scope* scope);
 
     void openQuery(CursorData& cursor, SqlText& text, Scope* scope);
+    // The query's open cursor on the session, its rows not yet read.
+    std::unique_ptr<SampleCursor> openSource(SqlText& text, Scope* scope);
+    // A cursor FOR loop over its own query: the rows come as the loop takes them.
+    Flow queryLoop(const Stmt& s, Scope* scope);
+    // The loop's record filled with the row (moved from it); `record` made anew unless only
+    // the loop holds it.
+    void fillLoopRecord(Variable& record, std::vector<QVariant>& row);
+    // Loop control after a cursor loop's body ran: whether the loop ends, and its flow.
+    bool cursorLoopEnds(const Stmt& s, Flow flow, Flow& result);
 
     // Binds of a dynamic text: USING values by position of the distinct names.
     std::vector<qzdb::BindVariable> dynamicBinds(const QString& text, const Stmt& s, Scope* scope,

@@ -498,19 +498,28 @@ void Interpreter::openCursor(Variable& v, const Segment& call, Scope* scope)
     openQuery(*v.value.cursor, *d.query, &params);
 }
 
-void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope)
+std::unique_ptr<SampleCursor> Interpreter::openSource(SqlText& text, Scope* scope)
 {
     m_pendingReturning = 0;
     buildSql(text, scope);
     LentBinds lent{m_spareBinds};
     const std::vector<qzdb::BindVariable>& binds = lent.binds;
     bindsOf(text, scope, lent.binds);
+    std::unique_ptr<SampleCursor> source;
     guard([&] {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
-        std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
-        cursor.columns = c->columns();
-        while (c->fetch(cursor.rows, 1000) > 0) {
+        source = m_session.open(text.sql, t, binds);
+    });
+    return source;
+}
+
+void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope)
+{
+    const std::unique_ptr<SampleCursor> source = openSource(text, scope);
+    cursor.columns = source->columns();
+    guard([&] {
+        while (source->fetch(cursor.rows, 1000) > 0) {
         }
     });
     cursor.open = true;

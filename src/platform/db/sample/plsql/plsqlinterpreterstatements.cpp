@@ -150,6 +150,56 @@ bool Interpreter::truth(const Value& v)
     return v.scalar.toBool();
 }
 
+Flow Interpreter::queryLoop(const Stmt& s, Scope* scope)
+{
+    // Read a batch at a time, as Oracle prefetches a loop's rows: a large result is never
+    // held whole, and a write in the body makes the session's cursor read the rest of the
+    // rows of its open first.
+    constexpr int kBatchRows = 100;
+    const std::unique_ptr<SampleCursor> source = openSource(*s.sql, scope);
+    Scope loop;
+    loop.parent = scope;
+    loop.label = s.label.isEmpty() ? nullptr : &s.label;
+    Variable& var = loop.vars[s.name];
+    var.type = recordOfColumns(source->columns());
+    std::vector<std::vector<QVariant>> rows;
+    size_t next = 0;
+    Flow result = Flow::Normal;
+    for (;;) {
+        if (next == rows.size()) {
+            rows.clear();
+            next = 0;
+            guard([&] { source->fetch(rows, kBatchRows); });
+            if (rows.empty())
+                break;
+        }
+        fillLoopRecord(var, rows[next++]);
+        if (cursorLoopEnds(s, runList(s.body, &loop), result))
+            break;
+    }
+    return result;
+}
+
+void Interpreter::fillLoopRecord(Variable& record, std::vector<QVariant>& row)
+{
+    // The row's record is filled in place unless the body kept a hold of it.
+    if (!record.value.record || record.value.record.use_count() != 1)
+        record.value = DefaultValue(record.type);
+    // A row is read once: its values move into the record.
+    std::vector<Value>& values = record.value.record->values;
+    for (size_t i = 0; i < row.size() && i < values.size(); ++i)
+        values[i] = scalar(std::move(row[i]));
+}
+
+bool Interpreter::cursorLoopEnds(const Stmt& s, Flow flow, Flow& result)
+{
+    bool stop = false;
+    if (!loopControl(flow, s.label, stop) || !stop)
+        return false;
+    result = flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+    return true;
+}
+
 bool Interpreter::loopControl(Flow flow, const QString& label, bool& stop)
 {
     stop = false;
@@ -269,18 +319,14 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
     case StmtKind::ForCursor: {
         if (insertedAtOnce(s, scope))
             return Flow::Normal;
-        std::shared_ptr<CursorData> cursor;
-        if (s.sql) {
-            cursor = std::make_shared<CursorData>();
-            openQuery(*cursor, *s.sql, scope);
-        } else {
-            const Expr& c = *s.value;
-            Variable* v = c.path.size() == 1 ? findVar(scope, c.path[0].name) : nullptr;
-            if (!v || !v->cursor)
-                undeclared(c.path.empty() ? QString() : c.path[0].name, c.pos);
-            openCursor(*v, c.path[0], scope);
-            cursor = v->value.cursor;
-        }
+        if (s.sql)
+            return queryLoop(s, scope);
+        const Expr& c = *s.value;
+        Variable* v = c.path.size() == 1 ? findVar(scope, c.path[0].name) : nullptr;
+        if (!v || !v->cursor)
+            undeclared(c.path.empty() ? QString() : c.path[0].name, c.pos);
+        openCursor(*v, c.path[0], scope);
+        const std::shared_ptr<CursorData> cursor = v->value.cursor;
         Scope loop;
         loop.parent = scope;
         loop.label = s.label.isEmpty() ? nullptr : &s.label;
@@ -288,21 +334,11 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         var.type = recordOfColumns(cursor->columns);
         Flow result = Flow::Normal;
         while (cursor->open && cursor->next < cursor->rows.size()) {
-            // The row's record is filled in place unless the body kept a hold of it.
-            if (!var.value.record || var.value.record.use_count() != 1)
-                var.value = DefaultValue(var.type);
-            // A row is read once: its values move into the record.
-            auto& row = cursor->rows[cursor->next++];
             ++cursor->rowCount;
             cursor->found = 1;
-            for (size_t i = 0; i < row.size() && i < var.value.record->values.size(); ++i)
-                var.value.record->values[i] = scalar(std::move(row[i]));
-            const Flow flow = runList(s.body, &loop);
-            bool stop = false;
-            if (loopControl(flow, s.label, stop) && stop) {
-                result = flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+            fillLoopRecord(var, cursor->rows[cursor->next++]);
+            if (cursorLoopEnds(s, runList(s.body, &loop), result))
                 break;
-            }
         }
         cursor->open = false;
         cursor->rows.clear();
