@@ -295,11 +295,33 @@ int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
     // Rows read ahead (or their error) come packed; rows still in SQLite are read straight
     // into values, never packed and unpacked.
     if (m_buffered || m_pendingError || !readsFromSession()) {
-        qzdb::PackedRows packed;
-        const int taken = fetchPacked(packed, maxRows);
-        for (int r = 0; r < taken; ++r)
-            rows.push_back(qzdb::UnpackRow(packed.row(r)));
-        return taken;
+        // Rows read ahead are unpacked from the store itself; an error after them takes
+        // back the rows of this fetch, as the packed path gives none of them.
+        const size_t first = rows.size();
+        try {
+            int taken = 0;
+            if (m_buffered) {
+                while (taken < maxRows && m_nextBuffered < m_buffered->rowCount()) {
+                    rows.push_back(qzdb::UnpackRow(m_buffered->row(m_nextBuffered++)));
+                    ++taken;
+                }
+                if (m_nextBuffered == m_buffered->rowCount()) {
+                    m_buffered.reset();
+                    m_nextBuffered = 0;
+                }
+            }
+            if (taken < maxRows) {
+                qzdb::PackedRows packed;
+                const int more = fetchPacked(packed, maxRows - taken);
+                for (int r = 0; r < more; ++r)
+                    rows.push_back(qzdb::UnpackRow(packed.row(r)));
+                taken += more;
+            }
+            return taken;
+        } catch (...) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end());
+            throw;
+        }
     }
     StatementTimeScope time(m_session->context(), m_statementTime);
     const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;

@@ -187,8 +187,12 @@ void Interpreter::fillLoopRecord(Variable& record, std::vector<QVariant>& row)
         record.value = DefaultValue(record.type);
     // A row is read once: its values move into the record.
     std::vector<Value>& values = record.value.record->values;
-    for (size_t i = 0; i < row.size() && i < values.size(); ++i)
-        values[i] = scalar(std::move(row[i]));
+    for (size_t i = 0; i < row.size() && i < values.size(); ++i) {
+        Value& field = values[i];
+        field.scalar = std::move(row[i]);
+        if (field.record || field.collection || field.cursor || field.lob)
+            field = scalar(std::move(field.scalar));
+    }
 }
 
 bool Interpreter::cursorLoopEnds(const Stmt& s, Flow flow, Flow& result)
