@@ -120,6 +120,13 @@ TEST_F(SampleAutonomous, ItsOwnTransactionBesideTheCallers)
          "ORA-00060: deadlock detected while waiting for resource",
          {},
          {"2"}},
+        // A cursor loop keeps the rows of its start while its body's own transactions add to
+        // the table it reads.
+        {"DECLARE n NUMBER := 0; BEGIN LOG_IT('s1'); LOG_IT('s2'); FOR r IN (SELECT MSG FROM LOG_T) LOOP "
+         "LOG_IT(r.MSG || 'x'); n := n + 1; END LOOP; :R := n; END;",
+         "2",
+         {"1|s1", "1|s1x", "1|s2", "1|s2x"},
+         {}},
         // A function of a query may write and commit in its own transaction.
         {"DECLARE v VARCHAR2(20); BEGIN SELECT LOG_FN('q') INTO v FROM DUAL; :R := v; ROLLBACK; END;",
          "logged q",
