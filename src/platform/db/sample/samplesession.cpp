@@ -796,7 +796,20 @@ bool sameBindName(const QString& bind, const QString& slot)
 void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVariable>& binds,
                   std::vector<const qzdb::BindVariable*>& resolved)
 {
+    // A statement run again with binds of the very names (the same texts, held by the
+    // translation so that no other text takes their place) takes the binds it found last.
+    BindMatch& last = translation.lastBindMatch;
+    bool same = last.names.size() == binds.size() && last.bindOfSlot.size() == translation.binds.size();
+    for (size_t k = 0; same && k < binds.size(); ++k)
+        same = binds[k].name.constData() == last.names[k].constData() &&
+               binds[k].name.size() == last.names[k].size();
     resolved.assign(translation.binds.size(), nullptr);
+    if (same) {
+        for (size_t i = 0; i < last.bindOfSlot.size(); ++i)
+            resolved[i] = &binds[last.bindOfSlot[i]];
+        return;
+    }
+    last = {};
     for (size_t i = 0; i < translation.binds.size(); ++i) {
         const BindSlot& slot = translation.binds[i];
         for (const qzdb::BindVariable& b : binds)
@@ -805,6 +818,10 @@ void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVa
         if (!resolved[i])
             throw OraError(1008, QStringLiteral("not all variables bound"));
     }
+    for (const qzdb::BindVariable& b : binds)
+        last.names.push_back(b.name);
+    for (const qzdb::BindVariable* b : resolved)
+        last.bindOfSlot.push_back(static_cast<size_t>(b - binds.data()));
 }
 
 // UTF-8 of a text into `out`, its room kept from row to row; whether it holds U+0000.

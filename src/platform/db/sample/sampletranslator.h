@@ -31,6 +31,14 @@ struct SqlStep
     bool counted = true;
 };
 
+// The binds a statement's slots took when it last ran: the names of all its binds, in order,
+// and the bind of each slot.
+struct BindMatch
+{
+    std::vector<QString> names;
+    std::vector<size_t> bindOfSlot;
+};
+
 struct Translation
 {
     StatementType type = StatementType::Select;
@@ -85,6 +93,7 @@ struct Translation
     // asked yet).
     mutable quint64 quotaEpoch = 0;
     mutable bool quotaLimited = false;
+    mutable BindMatch lastBindMatch;
 };
 
 // Sets `boundRowidSql` from `sql` (call after `sql` changes).
