@@ -94,10 +94,18 @@ namespace sample::plsql {
 //   the last one the session gave the table while the session holds the write lock and no
 //   other row of its connection changed (SampleSession::KnownRowid): the look-up of the table's
 //   highest rowid runs for the first row of a transaction, not for every row;
-// - a cursor FOR loop reads its query's rows straight into values (no packed row between) and
-//   fills the loop's record in place unless the body kept a hold of it; a loop whose body is
-//   only an INSERT ... VALUES of the record's fields, binds and literals runs as one INSERT ...
-//   SELECT over the cursor's query where no one could tell (plsqlloopinsert.cpp);
+// - a name is looked up once per scope that can hold it (Expr::lookupScope): a block without
+//   declarations, made anew each time a loop runs it, is passed over;
+// - a statement run again takes what its translation remembers: the bind each slot took (while
+//   the binds' names are the same texts), its table's keys and quota check (while the catalog's
+//   epoch stays), the number of its new rowid's parameter;
+// - a cursor FOR loop over its own query takes the rows 100 at a time as it goes, read straight
+//   into values, so a large result is never held whole; a write in the body makes the session's
+//   cursor read the rest of the rows of its open first, packed (as any open cursor of the
+//   session does). The record takes each row's values (moved, not copied) in place unless the
+//   body kept a hold of it. A loop over a declared cursor reads its rows at the open; a loop
+//   whose body is only an INSERT ... VALUES of the record's fields, binds and literals runs as
+//   one INSERT ... SELECT over the cursor's query where no one could tell (plsqlloopinsert.cpp);
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
