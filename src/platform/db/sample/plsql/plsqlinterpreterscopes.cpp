@@ -13,12 +13,14 @@ Variable* Interpreter::findHead(const Expr& e, Scope* scope)
     }
     if (!scope)
         return findVar(scope, e.path[0].name);
+    if (e.lookupScope == scope->serial)
+        return e.lookupVariable;
     // A scope without variables (a block with no declarations, made anew each time a loop
     // runs it) cannot hold the name: the look-up is remembered for the first scope that can.
     Scope* from = scope;
     while (from->vars.empty() && from->parent)
         from = from->parent;
-    if (e.lookupScope == from->serial)
+    if (from != scope && e.lookupScope == from->serial)
         return e.lookupVariable;
     Variable* v = findVar(from, e.path[0].name);
     e.lookupScope = from->serial;
