@@ -262,19 +262,25 @@ void SampleCursor::readFirstRow()
     m_rowPending = advance();
 }
 
-int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
+template <typename Take> int SampleCursor::takeBuffered(int maxRows, Take take)
 {
     int taken = 0;
-    if (m_buffered) {
-        while (taken < maxRows && m_nextBuffered < m_buffered->rowCount()) {
-            rows.appendRow(m_buffered->row(m_nextBuffered++));
-            ++taken;
-        }
-        if (m_nextBuffered == m_buffered->rowCount()) {
-            m_buffered.reset();
-            m_nextBuffered = 0;
-        }
+    if (!m_buffered)
+        return taken;
+    while (taken < maxRows && m_nextBuffered < m_buffered->rowCount()) {
+        take(m_buffered->row(m_nextBuffered++));
+        ++taken;
     }
+    if (m_nextBuffered == m_buffered->rowCount()) {
+        m_buffered.reset();
+        m_nextBuffered = 0;
+    }
+    return taken;
+}
+
+int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
+{
+    int taken = takeBuffered(maxRows, [&](QByteArrayView row) { rows.appendRow(row); });
     if (taken < maxRows && m_pendingError) {
         const EDatabaseError e = *m_pendingError;
         m_pendingError.reset();
@@ -299,17 +305,8 @@ int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
         // back the rows of this fetch, as the packed path gives none of them.
         const size_t first = rows.size();
         try {
-            int taken = 0;
-            if (m_buffered) {
-                while (taken < maxRows && m_nextBuffered < m_buffered->rowCount()) {
-                    rows.push_back(qzdb::UnpackRow(m_buffered->row(m_nextBuffered++)));
-                    ++taken;
-                }
-                if (m_nextBuffered == m_buffered->rowCount()) {
-                    m_buffered.reset();
-                    m_nextBuffered = 0;
-                }
-            }
+            int taken =
+                takeBuffered(maxRows, [&](QByteArrayView row) { rows.push_back(qzdb::UnpackRow(row)); });
             if (taken < maxRows) {
                 qzdb::PackedRows packed;
                 const int more = fetchPacked(packed, maxRows - taken);

@@ -66,6 +66,8 @@ private:
     void packRow(qzdb::PackedRows& rows);
     // The row the statement stands on, stepped to by readFirstRow and not yet packed.
     bool takePendingRow(qzdb::PackedRows& rows);
+    // Hands `take` up to maxRows rows read ahead, in order; how many.
+    template <typename Take> int takeBuffered(int maxRows, Take take);
     void bufferPendingRow(); // into the rows read ahead
     void detach();           // reads the rest into memory, then lets go of SQLite
     void release();          // hands the SQLite statement back to the session

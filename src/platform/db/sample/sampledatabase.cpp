@@ -558,10 +558,9 @@ SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memo
     : m_key(key)
     , m_uri(uri)
     , m_memory(memory)
-    , m_zoneOffsetSeconds(ZoneOffsetSeconds(m_knobs.timeZone))
+    , m_zoneOffset(ZoneOffsetSeconds(m_knobs.timeZone))
     , m_registry(instance::InstanceRegistry::open(memory ? QString() : uri))
 {
-    m_zoneOffset = m_zoneOffsetSeconds;
     m_statistics.attach(m_registry);
 }
 
@@ -775,8 +774,7 @@ void SampleDatabase::setKnobs(const Knobs& knobs)
 {
     QMutexLocker lock(&m_mutex);
     m_knobs = knobs;
-    m_zoneOffsetSeconds = ZoneOffsetSeconds(m_knobs.timeZone);
-    m_zoneOffset = m_zoneOffsetSeconds;
+    m_zoneOffset = ZoneOffsetSeconds(m_knobs.timeZone);
     m_logging = m_knobs.statementLog;
     m_clockFixed = m_knobs.clock.has_value();
     m_epoch++;

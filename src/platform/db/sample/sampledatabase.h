@@ -385,13 +385,12 @@ private:
     QMutex m_randomMutex;
     std::unique_ptr<QRandomGenerator> m_fixedRandom;
     Knobs m_knobs;
-    qint64 m_zoneOffsetSeconds = 0; // of m_knobs.timeZone, for now()
     std::vector<InjectedError> m_injected;
     // What every statement asks, read without the mutex while nothing is set (written under it).
     std::atomic<bool> m_anyInjected{false};
     std::atomic<bool> m_logging{false};    // m_knobs.statementLog
     std::atomic<bool> m_clockFixed{false}; // m_knobs.clock
-    std::atomic<qint64> m_zoneOffset{0};   // m_zoneOffsetSeconds
+    std::atomic<qint64> m_zoneOffset{0};   // seconds, of m_knobs.timeZone
     QStringList m_log;
     std::atomic<quint64> m_epoch{1};
     qint64 m_catalogVersion = -1; // as last read from the file
