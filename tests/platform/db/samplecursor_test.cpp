@@ -99,35 +99,71 @@ TEST_F(Cursors, AFetchThatMeetsAFailingRowGivesNoneOfItsRows)
 
 TEST_F(Cursors, OpenQueryKeepsItsRowsWhileItsSessionChangesThem)
 {
-    // %1 is a fresh copy of T per case.
+    // %1 is a fresh copy of T per case. The query reads its table as it is fetched (no
+    // sort): a write must not reach the rows still to come, by whatever road it takes.
     struct Case
     {
-        const char* before; // run before the query opens
-        const char* during; // run after its first rows were fetched
+        const char* what;
+        QStringList setup;  // run before the query opens
+        QStringList during; // run after its first rows were fetched
         int expected;       // rows the query shows in all
+        const char* query = "SELECT ID FROM %1";
     } cases[] = {
-        {nullptr, "DELETE FROM %1", Rows},
-        {nullptr, "UPDATE %1 SET ID = ID + 5000", Rows},
-        {nullptr, "INSERT INTO %1 VALUES (5001, '1')", Rows},
-        {"INSERT INTO %1 VALUES (5001, '1')", "ROLLBACK", Rows + 1},
-        {"DELETE FROM %1 WHERE ID > 500", "COMMIT", 500},
-        {nullptr, "DROP TABLE %1", Rows},
-        {nullptr, "CREATE INDEX %1_ID ON %1 (ID)", Rows},
+        {"delete", {}, {"DELETE FROM %1"}, Rows},
+        {"update", {}, {"UPDATE %1 SET ID = ID + 5000"}, Rows},
+        {"insert", {}, {"INSERT INTO %1 VALUES (5001, '1')"}, Rows},
+        {"rollback", {"INSERT INTO %1 VALUES (5001, '1')"}, {"ROLLBACK"}, Rows + 1},
+        {"commit", {"DELETE FROM %1 WHERE ID > 500"}, {"COMMIT"}, 500},
+        {"drop", {}, {"DROP TABLE %1"}, Rows},
+        {"ddl", {}, {"CREATE INDEX %1_ID ON %1 (ID)"}, Rows},
+        {"another table, then the table",
+         {"CREATE TABLE W%1 (N NUMBER)"},
+         {"INSERT INTO W%1 VALUES (1)", "UPDATE W%1 SET N = 2", "DELETE FROM %1"},
+         Rows},
+        {"through a view",
+         {"CREATE VIEW V%1 AS SELECT ID FROM %1 WHERE ID > 0"},
+         {"DELETE FROM %1"},
+         Rows,
+         "SELECT ID FROM V%1"},
+        {"a subquery of the query",
+         {"CREATE TABLE W%1 (N NUMBER)"},
+         {"INSERT INTO W%1 VALUES (1)"},
+         Rows,
+         "SELECT ID FROM %1 WHERE NOT EXISTS (SELECT 1 FROM W%1)"},
+        {"a cascade from the parent",
+         {"CREATE TABLE P%1 (ID NUMBER PRIMARY KEY)", "INSERT INTO P%1 SELECT ID FROM %1",
+          "ALTER TABLE %1 ADD CONSTRAINT %1_FK FOREIGN KEY (ID) REFERENCES P%1 (ID) ON DELETE CASCADE"},
+         {"DELETE FROM P%1"},
+         Rows},
+        {"set null from the parent",
+         {"CREATE TABLE P%1 (ID NUMBER PRIMARY KEY)", "INSERT INTO P%1 SELECT ID FROM %1",
+          "ALTER TABLE %1 ADD CONSTRAINT %1_FK FOREIGN KEY (ID) REFERENCES P%1 (ID) ON DELETE SET NULL"},
+         {"DELETE FROM P%1 WHERE ID > 5"},
+         Rows},
+        {"a trigger of another table",
+         {"CREATE TABLE W%1 (N NUMBER)",
+          "CREATE TRIGGER W%1_T AFTER INSERT ON W%1 FOR EACH ROW BEGIN DELETE FROM %1; END;"},
+         {"INSERT INTO W%1 VALUES (1)"},
+         Rows},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.during);
+        SCOPED_TRACE(c.what);
         const QString table = QStringLiteral("C%1").arg(++n);
+        const auto named = [&](const QString& sql) {
+            return QString(sql).replace(QLatin1String("%1"), table);
+        };
         exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER, V VARCHAR2(10))").arg(table));
         exec(QStringLiteral("INSERT INTO %1 SELECT ID, V FROM T").arg(table));
         exec("COMMIT");
-        if (c.before)
-            exec(QString::fromLatin1(c.before).replace(QLatin1String("%1"), table));
-        auto statement = open(*main, QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(table));
+        for (const QString& sql : c.setup)
+            exec(named(sql));
+        auto statement = open(*main, named(QString::fromLatin1(c.query)));
         QStringList seen = fetch(*statement, 10);
-        exec(QString::fromLatin1(c.during).replace(QLatin1String("%1"), table));
+        for (const QString& sql : c.during)
+            exec(named(sql));
         seen += fetchAll(*statement);
-        ASSERT_EQ(seen.size(), c.expected);
+        EXPECT_EQ(seen.size(), c.expected);
         EXPECT_EQ(seen.mid(0, 500), ids(1, 500));
         statement.reset();
         main->rollback();
@@ -143,6 +179,32 @@ TEST_F(Cursors, OtherSessionsWriteWhileAQueryIsOpen)
     exec(*other, "COMMIT");
     EXPECT_EQ(fetchAll(*statement), ids(11, Rows));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows + 1)});
+}
+
+TEST_F(Cursors, ASessionWritesWhileItsQueryIsOpenAfterAnotherSessionCommitted)
+{
+    // The query's snapshot is older than the other session's commit: the write lock cannot
+    // take it along, so the query reads the rest of its rows first and the write goes on.
+    auto other = connect(QStringLiteral("SCOTT"));
+    exec("CREATE TABLE W (N NUMBER)");
+    auto statement = open(*main, "SELECT ID FROM T");
+    EXPECT_EQ(fetch(*statement, 10), ids(1, 10));
+    exec(*other, "INSERT INTO T VALUES (5001, '1')");
+    exec(*other, "COMMIT");
+    EXPECT_EQ(error("INSERT INTO W VALUES (1)"), QString());
+    EXPECT_EQ(fetchAll(*statement), ids(11, Rows));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows + 1)});
+    // While the other session holds the write lock, the write waits its turn as any does.
+    main->commit();
+    database->setLockTimeout(200);
+    statement = open(*main, "SELECT ID FROM T");
+    EXPECT_EQ(fetch(*statement, 10), ids(1, 10));
+    exec(*other, "INSERT INTO T VALUES (5002, '1')");
+    EXPECT_EQ(error("INSERT INTO W VALUES (2)").left(9), "ORA-00054");
+    exec(*other, "ROLLBACK");
+    EXPECT_EQ(error("INSERT INTO W VALUES (2)"), QString());
+    EXPECT_EQ(fetchAll(*statement), ids(11, Rows) << QStringLiteral("5001"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM W"), QStringList{"2"});
 }
 
 TEST_F(Cursors, TwoQueriesOfOneTextReadSeparately)

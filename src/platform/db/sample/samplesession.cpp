@@ -18,6 +18,7 @@
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/sampletableaccess.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QRegularExpression>
@@ -348,6 +349,58 @@ void SampleSession::detachCursors()
         cursor->detach();
 }
 
+void SampleSession::detachCursorsBefore(const Translation& write)
+{
+    const std::vector<qint64>* written = nullptr;
+    bool asked = false;
+    const auto mustDetach = [&](SampleCursor* cursor) {
+        if (!cursor->readsFromSession())
+            return false;
+        if (!asked) {
+            written = touchedTables(write);
+            asked = true;
+        }
+        const std::vector<qint64>* read = written ? touchedTables(*cursor->m_translation) : nullptr;
+        return !read || ShareTable(*read, *written);
+    };
+    // A cursor that reads to its end while detaching leaves the list: walked on a copy, made
+    // only when one must go.
+    if (std::none_of(m_cursors.begin(), m_cursors.end(), mustDetach))
+        return;
+    const std::vector<SampleCursor*> open = m_cursors;
+    for (SampleCursor* cursor : open)
+        if (mustDetach(cursor))
+            cursor->detach();
+}
+
+// Told once per translation, from SQLite's program of the text. Only what the program alone
+// does counts: a query reading the catalog's tables (which writes change out of the program)
+// or locking its rows, and DML that runs statements of its own (PL/SQL triggers and functions,
+// INSTEAD OF, the steps of MERGE) are never told.
+const std::vector<qint64>* SampleSession::touchedTables(const Translation& translation)
+{
+    if (translation.touchedKnown < 0) {
+        bool known = false;
+        if (translation.type == StatementType::Select && !translation.forUpdate) {
+            TableAccess access = ProgramTableAccess(m_db, translation.sql);
+            known = access.known && access.written.empty() && !access.readsCatalog;
+            translation.touchedTables = std::move(access.read);
+        } else if ((translation.type == StatementType::Insert || translation.type == StatementType::Update ||
+                    translation.type == StatementType::Delete) &&
+                   translation.target && !translation.insteadOf && translation.triggerRows.isEmpty() &&
+                   translation.snapshotRows.isEmpty() && translation.mergeInsertRows.isEmpty() &&
+                   translation.followUps.empty() && !CallsPlsql(translation)) {
+            TableAccess access = ProgramTableAccess(m_db, translation.sql);
+            known = access.known;
+            translation.touchedTables = std::move(access.written);
+        }
+        translation.touchedKnown = known ? 1 : 0;
+        if (!known)
+            translation.touchedTables.clear();
+    }
+    return translation.touchedKnown > 0 ? &translation.touchedTables : nullptr;
+}
+
 void SampleSession::alterSession(const Statement& statement)
 {
     // Validated as a whole first: an invalid setting changes nothing.
@@ -497,18 +550,26 @@ void SampleSession::beginWrite(bool noWait)
 {
     if (m_inTransaction)
         return;
-    // An open read would pin the snapshot the write lock has to move past.
-    detachCursors();
+    const auto tryBegin = [this] {
+        sqlite3_busy_timeout(m_db, 0);
+        const int rc = stepCached(QStringLiteral("BEGIN IMMEDIATE"));
+        sqlite3_busy_timeout(m_db, 10000);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    // An open read pins its snapshot: the write lock takes it along only when the lock is free
+    // and no other session wrote since; else the cursors read the rest of their rows first.
+    const bool begun = std::any_of(m_cursors.begin(), m_cursors.end(),
+                                   [](const SampleCursor* cursor) { return cursor->readsFromSession(); }) &&
+                       tryBegin() == SQLITE_OK;
+    if (!begun)
+        detachCursors();
     m_presence->waitBegun();
     try {
         // A first try without waiting tells a contended lock (a row lock wait) from a free one.
         const int timeout = noWait ? 0 : m_database->knobs().lockTimeoutMs;
-        int rc = SQLITE_BUSY;
-        if (timeout > 0) {
-            sqlite3_busy_timeout(m_db, 0);
-            rc = stepCached(QStringLiteral("BEGIN IMMEDIATE"));
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            sqlite3_busy_timeout(m_db, 10000);
+        int rc = begun ? SQLITE_OK : SQLITE_BUSY;
+        if (rc != SQLITE_OK && timeout > 0) {
+            rc = tryBegin();
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 m_presence->waitContended();
         }
@@ -1193,7 +1254,10 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     beginStatement(sql, textBytes >= 0 ? textBytes : Utf8Size(sql));
     // Writes, transaction ends and DDL must not change what an open query of this session
     // shows.
-    if (translation.type != StatementType::AlterSession)
+    if (translation.type == StatementType::Insert || translation.type == StatementType::Update ||
+        translation.type == StatementType::Delete)
+        detachCursorsBefore(translation);
+    else if (translation.type != StatementType::AlterSession)
         detachCursors();
 
     switch (translation.type) {
@@ -1495,7 +1559,7 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
     const SampleDatabase::SessionReads reads(*m_database, m_db);
     rowCounts.clear();
     beginStatement(sql, Utf8Size(sql));
-    detachCursors();
+    detachCursorsBefore(translation);
     if (!m_mutating.empty())
         checkMutating(translation);
     if (translation.target)

@@ -196,6 +196,10 @@ private:
     // The instance's sql_trace from the catalog, when no session has told the instance yet.
     void readSystemSqlTrace();
     void detachCursors();
+    // Before a write: the cursors still stepping SQLite read the rest of their rows first,
+    // each but those whose query reads no table the write may change.
+    void detachCursorsBefore(const Translation& write);
+    const std::vector<qint64>* touchedTables(const Translation& translation);
     void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);

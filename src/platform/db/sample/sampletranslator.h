@@ -89,6 +89,10 @@ struct Translation
     bool insteadOf = false;
     // Whether the SQLite texts call PL/SQL (ora_plsql_call): -1 until a session first asks.
     mutable signed char callsPlsql = -1;
+    // The users' tables a query reads or DML writes (as TableAccess holds them), once a session
+    // asked (SampleSession::touchedTables): -1 not asked yet, 0 when they cannot be told.
+    mutable signed char touchedKnown = -1;
+    mutable std::vector<qint64> touchedTables;
     // Whether the target's owner has a quota to check, as of catalog epoch `quotaEpoch` (0: not
     // asked yet).
     mutable quint64 quotaEpoch = 0;

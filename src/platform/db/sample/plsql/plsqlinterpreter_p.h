@@ -100,12 +100,15 @@ namespace sample::plsql {
 //   the binds' names are the same texts), its table's keys and quota check (while the catalog's
 //   epoch stays), the number of its new rowid's parameter;
 // - a cursor FOR loop over its own query takes the rows 100 at a time as it goes, read straight
-//   into values, so a large result is never held whole; a write in the body makes the session's
-//   cursor read the rest of the rows of its open first, packed (as any open cursor of the
-//   session does). The record takes each row's values (moved, not copied) in place unless the
-//   body kept a hold of it. A loop over a declared cursor reads its rows at the open; a loop
-//   whose body is only an INSERT ... VALUES of the record's fields, binds and literals runs as
-//   one INSERT ... SELECT over the cursor's query where no one could tell (plsqlloopinsert.cpp);
+//   into values, so a large result is never held whole. A write in the body that may change a
+//   table the query reads (its views, constraints and key actions followed; SampleSession::
+//   touchedTables) makes the session's cursor read the rest of the rows of its open first,
+//   packed, as any open cursor of the session does; a write elsewhere leaves it stepping
+//   SQLite, the write lock taking the query's snapshot along. The record takes each row's
+//   values (moved, not copied) in place unless the body kept a hold of it. A loop over a
+//   declared cursor reads its rows at the open; a loop whose body is only an INSERT ... VALUES
+//   of the record's fields, binds and literals runs as one INSERT ... SELECT over the cursor's
+//   query where no one could tell (plsqlloopinsert.cpp);
 // - the checks for a kill or a cancel between statements are two relaxed atomic loads.
 struct CallSite
 {
