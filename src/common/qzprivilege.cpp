@@ -18,5 +18,11 @@ void ShowPrivilegeWarning(const EDatabaseError& e, const QString& text)
 {
     if (!e.isNative())
         throw;
-    ShowPrivilegeWarning(text);
+    // A view the user may not read does not exist for them (ORA-00942) or refuses the read
+    // (ORA-01031); any other failure (a lost connection, a cancel, a full tablespace) is said
+    // as it is.
+    if (e.errorCode() == 942 || e.errorCode() == 1031)
+        ShowPrivilegeWarning(text);
+    else
+        ShowMessageBox(e.message(), MB_OK | MB_ICONERROR);
 }

@@ -15,6 +15,7 @@ extern const QString kPrivilegeNoSessions;
 
 // The warning box with the text.
 void ShowPrivilegeWarning(const QString& text = kPrivilegeNoInformation);
-// Inside a catch block: an error of the Oracle driver is the user's missing privilege, shown
-// as the warning (the list keeps what it got); any other error is thrown on.
+// Inside a catch block: the server's refusal of a read (ORA-00942, ORA-01031) is the user's
+// missing privilege, shown as the warning; another server error is shown as itself (the list
+// keeps what it got either way); any other error is thrown on.
 void ShowPrivilegeWarning(const EDatabaseError& e, const QString& text = kPrivilegeNoInformation);

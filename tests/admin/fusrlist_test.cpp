@@ -322,6 +322,40 @@ TEST_F(UserListTest, TheGrantsOnAUsersObjectsGoToTheOneGrantFileOfTheTypeFolder)
     EXPECT_TRUE(grants.contains(QStringLiteral(" ON TEASHOP."))) << grants.toStdString();
 }
 
+// Only a read the server refuses for want of a privilege gives the privilege warning; any
+// other failure of the read shows its own error.
+TEST_F(UserListTest, AFailedReadGivesThePrivilegeWarningOnlyForAMissingPrivilege)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmUserList* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    const QString privilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+    const struct
+    {
+        int code;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {942, QStringLiteral("table or view does not exist"), privilege},
+        {1031, QStringLiteral("insufficient privileges"), privilege},
+        {3113, QStringLiteral("end-of-file on communication channel"),
+         QStringLiteral("ORA-03113: end-of-file on communication channel")},
+        {1013, QStringLiteral("user requested cancel of current operation"),
+         QStringLiteral("ORA-01013: user requested cancel of current operation")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        database->injectError({QStringLiteral(" FROM DBA_USERS"), c.code, 1, c.text});
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        w->Action(QStringLiteral("actRefresh"))->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{c.shown});
+    }
+    ScriptedPrompter none([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    w->Action(QStringLiteral("actRefresh"))->trigger();
+    EXPECT_TRUE(none.texts().isEmpty());
+    EXPECT_TRUE(Item(w->lstObject(), "SYS") != nullptr);
+}
+
 TEST_F(UserListTest, TheWindowClosesWhenItsConnectionLogsOff)
 {
     TfrmObject* teashop = OpenWindow(QStringLiteral("TEASHOP"));
