@@ -1,7 +1,8 @@
 #pragma once
 
-// A quick case-blind search for an ASCII word in statement text, for the checks each statement
-// passes through (Qt's case-insensitive search folds every character of the text).
+// Quick checks of statement text that each statement passes through: a case-blind search for
+// an ASCII word (Qt's case-insensitive search folds every character of the text), and whether
+// two texts are one and the same.
 
 #include <QString>
 #include <QStringView>
@@ -33,6 +34,13 @@ inline bool ContainsCaseless(QStringView text, QLatin1String word)
             return true;
     }
     return false;
+}
+
+// Whether two texts are the very same characters in memory, as a statement run again brings
+// its text and its binds' names: no character is compared.
+inline bool SameTextData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
 } // namespace sample

@@ -15,6 +15,7 @@
 #include "platform/db/sample/plsql/plsqldebug.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -299,7 +300,7 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
 {
     // The same text held (shared data) is the same text.
     for (const RecentStatement& recent : m_recentStatements)
-        if (recent.stmt && sql.constData() == recent.sql.constData() && sql.size() == recent.sql.size())
+        if (recent.stmt && SameTextData(sql, recent.sql))
             return recent.stmt;
     auto it = m_statements.constFind(sql);
     if (it == m_statements.constEnd()) {
@@ -862,8 +863,7 @@ void resolveBinds(const Translation& translation, const std::vector<qzdb::BindVa
     BindMatch& last = translation.lastBindMatch;
     bool same = last.names.size() == binds.size() && last.bindOfSlot.size() == translation.binds.size();
     for (size_t k = 0; same && k < binds.size(); ++k)
-        same = binds[k].name.constData() == last.names[k].constData() &&
-               binds[k].name.size() == last.names[k].size();
+        same = SameTextData(binds[k].name, last.names[k]);
     resolved.assign(translation.binds.size(), nullptr);
     if (same) {
         for (size_t i = 0; i < last.bindOfSlot.size(); ++i)
@@ -1253,12 +1253,9 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     }
     beginStatement(sql, textBytes >= 0 ? textBytes : Utf8Size(sql));
     // Writes, transaction ends and DDL must not change what an open query of this session
-    // shows.
-    if (translation.type == StatementType::Insert || translation.type == StatementType::Update ||
-        translation.type == StatementType::Delete)
+    // shows (only DML can be told to leave a query's tables alone).
+    if (translation.type != StatementType::AlterSession)
         detachCursorsBefore(translation);
-    else if (translation.type != StatementType::AlterSession)
-        detachCursors();
 
     switch (translation.type) {
     case StatementType::Commit:

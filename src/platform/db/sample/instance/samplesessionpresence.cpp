@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/samplesqltrace.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
@@ -67,8 +68,7 @@ void SessionPresence::call(const QString& sql, bool parse)
     const qint64 now = NowMs();
     bool loaded = false;
     // A statement run again in a loop comes as the very text it came as last time.
-    const bool sameText =
-        (sql.constData() == m_lastText.constData() && sql.size() == m_lastText.size()) || sql == m_lastText;
+    const bool sameText = SameTextData(sql, m_lastText) || sql == m_lastText;
     if (!sameText || !m_entry || m_entry->hash.load(std::memory_order_relaxed) != m_lastHash) {
         m_lastText = sql;
         m_lastHash = HashSqlText(sql);

@@ -1,5 +1,6 @@
 #include "platform/db/sample/plsql/plsqlbindvalue.h"
 
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/sampledatetime.h"
 
 namespace sample::plsql {
@@ -13,7 +14,7 @@ qzdb::BindVariable BindOfValue(const QString& name, const QVariant& value)
 
 void SetBindValue(qzdb::BindVariable& b, const QString& name, QVariant value)
 {
-    if (b.name.constData() != name.constData() || b.name.size() != name.size())
+    if (!SameTextData(b.name, name))
         b.name = name; // a statement run again binds the same names
 
     b.direction = qzdb::BindDirection::In;
