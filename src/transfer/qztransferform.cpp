@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {

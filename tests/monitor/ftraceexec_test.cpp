@@ -9,6 +9,7 @@
 #include "monitor/fsqlcatch.h"
 #include "monitor/ftraceexec.h"
 
+#include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QSplitter>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "scheduler/windows/answerbuttons.h"
 
 #include "common/qzsubdialogs.h"
+#include "shell/eabort.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
