@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -346,22 +347,7 @@ private:
     QList<SqlToken> m_tokens;
 };
 
-// The script's first unit of the type, with the start of its block in the joined lines.
-std::optional<TqzUnitDeclaration> DeclarationOf(const QString& text, const QStringList& lines, int objType,
-                                                qsizetype& blockStart)
-{
-    for (const TqzScriptBlock& block : ScriptBlocks(lines)) {
-        const std::optional<TqzUnitDeclaration> unit =
-            TqzDeclarationReader(QStringView(text).mid(block.Start, block.Length)).Read();
-        if (unit && unit->ObjType == objType) {
-            blockStart = block.Start;
-            return unit;
-        }
-    }
-    return std::nullopt;
-}
-
-// A part [first, second) of the joined lines and what takes its place.
+// A part [Start, End) of a block and what takes its place.
 struct TqzTextEdit
 {
     qsizetype Start = 0;
@@ -369,17 +355,29 @@ struct TqzTextEdit
     QString With;
 };
 
-// The joined lines with the parts replaced, back into the lines; false when nothing changed.
-bool EditLines(QStringList& lines, QString text, const QList<TqzTextEdit>& edits)
+// The edits `plan` makes in the block of the lines' first unit of the type, applied to the
+// lines; false when there is no such unit or nothing changed.
+bool EditDeclaration(QStringList& lines, int objType,
+                     const std::function<QList<TqzTextEdit>(const TqzUnitDeclaration&)>& plan)
 {
-    const QString before = text;
-    // From the last part to the first, so that the offsets of the earlier ones stay.
-    for (qsizetype k = edits.size() - 1; k >= 0; --k)
-        text.replace(edits.at(k).Start, edits.at(k).End - edits.at(k).Start, edits.at(k).With);
-    if (text == before)
-        return false;
-    lines = text.split(QLatin1Char('\n'));
-    return true;
+    const QString text = lines.join(QLatin1Char('\n'));
+    for (const TqzScriptBlock& block : ScriptBlocks(lines)) {
+        const std::optional<TqzUnitDeclaration> unit =
+            TqzDeclarationReader(QStringView(text).mid(block.Start, block.Length)).Read();
+        if (!unit || unit->ObjType != objType)
+            continue;
+        const QList<TqzTextEdit> edits = plan(*unit);
+        QString edited = text;
+        // From the last part to the first, so that the offsets of the earlier ones stay.
+        for (qsizetype k = edits.size() - 1; k >= 0; --k)
+            edited.replace(block.Start + edits.at(k).Start, edits.at(k).End - edits.at(k).Start,
+                           edits.at(k).With);
+        if (edited == text)
+            return false;
+        lines = edited.split(QLatin1Char('\n'));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -388,37 +386,35 @@ bool RenameSourceSchema(QStringList& lines, int objType, const QString& newSchem
 {
     if (newSchema.isEmpty())
         return false;
-    const QString text = lines.join(QLatin1Char('\n'));
-    qsizetype base = 0;
-    const std::optional<TqzUnitDeclaration> unit = DeclarationOf(text, lines, objType, base);
-    if (!unit || unit->Schema == newSchema)
-        return false;
-    const QString quoted = QuoteIdentifier(newSchema);
-    if (!unit->Qualified)
-        return EditLines(lines, text,
-                         {{base + unit->NameStart, base + unit->NameStart, quoted + QLatin1Char('.')}});
-    return EditLines(lines, text, {{base + unit->SchemaStart, base + unit->SchemaEnd, quoted}});
+    return EditDeclaration(lines, objType,
+                           [&newSchema](const TqzUnitDeclaration& unit) -> QList<TqzTextEdit> {
+                               if (unit.Schema == newSchema)
+                                   return {};
+                               const QString quoted = QuoteIdentifier(newSchema);
+                               if (!unit.Qualified)
+                                   return {{unit.NameStart, unit.NameStart, quoted + QLatin1Char('.')}};
+                               return {{unit.SchemaStart, unit.SchemaEnd, quoted}};
+                           });
 }
 
 bool RenameSourceName(QStringList& lines, int objType, const QString& newName)
 {
     if (newName.isEmpty())
         return false;
-    const QString text = lines.join(QLatin1Char('\n'));
-    qsizetype base = 0;
-    const std::optional<TqzUnitDeclaration> unit = DeclarationOf(text, lines, objType, base);
-    if (!unit || unit->Name == newName)
-        return false;
-    const QString quoted = QuoteIdentifier(newName);
-    QList<TqzTextEdit> edits{{base + unit->NameStart, base + unit->NameEnd, quoted}};
-    // The END names the unit as its declaration did; a template written before its name gets
-    // the name after its bare END.
-    const bool endFollows =
-        unit->EndNamed ? !unit->Name.isEmpty() && unit->EndName == unit->Name : unit->Name.isEmpty();
-    if (HasEndRename(objType) && unit->HasEnd && endFollows)
-        edits << TqzTextEdit{base + unit->EndNameStart, base + unit->EndNameEnd,
-                             unit->EndNamed ? quoted : QLatin1Char(' ') + quoted};
-    return EditLines(lines, text, edits);
+    return EditDeclaration(lines, objType, [&](const TqzUnitDeclaration& unit) -> QList<TqzTextEdit> {
+        if (unit.Name == newName)
+            return {};
+        const QString quoted = QuoteIdentifier(newName);
+        QList<TqzTextEdit> edits{{unit.NameStart, unit.NameEnd, quoted}};
+        // The END names the unit as its declaration did; a template written before its name
+        // gets the name after its bare END.
+        const bool endFollows =
+            unit.EndNamed ? !unit.Name.isEmpty() && unit.EndName == unit.Name : unit.Name.isEmpty();
+        if (HasEndRename(objType) && unit.HasEnd && endFollows)
+            edits << TqzTextEdit{unit.EndNameStart, unit.EndNameEnd,
+                                 unit.EndNamed ? quoted : QLatin1Char(' ') + quoted};
+        return edits;
+    });
 }
 
 QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema)

@@ -197,6 +197,15 @@ protected:
         q->close();
         return comment;
     }
+    // Runs the command on the chosen tables of TEASHOP; the messages it showed.
+    QStringList RunOnTables(const QString& command, const QStringList& tables)
+    {
+        Select(w, {"TEASHOP", "TABLE"});
+        SelectItems(tables);
+        const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        Entry(command)->trigger();
+        return prompter.texts();
+    }
     // Five tables in list order; the third is dropped behind the list's back.
     QStringList FiveWithAGoneOne()
     {
@@ -239,11 +248,8 @@ TEST_F(UserCommandRunTest, TablesWhoseNamesNeedQuotesAreCommentedByTheirOwnNames
     const QStringList tables = HostileNamesOf(HostileName::Table);
     for (const HostileName& h : kHostileNames)
         w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
-    Select(w, {"TEASHOP", "TABLE"});
-    SelectItems(tables);
-    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
-    Entry(QStringLiteral("comment"))->trigger();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("コマンドを実行しました。")});
+    EXPECT_EQ(RunOnTables(QStringLiteral("comment"), tables),
+              QStringList{QStringLiteral("コマンドを実行しました。")});
     EXPECT_TRUE(SelectedNames().isEmpty());
     for (const QString& table : tables)
         EXPECT_EQ(Comment(table), QStringLiteral("checked")) << table.toStdString();
@@ -274,12 +280,8 @@ TEST_F(UserCommandRunTest, TablesNamedLikeTypeWordsChangeThemselvesNotTheirNames
                           QLatin1String(id) + QLatin1Char(')'));
     }
     w->ExecuteSQL(QStringLiteral("COMMIT"));
-    Select(w, {"TEASHOP", "TABLE"});
-    SelectItems(selected);
-    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
-    Entry(QStringLiteral("del"))->trigger();
-
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("コマンドを実行しました。")});
+    EXPECT_EQ(RunOnTables(QStringLiteral("del"), selected),
+              QStringList{QStringLiteral("コマンドを実行しました。")});
     EXPECT_TRUE(SelectedNames().isEmpty());
     w->ExecuteSQL(QStringLiteral("COMMIT"));
     for (const QString& table : selected)

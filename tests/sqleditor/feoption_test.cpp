@@ -53,7 +53,11 @@ protected:
             actions[QString::fromLatin1(name)] = std::make_unique<QAction>(QString::fromLatin1(name));
         actions["actEditFind"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         actions["actEditCopy"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-
+        OpenDialog();
+    }
+    // A new dialog over the set and the commands as they are now.
+    void OpenDialog()
+    {
         dialog = std::make_unique<TfrmEditorOption>(*prop, [this](const QString& name) -> QAction* {
             auto it = actions.find(name);
             return it == actions.end() ? nullptr : it->second.get();
@@ -240,12 +244,7 @@ TEST_F(EditorOptionTest, AUserCommandsKeyIsRefusedAndAClashInTheSettingsIsShown)
     command.SQL = QStringLiteral("SELECT 1 FROM DUAL");
     WriteUserCommandFile(UserCommandPath(command.Name), command);
     actions["actEditFind"]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F5));
-    dialog = std::make_unique<TfrmEditorOption>(*prop, [this](const QString& name) -> QAction* {
-        auto it = actions.find(name);
-        return it == actions.end() ? nullptr : it->second.get();
-    });
-    dialog->show();
-    QApplication::processEvents();
+    OpenDialog();
     const QString taken = QStringLiteral("同じショートカットが既に存在しています。\r\n（DAILY）");
 
     QTreeWidgetItem* find = Row(QStringLiteral("actEditFind"));
