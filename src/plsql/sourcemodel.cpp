@@ -253,14 +253,14 @@ public:
         if (!IsName(i))
             return std::nullopt;
         unit.ObjType = GetObjectTypeCode(kind);
-        // "SCHEMA.NAME" stands on one line; a template written before its name ends at the ".".
-        const qsizetype dot = OnTheLine(i + 1);
+        // "SCHEMA.NAME"; a template written before its name ends at the ".".
+        const qsizetype dot = PastBlanks(i + 1);
         if (IsOperator(dot, u'.')) {
             unit.Qualified = true;
             unit.SchemaStart = m_tokens.at(i).start;
             unit.SchemaEnd = m_tokens.at(i).end();
             unit.Schema = DictionaryName(i);
-            const qsizetype name = OnTheLine(dot + 1);
+            const qsizetype name = PastBlanks(dot + 1);
             if (IsName(name)) {
                 unit.NameStart = m_tokens.at(name).start;
                 unit.NameEnd = m_tokens.at(name).end();
@@ -304,12 +304,11 @@ private:
             ++from;
         return from;
     }
-    // The token at `from`, past blanks that do not end the line; the end when a line break or
-    // a comment comes first.
-    qsizetype OnTheLine(qsizetype from) const
+    // The token at `from`, past blanks; the end when a comment comes first (a template written
+    // before its name has one, or a reserved word, after its ".").
+    qsizetype PastBlanks(qsizetype from) const
     {
-        if (from < m_tokens.size() && m_tokens.at(from).kind == SqlTokenKind::Whitespace &&
-            !Text(from).contains(u'\n'))
+        if (from < m_tokens.size() && m_tokens.at(from).kind == SqlTokenKind::Whitespace)
             ++from;
         if (from < m_tokens.size() && m_tokens.at(from).isTrivia())
             return m_tokens.size();

@@ -221,6 +221,12 @@ TEST(SourceModel, TheBoxesReplaceTheNamesOfAPastedDeclaration)
          nullptr,
          {"CREATE OR REPLACE PACKAGE TEASHOP.DAYPKG IS", "END DAYPKG;", "/",
           "CREATE OR REPLACE PACKAGE BODY TEASHOP.P2 IS", "END P2;", "/"}},
+        {"a name on the next line",
+         {"CREATE PROCEDURE TEASHOP", "  .DAYPROC IS BEGIN NULL; END DAYPROC;"},
+         otProcedure,
+         "P2",
+         "QSADMIN",
+         {"CREATE PROCEDURE QSADMIN", "  .P2 IS BEGIN NULL; END P2;"}},
         {"no unit of the type", body, otProcedure, "P2", "QSADMIN", {}},
         {"an emptied box", body, otPackageBody, "", "", {}},
     };
