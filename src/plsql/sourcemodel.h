@@ -63,7 +63,8 @@ struct TqzCreatedUnit
 };
 // The program units the CREATE statements of a script create, in script order; blocks end at
 // lines holding only "/". A name without a schema is in `defaultSchema`; a quoted name keeps its
-// case, a bare one is upper-cased.
+// case, a bare one is upper-cased. A declaration that names no unit (a template written before
+// its name) creates none.
 QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema);
 
 // One compile error of a unit.
