@@ -18,10 +18,14 @@ TqzSqlWindowRunner& SqlWindowRunner()
 // Where a placeholder stands in the statement.
 enum class TqzPlace { Code, Literal, QQuoteLiteral, QuotedName, LineComment, BlockComment };
 
+// What a placeholder's value is, which decides how it goes into code.
+enum class TqzValueKind { Name, Type, Detail };
+
 struct TqzPlaceholder
 {
     QString Text; // "&NAME", "&12" ...
     QString Value;
+    TqzValueKind Kind = TqzValueKind::Detail;
 };
 
 // In the order they are tried at each position: the names, then the numbers downward.
@@ -30,12 +34,19 @@ QList<TqzPlaceholder> Placeholders(const QString& name, const QStringList& subIt
     const auto sub = [&subItems](int index) {
         return index < subItems.size() ? subItems.at(index) : QString();
     };
-    QList<TqzPlaceholder> list = {{QStringLiteral("&NAME"), name},
-                                  {QStringLiteral("&OWNER"), sub(0)},
-                                  {QStringLiteral("&TYPE"), sub(1)},
-                                  {QStringLiteral("&0"), name}};
-    for (int k = int(subItems.size()) - 1; k >= 1; --k)
-        list.append({QLatin1Char('&') + QString::number(k), subItems.at(k - 1)});
+    QList<TqzPlaceholder> list = {{QStringLiteral("&NAME"), name, TqzValueKind::Name},
+                                  {QStringLiteral("&OWNER"), sub(0), TqzValueKind::Name},
+                                  {QStringLiteral("&TYPE"), sub(1), TqzValueKind::Type},
+                                  {QStringLiteral("&0"), name, TqzValueKind::Name}};
+    // "&1" is the owner and "&2" the type again.
+    for (int k = int(subItems.size()) - 1; k >= 1; --k) {
+        TqzValueKind kind = TqzValueKind::Detail;
+        if (k == 1)
+            kind = TqzValueKind::Name;
+        else if (k == 2)
+            kind = TqzValueKind::Type;
+        list.append({QLatin1Char('&') + QString::number(k), subItems.at(k - 1), kind});
+    }
     return list;
 }
 
@@ -43,6 +54,22 @@ bool IsPlainNumber(const QString& value)
 {
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     return number.match(value).hasMatch();
+}
+
+// Whether a value goes into code as it stands: a type word in the type's place, a number
+// among the details. A name always goes in as a name, even one spelt like a type word
+// ("PROFILE") or a number.
+bool GoesInBare(const TqzPlaceholder& placeholder)
+{
+    switch (placeholder.Kind) {
+    case TqzValueKind::Type:
+        return GetObjectTypeCode(placeholder.Value) >= 0;
+    case TqzValueKind::Detail:
+        return IsPlainNumber(placeholder.Value);
+    case TqzValueKind::Name:
+        break;
+    }
+    return false;
 }
 
 // The closing text of a q-quoted literal: its closing delimiter and the quote.
@@ -69,9 +96,7 @@ QString ValueAt(TqzPlace place, const TqzPlaceholder& placeholder, const QString
     QString value = placeholder.Value;
     switch (place) {
     case TqzPlace::Code:
-        if (IsPlainNumber(value) || GetObjectTypeCode(value) >= 0)
-            return value;
-        return QuoteIdentifier(value);
+        return GoesInBare(placeholder) ? value : QuoteIdentifier(value);
     case TqzPlace::Literal:
         return value.replace(QLatin1Char('\''), QStringLiteral("''"));
     case TqzPlace::QQuoteLiteral:

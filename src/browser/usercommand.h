@@ -39,8 +39,9 @@ TqzUserCommand GetCommandValue(const QString& name);
 // text is read once: a value that holds a placeholder is not expanded again.
 // Where a placeholder stands decides how its value goes in: inside a string literal with its
 // quotes doubled, inside a quoted name with its double quotes doubled, elsewhere as an
-// identifier (QuoteIdentifier) unless it is a plain number or an object type name. Ordinary
-// names therefore come out exactly as typed, and no value can change the statement around it.
+// identifier (QuoteIdentifier): the name and owner always, the type unless it is an object
+// type word, the other sub items unless they are plain numbers. Ordinary names therefore come
+// out exactly as typed, and no value can change the statement around it.
 // Raises EUserCommandValue for a value that cannot stand inside a q-quoted literal.
 QString ExpandUserCommand(const QString& sql, const QString& name, const QStringList& subItems);
 

@@ -400,10 +400,12 @@ void TfrmSource::txtNameExit(QWidget* control)
             OnChange();
             return;
         }
-        const bool changed =
-            control == cmbSchema()
-                ? RenameSourceSchema(lines, cmbSchema()->SaveValue(), Schema())
-                : RenameSourceName(lines, Kind().ObjType, txtName()->SaveValue(), ObjectName());
+        // Only a box that was changed renames: passing through it keeps the text's names.
+        const bool schemaBox = control == cmbSchema();
+        if (schemaBox ? cmbSchema()->SaveValue() == Schema() : txtName()->SaveValue() == ObjectName())
+            return;
+        const bool changed = schemaBox ? RenameSourceSchema(lines, Kind().ObjType, Schema())
+                                       : RenameSourceName(lines, Kind().ObjType, ObjectName());
         if (changed) {
             fraMemo()->txtSQL()->SetLines(lines);
             OnChange();

@@ -4,25 +4,16 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 const QString kStatementIgnored = QStringLiteral("PL/SQL: Statement ignored");
-
-// In the first line that holds `from` exactly, its first occurrence in any case becomes `to`.
-bool ReplaceInFirstLine(QStringList& lines, const QString& from, const QString& to)
-{
-    for (QString& line : lines) {
-        if (!line.contains(from, Qt::CaseSensitive))
-            continue;
-        const qsizetype at = line.indexOf(from, 0, Qt::CaseInsensitive);
-        line.replace(at, from.size(), to);
-        return true;
-    }
-    return false;
-}
 
 bool HasEndRename(int objType)
 {
@@ -164,116 +155,280 @@ QStringList SourceTemplate(int objType, const QString& schema, const QString& na
     }
 }
 
-bool RenameSourceSchema(QStringList& lines, const QString& oldSchema, const QString& newSchema)
-{
-    return ReplaceInFirstLine(lines, QuoteIdentifier(oldSchema) + QLatin1Char('.'),
-                              QuoteIdentifier(newSchema) + QLatin1Char('.'));
-}
-
-bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, const QString& newName)
-{
-    const QString oldQuoted = QuoteIdentifier(oldName);
-    const QString newQuoted = QuoteIdentifier(newName);
-    bool changed = ReplaceInFirstLine(lines, QLatin1Char('.') + oldQuoted, QLatin1Char('.') + newQuoted);
-    if (!HasEndRename(objType))
-        return changed;
-    // From the last line up to the last line that holds END.
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        QString& line = lines[i];
-        // A template written without a name ends with a bare "END ;": the name goes after END.
-        if (oldQuoted.isEmpty()) {
-            static const QRegularExpression bareEnd(QStringLiteral(R"(^(\s*END)\s*;)"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = bareEnd.match(line);
-            if (m.hasMatch()) {
-                line.replace(0, m.capturedLength(),
-                             m.captured(1) + QLatin1Char(' ') + newQuoted + QLatin1Char(';'));
-                return true;
-            }
-        } else if (line.contains(oldQuoted, Qt::CaseSensitive)) {
-            const qsizetype at = line.indexOf(oldQuoted, 0, Qt::CaseInsensitive);
-            line.replace(at, oldQuoted.size(), newQuoted);
-            return true;
-        }
-        if (line.toUpper().contains(QStringLiteral("END")))
-            break;
-    }
-    return changed;
-}
-
 namespace {
 
-// The name an identifier of the text stands for: a quoted one without its quotes, a bare one
-// upper-cased.
-QString DictionaryName(const QString& identifier)
+// A block of a script: the lines between lines holding only "/", as a part of the lines
+// joined by line feeds.
+struct TqzScriptBlock
 {
-    if (identifier.startsWith(QLatin1Char('"')))
-        return identifier.mid(1, identifier.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return identifier.toUpper();
+    int Row = 0; // its first line
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+};
+
+QList<TqzScriptBlock> ScriptBlocks(const QStringList& script)
+{
+    QList<TqzScriptBlock> blocks;
+    TqzScriptBlock block;
+    qsizetype at = 0;
+    for (int i = 0; i < script.size(); ++i) {
+        const qsizetype lineEnd = at + script.at(i).size();
+        if (script.at(i).trimmed() == QLatin1String("/")) {
+            block.Length = std::max<qsizetype>(0, at - 1 - block.Start);
+            blocks << block;
+            block = {i + 1, lineEnd + 1, 0};
+        }
+        at = lineEnd + 1;
+    }
+    block.Length = std::max<qsizetype>(0, at - 1 - block.Start);
+    blocks << block;
+    return blocks;
 }
 
-// The created unit of one block starting at `row`, if its first statement creates one.
-std::optional<TqzCreatedUnit> CreatedUnit(const QString& block, int row, const QString& defaultSchema)
+// Where the CREATE statement that begins a block names its unit, as offsets into the block.
+struct TqzUnitDeclaration
 {
-    // Blanks and comments before the statement.
-    qsizetype at = 0;
-    for (;;) {
-        while (at < block.size() && block.at(at).isSpace())
-            ++at;
-        if (block.mid(at, 2) == QLatin1String("--")) {
-            const qsizetype end = block.indexOf(QLatin1Char('\n'), at);
-            at = end < 0 ? block.size() : end;
-        } else if (block.mid(at, 2) == QLatin1String("/*")) {
-            const qsizetype end = block.indexOf(QLatin1String("*/"), at + 2);
-            at = end < 0 ? block.size() : end + 2;
+    int ObjType = -1;
+    qsizetype Create = 0; // where CREATE stands
+    bool Qualified = false;
+    qsizetype SchemaStart = 0;
+    qsizetype SchemaEnd = 0;
+    QString Schema; // as the dictionary holds it; empty when not written
+    qsizetype NameStart = 0;
+    qsizetype NameEnd = 0; // NameStart when no name is written: where it goes
+    QString Name;
+    // The block's last END: the name after it, or where a name goes before its ";".
+    bool HasEnd = false;
+    bool EndNamed = false;
+    qsizetype EndNameStart = 0;
+    qsizetype EndNameEnd = 0;
+    QString EndName;
+};
+
+// Reads a block's declaration from its tokens, so that literals, comments and quoted names
+// are taken as the server takes them.
+class TqzDeclarationReader
+{
+public:
+    explicit TqzDeclarationReader(QStringView block)
+        : m_block(block)
+        , m_tokens(LexSql(block))
+    {
+    }
+
+    std::optional<TqzUnitDeclaration> Read() const
+    {
+        TqzUnitDeclaration unit;
+        qsizetype i = Meaningful(0);
+        if (!IsWord(i, "CREATE"))
+            return std::nullopt;
+        unit.Create = m_tokens.at(i).start;
+        i = Meaningful(i + 1);
+        if (IsWord(i, "OR") && IsWord(Meaningful(i + 1), "REPLACE"))
+            i = Meaningful(Meaningful(i + 1) + 1);
+        if (IsWord(i, "EDITIONABLE") || IsWord(i, "NONEDITIONABLE"))
+            i = Meaningful(i + 1);
+        if (IsWord(i, "AND") &&
+            (IsWord(Meaningful(i + 1), "RESOLVE") || IsWord(Meaningful(i + 1), "COMPILE")))
+            i = Meaningful(Meaningful(i + 1) + 1);
+        if (IsWord(i, "NOFORCE"))
+            i = Meaningful(i + 1);
+        QString kind;
+        const qsizetype second = Meaningful(i + 1);
+        if ((IsWord(i, "PACKAGE") || IsWord(i, "TYPE")) && IsWord(second, "BODY")) {
+            kind = Text(i).toString().toUpper() + QStringLiteral(" BODY");
+            i = Meaningful(second + 1);
+        } else if (IsWord(i, "JAVA") && IsWord(second, "SOURCE")) {
+            kind = QStringLiteral("JAVA SOURCE");
+            i = Meaningful(second + 1);
+            if (IsWord(i, "NAMED"))
+                i = Meaningful(i + 1);
+        } else if (IsWord(i, "PACKAGE") || IsWord(i, "TYPE") || IsWord(i, "PROCEDURE") ||
+                   IsWord(i, "FUNCTION") || IsWord(i, "TRIGGER")) {
+            kind = Text(i).toString().toUpper();
+            i = Meaningful(i + 1);
         } else {
-            break;
+            return std::nullopt;
+        }
+        if (!IsName(i))
+            return std::nullopt;
+        unit.ObjType = GetObjectTypeCode(kind);
+        // "SCHEMA.NAME"; a template written before its name ends at the ".".
+        const qsizetype dot = PastBlanks(i + 1);
+        if (IsOperator(dot, u'.')) {
+            unit.Qualified = true;
+            unit.SchemaStart = m_tokens.at(i).start;
+            unit.SchemaEnd = m_tokens.at(i).end();
+            unit.Schema = DictionaryName(i);
+            const qsizetype name = PastBlanks(dot + 1);
+            if (IsName(name)) {
+                unit.NameStart = m_tokens.at(name).start;
+                unit.NameEnd = m_tokens.at(name).end();
+                unit.Name = DictionaryName(name);
+            } else {
+                unit.NameStart = unit.NameEnd = m_tokens.at(dot).end();
+            }
+        } else {
+            unit.NameStart = m_tokens.at(i).start;
+            unit.NameEnd = m_tokens.at(i).end();
+            unit.Name = DictionaryName(i);
+        }
+        ReadEnd(unit);
+        return unit;
+    }
+
+private:
+    void ReadEnd(TqzUnitDeclaration& unit) const
+    {
+        qsizetype end = m_tokens.size() - 1;
+        while (end >= 0 && !IsWord(end, "END"))
+            --end;
+        if (end < 0)
+            return;
+        const qsizetype next = Meaningful(end + 1);
+        if (IsName(next)) {
+            unit.HasEnd = unit.EndNamed = true;
+            unit.EndNameStart = m_tokens.at(next).start;
+            unit.EndNameEnd = m_tokens.at(next).end();
+            unit.EndName = DictionaryName(next);
+        } else if (IsOperator(next, u';')) {
+            unit.HasEnd = true;
+            unit.EndNameStart = m_tokens.at(end).end();
+            unit.EndNameEnd = m_tokens.at(next).start;
         }
     }
-    static const QString ident = QStringLiteral(R"(("(?:[^"]|"")+"|[^\W\d_][\w$#]*))");
-    static const QRegularExpression create(
-        QStringLiteral(
-            R"(^CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?)"
-            R"((?:AND\s+(?:RE)?SOLVE\s+|AND\s+COMPILE\s+)?(?:NOFORCE\s+)?)"
-            R"((PACKAGE\s+BODY|TYPE\s+BODY|PACKAGE|TYPE|PROCEDURE|FUNCTION|TRIGGER|JAVA\s+SOURCE)\s+)"
-            R"((?:NAMED\s+)?)") +
-            ident + QStringLiteral(R"((?:\s*\.\s*)") + ident + QStringLiteral(")?"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = create.match(block.mid(at));
-    if (!m.hasMatch())
-        return std::nullopt;
-    QString word = m.captured(1).toUpper();
-    word.replace(QRegularExpression(QStringLiteral(R"(\s+)")), QStringLiteral(" "));
-    TqzCreatedUnit unit;
-    unit.ObjType = GetObjectTypeCode(word);
-    const bool qualified = !m.captured(3).isEmpty();
-    unit.Schema = qualified ? DictionaryName(m.captured(2)) : defaultSchema;
-    unit.Name = DictionaryName(qualified ? m.captured(3) : m.captured(2));
-    unit.Row = row + static_cast<int>(block.left(at).count(QLatin1Char('\n')));
-    return unit;
+    // The first token from `from` on that is neither blank nor comment; the end when none.
+    qsizetype Meaningful(qsizetype from) const
+    {
+        while (from < m_tokens.size() && m_tokens.at(from).isTrivia())
+            ++from;
+        return from;
+    }
+    // The token at `from`, past blanks; the end when a comment comes first (a template written
+    // before its name has one, or a reserved word, after its ".").
+    qsizetype PastBlanks(qsizetype from) const
+    {
+        if (from < m_tokens.size() && m_tokens.at(from).kind == SqlTokenKind::Whitespace)
+            ++from;
+        if (from < m_tokens.size() && m_tokens.at(from).isTrivia())
+            return m_tokens.size();
+        return from;
+    }
+    QStringView Text(qsizetype i) const { return m_block.mid(m_tokens.at(i).start, m_tokens.at(i).length); }
+    bool IsWord(qsizetype i, const char* word) const
+    {
+        return i < m_tokens.size() && m_tokens.at(i).kind == SqlTokenKind::Identifier &&
+               Text(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool IsOperator(qsizetype i, char16_t op) const
+    {
+        return i < m_tokens.size() && m_tokens.at(i).kind == SqlTokenKind::Operator &&
+               Text(i) == QStringView(&op, 1);
+    }
+    // A name: quoted, or bare and no reserved word ("IS" and "AS" follow a name, never are one).
+    bool IsName(qsizetype i) const
+    {
+        if (i >= m_tokens.size() || m_tokens.at(i).unterminated)
+            return false;
+        if (m_tokens.at(i).kind == SqlTokenKind::QuotedIdentifier)
+            return true;
+        return m_tokens.at(i).kind == SqlTokenKind::Identifier &&
+               !IsSqlReservedWord(Text(i).toString().toUpper());
+    }
+    // The name an identifier stands for: a quoted one without its quotes, a bare one upper-cased.
+    QString DictionaryName(qsizetype i) const
+    {
+        return m_tokens.at(i).kind == SqlTokenKind::QuotedIdentifier ? SqlQuotedValue(Text(i))
+                                                                     : Text(i).toString().toUpper();
+    }
+
+    QStringView m_block;
+    QList<SqlToken> m_tokens;
+};
+
+// A part [Start, End) of a block and what takes its place.
+struct TqzTextEdit
+{
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QString With;
+};
+
+// The edits `plan` makes in the block of the lines' first unit of the type, applied to the
+// lines; false when there is no such unit or nothing changed.
+bool EditDeclaration(QStringList& lines, int objType,
+                     const std::function<QList<TqzTextEdit>(const TqzUnitDeclaration&)>& plan)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    for (const TqzScriptBlock& block : ScriptBlocks(lines)) {
+        const std::optional<TqzUnitDeclaration> unit =
+            TqzDeclarationReader(QStringView(text).mid(block.Start, block.Length)).Read();
+        if (!unit || unit->ObjType != objType)
+            continue;
+        const QList<TqzTextEdit> edits = plan(*unit);
+        QString edited = text;
+        // From the last part to the first, so that the offsets of the earlier ones stay.
+        for (qsizetype k = edits.size() - 1; k >= 0; --k)
+            edited.replace(block.Start + edits.at(k).Start, edits.at(k).End - edits.at(k).Start,
+                           edits.at(k).With);
+        if (edited == text)
+            return false;
+        lines = edited.split(QLatin1Char('\n'));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
+bool RenameSourceSchema(QStringList& lines, int objType, const QString& newSchema)
+{
+    if (newSchema.isEmpty())
+        return false;
+    return EditDeclaration(lines, objType,
+                           [&newSchema](const TqzUnitDeclaration& unit) -> QList<TqzTextEdit> {
+                               if (unit.Schema == newSchema)
+                                   return {};
+                               const QString quoted = QuoteIdentifier(newSchema);
+                               if (!unit.Qualified)
+                                   return {{unit.NameStart, unit.NameStart, quoted + QLatin1Char('.')}};
+                               return {{unit.SchemaStart, unit.SchemaEnd, quoted}};
+                           });
+}
+
+bool RenameSourceName(QStringList& lines, int objType, const QString& newName)
+{
+    if (newName.isEmpty())
+        return false;
+    return EditDeclaration(lines, objType, [&](const TqzUnitDeclaration& unit) -> QList<TqzTextEdit> {
+        if (unit.Name == newName)
+            return {};
+        const QString quoted = QuoteIdentifier(newName);
+        QList<TqzTextEdit> edits{{unit.NameStart, unit.NameEnd, quoted}};
+        // The END names the unit as its declaration did; a template written before its name
+        // gets the name after its bare END.
+        const bool endFollows =
+            unit.EndNamed ? !unit.Name.isEmpty() && unit.EndName == unit.Name : unit.Name.isEmpty();
+        if (HasEndRename(objType) && unit.HasEnd && endFollows)
+            edits << TqzTextEdit{unit.EndNameStart, unit.EndNameEnd,
+                                 unit.EndNamed ? quoted : QLatin1Char(' ') + quoted};
+        return edits;
+    });
+}
+
 QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema)
 {
+    const QString text = script.join(QLatin1Char('\n'));
     QList<TqzCreatedUnit> units;
-    QStringList block;
-    int start = 0;
-    const auto endBlock = [&](int next) {
-        if (const std::optional<TqzCreatedUnit> unit =
-                CreatedUnit(block.join(QLatin1Char('\n')), start, defaultSchema))
-            units << *unit;
-        block.clear();
-        start = next;
-    };
-    for (int i = 0; i < script.size(); ++i) {
-        if (script.at(i).trimmed() == QLatin1String("/"))
-            endBlock(i + 1);
-        else
-            block << script.at(i);
+    for (const TqzScriptBlock& block : ScriptBlocks(script)) {
+        const QStringView part = QStringView(text).mid(block.Start, block.Length);
+        const std::optional<TqzUnitDeclaration> unit = TqzDeclarationReader(part).Read();
+        // A declaration without a name creates nothing.
+        if (!unit || unit->Name.isEmpty())
+            continue;
+        units << TqzCreatedUnit{unit->ObjType, unit->Qualified ? unit->Schema : defaultSchema, unit->Name,
+                                block.Row + static_cast<int>(part.left(unit->Create).count(u'\n'))};
     }
-    endBlock(static_cast<int>(script.size()));
     return units;
 }
 

@@ -42,13 +42,16 @@ std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, const QStri
 // The lines of a new unit of that type; `schema` and `name` as they go into the text.
 QStringList SourceTemplate(int objType, const QString& schema, const QString& name);
 
-// The text after the schema box changed from oldSchema to newSchema: the first line holding
-// QuoteIdentifier(oldSchema) + "." gets its first such text (any case) replaced. False when
-// nothing changed.
-bool RenameSourceSchema(QStringList& lines, const QString& oldSchema, const QString& newSchema);
-// The text after the name box changed: "." + the old name as in RenameSourceSchema, then for
-// procedures, functions and packages the name after the last END. False when nothing changed.
-bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, const QString& newName);
+// The text after the schema box changed: the schema of the declaration of the text's first
+// unit of the type is replaced by QuoteIdentifier(newSchema), or put in front of its name when
+// it has none. Whatever the text declares is replaced, never added to. False when nothing
+// changed (an empty schema changes nothing).
+bool RenameSourceSchema(QStringList& lines, int objType, const QString& newSchema);
+// The text after the name box changed: the name in that declaration is replaced (or, for a
+// template written before its name, put after the "."), then for procedures, functions and
+// packages the name after the block's last END when it was the declared one. False when
+// nothing changed (an empty name changes nothing).
+bool RenameSourceName(QStringList& lines, int objType, const QString& newName);
 
 // A unit a script creates, named as the dictionary holds it.
 struct TqzCreatedUnit
@@ -60,7 +63,8 @@ struct TqzCreatedUnit
 };
 // The program units the CREATE statements of a script create, in script order; blocks end at
 // lines holding only "/". A name without a schema is in `defaultSchema`; a quoted name keeps its
-// case, a bare one is upper-cased.
+// case, a bare one is upper-cased. A declaration that names no unit (a template written before
+// its name) creates none.
 QList<TqzCreatedUnit> CreatedUnits(const QStringList& script, const QString& defaultSchema);
 
 // One compile error of a unit.

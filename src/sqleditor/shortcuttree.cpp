@@ -2,8 +2,10 @@
 
 #include "common/qzsubdialogs.h"
 #include "shell/editorsettings.h"
+#include "shell/usercommandfile.h"
 
 #include <QAction>
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -101,9 +102,10 @@ QStringList ShortCutCommandNames()
     return names;
 }
 
-void TqzShortCutTree::Build(const ActionLookup& actions, QList<TqzUserCommandEntry> userCommands)
+void TqzShortCutTree::Build(const ActionLookup& actions)
 {
-    m_userCommands = std::move(userCommands);
+    // The user commands' keys live in their own files, beside the settings.
+    m_userCommands = ReadUserCommandEntries(UserCommandFolder());
     clear();
     for (const ShortCutCategory& category : ShortCutCategories()) {
         auto* parent = new QTreeWidgetItem(this, {QString::fromUtf8(category.caption)});
@@ -118,6 +120,7 @@ void TqzShortCutTree::Build(const ActionLookup& actions, QList<TqzUserCommandEnt
     expandAll();
     if (topLevelItemCount() > 0)
         scrollToItem(topLevelItem(0));
+    MarkClashes();
 }
 
 void TqzShortCutTree::Apply(const ActionLookup& actions) const
@@ -150,6 +153,7 @@ bool TqzShortCutTree::TypeKey(int key, Qt::KeyboardModifiers modifiers)
         return false;
     if (key == Qt::Key_Space) {
         row->setText(1, QString());
+        MarkClashes();
         return true;
     }
     const Qt::KeyboardModifiers chord =
@@ -162,24 +166,45 @@ bool TqzShortCutTree::TypeKey(int key, Qt::KeyboardModifiers modifiers)
         return false;
     const QKeySequence sequence(QKeyCombination(chord, Qt::Key(key)));
     const QString text = ShortCutToText(sequence);
+    const QString holder = HolderOf(text, row);
+    if (!holder.isEmpty()) {
+        ShowMessageBox(ShortCutTakenText(holder), MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    row->setText(1, text);
+    MarkClashes();
+    return true;
+}
+
+QString TqzShortCutTree::HolderOf(const QString& text, const QTreeWidgetItem* row) const
+{
+    if (text.isEmpty())
+        return {};
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem* category = topLevelItem(i);
         for (int j = 0; j < category->childCount(); ++j) {
             const QTreeWidgetItem* other = category->child(j);
-            if (other != row && other->text(1) == text) {
-                ShowMessageBox(ShortCutTakenText(other->text(0)), MB_OK | MB_ICONWARNING);
-                return true;
-            }
+            if (other != row && other->text(1) == text)
+                return other->text(0);
         }
     }
-    for (const TqzUserCommandEntry& command : m_userCommands) {
-        if (!command.ShortCut.isEmpty() && command.ShortCut == sequence) {
-            ShowMessageBox(ShortCutTakenText(command.Name), MB_OK | MB_ICONWARNING);
-            return true;
+    for (const TqzUserCommandEntry& command : m_userCommands)
+        if (!command.ShortCut.isEmpty() && ShortCutToText(command.ShortCut) == text)
+            return command.Name;
+    return {};
+}
+
+void TqzShortCutTree::MarkClashes()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = topLevelItem(i);
+        for (int j = 0; j < category->childCount(); ++j) {
+            QTreeWidgetItem* row = category->child(j);
+            const QString holder = HolderOf(row->text(1), row);
+            row->setToolTip(1, holder.isEmpty() ? QString() : ShortCutTakenText(holder));
+            row->setData(1, Qt::ForegroundRole, holder.isEmpty() ? QVariant() : QVariant(QColor(Qt::red)));
         }
     }
-    row->setText(1, text);
-    return true;
 }
 
 bool TqzShortCutTree::event(QEvent* e)

@@ -24,8 +24,9 @@ public:
     explicit TqzShortCutTree(QWidget* parent = nullptr);
 
     // Fills the tree from the commands' current shortcuts, fully expanded, the top in view.
-    // The user commands' keys are not the tree's to give: typed on a row, they are refused.
-    void Build(const ActionLookup& actions, QList<TqzUserCommandEntry> userCommands = {});
+    // The user commands' keys, read from their files, are not the tree's to give: typed on a
+    // row, they are refused.
+    void Build(const ActionLookup& actions);
     // Every command row's text becomes its command's shortcut (empty text: none).
     void Apply(const ActionLookup& actions) const;
     // The row of a command, or null.
@@ -41,6 +42,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Who else holds the shortcut text: another command row's caption or a user command's
+    // name; empty when nobody does.
+    QString HolderOf(const QString& text, const QTreeWidgetItem* row) const;
+    // A key two commands hold, as the settings may bring it, works for neither: such rows show
+    // their key in red, the other holder named in the tip.
+    void MarkClashes();
+
     QList<TqzUserCommandEntry> m_userCommands;
 };
 

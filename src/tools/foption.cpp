@@ -11,9 +11,7 @@
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
-#include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
-#include "shell/usercommandfile.h"
 #include "sqleditor/qzmemo.h"
 #include "sqleditor/shortcuttree.h"
 #include "sqlexec/sqlplushandover.h"
@@ -1108,7 +1106,7 @@ void TfrmOption::LoadControls()
 {
     for (const Binding& binding : m_bindings)
         binding.load();
-    m_lstShortCut->Build(MainAction, ReadUserCommandEntries(UserCommandFolder()));
+    m_lstShortCut->Build(MainAction);
     UpdateEnabling();
 }
 

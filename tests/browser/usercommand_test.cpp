@@ -6,6 +6,7 @@
 
 #include "browser/generatedentries.h"
 #include "browser/usercommand.h"
+#include "common/qzsub.h"
 #include "common/testprompter.h"
 #include "shell/qzdocfile.h"
 #include "support/hostilenames.h"
@@ -129,9 +130,24 @@ TEST(UserCommandText, PlaceholdersAreFilledByThePlaceTheyStandIn)
         {"DROP TABLE &NAME", "emp", table, "DROP TABLE \"emp\""},
         {"DROP TABLE &NAME", "A B; DROP USER X", table, "DROP TABLE \"A B; DROP USER X\""},
         {"SELECT * FROM \"&NAME\"", "a\"b", table, "SELECT * FROM \"a\"\"b\""},
-        // Type names and numbers stay as they are.
+        // The type word and numeric details stay as they are.
         {"ALTER &TYPE &NAME COMPILE", "PKG", {"SCOTT", "PACKAGE BODY"}, "ALTER PACKAGE BODY PKG COMPILE"},
+        {"ALTER &2 &1.&0 COMPILE",
+         "PKG",
+         {"SCOTT", "PACKAGE BODY", "VALID"},
+         "ALTER PACKAGE BODY SCOTT.PKG COMPILE"},
         {"SELECT &3 FROM DUAL", "EMP", {"SCOTT", "TABLE", "42", "x"}, "SELECT 42 FROM DUAL"},
+        // A name spelt like a type word or a number is still a name.
+        {"DELETE FROM &OWNER.&NAME", "profile", table, "DELETE FROM SCOTT.\"profile\""},
+        {"DELETE FROM &OWNER.&NAME", "Synonym", table, "DELETE FROM SCOTT.\"Synonym\""},
+        {"DELETE FROM &OWNER.&NAME", "PACKAGE BODY", table, "DELETE FROM SCOTT.\"PACKAGE BODY\""},
+        {"DELETE FROM &1.&0", "42", {"table", "TABLE"}, "DELETE FROM \"table\".\"42\""},
+        {"DELETE FROM &OWNER.&NAME", "USER", {"Profile", "TABLE"}, "DELETE FROM \"Profile\".\"USER\""},
+        // A type or detail that is neither goes in as a name too.
+        {"SELECT &TYPE, &3 FROM DUAL",
+         "EMP",
+         {"SCOTT", "a b", "x y", "z"},
+         "SELECT \"a b\", \"x y\" FROM DUAL"},
         // In comments a value cannot end the comment.
         {"SELECT 1 FROM DUAL -- &NAME", "a\nb", table, "SELECT 1 FROM DUAL -- a b"},
         {"SELECT 1 /* &NAME */ FROM DUAL", "a*/b", table, "SELECT 1 /* a* /b */ FROM DUAL"},
@@ -181,6 +197,15 @@ protected:
         q->close();
         return comment;
     }
+    // Runs the command on the chosen tables of TEASHOP; the messages it showed.
+    QStringList RunOnTables(const QString& command, const QStringList& tables)
+    {
+        Select(w, {"TEASHOP", "TABLE"});
+        SelectItems(tables);
+        const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        Entry(command)->trigger();
+        return prompter.texts();
+    }
     // Five tables in list order; the third is dropped behind the list's back.
     QStringList FiveWithAGoneOne()
     {
@@ -223,14 +248,47 @@ TEST_F(UserCommandRunTest, TablesWhoseNamesNeedQuotesAreCommentedByTheirOwnNames
     const QStringList tables = HostileNamesOf(HostileName::Table);
     for (const HostileName& h : kHostileNames)
         w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
-    Select(w, {"TEASHOP", "TABLE"});
-    SelectItems(tables);
-    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
-    Entry(QStringLiteral("comment"))->trigger();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("コマンドを実行しました。")});
+    EXPECT_EQ(RunOnTables(QStringLiteral("comment"), tables),
+              QStringList{QStringLiteral("コマンドを実行しました。")});
     EXPECT_TRUE(SelectedNames().isEmpty());
     for (const QString& table : tables)
         EXPECT_EQ(Comment(table), QStringLiteral("checked")) << table.toStdString();
+}
+
+TEST_F(UserCommandRunTest, TablesNamedLikeTypeWordsChangeThemselvesNotTheirNamesakes)
+{
+    WriteCommand(QStringLiteral("del"), Command("DELETE FROM &amp;OWNER.&amp;NAME WHERE ID = 1"));
+    // Each table holds rows 1 and 2; the tables named bare beside them must keep both.
+    const QStringList selected = {QStringLiteral("profile"), QStringLiteral("Synonym"),
+                                  QStringLiteral("PACKAGE BODY"), QStringLiteral("a\"b")};
+    const QStringList namesakes = {QStringLiteral("PROFILE"), QStringLiteral("PACKAGE")};
+    const auto rows = [this](const QString& table) {
+        auto check = Open(QStringLiteral("TEASHOP"));
+        TqzQuery* q = check->OpenSQL(QStringLiteral("SELECT ID FROM TEASHOP.") + QuoteIdentifier(table) +
+                                     QStringLiteral(" ORDER BY ID"));
+        QStringList ids;
+        for (; !q->eof(); q->next())
+            ids << q->fields(0).asString();
+        q->close();
+        return ids;
+    };
+    for (const QString& table : selected + namesakes) {
+        const QString target = QStringLiteral("TEASHOP.") + QuoteIdentifier(table);
+        w->ExecuteSQL(QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (ID NUMBER(5))"));
+        for (const char* id : {"1", "2"})
+            w->ExecuteSQL(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" VALUES (") +
+                          QLatin1String(id) + QLatin1Char(')'));
+    }
+    w->ExecuteSQL(QStringLiteral("COMMIT"));
+    EXPECT_EQ(RunOnTables(QStringLiteral("del"), selected),
+              QStringList{QStringLiteral("コマンドを実行しました。")});
+    EXPECT_TRUE(SelectedNames().isEmpty());
+    w->ExecuteSQL(QStringLiteral("COMMIT"));
+    for (const QString& table : selected)
+        EXPECT_EQ(rows(table), QStringList{QStringLiteral("2")}) << table.toStdString();
+    for (const QString& table : namesakes)
+        EXPECT_EQ(rows(table), (QStringList{QStringLiteral("1"), QStringLiteral("2")}))
+            << table.toStdString();
 }
 
 TEST_F(UserCommandRunTest, WithErrorsIgnoredTheRunGoesOnAndCountsTheFailure)

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSplitter>
 
@@ -354,6 +356,62 @@ TEST_F(SourceEditorTest, ANameTypedAfterTheTemplateEndsTheUnit)
             Text(editor).first().startsWith(GetObjectTypeName(type).prepend("CREATE ") + " TEASHOP.DEV_PKG"))
             << Text(editor).first().toStdString();
         editor->SetModified(false);
+        editor->parentWidget()->close();
+    }
+}
+
+TEST_F(SourceEditorTest, TheNameBoxReplacesTheNameOfAPastedDeclaration)
+{
+    w->ExecuteSQL(QStringLiteral(
+        "CREATE OR REPLACE PACKAGE TEASHOP.DAYPKG IS\n  FUNCTION D RETURN NUMBER;\nEND DAYPKG;"));
+    const struct
+    {
+        int Type;
+        const char* TypeName;
+        QStringList Pasted;
+        const char* Typed;
+        QStringList Expected; // the text after the name box was left
+        const char* Created;
+    } cases[] = {
+        {otPackageBody,
+         "PACKAGE BODY",
+         {"CREATE OR REPLACE PACKAGE BODY TEASHOP.DAYPKG IS", "  FUNCTION D RETURN NUMBER IS", "  BEGIN",
+          "    RETURN 1;", "  END D;", "END DAYPKG;"},
+         "DAYPKG",
+         {"CREATE OR REPLACE PACKAGE BODY TEASHOP.DAYPKG IS", "  FUNCTION D RETURN NUMBER IS", "  BEGIN",
+          "    RETURN 1;", "  END D;", "END DAYPKG;"},
+         "DAYPKG"},
+        {otProcedure,
+         "PROCEDURE",
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.\"day proc\" IS", "BEGIN", "  NULL;", "END \"day proc\";"},
+         "NIGHTPROC",
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.NIGHTPROC IS", "BEGIN", "  NULL;", "END NIGHTPROC;"},
+         "NIGHTPROC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TypeName);
+        w->actNewExecute(c.Type);
+        TfrmSource* editor = ActiveEditor();
+        ASSERT_NE(editor, nullptr);
+        // Pasted over the whole text.
+        QGuiApplication::clipboard()->setText(c.Pasted.join(QLatin1Char('\n')));
+        TqzMemo* memo = editor->fraMemo()->txtSQL();
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Text(editor), c.Pasted);
+        EXPECT_EQ(CompileClick(editor), QStringList{"名前を入力して下さい。"});
+        ASSERT_TRUE(editor->txtName()->hasFocus());
+        QTest::keyClicks(editor->txtName(), QString::fromUtf8(c.Typed));
+        QTest::keyClick(editor->txtName(), Qt::Key_Tab);
+        EXPECT_EQ(Text(editor), c.Expected);
+        EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+        EXPECT_EQ(Status(QString::fromUtf8(c.Created), QString::fromUtf8(c.TypeName)), "VALID");
+        // Nothing was made under a name glued from the two.
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' AND "
+                                       "OBJECT_TYPE = :T AND OBJECT_NAME LIKE :N"),
+                        {QString::fromUtf8(c.TypeName), QString::fromUtf8(c.Typed) + QLatin1Char('%')}),
+                  "1");
         editor->parentWidget()->close();
     }
 }

@@ -154,18 +154,93 @@ TEST(SourceModel, TheHelpPagesNameTheStartsTheProgramWrites)
 TEST(SourceModel, RenamingFollowsTheBoxes)
 {
     QStringList lines = SourceTemplate(otProcedure, "TEASHOP", "P");
-    EXPECT_TRUE(RenameSourceName(lines, otProcedure, "P", "Q"));
+    EXPECT_TRUE(RenameSourceName(lines, otProcedure, "Q"));
     EXPECT_EQ(lines.first(), "CREATE PROCEDURE TEASHOP.Q /* (引数, 引数...) */");
     EXPECT_EQ(lines.last(), "END Q;");
-    EXPECT_TRUE(RenameSourceSchema(lines, "TEASHOP", "it's"));
+    EXPECT_TRUE(RenameSourceSchema(lines, otProcedure, "it's"));
     EXPECT_EQ(lines.first(), "CREATE PROCEDURE \"it's\".Q /* (引数, 引数...) */");
-    // A type has no END line to follow; text without the old name stays as it is.
+    // A type has no END line to follow; text without a declaration stays as it is.
     QStringList type = SourceTemplate(otType, "S", "T");
-    EXPECT_TRUE(RenameSourceName(type, otType, "T", "U"));
+    EXPECT_TRUE(RenameSourceName(type, otType, "U"));
     EXPECT_EQ(type.first(), "CREATE TYPE S.U");
     QStringList other{"BEGIN NULL; END;"};
-    EXPECT_FALSE(RenameSourceName(other, otProcedure, "P", "Q"));
+    EXPECT_FALSE(RenameSourceName(other, otProcedure, "Q"));
     EXPECT_EQ(other, QStringList{"BEGIN NULL; END;"});
+}
+
+// The boxes replace the name and schema a pasted declaration already holds, whatever the
+// boxes said before; they never add to them.
+TEST(SourceModel, TheBoxesReplaceTheNamesOfAPastedDeclaration)
+{
+    const QStringList body{"CREATE OR REPLACE PACKAGE BODY TEASHOP.DAYPKG IS", "  X NUMBER;", "END DAYPKG;"};
+    const QStringList quoted{"create or replace procedure \"Tea\".\"day proc\" -- the END below",
+                             "is begin null; end \"day proc\";"};
+    const QStringList bare{"CREATE PROCEDURE DayProc", "IS", "BEGIN", "  NULL;", "END DAYPROC;"};
+    const QStringList both{"CREATE OR REPLACE PACKAGE TEASHOP.DAYPKG IS",      "END DAYPKG;", "/",
+                           "CREATE OR REPLACE PACKAGE BODY TEASHOP.DAYPKG IS", "END DAYPKG;", "/"};
+    const struct
+    {
+        const char* Title;
+        QStringList Lines;
+        int Type;
+        const char* Name;     // the name box, or nullptr
+        const char* Schema;   // the schema box, or nullptr
+        QStringList Expected; // empty: unchanged
+    } cases[] = {
+        {"the same name", body, otPackageBody, "DAYPKG", nullptr, {}},
+        {"another name",
+         body,
+         otPackageBody,
+         "NIGHTPKG",
+         nullptr,
+         {"CREATE OR REPLACE PACKAGE BODY TEASHOP.NIGHTPKG IS", "  X NUMBER;", "END NIGHTPKG;"}},
+        {"another schema",
+         body,
+         otPackageBody,
+         nullptr,
+         "QSADMIN",
+         {"CREATE OR REPLACE PACKAGE BODY QSADMIN.DAYPKG IS", "  X NUMBER;", "END DAYPKG;"}},
+        {"quoted names", quoted, otProcedure, "day proc", nullptr, {}},
+        {"quoted to bare",
+         quoted,
+         otProcedure,
+         "P2",
+         "TEASHOP",
+         {"create or replace procedure TEASHOP.P2 -- the END below", "is begin null; end P2;"}},
+        {"bare in any case", bare, otProcedure, "DAYPROC", nullptr, {}},
+        {"no schema written",
+         bare,
+         otProcedure,
+         "a\"b",
+         "TEASHOP",
+         {"CREATE PROCEDURE TEASHOP.\"a\"\"b\"", "IS", "BEGIN", "  NULL;", "END \"a\"\"b\";"}},
+        {"the block of the type",
+         both,
+         otPackageBody,
+         "P2",
+         nullptr,
+         {"CREATE OR REPLACE PACKAGE TEASHOP.DAYPKG IS", "END DAYPKG;", "/",
+          "CREATE OR REPLACE PACKAGE BODY TEASHOP.P2 IS", "END P2;", "/"}},
+        {"a name on the next line",
+         {"CREATE PROCEDURE TEASHOP", "  .DAYPROC IS BEGIN NULL; END DAYPROC;"},
+         otProcedure,
+         "P2",
+         "QSADMIN",
+         {"CREATE PROCEDURE QSADMIN", "  .P2 IS BEGIN NULL; END P2;"}},
+        {"no unit of the type", body, otProcedure, "P2", "QSADMIN", {}},
+        {"an emptied box", body, otPackageBody, "", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        QStringList lines = c.Lines;
+        bool changed = false;
+        if (c.Schema)
+            changed = RenameSourceSchema(lines, c.Type, QString::fromUtf8(c.Schema));
+        if (c.Name)
+            changed = RenameSourceName(lines, c.Type, QString::fromUtf8(c.Name)) || changed;
+        EXPECT_EQ(changed, !c.Expected.isEmpty());
+        EXPECT_EQ(lines, c.Expected.isEmpty() ? c.Lines : c.Expected);
+    }
 }
 
 TEST(SourceModel, ATemplateWrittenWithoutANameTakesTheNameAtItsEnd)
@@ -182,11 +257,11 @@ TEST(SourceModel, ATemplateWrittenWithoutANameTakesTheNameAtItsEnd)
                  {otPackageBody, "CREATE PACKAGE BODY TEASHOP.DEV_PKG"}};
     for (const auto& c : cases) {
         QStringList lines = SourceTemplate(c.Type, "TEASHOP", "");
-        EXPECT_TRUE(RenameSourceName(lines, c.Type, "", "DEV_PKG")) << c.Type;
+        EXPECT_TRUE(RenameSourceName(lines, c.Type, "DEV_PKG")) << c.Type;
         EXPECT_EQ(lines.first(), QString::fromUtf8(c.First));
         EXPECT_EQ(lines.last(), "END DEV_PKG;") << c.Type;
         // Renamed again from that name, the end follows.
-        EXPECT_TRUE(RenameSourceName(lines, c.Type, "DEV_PKG", "my pkg"));
+        EXPECT_TRUE(RenameSourceName(lines, c.Type, "my pkg"));
         EXPECT_EQ(lines.last(), "END \"my pkg\";") << c.Type;
     }
 }

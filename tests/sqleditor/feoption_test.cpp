@@ -3,18 +3,22 @@
 #include "editor/editorfountain.h"
 #include "editor/hedtprop.h"
 #include "shell/editorsettings.h"
+#include "shell/usercommandfile.h"
 #include "sqleditor/feoption.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
+#include <QDir>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -49,7 +53,11 @@ protected:
             actions[QString::fromLatin1(name)] = std::make_unique<QAction>(QString::fromLatin1(name));
         actions["actEditFind"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         actions["actEditCopy"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-
+        OpenDialog();
+    }
+    // A new dialog over the set and the commands as they are now.
+    void OpenDialog()
+    {
         dialog = std::make_unique<TfrmEditorOption>(*prop, [this](const QString& name) -> QAction* {
             auto it = actions.find(name);
             return it == actions.end() ? nullptr : it->second.get();
@@ -215,6 +223,48 @@ TEST_F(EditorOptionTest, ADuplicateShortcutIsRefused)
     EXPECT_EQ(Row(QStringLiteral("actEditReplace"))->text(1), QString());
     QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
     EXPECT_TRUE(actions["actEditReplace"]->shortcut().isEmpty());
+}
+
+// A user command's key: refused to every row, and a row that already holds it, as the settings
+// may bring it, shows the clash until it is cleared.
+TEST_F(EditorOptionTest, AUserCommandsKeyIsRefusedAndAClashInTheSettingsIsShown)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const struct Restore
+    {
+        QString Saved = DataDir;
+        ~Restore() { DataDir = Saved; }
+    } restore;
+    DataDir = data.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(UserCommandFolder()));
+    TqzUserCommandData command;
+    command.Name = QStringLiteral("DAILY");
+    command.ShortCut = 0x8000 | 0x74; // Alt+F5
+    command.SQL = QStringLiteral("SELECT 1 FROM DUAL");
+    WriteUserCommandFile(UserCommandPath(command.Name), command);
+    actions["actEditFind"]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F5));
+    OpenDialog();
+    const QString taken = QStringLiteral("同じショートカットが既に存在しています。\r\n（DAILY）");
+
+    QTreeWidgetItem* find = Row(QStringLiteral("actEditFind"));
+    EXPECT_EQ(find->text(1), QStringLiteral("Alt+F5"));
+    EXPECT_EQ(find->toolTip(1), taken);
+    EXPECT_EQ(find->foreground(1).color(), QColor(Qt::red));
+    EXPECT_TRUE(Row(QStringLiteral("actEditCopy"))->toolTip(1).isEmpty());
+    // Cleared, the row no longer clashes.
+    TypeOnRow(QStringLiteral("actEditFind"), Qt::Key_Space);
+    EXPECT_TRUE(find->toolTip(1).isEmpty());
+    EXPECT_NE(find->foreground(1).color(), QColor(Qt::red));
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        TypeOnRow(QStringLiteral("actEditReplace"), Qt::Key_F5, Qt::AltModifier);
+        EXPECT_EQ(prompter.texts(), QStringList{taken});
+    }
+    EXPECT_EQ(Row(QStringLiteral("actEditReplace"))->text(1), QString());
+    QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+    EXPECT_TRUE(actions["actEditReplace"]->shortcut().isEmpty());
+    EXPECT_TRUE(actions["actEditFind"]->shortcut().isEmpty());
 }
 
 TEST_F(EditorOptionTest, OnlyShortcutKeysAreTakenAndSpaceClears)
