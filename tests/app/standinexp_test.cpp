@@ -597,16 +597,12 @@ TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed
 {
     CreateDumpDirectory();
     CreateUser(QStringLiteral("COPY2"));
-    const QList<QByteArray> lines = {
-        "\x03\x03\x69"
-        "EXPORT:V19.00.00",
-        "DTEASHOP",
-        "RUSERS",
-        "CONNECT TEASHOP",
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
         "TABLE \"EVIL_TAB\"",
         "DDL TABLE\tCREATE TABLE \"EVIL_TAB\" (\"ID\" NUMBER)",
-        "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"EVIL_TRG\" BEFORE INSERT ON \"EVIL_TAB\" FOR EACH ROW BEGIN "
-        "EXECUTE IMMEDIATE 'GRANT DBA TO TEAREAD'; END;",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"EVIL_TRG\" BEFORE INSERT ON \"EVIL_TAB\" FOR EACH ROW "
+        "BEGIN EXECUTE IMMEDIATE 'GRANT DBA TO TEAREAD'; END;",
         "COLUMNS\tNID",
         "ROW\t1",
         "ROW\t2",

@@ -24,6 +24,7 @@
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
+#include "transfer/pickerclicks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -524,32 +525,24 @@ TEST_F(TransferWindowTest, TheObjectListsKeepTheirOrderAndTheQuestionNamesWhatIs
     TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
     ASSERT_NE(w, nullptr);
     TqzDualListPicker* picker = w->picker();
-    const auto click = [](QTreeWidget* list, const QString& name) {
-        const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        list->clearSelection();
-        list->scrollToItem(found.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-        ASSERT_TRUE(found.first()->isSelected());
-    };
     const auto press = [picker](const char* name) {
         QWidget* button = picker->tolInsDel()->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     };
     ASSERT_EQ(Captions(picker->lstSelect()), QStringList{"TEASHOP"});
-    click(picker->lstAll(), QStringLiteral("TEAREAD"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEAREAD"));
     press("btnIns");
-    click(picker->lstAll(), QStringLiteral("QSADMIN"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("QSADMIN"));
     press("btnIns");
     EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEASHOP", "TEAREAD", "QSADMIN"}));
     QStringList available = Captions(picker->lstAll());
-    click(picker->lstSelect(), QStringLiteral("TEASHOP"));
+    pickerclicks::ClickEntry(picker->lstSelect(), QStringLiteral("TEASHOP"));
     press("btnDel");
     // What stays stays where it was; what came back is at the end.
     EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEAREAD", "QSADMIN"}));
     EXPECT_EQ(Captions(picker->lstAll()), available << QStringLiteral("TEASHOP"));
-    click(picker->lstAll(), QStringLiteral("TEASHOP"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEASHOP"));
     press("btnIns");
     EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEAREAD", "QSADMIN", "TEASHOP"}));
 

@@ -25,6 +25,7 @@
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
+#include "transfer/pickerclicks.h"
 #include "transfer/schemacopy.h"
 
 #include <QAbstractButton>
@@ -469,15 +470,8 @@ TEST_F(StandInExpImpWindowTest, EachRunsLogPageAndOutcomeAreItsOwn)
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w->rdoMode()->Buttons()->button(emUser), Qt::LeftButton);
     TqzDualListPicker* picker = w->picker();
-    const auto pick = [](TqzListView* list, const QString& name) {
-        const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        list->clearSelection();
-        list->scrollToItem(found.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-    };
     ClickButton(picker->tolInsDel(), "btnDelAll");
-    pick(picker->lstAll(), QStringLiteral("GONE_USER"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("GONE_USER"));
     ClickButton(picker->tolInsDel(), "btnIns");
     Retype(w->findChild<QLineEdit*>(QStringLiteral("txtExpFile")), dumps + QStringLiteral("/RUNS.DMP"));
     // The user is gone by the run: exp warns of it.
@@ -498,9 +492,9 @@ TEST_F(StandInExpImpWindowTest, EachRunsLogPageAndOutcomeAreItsOwn)
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
     ASSERT_EQ(tabs->currentIndex(), 0);
-    pick(picker->lstSelect(), QStringLiteral("GONE_USER"));
+    pickerclicks::ClickEntry(picker->lstSelect(), QStringLiteral("GONE_USER"));
     ClickButton(picker->tolInsDel(), "btnDel");
-    pick(picker->lstAll(), QStringLiteral("TEAREAD"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEAREAD"));
     ClickButton(picker->tolInsDel(), "btnIns");
     ScriptedPrompter prompter(Agree);
     ClickExec(w);

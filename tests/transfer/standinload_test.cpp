@@ -146,6 +146,32 @@ protected:
                 return loader;
         return nullptr;
     }
+    // The window's load page with the control file typed into its box, as a user leaves it.
+    TfrmLoader* OpenLoadPage(const QString& control)
+    {
+        ShowMainWindow();
+        OpenWindow(QStringLiteral("TEASHOP"));
+        TfrmLoader* w = OpenLoader();
+        if (!w)
+            return nullptr;
+        w->pagLoader()->setCurrentIndex(1);
+        auto* controlBox = w->findChild<QLineEdit*>(QStringLiteral("txtControlFile"));
+        QTest::keyClicks(controlBox, control);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(controlBox, &leave);
+        return w;
+    }
+    // Yes to the question, OK to the message.
+    static int Agree(QDialog& d)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    }
+    static void ClickExec(TfrmLoader* w)
+    {
+        auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+        QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
+    }
     // The unloaded table's rows kept aside under another name, and the table emptied.
     void KeepAsideAndEmpty()
     {
@@ -329,25 +355,14 @@ TEST_F(StandInLoadTest, TheLoaderWindowRunsTheStandInOnTheSampleDatabase)
                                 "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' TRAILING NULLCOLS\r\n"
                                 "(ID, NAME, PRICE)\r\n");
     TestEnv::writeFile(files + QStringLiteral("/load me.DAT"), "10,\"煎茶\",3.5\r\n11,bad,x\r\n12\r\n");
-    ShowMainWindow();
-    OpenWindow(QStringLiteral("TEASHOP"));
-    TfrmLoader* w = OpenLoader();
+    TfrmLoader* w = OpenLoadPage(control);
     ASSERT_NE(w, nullptr);
     // The sample database's own sqlldr, beside the program.
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("txtLoader"))->text(), QStringLiteral(QS_SQLLDR));
-    w->pagLoader()->setCurrentIndex(1);
-    auto* controlBox = w->findChild<QLineEdit*>(QStringLiteral("txtControlFile"));
-    QTest::keyClicks(controlBox, control);
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(controlBox, &leave);
     const QString log = w->findChild<QLineEdit*>(QStringLiteral("txtLogFile"))->text();
 
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
-    auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
-    QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
     // One record rejected: sqlldr's warning exit code, a load done in part, with its counts and
     // the bad file that holds the rejected row; no failure of the tool.
     ASSERT_EQ(prompter.texts().size(), 2);
@@ -387,27 +402,16 @@ TEST_F(StandInLoadTest, ALoadStoppedAtItsErrorLimitSaysHowManyRecordsWereNotRead
     for (int id = 24; id < 30; ++id)
         data += QByteArray::number(id) + ",later,2\r\n";
     TestEnv::writeFile(files + QStringLiteral("/stop.DAT"), data);
-    ShowMainWindow();
-    OpenWindow(QStringLiteral("TEASHOP"));
-    TfrmLoader* w = OpenLoader();
+    TfrmLoader* w = OpenLoadPage(control);
     ASSERT_NE(w, nullptr);
-    w->pagLoader()->setCurrentIndex(1);
-    auto* controlBox = w->findChild<QLineEdit*>(QStringLiteral("txtControlFile"));
-    QTest::keyClicks(controlBox, control);
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(controlBox, &leave);
     auto* errors = w->findChild<QLineEdit*>(QStringLiteral("txtErrors"));
     ASSERT_NE(errors, nullptr);
     errors->setFocus();
     errors->selectAll();
     QTest::keyClicks(errors, QStringLiteral("2"));
 
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
-    auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
-    QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
     ASSERT_EQ(prompter.texts().size(), 2);
     const QString said = prompter.texts().at(1);
     EXPECT_TRUE(said.startsWith(QStringLiteral(
