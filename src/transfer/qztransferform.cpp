@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
