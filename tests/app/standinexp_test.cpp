@@ -591,12 +591,13 @@ TEST_F(StandInExport, OwnerQualifiedUnitsZoneRegionsAndInvisibleIndexesComeBackA
 }
 
 // A crafted dump whose trigger stands before its table's rows: the import makes the trigger
-// once the rows are in, so that they never fire it. The lines of a table whose own line is
-// refused are left out, each named.
+// once the rows are in, so that they never fire it, also when the file is cut before its end.
+// The lines of a table whose own line is refused are left out, each named.
 TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed)
 {
     CreateDumpDirectory();
-    CreateUser(QStringLiteral("COPY2"));
+    for (const char* user : {"COPY2", "CUT1", "CUT2"})
+        CreateUser(QString::fromLatin1(user));
     QList<QByteArray> lines = TeashopDumpHead();
     lines += {
         "TABLE \"EVIL_TAB\"",
@@ -620,11 +621,17 @@ TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed
         "EXIT",
     };
     DumpInFolder(QStringLiteral("trigger.dmp"), lines.join('\n') + '\n');
-    for (const auto& [tool, target] : {std::pair{QStringLiteral("imp"), QStringLiteral("COPY1")},
-                                       std::pair{QStringLiteral("impdp"), QStringLiteral("COPY2")}}) {
-        SCOPED_TRACE(tool.toStdString());
-        const ToolRun run = ImportInto(tool, QStringLiteral("trigger.dmp"), target);
+    DumpInFolder(QStringLiteral("trigger_cut.dmp"), lines.mid(0, lines.size() - 1).join('\n') + '\n');
+    for (const auto& [tool, dump, target] :
+         {std::tuple{QStringLiteral("imp"), QStringLiteral("trigger.dmp"), QStringLiteral("COPY1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("trigger.dmp"), QStringLiteral("COPY2")},
+          std::tuple{QStringLiteral("imp"), QStringLiteral("trigger_cut.dmp"), QStringLiteral("CUT1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("trigger_cut.dmp"), QStringLiteral("CUT2")}}) {
+        SCOPED_TRACE(tool.toStdString() + " " + dump.toStdString());
+        const ToolRun run = ImportInto(tool, dump, target);
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        if (dump.contains(QLatin1String("cut")))
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         // The refused table's line, then each line of its block, by number.
         EXPECT_TRUE(run.err.contains(QStringLiteral("  line 13: DDL TABLE"))) << run.err.toStdString();
         for (const char* leftOut :

@@ -269,6 +269,8 @@ public:
         }
         if (!ended) {
             EndedEarly();
+            // The triggers read are made all the same, as they were before the rows were.
+            CreateTriggers();
             return false;
         }
         FinishTable();
