@@ -272,10 +272,11 @@ TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
 }
 
 // Binary columns are unloaded as hexadecimal with fields long enough for it, so that the load
-// puts back the very bytes: zero bytes, bytes that are no UTF-8, a BLOB beyond 255 characters.
+// puts back the very bytes: zero bytes, bytes that are no UTF-8, a BLOB and a LONG RAW beyond
+// 255 characters.
 TEST_F(StandInLoadTest, BinaryValuesLoadBackByteForByte)
 {
-    Exec("CREATE TABLE TEASHOP.BINS (ID NUMBER(5), B BLOB, R RAW(16))");
+    Exec("CREATE TABLE TEASHOP.BINS (ID NUMBER(5), B BLOB, R RAW(16), L LONG RAW)");
     QByteArray all;
     for (int i = 0; i < 3000; ++i)
         all += static_cast<char>(i % 256);
@@ -285,14 +286,15 @@ TEST_F(StandInLoadTest, BinaryValuesLoadBackByteForByte)
         TqzQuery insert;
         insert.setConnection(teashop.get());
         insert.setParamCreate(true);
-        insert.setSQL(QStringLiteral("INSERT INTO TEASHOP.BINS VALUES (:ID, :B, :R)"));
+        insert.setSQL(QStringLiteral("INSERT INTO TEASHOP.BINS VALUES (:ID, :B, :R, :L)"));
         for (int i = 0; i < blobs.size(); ++i) {
             insert.paramByName(QStringLiteral("ID")).setAsInteger(i + 1);
             insert.paramByName(QStringLiteral("B")).setAsBytes(blobs.at(i));
             insert.paramByName(QStringLiteral("R")).setAsBytes(raws.at(i));
+            insert.paramByName(QStringLiteral("L")).setAsBytes(blobs.at(1 - i));
             insert.execSQL();
         }
-        Exec("INSERT INTO TEASHOP.BINS VALUES (3, NULL, NULL)");
+        Exec("INSERT INTO TEASHOP.BINS VALUES (3, NULL, NULL, NULL)");
         Exec("COMMIT");
     }
     const auto bytes = [this] {
@@ -300,16 +302,17 @@ TEST_F(StandInLoadTest, BinaryValuesLoadBackByteForByte)
         query.setConnection(teashop.get());
         query.setParamCreate(false);
         query.setFetchBlobs(true);
-        query.setSQL(QStringLiteral("SELECT B, R FROM TEASHOP.BINS ORDER BY ID"));
+        query.setSQL(QStringLiteral("SELECT B, R, L FROM TEASHOP.BINS ORDER BY ID"));
         query.open();
         QList<QByteArray> out;
         for (; !query.eof(); query.next())
-            out << (query.fields(0).isNull() ? QByteArray("<null>") : query.fields(0).asBytes())
-                << (query.fields(1).isNull() ? QByteArray("<null>") : query.fields(1).asBytes());
+            for (int i = 0; i < query.fieldCount(); ++i)
+                out << (query.fields(i).isNull() ? QByteArray("<null>") : query.fields(i).asBytes());
         return out;
     };
     const QList<QByteArray> before = bytes();
-    ASSERT_EQ(before, QList<QByteArray>({blobs.at(0), raws.at(0), all, raws.at(1), "<null>", "<null>"}));
+    ASSERT_EQ(before, QList<QByteArray>({blobs.at(0), raws.at(0), all, all, raws.at(1), blobs.at(0), "<null>",
+                                         "<null>", "<null>"}));
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     for (const int encoding : {2, 0, 3}) {
         SCOPED_TRACE(encoding);
