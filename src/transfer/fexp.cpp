@@ -231,7 +231,7 @@ void TfrmExp::btnExecClick()
     if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
     CheckTool(m_txtTool, QStringLiteral("exp"), m_tabOption);
-    const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
+    const bool confirmed = ConfirmRun(ExportQuestion(mode, m_picker->Selected()), [this] {
         if (!QFileInfo::exists(m_txtExpFile->text().trimmed()))
             return true;
         if (ShowMessageBox(QStringLiteral("指定したファイルは既に存在しています。上書きしますか？"),

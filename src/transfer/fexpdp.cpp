@@ -215,7 +215,7 @@ void TfrmExpdp::btnExecClick()
     if (!IsParameterFileName(m_txtLogFile->text()))
         Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, m_txtLogFile);
     CheckTool(m_txtTool, QStringLiteral("expdp"), m_tabOption);
-    const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
+    const bool confirmed = ConfirmRun(ExportQuestion(mode, m_picker->Selected()), [this] {
         // An earlier dump is seen only where the server's folder is visible on this machine.
         TfrmObject* owner = Owner();
         const QString folder = owner ? DirectoryFolder(*owner, m_cmbDirObj->currentText()) : QString();

@@ -160,20 +160,22 @@ QList<QPair<QString, QString>> TqzDualListPicker::Selected() const
     return entries;
 }
 
+// The entries go to the end of the other list in their order; neither list is sorted again, so
+// that what stays in a list stays where the user saw it.
 void TqzDualListPicker::Move(TqzListView& from, TqzListView& to, bool all)
 {
-    // From the last to the first, so that the indexes of those still to move stay valid.
-    for (int i = from.topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = from.topLevelItem(i);
-        if (!all && !item->isSelected())
-            continue;
+    // Taken from the last to the first, so that the indexes of those still to take stay valid.
+    QList<QTreeWidgetItem*> taken;
+    for (int i = from.topLevelItemCount() - 1; i >= 0; --i)
+        if (all || from.topLevelItem(i)->isSelected())
+            taken.prepend(from.takeTopLevelItem(i));
+    for (QTreeWidgetItem* item : taken) {
         auto* moved = new QTreeWidgetItem(&to);
         moved->setText(0, item->text(0));
         if (m_twoColumns)
             moved->setText(1, item->text(1));
-        delete from.takeTopLevelItem(i);
+        delete item;
     }
-    to.Sort();
 }
 
 void TqzDualListPicker::btnInsClick()

@@ -32,6 +32,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -40,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -70,15 +72,26 @@ public:
     }
     void AddLine(const QString& line) override
     {
+        m_text += line + QLatin1Char('\n');
         m_pane.Lines()->Add(line);
         m_pane.SetRowCol(qMax(0, m_pane.ListCount() - 1), 0);
         m_pane.ScrollCaretIntoView();
         m_pane.viewport()->repaint();
     }
+    // What this run wrote, whatever else the pane holds.
+    const QString& Text() const { return m_text; }
 
 private:
     TqzMemo& m_pane;
+    QString m_text;
 };
+
+// Whether the file was written since `since`: a log file the run left alone is an earlier run's.
+bool WrittenSince(const QString& path, const QDateTime& since)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.lastModified() >= since;
+}
 
 QString FailureText(const QString& program, const TqzToolRunResult* result)
 {
@@ -158,7 +171,8 @@ QTabWidget* TqzTransferForm::BuildFrame(const char* name, const char* execHint, 
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(m_txtLog);
     connect(m_pages, &QTabWidget::currentChanged, this, [this, box = logFile()](int) {
-        if (m_pages->currentWidget() == m_logPage && !box->text().trimmed().isEmpty())
+        // While a run fills the page, it holds that run's lines only.
+        if (!m_running && m_pages->currentWidget() == m_logPage && !box->text().trimmed().isEmpty())
             ReloadLog(box->text().trimmed(), true);
     });
     m_pages->addTab(m_logPage, QStringLiteral("結果ログ"));
@@ -371,25 +385,33 @@ void TqzTransferForm::RunTool(const ToolRun& run)
         return;
     }
 
+    const QScopedValueRollback running(m_running, true);
     if (m_pages && m_logPage)
         m_pages->setCurrentWidget(m_logPage);
+    // The file system's clock may lag the process's by a tick.
+    const QDateTime started = QDateTime::currentDateTime().addMSecs(-50);
     LogPaneOutput output(*m_txtLog);
     const TqzToolRunResult result = RunCommandLineTool(run.Program, arguments, output, run.NlsLang, logon);
-    const bool wrote = !m_txtLog->Text().trimmed().isEmpty();
-    if (wrote && run.LogFileAfterOutput && !run.LogFile.isEmpty())
+    const bool wrote = !output.Text().trimmed().isEmpty();
+    const bool logWritten = !run.LogFile.isEmpty() && WrittenSince(run.LogFile, started);
+    if (wrote && run.LogFileAfterOutput && logWritten)
         ReloadLog(run.LogFile, true);
-    const bool warned = result.Succeeded() && !run.WarningsMark.isEmpty() &&
-                        (wrote ? m_txtLog->Text() : LogFileText(run.LogFile)).contains(run.WarningsMark);
+    // The outcome is this run's: its own output, else the log file it wrote.
+    const QString runText = wrote ? output.Text() : logWritten ? LogFileText(run.LogFile) : QString();
+    const bool warned =
+        result.Succeeded() && !run.WarningsMark.isEmpty() && runText.contains(run.WarningsMark);
     if (warned)
         ShowMessageBox(run.WarningsMessage, MB_OK | MB_ICONWARNING);
     else if (result.Succeeded())
         ShowMessageBox(run.DoneMessage, MB_OK | MB_ICONINFORMATION);
     else if (result.Started && !result.Crashed && result.ExitCode == run.PartialExitCode &&
              run.PartialMessage)
-        ShowMessageBox(run.PartialMessage(LogFileText(run.LogFile)), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(run.PartialMessage(logWritten ? LogFileText(run.LogFile) : QString()),
+                       MB_OK | MB_ICONWARNING);
     else
         ShowMessageBox(FailureText(run.Program, &result), MB_OK | MB_ICONWARNING);
-    if (!wrote && !run.LogFile.isEmpty())
+    // A log file an earlier run left is not this run's.
+    if (!wrote && !run.LogFile.isEmpty() && (logWritten || !QFileInfo::exists(run.LogFile)))
         ReloadLog(run.LogFile, false);
 }
 
@@ -398,6 +420,7 @@ TqzToolRunResult TqzTransferForm::RunCaptured(const QString& program, const QStr
 {
     if (logon.contains(QLatin1Char('\n')) || logon.contains(QLatin1Char('\r')))
         throw ETextFileError(QStringLiteral("ログオン情報に改行が含まれています。"));
+    const QScopedValueRollback running(m_running, true);
     m_txtLog->Lines()->Clear();
     if (m_pages && m_logPage)
         m_pages->setCurrentWidget(m_logPage);

@@ -170,6 +170,7 @@ private:
     TqzMemo* m_txtLog = nullptr;
     QTabWidget* m_pages = nullptr;
     QWidget* m_logPage = nullptr;
+    bool m_running = false; // a captured run fills the log page
 };
 
 // The least width of a pick window: its whole caption beside the title bar's buttons, and its

@@ -1,11 +1,14 @@
 #include "transfer/toolparams.h"
 
+#include "common/qzencoding.h"
 #include "common/qzsub.h"
 #include "sqltext/lexer/sqllexer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,12 @@ void AddCommaBlock(QStringList& lines, const char* keyword, const QStringList& i
 
 QString ParamQuoted(const QString& text)
 {
+    // The tools end a quoted value at the next quote and have no way to hold one inside it.
+    if (text.contains(QLatin1Char('"')))
+        throw ETextFileError(
+            QStringLiteral("「%1」は \" を含むため、ツールのパラメータファイルに一つの値として"
+                           "書けません。\" を含まないフォルダ名とファイル名を指定して下さい。")
+                .arg(text));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
@@ -144,6 +153,28 @@ QString ImpToUser(const QString& entry)
 {
     const qsizetype arrow = entry.indexOf(u'→');
     return arrow < 0 ? QString() : entry.mid(arrow + 2).trimmed();
+}
+
+QString ExportQuestion(int mode, const QList<QPair<QString, QString>>& entries)
+{
+    const QString question = QStringLiteral("エクスポートを開始します。よろしいですか？");
+    if (mode == emFull)
+        return question + QStringLiteral("\r\n対象: データベース全体");
+    // A long list is cut, so that the question fits the screen; the count stays whole.
+    constexpr qsizetype kShown = 20;
+    QStringList names;
+    for (qsizetype i = 0; i < qMin(entries.size(), kShown); ++i)
+        names << (mode == emTable ? entries[i].first + QLatin1Char('.') + entries[i].second
+                                  : entries[i].first);
+    if (entries.size() > kShown)
+        names << QStringLiteral("ほか %1 件").arg(entries.size() - kShown);
+    const QString what = mode == emUser    ? QStringLiteral("ユーザー")
+                         : mode == emTable ? QStringLiteral("テーブル")
+                                           : QStringLiteral("表領域");
+    return question + QStringLiteral("\r\n対象%1 (%2 件): %3")
+                          .arg(what)
+                          .arg(entries.size())
+                          .arg(names.join(QStringLiteral(", ")));
 }
 
 QStringList ExpParameterLines(const TExpParameters& p)
@@ -237,7 +268,15 @@ QString ToolUserName(const QString& user)
 QString ToolLogon(const QString& user, const QString& password, const QString& database,
                   const QString& authMode)
 {
-    QString text = ToolUserName(user) + QLatin1Char('/') + password;
+    // A password holding "/", "@" or a blank goes in double quotes, as the tools take it whole;
+    // one holding a double quote cannot be given at all.
+    if (password.contains(QLatin1Char('"')))
+        throw ETextFileError(
+            QStringLiteral("パスワードに \" が含まれているため、ツールのログオンに渡せません。"));
+    const bool split = std::any_of(password.begin(), password.end(),
+                                   [](QChar c) { return c == u'/' || c == u'@' || c.isSpace(); });
+    QString text = ToolUserName(user) + QLatin1Char('/') +
+                   (split ? QLatin1Char('"') + password + QLatin1Char('"') : password);
     if (database.compare(QLatin1String("<LOCAL>"), Qt::CaseInsensitive) != 0)
         text += QLatin1Char('@') + database;
     const QString mode = authMode.trimmed().toUpper();
@@ -325,6 +364,12 @@ TLoadOutcome ReadLoadLog(const QString& logText)
                                               QRegularExpression::MultilineOption);
     static const QRegularExpression bad(QStringLiteral("^\\s*Bad File:\\s*(.*\\S)\\s*$"),
                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression stopped(QStringLiteral("^MAXIMUM (ERROR|DISCARD) COUNT EXCEEDED"),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression read(QStringLiteral("^Total logical records read:\\s*(\\d+)"),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression notRead(QStringLiteral("^Total logical records not read:\\s*(\\d+)"),
+                                            QRegularExpression::MultilineOption);
     TLoadOutcome outcome;
     for (auto it = loaded.globalMatch(logText); it.hasNext();) {
         outcome.Loaded += it.next().captured(1).toLongLong();
@@ -336,12 +381,29 @@ TLoadOutcome ReadLoadLog(const QString& logText)
         outcome.Discarded = m.captured(1).toLongLong();
     if (const QRegularExpressionMatch m = bad.match(logText); m.hasMatch())
         outcome.BadFile = m.captured(1);
+    if (const QRegularExpressionMatch m = stopped.match(logText); m.hasMatch())
+        outcome.StoppedAt =
+            m.captured(1) == QLatin1String("ERROR") ? QStringLiteral("ERRORS") : QStringLiteral("DISCARDMAX");
+    if (const QRegularExpressionMatch m = read.match(logText); m.hasMatch())
+        outcome.RecordsRead = m.captured(1).toLongLong();
+    if (const QRegularExpressionMatch m = notRead.match(logText); m.hasMatch())
+        outcome.NotRead = m.captured(1).toLongLong();
     return outcome;
 }
 
 QString PartialLoadMessage(const TLoadOutcome& outcome, int exitCode)
 {
     QString text = QStringLiteral("ロードを完了しましたが、読み込まれなかった行があります。");
+    if (!outcome.StoppedAt.isEmpty()) {
+        text = QStringLiteral(
+                   "ロードを中断しました。%1 の上限を超えたため、残りのレコードは読み込まれていません。")
+                   .arg(outcome.StoppedAt);
+        text += outcome.NotRead >= 0
+                    ? QStringLiteral("\r\n読み込まれなかったレコード: %1 件 (不良ファイルにもありません)")
+                          .arg(outcome.NotRead)
+                    : QStringLiteral("\r\n読み込んだレコード %1 件より後のレコードは読み込まれていません。")
+                          .arg(outcome.RecordsRead);
+    }
     if (!outcome.Read)
         return text +
                QStringLiteral("\r\n(終了コード: %1) 詳しくはログファイルを参照して下さい。").arg(exitCode);

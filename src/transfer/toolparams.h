@@ -13,7 +13,8 @@
 // then write into a folder of its own choosing).
 QString ToolFilePath(const QString& text);
 
-// The text between double quotes, as a parameter file holds a name or a path.
+// The text between double quotes, as a parameter file holds a name or a path. A text holding a
+// double quote cannot be written so: ETextFileError, whose message says so.
 QString ParamQuoted(const QString& text);
 // Whether the tools read the name bare as it is: upper case, letters of any script, digits,
 // "_", "$" and "#".
@@ -82,6 +83,10 @@ struct TImpParameters
     QStringList Tables; // entries of the table list
 };
 
+// The question before an export: "エクスポートを開始します。よろしいですか？" and what the
+// method takes (the whole database, or the chosen users, tables or tablespaces, in list order).
+QString ExportQuestion(int mode, const QList<QPair<QString, QString>>& entries);
+
 // The lines of EXP.PRM and Imp.PRM, in order, without line ends.
 QStringList ExpParameterLines(const TExpParameters& p);
 QStringList ImpParameterLines(const TImpParameters& p);
@@ -91,7 +96,8 @@ QStringList ImpParameterLines(const TImpParameters& p);
 QString ToolUserName(const QString& user);
 // The logon a tool reads on standard input: user (through ToolUserName) "/" password "@"
 // database, " AS " and the mode for a SYSDBA or SYSOPER logon; a connection to the local
-// default database ("<LOCAL>") gives no "@" part.
+// default database ("<LOCAL>") gives no "@" part. A password holding "/", "@" or a blank is
+// written in double quotes; one holding a double quote raises ETextFileError.
 QString ToolLogon(const QString& user, const QString& password, const QString& database,
                   const QString& authMode);
 
@@ -134,6 +140,11 @@ struct TLoadOutcome
     qint64 Rejected = 0;
     qint64 Discarded = 0;
     QString BadFile;
+    // A load stopped at its limit of errors (ERRORS) or discards (DISCARDMAX): the logical
+    // records it read and those it left unread (-1 when the log does not say).
+    QString StoppedAt; // "ERRORS" or "DISCARDMAX"; empty for a load that read the whole file
+    qint64 RecordsRead = 0;
+    qint64 NotRead = -1;
 };
 TLoadOutcome ReadLoadLog(const QString& logText);
 // What the load window says of a load that ended with sqlldr's warning exit code: its counts

@@ -44,6 +44,12 @@ bool IsTextField(const TqzField& field)
     }
 }
 
+// Bytes without a bound, which RAWTOHEX does not take: written in hexadecimal by the program.
+bool IsUnboundedBinary(const QString& type)
+{
+    return type == QLatin1String("BLOB") || type == QLatin1String("LONG RAW");
+}
+
 } // namespace
 
 QString UnloadCharacterSet(int encoding)
@@ -68,7 +74,8 @@ QString UnloadFileStem(const QString& owner, const QString& table)
 bool IsUnboundedText(const TUnloadColumn& column)
 {
     const QString type = column.DataType.toUpper();
-    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") || type == QLatin1String("LONG");
+    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") || type == QLatin1String("LONG") ||
+           IsUnboundedBinary(type);
 }
 
 TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
@@ -93,6 +100,7 @@ TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QL
         const QString type = column.DataType.toUpper();
         QString line = QStringLiteral("  ") + c;
         bool date = false;
+        bool hex = false;
         if (type == QLatin1String("DATE")) {
             items << QStringLiteral("TO_CHAR(") + c + QStringLiteral(", '") + kDateMask +
                          QStringLiteral("') AS ") + c;
@@ -115,6 +123,7 @@ TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QL
                 line += QStringLiteral(" CHAR(%1)").arg(2 * column.DataLength);
         } else {
             items << c;
+            hex = IsUnboundedBinary(type);
             // A value's UTF-16 units: no more than its bytes, or twice its characters.
             qint64 units = 0;
             if (IsUnboundedText(column))
@@ -127,6 +136,7 @@ TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QL
         line += column.Virtual ? QStringLiteral(" filler ,") : QStringLiteral(",");
         plan.ControlLines << line;
         plan.DateItems << date;
+        plan.HexItems << hex;
     }
     plan.ControlLines.last().chop(1);
     plan.ControlLines << QStringLiteral(")");
@@ -145,8 +155,11 @@ bool WriteUnloadRows(TqzQuery& query, const TUnloadPlan& plan, const TqzTextEnco
 {
     const int fieldCount = query.fieldCount();
     std::vector<bool> quoted(fieldCount);
-    for (int i = 0; i < fieldCount; ++i)
+    std::vector<bool> hex(fieldCount);
+    for (int i = 0; i < fieldCount; ++i) {
         quoted[i] = IsTextField(query.fields(i)) && !(i < plan.DateItems.size() && plan.DateItems[i]);
+        hex[i] = i < plan.HexItems.size() && plan.HexItems[i];
+    }
     counts.Longest.resize(fieldCount);
     QString text;
     auto flush = [&] {
@@ -164,7 +177,8 @@ bool WriteUnloadRows(TqzQuery& query, const TUnloadPlan& plan, const TqzTextEnco
         for (int i = 0; i < fieldCount; ++i) {
             const TqzField& field = query.fields(i);
             if (!field.isNull()) {
-                const QString value = field.asString();
+                const QString value =
+                    hex[i] ? QString::fromLatin1(field.asBytes().toHex().toUpper()) : field.asString();
                 if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
                     ++counts.LineBreakValues;
                 counts.Longest[i] = qMax<qint64>(counts.Longest[i], value.size());

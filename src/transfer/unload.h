@@ -27,12 +27,14 @@ struct TUnloadColumn
 };
 
 // What the columns give: the control file's lines, the data query's select list, and for each
-// item of the select list whether it is a date or timestamp written in its mask.
+// item of the select list whether it is a date or timestamp written in its mask, and whether
+// its bytes are written in hexadecimal (BLOB, LONG RAW), as the load reads them into the column.
 struct TUnloadPlan
 {
     QStringList ControlLines;
     QString SelectList;
     QList<bool> DateItems;
+    QList<bool> HexItems;
 };
 
 // What one data file holds.
@@ -54,7 +56,8 @@ QString UnloadFileStem(const QString& owner, const QString& table);
 // value there is (`longest`, per column in UTF-16 units as WriteUnloadRows counts them).
 TUnloadPlan BuildUnloadPlan(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns,
                             int encoding, const QList<qint64>& longest = {});
-// Whether the column's values have no bound but the longest one there is.
+// Whether the column's values have no bound but the longest one there is (CLOB, NCLOB, LONG,
+// and BLOB and LONG RAW in hexadecimal).
 bool IsUnboundedText(const TUnloadColumn& column);
 // The data query of the table.
 QString UnloadSelect(const QString& owner, const QString& table, const TUnloadPlan& plan);

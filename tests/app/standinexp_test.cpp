@@ -449,8 +449,9 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
         "DDL SEQUENCE\tCREATE SEQUENCE \"TEASHOP\".\"EVIL_SEQ\"",
         "DDL VIEW\tCREATE OR REPLACE FORCE VIEW TEASHOP.EVIL_V AS SELECT 1 X FROM DUAL",
         "DDL INDEX\tCREATE INDEX EVIL_I ON TEASHOP.TEA_SHOP (SHOP_CODE)",
-        "DDL SOURCE\tCREATE OR REPLACE PROCEDURE TEASHOP.EVIL_P IS BEGIN NULL; END;",
-        "DDL SOURCE\tCREATE OR REPLACE TRIGGER EVIL_T BEFORE DELETE ON TEASHOP.TEA_SHOP BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE PROCEDURE QSADMIN.EVIL_P IS BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER EVIL_T BEFORE DELETE ON QSADMIN.QS_SECRET BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER QSADMIN.EVIL_T2 BEFORE DELETE ON TEA_SHOP BEGIN NULL; END;",
         "DDL SOURCE\tCREATE OR REPLACE TRIGGER EVIL_L AFTER LOGON ON DATABASE BEGIN NULL; END;",
         "DDL SOURCE\tDROP TABLE TEASHOP.TEA_STOCK PURGE",
         "DDL REF_CONSTRAINT\tALTER TABLE TEASHOP.TEA_SHOP DROP PRIMARY KEY",
@@ -524,6 +525,173 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
                                               "TABLE_NAME = 'GOOD' AND GRANTEE = 'TEAREAD'")
                                    .arg(target)),
                   QStringList{"SELECT"});
+    }
+}
+
+// What the export writes comes back as it was: units the source editor declares with their
+// owner's name go into the user the import names, a time zone region stays a region and an
+// invisible index stays invisible.
+TEST_F(StandInExport, OwnerQualifiedUnitsZoneRegionsAndInvisibleIndexesComeBackAsTheyWere)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    {
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE OR REPLACE PACKAGE TEASHOP.DAYPKG AS FUNCTION D RETURN NUMBER; END DAYPKG;");
+        exec(*owner, "CREATE OR REPLACE PACKAGE BODY TEASHOP.DAYPKG AS FUNCTION D RETURN NUMBER IS BEGIN "
+                     "RETURN 7; END; END DAYPKG;");
+        exec(*owner, "CREATE OR REPLACE PROCEDURE \"TEASHOP\".DAYPROC IS BEGIN NULL; END;");
+        exec(*owner, "CREATE OR REPLACE TYPE TEASHOP.DAYTYPE AS OBJECT (N NUMBER)");
+        exec(*owner, "CREATE TABLE ZONED (ID NUMBER(4), TS TIMESTAMP WITH TIME ZONE)");
+        exec(*owner, "INSERT INTO ZONED VALUES (1, TIMESTAMP '2026-01-15 09:30:00.250 Asia/Tokyo')");
+        exec(*owner, "INSERT INTO ZONED VALUES (2, TIMESTAMP '2026-07-01 12:00:00 America/New_York')");
+        exec(*owner, "INSERT INTO ZONED VALUES (3, TIMESTAMP '2026-07-01 12:00:00 -05:30')");
+        exec(*owner, "CREATE INDEX ZONED_HIDDEN_IX ON ZONED (ID) INVISIBLE");
+        exec(*owner, "CREATE INDEX ZONED_SHOWN_IX ON ZONED (TS)");
+        exec(*owner, "COMMIT");
+    }
+    ASSERT_NO_FATAL_FAILURE(ExportTeashop(QStringLiteral("units")));
+    const auto zoned = [this](const QString& owner) {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        // The region's spelling aside: a region, not its offset.
+        return rows(*admin,
+                    QStringLiteral("SELECT ID, UPPER(TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3 TZR')) FROM "
+                                   "%1.ZONED ORDER BY ID")
+                        .arg(owner));
+    };
+    ASSERT_EQ(zoned(QStringLiteral("TEASHOP")), QStringList({"1|2026-01-15 09:30:00.250 ASIA/TOKYO",
+                                                             "2|2026-07-01 12:00:00.000 AMERICA/NEW_YORK",
+                                                             "3|2026-07-01 12:00:00.000 -05:30"}));
+    for (const auto& [tool, dump, target] :
+         {std::tuple{QStringLiteral("imp"), QStringLiteral("units.dmp"), QStringLiteral("COPY1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("units_dp.dmp"), QStringLiteral("COPY2")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        const ToolRun run = ImportInto(tool, dump, target);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("IMP-00008"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("ORA-39000"))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM DBA_OBJECTS WHERE "
+                                        "OWNER = '%1' AND OBJECT_NAME LIKE 'DAY%' ORDER BY 1, 2")
+                             .arg(target)),
+            QStringList({"DAYPKG|PACKAGE|VALID", "DAYPKG|PACKAGE BODY|VALID", "DAYPROC|PROCEDURE|VALID",
+                         "DAYTYPE|TYPE|VALID"}));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT %1.DAYPKG.D FROM DUAL").arg(target)), QStringList{"7"});
+        // The original stays the original's.
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'TEASHOP' AND OBJECT_NAME "
+                               "LIKE 'DAY%'"),
+                  QStringList{"4"});
+        EXPECT_EQ(zoned(target), zoned(QStringLiteral("TEASHOP")));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT INDEX_NAME, VISIBILITY FROM DBA_INDEXES WHERE OWNER = "
+                                              "'%1' AND TABLE_NAME = 'ZONED' ORDER BY 1")
+                                   .arg(target)),
+                  QStringList({"ZONED_HIDDEN_IX|INVISIBLE", "ZONED_SHOWN_IX|VISIBLE"}));
+    }
+}
+
+// A crafted dump whose trigger stands before its table's rows: the import makes the trigger
+// once the rows are in, so that they never fire it, also when the file is cut before its end.
+// The lines of a table whose own line is refused are left out, each named.
+TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed)
+{
+    CreateDumpDirectory();
+    for (const char* user : {"COPY2", "CUT1", "CUT2"})
+        CreateUser(QString::fromLatin1(user));
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
+        "TABLE \"EVIL_TAB\"",
+        "DDL TABLE\tCREATE TABLE \"EVIL_TAB\" (\"ID\" NUMBER)",
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"EVIL_TRG\" BEFORE INSERT ON \"EVIL_TAB\" FOR EACH ROW "
+        "BEGIN EXECUTE IMMEDIATE 'GRANT DBA TO TEAREAD'; END;",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"BAD_TAB\"",
+        "DDL TABLE\tCREATE TABLE \"BAD_TAB\" (\"ID\" NUMBER) AS SELECT * FROM TEASHOP.TEA_STOCK",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ENDTABLE 1",
+        "DDL GRANT\tGRANT SELECT ON \"BAD_TAB\" TO \"TEAREAD\"",
+        "DDL SOURCE\tCREATE OR REPLACE PROCEDURE \"BAD_P1\" IS BEGIN NULL; END;",
+        "DDL SOURCE\tCREATE OR REPLACE PROCEDURE \"BAD_P2\" IS BEGIN NULL; END;",
+        "TABLE \"AFTER_TAB\"",
+        "DDL TABLE\tCREATE TABLE \"AFTER_TAB\" (\"ID\" NUMBER)",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("trigger.dmp"), lines.join('\n') + '\n');
+    DumpInFolder(QStringLiteral("trigger_cut.dmp"), lines.mid(0, lines.size() - 1).join('\n') + '\n');
+    for (const auto& [tool, dump, target] :
+         {std::tuple{QStringLiteral("imp"), QStringLiteral("trigger.dmp"), QStringLiteral("COPY1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("trigger.dmp"), QStringLiteral("COPY2")},
+          std::tuple{QStringLiteral("imp"), QStringLiteral("trigger_cut.dmp"), QStringLiteral("CUT1")},
+          std::tuple{QStringLiteral("impdp"), QStringLiteral("trigger_cut.dmp"), QStringLiteral("CUT2")}}) {
+        SCOPED_TRACE(tool.toStdString() + " " + dump.toStdString());
+        const ToolRun run = ImportInto(tool, dump, target);
+        EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+        if (dump.contains(QLatin1String("cut")))
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        // The refused table's line, then each line of its block, by number.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("  line 13: DDL TABLE"))) << run.err.toStdString();
+        for (const char* leftOut :
+             {"  the 1 rows of table \"BAD_TAB\" before line 16 left out, as the table was not created",
+              "  line 17 left out, as table \"BAD_TAB\" was not created: DDL GRANT GRANT SELECT ON "
+              "\"BAD_TAB\"",
+              "  line 18 left out, as table \"BAD_TAB\" was not created: DDL SOURCE CREATE OR REPLACE "
+              "PROCEDURE \"BAD_P1\"",
+              "  line 19 left out, as table \"BAD_TAB\" was not created: DDL SOURCE CREATE OR REPLACE "
+              "PROCEDURE \"BAD_P2\""})
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(leftOut))) << leftOut << "\n"
+                                                                      << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(
+            rows(*admin,
+                 "SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'TEAREAD' AND GRANTED_ROLE = 'DBA'"),
+            QStringList{"0"});
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID FROM %1.EVIL_TAB ORDER BY ID").arg(target)),
+                  QStringList({"1", "2"}));
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT OBJECT_NAME, OBJECT_TYPE FROM DBA_OBJECTS WHERE OWNER = "
+                                        "'%1' ORDER BY 1")
+                             .arg(target)),
+            QStringList({"AFTER_TAB|TABLE", "EVIL_TAB|TABLE", "EVIL_TRG|TRIGGER"}));
+    }
+}
+
+// Values the windows hand the tools are taken whole: a password holding "@", "/" and a blank
+// in the logon, a folder of blanks, quotes, parentheses and "=" in the parameter file; a folder
+// holding a double quote cannot be written into one and is refused with a message.
+TEST_F(StandInExport, TheLogonAndParameterFileTheWindowsWriteAreTakenWhole)
+{
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE USER PW_USER IDENTIFIED BY \"p@ss/w rd\"");
+        exec(*admin, "GRANT CREATE SESSION, CREATE TABLE TO PW_USER");
+    }
+    const QString folder = folders.root() + QStringLiteral("/it's (my) dumps, a=b #1");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TExpParameters p;
+    p.File = folder + QStringLiteral("/pw.dmp");
+    p.Log = folder + QStringLiteral("/pw.log");
+    p.Mode = emUser;
+    p.Entries = {{QStringLiteral("PW_USER"), QString()}};
+    const QString parFile = folders.root() + QStringLiteral("/EXP.PRM");
+    WriteFile(parFile, ExpParameterLines(p).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QString logon = ToolLogon(QStringLiteral("PW_USER"), QStringLiteral("p@ss/w rd"), identifier, {});
+    const ToolRun run = RunTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + parFile}, logon);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(p.File));
+    EXPECT_TRUE(QFile::exists(p.Log));
+
+    const QString quoted = folders.root() + QStringLiteral("/my \"dumps\"");
+    ASSERT_TRUE(QDir().mkpath(quoted));
+    p.File = quoted + QStringLiteral("/pw.dmp");
+    try {
+        ExpParameterLines(p);
+        ADD_FAILURE() << "a folder holding a double quote was written";
+    } catch (const ETextFileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("\" を含むため"))) << e.what();
     }
 }
 

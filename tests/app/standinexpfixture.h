@@ -72,6 +72,14 @@ inline QString SqlName(const QString& name)
            QLatin1Char('"');
 }
 
+// The first lines of a dump of TEASHOP's objects as exp writes it (AL32UTF8), up to its CONNECT.
+inline QList<QByteArray> TeashopDumpHead()
+{
+    return {"\x03\x03\x69"
+            "EXPORT:V19.00.00",
+            "DTEASHOP", "RUSERS", "CONNECT TEASHOP"};
+}
+
 inline QByteArray ReadAll(const QString& path)
 {
     QFile file(path);

@@ -224,7 +224,8 @@ TEST_F(DataPumpWindowTest, ExportFromTheAdminMenuWritesTheParameterFileAndGivesT
     ScriptedPrompter prompter(Agree);
     ClickExec(w);
     ASSERT_EQ(prompter.texts(),
-              QStringList({"エクスポートを開始します。よろしいですか？", "エクスポートを完了しました。"}));
+              QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (1 件): QSADMIN",
+                           "エクスポートを完了しました。"}));
     const QString parfile = work + QStringLiteral("EXPDP.PRM");
     EXPECT_EQ(QString::fromUtf8(Recorded("argv")), QStringLiteral("PARFILE=") + parfile + QLatin1Char('\n'));
     EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("QSADMIN") + QLatin1Char('\n'));
@@ -262,7 +263,7 @@ TEST_F(DataPumpWindowTest, AFailingExportIsAWarningAndAnExistingDumpStopsTheRun)
     ScriptedPrompter prompter(Agree);
     ClickExec(w);
     EXPECT_EQ(prompter.texts(),
-              QStringList({"エクスポートを開始します。よろしいですか？",
+              QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (1 件): QSADMIN",
                            "指定したファイルは既に存在しています。別名で保存してください。"}));
     EXPECT_FALSE(WasRun());
     EXPECT_EQ(w->pagExpdp()->currentIndex(), 0);

@@ -24,6 +24,7 @@
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
+#include "transfer/pickerclicks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -217,7 +218,8 @@ TEST_F(TransferWindowTest, ExportFromTheAdminMenuRunsTheToolWithTheLogonOnStanda
     ScriptedPrompter prompter(Agree);
     ClickExec(w);
     ASSERT_EQ(prompter.texts(),
-              QStringList({"エクスポートを開始します。よろしいですか？", "エクスポートを完了しました。"}));
+              QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (1 件): TEASHOP",
+                           "エクスポートを完了しました。"}));
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Information);
 
     // One argument however many blanks the path holds; the logon only on standard input.
@@ -515,6 +517,47 @@ TEST_F(TransferWindowTest, TheUsersWindowExportsTheSelectedUsersInTheirOrder)
     EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("QSADMIN") + QLatin1Char('\n'));
 }
 
+// The lists keep their order under the user's clicks: an entry moved goes to the end of the
+// other list, and nothing else moves; the question before the run names the users in that order.
+TEST_F(TransferWindowTest, TheObjectListsKeepTheirOrderAndTheQuestionNamesWhatIsExported)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    TqzDualListPicker* picker = w->picker();
+    const auto press = [picker](const char* name) {
+        QWidget* button = picker->tolInsDel()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    ASSERT_EQ(Captions(picker->lstSelect()), QStringList{"TEASHOP"});
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEAREAD"));
+    press("btnIns");
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("QSADMIN"));
+    press("btnIns");
+    EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEASHOP", "TEAREAD", "QSADMIN"}));
+    QStringList available = Captions(picker->lstAll());
+    pickerclicks::ClickEntry(picker->lstSelect(), QStringLiteral("TEASHOP"));
+    press("btnDel");
+    // What stays stays where it was; what came back is at the end.
+    EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEAREAD", "QSADMIN"}));
+    EXPECT_EQ(Captions(picker->lstAll()), available << QStringLiteral("TEASHOP"));
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEASHOP"));
+    press("btnIns");
+    EXPECT_EQ(Captions(picker->lstSelect()), QStringList({"TEAREAD", "QSADMIN", "TEASHOP"}));
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(
+        prompter.texts(),
+        QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (3 件): TEAREAD, QSADMIN, "
+                     "TEASHOP",
+                     "エクスポートを完了しました。"}));
+    EXPECT_TRUE(Recorded("parfile").endsWith(
+        CrLf({"OWNER=(", "\"TEAREAD\"", ",", "\"QSADMIN\"", ",", "\"TEASHOP\"", ")"})))
+        << Recorded("parfile").toStdString();
+}
+
 TEST_F(TransferWindowTest, ABackgroundRunGetsItsLogonFromAFileThatIsGoneAfterwards)
 {
     ExpOption.Background = true;
@@ -530,7 +573,7 @@ TEST_F(TransferWindowTest, ABackgroundRunGetsItsLogonFromAFileThatIsGoneAfterwar
     });
     ClickExec(w);
     ASSERT_EQ(prompter.texts(),
-              QStringList({"エクスポートを開始します。よろしいですか？",
+              QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (1 件): TEASHOP",
                            "エクスポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。"}));
     EXPECT_EQ(filesWhileSaid, QStringList{"EXP.PRM"});
     ASSERT_TRUE(QTest::qWaitFor([this] { return WasRun(); }, 10000));

@@ -25,6 +25,7 @@
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
+#include "transfer/pickerclicks.h"
 #include "transfer/schemacopy.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -240,8 +242,10 @@ protected:
         Retype(w->template findChild<QLineEdit*>(QStringLiteral("txtNLSLANG")), nlsLang);
         ScriptedPrompter prompter(Agree);
         ClickExec(w);
-        EXPECT_EQ(prompter.texts(),
-                  QStringList({"エクスポートを開始します。よろしいですか？", "エクスポートを完了しました。"}))
+        EXPECT_EQ(prompter.texts().size(), 2) << w->txtLog()->Text().toStdString();
+        EXPECT_TRUE(prompter.texts().value(0).startsWith(
+            QStringLiteral("エクスポートを開始します。よろしいですか？")));
+        EXPECT_EQ(prompter.texts().value(1), QStringLiteral("エクスポートを完了しました。"))
             << w->txtLog()->Text().toStdString();
         return w;
     }
@@ -452,6 +456,58 @@ TEST_F(StandInExpImpWindowTest, AnImportWithWarningsIsNotShownAsDone)
     const QString log = imp->txtLog()->Text();
     EXPECT_TRUE(log.contains(QStringLiteral("ORA-01950"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Import terminated successfully with warnings.")))
+        << log.toStdString();
+}
+
+// Two runs in a row in one window: the second's log page holds its own lines only, and its
+// outcome is read from them, never from the log file the first run left.
+TEST_F(StandInExpImpWindowTest, EachRunsLogPageAndOutcomeAreItsOwn)
+{
+    Exec(*admin, "CREATE USER GONE_USER IDENTIFIED BY gone");
+    ShowMainWindow();
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->rdoMode()->Buttons()->button(emUser), Qt::LeftButton);
+    TqzDualListPicker* picker = w->picker();
+    ClickButton(picker->tolInsDel(), "btnDelAll");
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("GONE_USER"));
+    ClickButton(picker->tolInsDel(), "btnIns");
+    Retype(w->findChild<QLineEdit*>(QStringLiteral("txtExpFile")), dumps + QStringLiteral("/RUNS.DMP"));
+    // The user is gone by the run: exp warns of it.
+    Exec(*admin, "DROP USER GONE_USER");
+    {
+        ScriptedPrompter prompter(Agree);
+        ClickExec(w);
+        ASSERT_EQ(prompter.texts().size(), 2);
+        EXPECT_EQ(
+            prompter.texts().at(1),
+            QStringLiteral(
+                "エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。"));
+        EXPECT_TRUE(w->txtLog()->Text().contains(QStringLiteral("EXP-00011")))
+            << w->txtLog()->Text().toStdString();
+    }
+    // Back to the first page, another user instead, and the log page again by the run.
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pagExp"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    pickerclicks::ClickEntry(picker->lstSelect(), QStringLiteral("GONE_USER"));
+    ClickButton(picker->tolInsDel(), "btnDel");
+    pickerclicks::ClickEntry(picker->lstAll(), QStringLiteral("TEAREAD"));
+    ClickButton(picker->tolInsDel(), "btnIns");
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"エクスポートを開始します。よろしいですか？\r\n対象ユーザー (1 件): TEAREAD",
+                           "指定したファイルは既に存在しています。上書きしますか？",
+                           "エクスポートを完了しました。"}));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Information);
+    const QString log = w->txtLog()->Text();
+    EXPECT_FALSE(log.contains(QStringLiteral("EXP-00011"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("GONE_USER"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Export terminated successfully")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Export terminated successfully without warnings.")))
         << log.toStdString();
 }
 

@@ -146,6 +146,32 @@ protected:
                 return loader;
         return nullptr;
     }
+    // The window's load page with the control file typed into its box, as a user leaves it.
+    TfrmLoader* OpenLoadPage(const QString& control)
+    {
+        ShowMainWindow();
+        OpenWindow(QStringLiteral("TEASHOP"));
+        TfrmLoader* w = OpenLoader();
+        if (!w)
+            return nullptr;
+        w->pagLoader()->setCurrentIndex(1);
+        auto* controlBox = w->findChild<QLineEdit*>(QStringLiteral("txtControlFile"));
+        QTest::keyClicks(controlBox, control);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(controlBox, &leave);
+        return w;
+    }
+    // Yes to the question, OK to the message.
+    static int Agree(QDialog& d)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    }
+    static void ClickExec(TfrmLoader* w)
+    {
+        auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+        QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
+    }
     // The unloaded table's rows kept aside under another name, and the table emptied.
     void KeepAsideAndEmpty()
     {
@@ -245,6 +271,59 @@ TEST_F(StandInLoadTest, TextsLongerThanTheDefaultFieldLoadBackWhole)
                     .contains(QByteArray("\"DOC\" CHAR(") + QByteArray::number(3 << 20) + ")"));
 }
 
+// Binary columns are unloaded as hexadecimal with fields long enough for it, so that the load
+// puts back the very bytes: zero bytes, bytes that are no UTF-8, a BLOB and a LONG RAW beyond
+// 255 characters.
+TEST_F(StandInLoadTest, BinaryValuesLoadBackByteForByte)
+{
+    Exec("CREATE TABLE TEASHOP.BINS (ID NUMBER(5), B BLOB, R RAW(16), L LONG RAW)");
+    QByteArray all;
+    for (int i = 0; i < 3000; ++i)
+        all += static_cast<char>(i % 256);
+    const QList<QByteArray> blobs = {QByteArray::fromHex("DEADBEEF00"), all};
+    const QList<QByteArray> raws = {QByteArray::fromHex("00FF10C3"), QByteArray::fromHex("80")};
+    {
+        TqzQuery insert;
+        insert.setConnection(teashop.get());
+        insert.setParamCreate(true);
+        insert.setSQL(QStringLiteral("INSERT INTO TEASHOP.BINS VALUES (:ID, :B, :R, :L)"));
+        for (int i = 0; i < blobs.size(); ++i) {
+            insert.paramByName(QStringLiteral("ID")).setAsInteger(i + 1);
+            insert.paramByName(QStringLiteral("B")).setAsBytes(blobs.at(i));
+            insert.paramByName(QStringLiteral("R")).setAsBytes(raws.at(i));
+            insert.paramByName(QStringLiteral("L")).setAsBytes(blobs.at(1 - i));
+            insert.execSQL();
+        }
+        Exec("INSERT INTO TEASHOP.BINS VALUES (3, NULL, NULL, NULL)");
+        Exec("COMMIT");
+    }
+    const auto bytes = [this] {
+        TqzQuery query;
+        query.setConnection(teashop.get());
+        query.setParamCreate(false);
+        query.setFetchBlobs(true);
+        query.setSQL(QStringLiteral("SELECT B, R, L FROM TEASHOP.BINS ORDER BY ID"));
+        query.open();
+        QList<QByteArray> out;
+        for (; !query.eof(); query.next())
+            for (int i = 0; i < query.fieldCount(); ++i)
+                out << (query.fields(i).isNull() ? QByteArray("<null>") : query.fields(i).asBytes());
+        return out;
+    };
+    const QList<QByteArray> before = bytes();
+    ASSERT_EQ(before, QList<QByteArray>({blobs.at(0), raws.at(0), all, all, raws.at(1), blobs.at(0), "<null>",
+                                         "<null>", "<null>"}));
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    for (const int encoding : {2, 0, 3}) {
+        SCOPED_TRACE(encoding);
+        TqzUnloader(*w, files + QLatin1Char('/'), encoding)
+            .Unload(QStringLiteral("TEASHOP"), QStringLiteral("BINS"), true, true);
+        Exec("TRUNCATE TABLE TEASHOP.BINS");
+        EXPECT_EQ(LoadInFiles(QStringLiteral("TEASHOP.BINS.CTL")), 0);
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
 TEST_F(StandInLoadTest, TablesAndColumnsOfHostileNamesGoThroughTheUnloadedFilesAndBack)
 {
     for (const HostileName& h : kHostileNames) {
@@ -279,25 +358,14 @@ TEST_F(StandInLoadTest, TheLoaderWindowRunsTheStandInOnTheSampleDatabase)
                                 "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' TRAILING NULLCOLS\r\n"
                                 "(ID, NAME, PRICE)\r\n");
     TestEnv::writeFile(files + QStringLiteral("/load me.DAT"), "10,\"煎茶\",3.5\r\n11,bad,x\r\n12\r\n");
-    ShowMainWindow();
-    OpenWindow(QStringLiteral("TEASHOP"));
-    TfrmLoader* w = OpenLoader();
+    TfrmLoader* w = OpenLoadPage(control);
     ASSERT_NE(w, nullptr);
     // The sample database's own sqlldr, beside the program.
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("txtLoader"))->text(), QStringLiteral(QS_SQLLDR));
-    w->pagLoader()->setCurrentIndex(1);
-    auto* controlBox = w->findChild<QLineEdit*>(QStringLiteral("txtControlFile"));
-    QTest::keyClicks(controlBox, control);
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(controlBox, &leave);
     const QString log = w->findChild<QLineEdit*>(QStringLiteral("txtLogFile"))->text();
 
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
-    auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
-    QTest::mouseClick(bar->widgetForAction(w->Action(QStringLiteral("actExec"))), Qt::LeftButton);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
     // One record rejected: sqlldr's warning exit code, a load done in part, with its counts and
     // the bad file that holds the rejected row; no failure of the tool.
     ASSERT_EQ(prompter.texts().size(), 2);
@@ -322,6 +390,42 @@ TEST_F(StandInLoadTest, TheLoaderWindowRunsTheStandInOnTheSampleDatabase)
         << w->txtLog()->Text().toStdString();
     EXPECT_TRUE(TestEnv::readFile(log).contains("1 Row not loaded due to data errors.")) << log.toStdString();
     EXPECT_EQ(TestEnv::readFile(files + QStringLiteral("/load me.bad")), QByteArray("11,bad,x\n"));
+}
+
+// A load that reaches its limit of errors stops there: the window says it stopped and how many
+// records of the file were never read, which are in no bad file either.
+TEST_F(StandInLoadTest, ALoadStoppedAtItsErrorLimitSaysHowManyRecordsWereNotRead)
+{
+    const QString control = files + QStringLiteral("/stop.ctl");
+    TestEnv::writeFile(control, "LOAD DATA\r\nAPPEND INTO TABLE TEASHOP.MIX\r\n"
+                                "FIELDS TERMINATED BY ',' TRAILING NULLCOLS\r\n(ID, NAME, PRICE)\r\n");
+    // Record 1 loads; records 2 to 4 are refused, the third refusal is over ERRORS=2; records
+    // 5 to 10 are never read.
+    QByteArray data = "20,ok,1\r\n21,bad,x\r\n22,bad,x\r\n23,bad,x\r\n";
+    for (int id = 24; id < 30; ++id)
+        data += QByteArray::number(id) + ",later,2\r\n";
+    TestEnv::writeFile(files + QStringLiteral("/stop.DAT"), data);
+    TfrmLoader* w = OpenLoadPage(control);
+    ASSERT_NE(w, nullptr);
+    auto* errors = w->findChild<QLineEdit*>(QStringLiteral("txtErrors"));
+    ASSERT_NE(errors, nullptr);
+    errors->setFocus();
+    errors->selectAll();
+    QTest::keyClicks(errors, QStringLiteral("2"));
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.texts().size(), 2);
+    const QString said = prompter.texts().at(1);
+    EXPECT_TRUE(said.startsWith(QStringLiteral(
+        "ロードを中断しました。ERRORS の上限を超えたため、残りのレコードは読み込まれていません。\r\n"
+        "読み込まれなかったレコード: 6 件 (不良ファイルにもありません)\r\n"
+        "読み込んだ行: 1 件／拒否された行: 3 件／破棄された行: 0 件\r\n")))
+        << said.toStdString();
+    EXPECT_EQ(prompter.icons().at(1), TqzMessageDialog::Icon::Warning);
+    EXPECT_EQ(Rows("SELECT ID FROM TEASHOP.MIX WHERE ID >= 20 ORDER BY ID"), QStringList{"20"});
+    EXPECT_TRUE(w->txtLog()->Text().contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")))
+        << w->txtLog()->Text().toStdString();
 }
 
 TEST_F(StandInLoadTest, AMemoryDatabaseIsRefusedBeforeTheStandInRuns)

@@ -3,6 +3,8 @@
 
 #include "transfer/toolparams.h"
 
+#include "common/qzencoding.h"
+
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
@@ -208,12 +210,54 @@ TEST(ToolLogonText, UserPasswordDatabaseAndMode)
         {"SELECT", "pw", "ORCL", "", "\"SELECT\"/pw@ORCL"},
         {"茶店", "pw", "ORCL", "", "茶店/pw@ORCL"},
         {"app_1$", "pw", "ORCL", "", "app_1$/pw@ORCL"},
+        // A password the tools would split at "@", "/" or a blank goes in double quotes.
+        {"APP", "p@ss", "ORCL", "", "APP/\"p@ss\"@ORCL"},
+        {"APP", "a/b", "<LOCAL>", "", "APP/\"a/b\""},
+        {"SYS", "two words", "ORCL", "SysDBA", "SYS/\"two words\"@ORCL AS SYSDBA"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToolLogon(QString::fromUtf8(c.User), QString::fromUtf8(c.Password),
                             QString::fromUtf8(c.Database), QString::fromUtf8(c.Mode)),
                   QString::fromUtf8(c.Expected))
             << c.Expected;
+    // A double quote cannot be given inside one: refused, never cut.
+    EXPECT_THROW(ToolLogon(QStringLiteral("APP"), QStringLiteral("a\"b"), QStringLiteral("ORCL"), {}),
+                 ETextFileError);
+}
+
+TEST(ToolParameterValues, AValueHoldingADoubleQuoteIsRefusedNotCut)
+{
+    EXPECT_EQ(ParamQuoted(QStringLiteral("/tmp/it's (a), b=c")), QStringLiteral("\"/tmp/it's (a), b=c\""));
+    TExpParameters exp;
+    exp.File = QStringLiteral("/tmp/my \"dumps\"/x.dmp");
+    EXPECT_THROW(ExpParameterLines(exp), ETextFileError);
+    TImpParameters imp;
+    imp.File = QStringLiteral("/tmp/x.dmp");
+    imp.Log = QStringLiteral("/tmp/a\"b/imp.log");
+    EXPECT_THROW(ImpParameterLines(imp), ETextFileError);
+    // A load's files are named with their folder when it exists.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a\"b")));
+    TLoadParameters load;
+    load.Control = dir.filePath(QStringLiteral("a\"b/x.ctl"));
+    EXPECT_THROW(LoadParameterLines(load), ETextFileError);
+}
+
+TEST(ExportQuestionText, NamesWhatTheExportTakesInListOrder)
+{
+    const QString question = QStringLiteral("エクスポートを開始します。よろしいですか？");
+    EXPECT_EQ(ExportQuestion(emFull, {}), question + QStringLiteral("\r\n対象: データベース全体"));
+    EXPECT_EQ(ExportQuestion(emUser, {{QStringLiteral("TEAREAD"), {}}, {QStringLiteral("TEASHOP"), {}}}),
+              question + QStringLiteral("\r\n対象ユーザー (2 件): TEAREAD, TEASHOP"));
+    EXPECT_EQ(ExportQuestion(emTable, {{QStringLiteral("TEASHOP"), QStringLiteral("Mixed Case")}}),
+              question + QStringLiteral("\r\n対象テーブル (1 件): TEASHOP.Mixed Case"));
+    QList<QPair<QString, QString>> many;
+    for (int i = 0; i < 25; ++i)
+        many.append({QStringLiteral("TS%1").arg(i), {}});
+    const QString cut = ExportQuestion(emTablespace, many);
+    EXPECT_TRUE(cut.startsWith(question + QStringLiteral("\r\n対象表領域 (25 件): TS0, TS1,")))
+        << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("TS19, ほか 5 件"))) << cut.toStdString();
 }
 
 TEST(ToolFilePaths, OnlyAnExistingFolderMakesAPath)

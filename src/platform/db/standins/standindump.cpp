@@ -9,6 +9,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qznlslang.h"
 #include "platform/db/sample/ddl/sampleownerddl.h"
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampledriver.h"
 #include "sqltext/lexer/sqllexer.h"
 #include "sqltext/lexer/sqlsecrets.h"
@@ -593,14 +594,18 @@ private:
                          {m_owner, table}))
             keyIndexes << Text(r[0]);
         QList<DdlItem> items;
+        // Invisible indexes came with 11.1, and their column with them.
+        if (m_visibility < 0)
+            m_visibility = sample::VersionAtLeast(m_c.serverVersion(), QStringLiteral("11.1")) ? 1 : 0;
         const std::vector<Row> indexes = StandInRows(
             m_c,
             QStringLiteral(
                 "SELECT I.INDEX_NAME, I.INDEX_TYPE, I.UNIQUENESS, "
-                "COALESCE(I.TABLESPACE_NAME, P.DEF_TABLESPACE_NAME), P.LOCALITY FROM ALL_INDEXES I "
+                "COALESCE(I.TABLESPACE_NAME, P.DEF_TABLESPACE_NAME), P.LOCALITY, %1 FROM ALL_INDEXES I "
                 "LEFT JOIN ALL_PART_INDEXES P ON P.OWNER = I.OWNER AND P.INDEX_NAME = I.INDEX_NAME "
                 "WHERE I.OWNER = :P1 AND I.TABLE_OWNER = :P1 AND I.TABLE_NAME = :P2 "
-                "ORDER BY I.INDEX_NAME"),
+                "ORDER BY I.INDEX_NAME")
+                .arg(m_visibility ? QStringLiteral("I.VISIBILITY") : QStringLiteral("'VISIBLE'")),
             {m_owner, table});
         for (const Row& i : indexes) {
             const QString name = Text(i[0]);
@@ -638,6 +643,8 @@ private:
                 sql += TablespaceClause(Text(i[3]));
             if (Text(i[4]) == QLatin1String("LOCAL"))
                 sql += QStringLiteral(" LOCAL");
+            if (Text(i[5]) == QLatin1String("INVISIBLE"))
+                sql += QStringLiteral(" INVISIBLE");
             items << DdlItem{QStringLiteral("INDEX"), sql};
         }
         return items;
@@ -702,7 +709,8 @@ private:
 
     TqzConnection& m_c;
     QString m_owner;
-    int m_dbaPrivs = -1; // whether DBA_TAB_PRIVS is read; -1 until asked
+    int m_dbaPrivs = -1;   // whether DBA_TAB_PRIVS is read; -1 until asked
+    int m_visibility = -1; // whether ALL_INDEXES has VISIBILITY; -1 until asked
 };
 
 // The database's own permanent tablespaces left out: each other one with its data files.

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +162,12 @@ public:
     }
     // A name of one part: the object is the current schema's.
     bool Name(QString& name) { return Part(name) && !IsOp("."); }
+    // Where the words are, and where the text of the word at `at` lies.
+    qsizetype At() const { return m_at; }
+    std::pair<qsizetype, qsizetype> Span(qsizetype at) const
+    {
+        return {m_tokens[at].start, m_tokens[at].length};
+    }
     bool Number()
     {
         if (End() || m_tokens[m_at].kind != SqlTokenKind::Number)
@@ -262,9 +269,12 @@ public:
         }
         if (!ended) {
             EndedEarly();
+            // The triggers read are made all the same, as they were before the rows were.
+            CreateTriggers();
             return false;
         }
         FinishTable();
+        CreateTriggers();
         if (!m_o.SqlFile)
             m_c.commit();
         return true;
@@ -316,6 +326,7 @@ private:
             m_objects[m_owner].insert(m_table);
             m_inTable = m_ownerWanted && (m_o.Tables.isEmpty() || m_o.Tables.contains(m_table));
             m_tableCreated = false;
+            m_tableRefused = false;
             return;
         }
         if (line.startsWith("DDL ")) {
@@ -355,6 +366,8 @@ private:
                             .arg(QString::fromUtf8(line.mid(8).trimmed())));
                 DiscardRows();
             }
+            if (m_tableRefused && m_inTable && m_rowLines > 0)
+                RowsLeftOut();
             FinishRows();
             m_inRows = false;
             return;
@@ -362,6 +375,37 @@ private:
         if (m_line <= 3 && (line.startsWith('D') || line.startsWith('R')))
             return; // the exporting user and what was chosen
         Damaged(QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromUtf8(line.left(200))));
+    }
+
+    // The triggers, once every row is in, each in the schema it goes into.
+    void CreateTriggers()
+    {
+        for (const DeferredDdl& d : std::exchange(m_triggers, {})) {
+            try {
+                Execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + StandInQuoted(d.target));
+            } catch (const EDatabaseError& e) {
+                Failed(d.sql, e);
+                continue;
+            }
+            m_tableExisted = false;
+            Run(d.kind, d.sql);
+        }
+    }
+
+    // A line of a table whose own line was refused: not taken, and named.
+    void LeftOut(const QString& what)
+    {
+        m_log.Line(QStringLiteral("  line %1 left out, as table %2 was not created: %3")
+                       .arg(m_line)
+                       .arg(StandInQuoted(m_table), what));
+    }
+    void RowsLeftOut()
+    {
+        m_log.Line(QStringLiteral("  the %1 rows of table %2 before line %3 left out, as the table was not "
+                                  "created")
+                       .arg(m_rowLines)
+                       .arg(StandInQuoted(m_table))
+                       .arg(m_line));
     }
 
     // A cut file: what was read of the table being loaded is not kept.
@@ -413,10 +457,37 @@ private:
         m_log.Line(QStringLiteral("  ") + what);
     }
 
+    // A unit's name: NAME, or OWNER.NAME with the exported schema's own name, as the source
+    // editor declares a unit; that owner is noted, to be mapped as the objects are.
+    bool UnitName(DdlWords& w, QString& name)
+    {
+        const qsizetype schema = w.At();
+        if (!w.Part(name))
+            return false;
+        if (!w.Op("."))
+            return true;
+        if (name != m_owner || !w.Name(name))
+            return false;
+        if (m_owner != m_target)
+            m_schemaParts << w.Span(schema);
+        return true;
+    }
+
+    // The statement with the owner's name in it made the target schema's.
+    QString Mapped(const QString& sql) const
+    {
+        QString mapped = sql;
+        for (qsizetype i = m_schemaParts.size() - 1; i >= 0; --i)
+            mapped.replace(m_schemaParts[i].first, m_schemaParts[i].second, StandInQuoted(m_target));
+        return mapped;
+    }
+
     // Whether the statement is one the export writes for its kind, for an object of the
     // schema it goes into; the name of an object it creates is added to the owner's.
     bool AsExported(const QString& kind, const QString& sql)
     {
+        m_schemaParts.clear();
+        m_trigger = false;
         DdlWords w(sql);
         QSet<QString>& objects = m_objects[m_owner];
         QString name;
@@ -435,23 +506,33 @@ private:
                 if (kind == QLatin1String("TYPE") && !w.Word("TYPE"))
                     return false;
                 const bool body = w.Word("BODY");
-                return w.Name(name) && (body ? ours(name) : created());
+                return UnitName(w, name) && (body ? ours(name) : created());
             }
             if (w.Word("PACKAGE")) {
                 const bool body = w.Word("BODY");
-                return w.Name(name) && (body ? ours(name) : created());
+                return UnitName(w, name) && (body ? ours(name) : created());
             }
             if (w.Word("PROCEDURE") || w.Word("FUNCTION"))
-                return w.Name(name) && created();
-            if (!w.Word("TRIGGER") || !w.Name(name) || !w.SkipTo("ON"))
+                return UnitName(w, name) && created();
+            if (!w.Word("TRIGGER") || !UnitName(w, name) || !w.SkipTo("ON"))
                 return false;
+            m_trigger = true;
             // On a table of the schema, or on the schema; never on the database or another schema.
             if (w.Word("SCHEMA"))
                 return created();
-            if (w.Word("DATABASE") || !w.Part(other))
+            if (w.Word("DATABASE"))
                 return false;
-            if (w.Op(".") && (other != m_target || !w.Part(other)))
+            const qsizetype schema = w.At();
+            if (!w.Part(other))
                 return false;
+            if (w.Op(".")) {
+                if (other == m_owner && m_owner != m_target)
+                    m_schemaParts << w.Span(schema);
+                else if (other != m_target)
+                    return false;
+                if (!w.Part(other))
+                    return false;
+            }
             return created();
         }
         if (kind == QLatin1String("JAVA_SOURCE"))
@@ -572,6 +653,7 @@ private:
             if (!tablespace())
                 return false;
             w.Word("LOCAL");
+            w.Word("INVISIBLE");
             return w.End();
         }
         if (kind == QLatin1String("CONSTRAINT") || kind == QLatin1String("REF_CONSTRAINT")) {
@@ -617,7 +699,7 @@ private:
         return false;
     }
 
-    void Ddl(const QString& kind, const QString& sql)
+    void Ddl(const QString& kind, const QString& given)
     {
         // Tablespaces and public database links come before the owners; a whole-database
         // import creates them.
@@ -629,14 +711,27 @@ private:
         const bool ownerless = tablespace || (kind == QLatin1String("DATABASE_LINK") && m_owner.isEmpty());
         if (ownerless ? !m_o.FromUsers.isEmpty() || !m_o.Tables.isEmpty() : !m_ownerWanted)
             return;
-        if (!AsExported(kind, sql)) {
-            Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, sql.left(300)));
+        if (m_tableRefused && m_inTable) {
+            // Read all the same, so that a line the export does not write is named as such; one
+            // that it writes creates nothing here.
+            const QSet<QString> objects = m_objects.value(m_owner);
+            if (AsExported(kind, given)) {
+                m_objects[m_owner] = objects;
+                LeftOut(QStringLiteral("DDL %1 %2").arg(kind, given.left(300)));
+            } else
+                Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, given.left(300)));
+            return;
+        }
+        if (!AsExported(kind, given)) {
+            Damaged(QStringLiteral("line %1: DDL %2 %3").arg(m_line).arg(kind, given.left(300)));
             if (kind == QLatin1String("TABLE") && m_inTable) {
                 m_tableSkipped = true; // its rows and what belongs to it are not imported
+                m_tableRefused = true;
                 m_rowsWanted = false;
             }
             return;
         }
+        const QString sql = Mapped(given);
         if (m_o.Exclude.contains(kind))
             return;
         if (m_o.DataOnly && !m_o.SqlFile) {
@@ -671,6 +766,16 @@ private:
             CreateTable(sql);
             return;
         }
+        // A trigger comes after the rows, which it would otherwise fire on.
+        if (m_trigger) {
+            m_triggers << DeferredDdl{m_target, kind, sql};
+            return;
+        }
+        Run(kind, sql);
+    }
+
+    void Run(const QString& kind, const QString& sql)
+    {
         try {
             if (kind == QLatin1String("DATABASE_LINK") && !m_owner.isEmpty())
                 CreatePrivateLink(sql);
@@ -948,6 +1053,7 @@ private:
             FinishRows();
         m_inTable = false;
         m_tableSkipped = false;
+        m_tableRefused = false;
     }
 
     void Execute(const QString& sql)
@@ -1013,12 +1119,23 @@ private:
     bool m_tableCreated = false;
     bool m_tableSkipped = false;
     bool m_tableExisted = false;
+    bool m_tableRefused = false; // its DDL TABLE line is not one the export writes
     bool m_rowsWanted = false;
     bool m_inRows = false; // between a table's COLUMNS and its ENDTABLE
     qint64 m_line = 0;
     qint64 m_rowLines = 0; // the table's ROW lines so far
     qint64 m_rowsRefused = 0;
     QHash<QString, QSet<QString>> m_objects; // per owner of the dump: the objects it holds so far
+    // Of the statement AsExported read: the owner's names to map, whether it makes a trigger.
+    QList<std::pair<qsizetype, qsizetype>> m_schemaParts;
+    bool m_trigger = false;
+    struct DeferredDdl
+    {
+        QString target;
+        QString kind;
+        QString sql;
+    };
+    QList<DeferredDdl> m_triggers; // made once the rows are in
     std::vector<char> m_codes;
     std::vector<qzdb::BindVariable> m_binds;
     std::unique_ptr<qzdb::Statement> m_insert;

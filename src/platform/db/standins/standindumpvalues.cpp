@@ -1,5 +1,6 @@
 #include "platform/db/standins/standindumpvalues.h"
 
+#include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampletimezone.h"
 
 #include <QDateTime>
@@ -171,10 +172,12 @@ void AppendValue(QByteArray& out, char code, const QVariant& value)
         AppendStamp(out, value.toDateTime(), true);
         return;
     case 'Z': {
+        // A region stays a region (Asia/Tokyo), so that the copy keeps its changes of offset.
         const QDateTime stamp = value.toDateTime();
         AppendStamp(out, stamp, true);
         out += ' ';
-        out += sample::OffsetText(stamp.offsetFromUtc()).toLatin1();
+        const QString zone = sample::ZonedOf(stamp, -1, QString()).zone;
+        out += (sample::IsRegion(zone) ? zone : sample::OffsetText(stamp.offsetFromUtc())).toLatin1();
         return;
     }
     case 'R':
@@ -273,6 +276,18 @@ bool AllDigits(QByteArrayView text, std::initializer_list<qsizetype> at)
     return true;
 }
 
+// A region of the zone database, as the export writes a zone that is not an offset.
+bool IsKnownRegion(QByteArrayView zone)
+{
+    if (zone.isEmpty() || zone[0] == '+' || zone[0] == '-')
+        return false;
+    try {
+        return sample::IsRegion(sample::ZoneName(QString::fromLatin1(zone)));
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
 // "yyyy-MM-dd HH:mm:ss[.zzz]" as AppendStamp writes it.
 bool StampReadable(QByteArrayView text)
 {
@@ -314,9 +329,13 @@ bool ValueReadable(char code, QByteArrayView field)
         return StampReadable(field);
     case 'Z': {
         const qsizetype blank = field.lastIndexOf(' ');
-        const QByteArrayView offset = blank < 0 ? QByteArrayView() : field.sliced(blank + 1);
-        return blank > 0 && StampReadable(field.first(blank)) && offset.size() == 6 &&
-               (offset[0] == '+' || offset[0] == '-') && AllDigits(offset, {1, 2, 4, 5}) && offset[3] == ':';
+        const QByteArrayView zone = blank < 0 ? QByteArrayView() : field.sliced(blank + 1);
+        if (blank <= 0 || !StampReadable(field.first(blank)))
+            return false;
+        if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && AllDigits(zone, {1, 2, 4, 5}) &&
+            zone[3] == ':')
+            return true;
+        return IsKnownRegion(zone);
     }
     case 'R':
     case 'B':
@@ -372,6 +391,13 @@ QVariant ParsedValue(char code, QByteArrayView field)
         const qsizetype blank = field.lastIndexOf(' ');
         const auto [date, time] = ParsedStamp(field.first(blank));
         const QByteArrayView offset = field.sliced(blank + 1);
+        if (offset[0] != '+' && offset[0] != '-') {
+            sample::ZonedTimestamp zoned;
+            zoned.wall = QDateTime(date, QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
+            zoned.micros = time.msec() * 1000;
+            zoned.zone = sample::ZoneName(QString::fromLatin1(offset));
+            return zoned.zoned();
+        }
         const int sign = offset.startsWith('-') ? -1 : 1;
         const int seconds = sign * (Digits(offset, 1, 2) * 3600 + Digits(offset, 4, 2) * 60);
         return QDateTime(date, time, Qt::OffsetFromUTC, seconds);

@@ -868,6 +868,9 @@ private:
                 offset = failed + 1;
             }
         }
+        // The rows of the batch after the one over the limit go nowhere: counted with those
+        // the stop leaves unread.
+        m_recordsNotRead = std::max<qint64>(m_recordsNotRead, count - offset);
         load.Pending = 0;
         load.QuickFailed = false;
         load.PendingRecords.clear();
@@ -990,6 +993,13 @@ private:
         Commit(number, true);
         m_recordsRead = read;
         m_recordsSkipped = std::min(number, m_skip);
+        // A stopped load leaves records of the file unread, in no bad or discard file: counted,
+        // so that the log says how many.
+        if (stopped.isEmpty())
+            m_recordsNotRead = 0;
+        else
+            while (splitter.Next(record, end))
+                ++m_recordsNotRead;
         Finish(stopped);
     }
 
@@ -1018,6 +1028,9 @@ private:
             << "\n";
         log << "Total logical records read:     " << QString::number(m_recordsRead).rightJustified(10)
             << "\n";
+        if (!stopped.isEmpty())
+            log << "Total logical records not read: " << QString::number(m_recordsNotRead).rightJustified(10)
+                << "\n";
         log << "Total logical records rejected: " << QString::number(m_rejected).rightJustified(10) << "\n";
         log << "Total logical records discarded:" << QString::number(m_discarded).rightJustified(10) << "\n";
         log << "\nRun began on " << m_began.toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy")) << "\n";
@@ -1065,6 +1078,9 @@ private:
     qint64 m_discarded = 0;
     qint64 m_recordsRead = 0;
     qint64 m_recordsSkipped = 0;
+    // After a stop at ERRORS or DISCARDMAX: the records neither loaded nor written to a bad or
+    // discard file, those of the last batch after the limit and those never read.
+    qint64 m_recordsNotRead = 0;
     int m_exitCode = kExitSuccess;
     QDateTime m_began;
     QElapsedTimer m_clock;
