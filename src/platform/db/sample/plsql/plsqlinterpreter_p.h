@@ -570,6 +570,9 @@ private:
 
     // The target a name gives; `stop`: the steps to follow (all when larger).
     LRef lref(const Expr& e, Scope* scope, size_t stop = SIZE_MAX);
+    // Whether the name is one lref() takes (a variable, a package's variable, an attribute of
+    // SELF) rather than a function's call.
+    bool namesVariable(const Expr& e, Scope* scope);
 
     Key keyOf(const Value& v, const Type& type);
 

@@ -620,6 +620,21 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
     return r;
 }
 
+bool Interpreter::namesVariable(const Expr& e, Scope* scope)
+{
+    if (e.kind != ExprKind::Path || e.path.empty())
+        return false;
+    if (findHead(e, scope))
+        return true;
+    const Segment& head = e.path[0];
+    if (e.path.size() >= 2 && !head.hasArgs)
+        if (PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false))
+            return p->scope.vars.count(e.path[1].name) > 0;
+    const Variable* self = findVar(scope, QStringLiteral("SELF"));
+    return self && self->type && self->type->object && self->value.record &&
+           fieldIndex(*self->type, head.name) >= 0;
+}
+
 Key Interpreter::keyOf(const Value& v, const Type& type)
 {
     if (!v.scalar.isValid())
