@@ -519,7 +519,11 @@ void Interpreter::store(const LRef& ref, Value value)
             m_cursorBinds[ref.bind] = value.cursor;
         return;
     }
-    *ref.value = convert(std::move(value), ref.type);
+    Value converted = convert(std::move(value), ref.type);
+    if (ref.owner)
+        countItems(*ref.owner, HeldBytes(converted) - HeldBytes(*ref.value));
+    countCollections(converted);
+    *ref.value = std::move(converted);
 }
 
 LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
@@ -588,8 +592,11 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
                 throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
             }
             checkCollectionRoom(static_cast<qint64>(c->items.size()) + 1);
-            it = c->items.emplace(key, DefaultValue(r.type->element)).first;
+            Value fresh = DefaultValue(r.type->element);
+            countItems(*c, kItemBytes + HeldBytes(fresh) + 2 * key.text.size());
+            it = c->items.emplace(key, std::move(fresh)).first;
         }
+        r.owner = c;
         r.value = &it->second;
         r.type = r.type->element;
     };
