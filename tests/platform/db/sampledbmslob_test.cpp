@@ -60,6 +60,12 @@ TEST_F(SampleDbmsLob, TemporaryLobsChangeInPlace)
          "010203FF/4/3"},
         {"BLOB", "DBMS_LOB.WRITEAPPEND(l, 4, HEXTORAW('01020304'));", "RAWTOHEX(DBMS_LOB.SUBSTR(l, 2, 2))",
          "0203"},
+        // Built-in functions' values as arguments.
+        {"CLOB",
+         "DBMS_LOB.APPEND(l, UPPER('abc')); DBMS_LOB.APPEND(l, TO_CHAR(SYSDATE, 'YYYY')); "
+         "DBMS_LOB.WRITEAPPEND(l, 2, LOWER('XYZ'));",
+         "SUBSTR(l, 1, 3) || LENGTH(l) || SUBSTR(l, -2)", "ABC9xy"},
+        {"CLOB", "DBMS_LOB.APPEND(l, RPAD('x', 4000, 'x'));", "DBMS_LOB.GETLENGTH(l)", "4000"},
         // Named arguments, and the package's constants.
         {"CLOB", "DBMS_LOB.WRITEAPPEND(buffer => 'abc', amount => 2, lob_loc => l);",
          "l || DBMS_LOB.SESSION || DBMS_LOB.CALL", "ab1012"},

@@ -4,6 +4,11 @@
 #include "sampletestenv.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace dbtest;
 
@@ -526,4 +531,30 @@ TEST_F(Ddl, InvalidUserViewsFailWhenQueried)
     exec("INSERT INTO T VALUES (5)");
     exec("ALTER VIEW T_V COMPILE");
     EXPECT_EQ(rows("SELECT A FROM T_V"), QStringList{"5"});
+}
+
+// The program's stop button while a DDL statement copies rows: the statement ends as cancelled
+// (never as an internal error), leaves nothing behind, and the session goes on.
+TEST_F(Ddl, ABreakOfALongDdlIsAUsersCancel)
+{
+    auto watcher = connect(QStringLiteral("ADMIN"));
+    const QString sid = rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    std::atomic<bool> ended{false};
+    QThread* breaker = QThread::create([&] {
+        while (!ended &&
+               rows(*watcher, QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(sid)) !=
+                   QStringList{"ACTIVE"})
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        main->breakExecution();
+    });
+    breaker->start();
+    const QString message = error("CREATE TABLE BIG AS SELECT LEVEL N, RPAD('x', 50, 'y') PAD FROM DUAL "
+                                  "CONNECT BY LEVEL <= 100000000");
+    ended = true;
+    breaker->wait();
+    delete breaker;
+    EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0),
+              "ORA-01013: user requested cancel of current operation");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'BIG'"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"2"});
 }

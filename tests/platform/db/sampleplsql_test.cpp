@@ -278,6 +278,60 @@ TEST_F(SamplePlsql, RunawayValuesStopAtTheSessionsMemoryLimit)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList{"4"});
 }
 
+// The session's PL/SQL values count against one total: collections of texts, each value
+// far below any limit of its own, stop at it with ORA-04030 however many collections share
+// it; a handler takes the error; what a call held is given back when it ends, and what a
+// package holds stays counted until the session's package state goes.
+TEST_F(SamplePlsql, CollectionsCountAgainstOneTotalPerSession)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.sessionMemoryLimit = qint64(4) << 20;
+    database->setKnobs(knobs);
+    // Each item a text of 32767 characters, as a copy of its own would be.
+    const QString declare = QStringLiteral("DECLARE TYPE T IS TABLE OF VARCHAR2(32767) INDEX BY PLS_INTEGER; "
+                                           "a T; b T; s VARCHAR2(32767) := RPAD('x', 32767, 'y'); ");
+    const auto fill = [&](int items) {
+        return declare + QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP a(i) := s; END LOOP; END;").arg(items);
+    };
+    const QString pga = QStringLiteral("ORA-04030: out of process memory when trying to allocate ");
+    const QString past = error(fill(1000));
+    EXPECT_TRUE(past.startsWith(pga)) << past.toStdString();
+    // Two collections, each within the total, together past it.
+    const QString two =
+        error(declare + "BEGIN FOR i IN 1 .. 40 LOOP a(i) := s; b(i) := a(i); END LOOP; END;");
+    EXPECT_TRUE(two.startsWith(pga)) << two.toStdString();
+    // The handler sees the collection as far as it came: about the total's worth of texts.
+    const QString reached =
+        output(declare + "BEGIN FOR i IN 1 .. 1000 LOOP a(i) := s; END LOOP; "
+                         "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || a.COUNT); END;");
+    EXPECT_EQ(reached.section(QLatin1Char(' '), 0, 0), "-4030");
+    EXPECT_GT(reached.section(QLatin1Char(' '), 1, 1).toInt(), 40);
+    EXPECT_LE(reached.section(QLatin1Char(' '), 1, 1).toInt(), 64);
+    // Given back: the same fill within the total runs again and again, as does a loop that
+    // fills, replaces, trims and empties collections.
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(error(fill(40)), "");
+    EXPECT_EQ(error(declare + "BEGIN FOR i IN 1 .. 300 LOOP a(1) := s; a(2) := a(1); a(2) := 'short'; "
+                              "a.DELETE; a(i) := s; a.DELETE(i); b(i) := 'z'; END LOOP; END;"),
+              "");
+    EXPECT_EQ(
+        error("DECLARE TYPE N IS TABLE OF VARCHAR2(32767); v N := N(); s VARCHAR2(32767) := RPAD('x', "
+              "32767, 'y'); BEGIN FOR i IN 1 .. 300 LOOP v.EXTEND(2); v(v.LAST) := s; v.TRIM(2); END LOOP; "
+              "END;"),
+        "");
+    exec("CREATE OR REPLACE PACKAGE KEEP AS\n  PROCEDURE fill(n NUMBER);\nEND;");
+    exec(
+        "CREATE OR REPLACE PACKAGE BODY KEEP AS\n  TYPE T IS TABLE OF VARCHAR2(32767) INDEX BY PLS_INTEGER;\n"
+        "  g T;\n  PROCEDURE fill(n NUMBER) IS\n    s VARCHAR2(32767) := RPAD('x', 32767, 'y');\n  BEGIN\n"
+        "    FOR i IN 1 .. n LOOP g(i) := s; END LOOP;\n  END;\nEND;");
+    exec("BEGIN KEEP.fill(40); END;");
+    const QString kept = error(fill(40));
+    EXPECT_TRUE(kept.startsWith(pga)) << kept.toStdString();
+    exec("BEGIN DBMS_SESSION.RESET_PACKAGE; END;");
+    EXPECT_EQ(error(fill(40)), "");
+    EXPECT_EQ(rows("SELECT 'alive' FROM DUAL"), QStringList{"alive"});
+}
+
 // Stored units: created through the layer, called from blocks with the error stack of
 // each frame.
 TEST_F(SamplePlsql, StoredProceduresFunctionsAndPackages)

@@ -132,6 +132,19 @@ TEST_F(PlsqlCompile, EachCompileErrorGivesItsErrorRows)
          "    RETURN n;\n  END;\nEND;",
          {"6|12|PLS-00231: function 'HIDDEN' may not be used in SQL|231",
           "6|12|PL/SQL: ORA-00904: : invalid identifier|904", "6|5|PL/SQL: SQL Statement ignored|0"}},
+        // A cursor record's field its query does not have.
+        {"C_FIELD",
+         "PROCEDURE",
+         "CREATE OR REPLACE PROCEDURE C_FIELD IS\n  n NUMBER;\nBEGIN\n  FOR r IN (SELECT ID, NAME FROM CT) "
+         "LOOP\n"
+         "    n := r.PRCE;\n  END LOOP;\nEND;",
+         {"5|12|PLS-00302: component 'PRCE' must be declared|302", "5|5|PL/SQL: Statement ignored|0"}},
+        {"C_CURSOR_FIELD",
+         "PROCEDURE",
+         "CREATE OR REPLACE PROCEDURE C_CURSOR_FIELD IS\n  CURSOR c(k NUMBER) IS SELECT ID FROM CT WHERE ID "
+         "= "
+         "k;\nBEGIN\n  FOR r IN c(1) LOOP\n    DBMS_OUTPUT.PUT_LINE(r.NAME);\n  END LOOP;\nEND;",
+         {"5|28|PLS-00302: component 'NAME' must be declared|302", "5|5|PL/SQL: Statement ignored|0"}},
         {"C_TYPE",
          "PROCEDURE",
          "CREATE OR REPLACE PROCEDURE C_TYPE IS\n  v CT.NOPE%TYPE;\n  w NO_TABLE.X%TYPE;\nBEGIN\n  "

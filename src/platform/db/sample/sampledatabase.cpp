@@ -272,6 +272,9 @@ EDatabaseError SqliteError(sqlite3* db, const QString& where)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return OraError(54,
                         QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    // A break of the session's call stops whatever statement was stepping.
+    if (primary == SQLITE_INTERRUPT)
+        return UserCancel();
     return OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(where, text));
 }
 

@@ -26,6 +26,12 @@ inline EDatabaseError OutOfProcessMemory()
     return OraError(4030, QStringLiteral("out of process memory when trying to allocate memory"));
 }
 
+// What a call broken by its user (or by the end of its program) answers.
+inline EDatabaseError UserCancel()
+{
+    return OraError(1013, QStringLiteral("user requested cancel of current operation"));
+}
+
 // A data file that cannot be read or written: offline, alone or with its tablespace.
 inline EDatabaseError FileCannotBeRead(qint64 fileId, const QString& fileName)
 {

@@ -646,14 +646,13 @@ void SampleSession::commit()
     m_database->saveSequences(m_db);
     ClearTransactionTemporaryTables(*this);
     if (stepCached(QStringLiteral("COMMIT")) != SQLITE_DONE) {
-        // The message first: the rollback (which SQLite may have done itself) replaces it.
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // The error first: the rollback (which SQLite may have done itself) replaces it.
+        const EDatabaseError failure = SqliteError(m_db, QStringLiteral("sample commit"));
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
         m_presence->transactionEnded();
-        throw OraError(600,
-                       QStringLiteral("internal error code, arguments: [sample commit], [%1]").arg(text));
+        throw failure;
     }
     m_inTransaction = false;
     m_presence->transactionEnded();
@@ -748,7 +747,7 @@ EDatabaseError SampleSession::mapError(int rc, const Translation& translation) c
         return OraError(54,
                         QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     if (primary == SQLITE_INTERRUPT)
-        return OraError(1013, QStringLiteral("user requested cancel of current operation"));
+        return UserCancel();
     if (primary == SQLITE_CONSTRAINT && translation.target) {
         const TableDef& t = *translation.target;
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
@@ -824,8 +823,7 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
         if (rc == SQLITE_ROW)
             return OraErrorOfText(check.error);
         if (rc != SQLITE_DONE)
-            return OraError(600, QStringLiteral("internal error code, arguments: [sample key check], [%1]")
-                                     .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+            return SqliteError(m_db, QStringLiteral("sample key check"));
     }
     return std::nullopt;
 }

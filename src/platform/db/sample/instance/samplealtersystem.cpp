@@ -3,6 +3,7 @@
 #include "platform/db/sample/dictionary/sampleparameters.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleredologs.h"
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
@@ -219,8 +220,7 @@ void writeConfig(sqlite3* db, const QString& name, const QString& value)
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample parameter], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw SqliteError(db, QStringLiteral("sample parameter"));
 }
 
 void changeParameter(SampleSession& session, const ParameterChange& c)

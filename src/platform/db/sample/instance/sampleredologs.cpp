@@ -1,5 +1,6 @@
 #include "platform/db/sample/instance/sampleredologs.h"
 
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
@@ -63,8 +64,7 @@ void writeGroups(sqlite3* db, const std::vector<LogGroup>& groups)
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample redo], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw SqliteError(db, QStringLiteral("sample redo"));
 }
 
 // What one statement asks for.

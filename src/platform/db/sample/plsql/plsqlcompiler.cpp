@@ -6,11 +6,14 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/samplesql.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <optional>
 
 namespace sample::plsql {
 
@@ -24,15 +27,19 @@ struct Symbol
     enum class Kind { Value, Constant, InParameter, Record, Cursor, Type, Exception, Subprogram, Label };
     Kind kind = Kind::Value;
     const Subprogram* sub = nullptr;
+    // A cursor's columns, the fields of a record over them; none when its query could not be
+    // described.
+    std::optional<QStringList> fields;
 };
 
 struct CScope
 {
     CScope* parent = nullptr;
     QMultiHash<QString, Symbol> names;
-    void add(const QString& name, Symbol::Kind kind, const Subprogram* sub = nullptr)
+    void add(const QString& name, Symbol::Kind kind, const Subprogram* sub = nullptr,
+             std::optional<QStringList> fields = std::nullopt)
     {
-        names.insert(name, Symbol{kind, sub});
+        names.insert(name, Symbol{kind, sub, std::move(fields)});
     }
 };
 
@@ -381,6 +388,7 @@ private:
     void declarations(const std::vector<Declaration>& list, CScope* scope)
     {
         for (const Declaration& d : list) {
+            std::optional<QStringList> fields;
             try {
                 switch (d.kind) {
                 case Declaration::Kind::Variable:
@@ -401,7 +409,7 @@ private:
                         params.parent = scope;
                         for (const Parameter& p : d.parameters)
                             params.add(p.name, Symbol::Kind::InParameter);
-                        sql(*d.query, &params, 0);
+                        fields = sql(*d.query, &params, 0);
                     }
                     break;
                 default:
@@ -410,7 +418,7 @@ private:
             } catch (const Fault& f) {
                 add(f, d.pos, "PL/SQL: Item ignored");
             }
-            scope->add(d.name, symbolKind(d), d.subprogram.get());
+            scope->add(d.name, symbolKind(d), d.subprogram.get(), std::move(fields));
             if (d.kind == Declaration::Kind::Subprogram)
                 subprogram(*d.subprogram, scope);
         }
@@ -516,6 +524,7 @@ private:
         case StmtKind::Forall: {
             CScope inner;
             inner.parent = scope;
+            std::optional<QStringList> fields;
             own(s, [&] {
                 if (s.value)
                     expr(*s.value, scope);
@@ -524,14 +533,22 @@ private:
                 if (s.high)
                     expr(*s.high, scope);
                 if (s.sql)
-                    sql(*s.sql, scope, 0);
+                    fields = sql(*s.sql, scope, 0);
             });
             if (!s.label.isEmpty())
                 inner.add(s.label, Symbol::Kind::Label);
-            if (s.kind == StmtKind::ForRange || s.kind == StmtKind::Forall)
+            if (s.kind == StmtKind::ForRange || s.kind == StmtKind::Forall) {
                 inner.add(s.name, Symbol::Kind::Constant);
-            else if (s.kind == StmtKind::ForCursor)
-                inner.add(s.name, Symbol::Kind::Record);
+            } else if (s.kind == StmtKind::ForCursor) {
+                // FOR r IN c: the record has the declared cursor's columns.
+                if (s.value && s.value->kind == ExprKind::Path && s.value->path.size() == 1 &&
+                    s.value->qualifier.isEmpty()) {
+                    const QList<Symbol> cursor = lookup(scope, s.value->path.front().name);
+                    if (!cursor.isEmpty() && cursor.front().kind == Symbol::Kind::Cursor)
+                        fields = cursor.front().fields;
+                }
+                inner.add(s.name, Symbol::Kind::Record, nullptr, std::move(fields));
+            }
             statements(s.body, &inner);
             break;
         }
@@ -658,6 +675,13 @@ private:
         }
         const QList<Symbol> found = lookup(scope, head.name);
         if (!found.isEmpty()) {
+            // A cursor record's field it lacks.
+            const Symbol& symbol = found.front();
+            if (symbol.kind == Symbol::Kind::Record && symbol.fields && e.path.size() >= 2 && !head.hasArgs &&
+                !e.path[1].name.isEmpty() && !symbol.fields->contains(e.path[1].name))
+                throw Fault{e.path[1].pos,
+                            QStringLiteral("PLS-00302: component '%1' must be declared").arg(e.path[1].name),
+                            302};
             std::vector<const Subprogram*> subs;
             for (const Symbol& s : found)
                 if (s.kind == Symbol::Kind::Subprogram && s.sub)
@@ -965,8 +989,9 @@ private:
     }
 
     // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
-    // by the SQL engine in the owner's schema for missing tables and columns.
-    void sql(const SqlText& text, CScope* scope, size_t returning)
+    // by the SQL engine in the owner's schema for missing tables and columns; a query's column
+    // names when the engine could describe it.
+    std::optional<QStringList> sql(const SqlText& text, CScope* scope, size_t returning)
     {
         QString out;
         std::vector<std::pair<int, int>> map; // (offset in out, offset in the source)
@@ -982,16 +1007,23 @@ private:
             [&](const QString& sql) { Translate(sql, m_session.database(), context); });
         assemble(text, scope, returning, bound, held, out, map, plsqlNames);
         try {
-            Translate(out.trimmed(), m_session.database(), context);
+            const std::shared_ptr<Translation> translation =
+                Translate(out.trimmed(), m_session.database(), context);
+            if (translation->type != StatementType::Select || translation->columns.empty())
+                return std::nullopt;
+            QStringList columns;
+            for (const qzdb::ColumnInfo& column : translation->columns)
+                columns << column.name;
+            return columns;
         } catch (const EDatabaseError& e) {
             if (e.errorCode() != 942 && e.errorCode() != 904)
-                return; // beyond what the compiler reports
+                return std::nullopt; // beyond what the compiler reports
             const QString message = e.message().section(QLatin1Char('\n'), 0, 0);
             if (e.errorCode() == 904) {
                 // A subprogram of the unit named in SQL: the runner's to call, not a column.
                 const QString name = message.section(QLatin1Char('"'), 1, 1);
                 if (plsqlNames.contains(name))
-                    return;
+                    return std::nullopt;
             }
             // The error's place in the source; the trimmed text starts at the first character.
             int leading = 0;

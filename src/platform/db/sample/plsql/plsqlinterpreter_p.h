@@ -62,6 +62,14 @@ QVariant normalNumber(double d);
 // The longest VARCHAR2 of PL/SQL, and what an element of a collection takes at least.
 constexpr qint64 kMaxPlsqlText = 32767;
 constexpr qint64 kElementBytes = 64;
+// What an item of a collection takes before its value's text and fields: the map's node.
+constexpr qint64 kItemBytes = qint64(sizeof(std::pair<const Key, Value>) + 4 * sizeof(void*));
+
+// The bytes a value holds beyond its own place: text, bytes, a record's fields. Collections
+// inside it count their own items.
+qint64 HeldBytes(const Value& v);
+// The bytes of a collection's items, as its charge counts them.
+qint64 ItemBytes(const CollectionData& c);
 
 // Each scope made has a serial of its own (never 0), by which a name's node remembers the
 // variable it found from there.
@@ -212,6 +220,8 @@ public:
     bool debugServing = false;   // a debug session's request runs: no line events
     bool resetPackages = false;  // DBMS_SESSION.RESET_PACKAGE: the state goes when the call ends
     TransactionChain autonomous; // the sessions of the autonomous transactions running
+    // The collections of the session's values, counted against Knobs::sessionMemoryLimit.
+    std::shared_ptr<SessionMemory> memory = std::make_shared<SessionMemory>();
 };
 
 } // namespace sample::plsql
@@ -298,6 +308,7 @@ private:
 struct LRef
 {
     Value* value = nullptr;
+    CollectionData* owner = nullptr; // the innermost collection holding the target
     TypeP type;
     QString bind; // a client bind
 };
@@ -570,6 +581,9 @@ private:
 
     // The target a name gives; `stop`: the steps to follow (all when larger).
     LRef lref(const Expr& e, Scope* scope, size_t stop = SIZE_MAX);
+    // Whether the name is one lref() takes (a variable, a package's variable, an attribute of
+    // SELF) rather than a function's call.
+    bool namesVariable(const Expr& e, Scope* scope);
 
     Key keyOf(const Value& v, const Type& type);
 
@@ -591,6 +605,13 @@ private:
     // A collection is held in the session's memory: one that would outgrow it is refused
     // (each element taken at its smallest cost).
     void checkCollectionRoom(qint64 items) const;
+
+    // Changes what a collection's items are counted for by `delta` bytes; one not counted yet
+    // is counted whole first. ORA-04030 when the session's values would pass its total.
+    void countItems(CollectionData& c, qint64 delta);
+    // Counts the collections of a value that are not counted yet (a copy, a constructor's, a
+    // query's rows), before it is stored.
+    void countCollections(const Value& v);
 
     // --- intervals ------------------------------------------------------------------------------
 

@@ -544,7 +544,7 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
         TypeP declaredType(size_t i) override
         {
             const Expr& a = *segment.args[i].value;
-            if (a.kind != ExprKind::Path && a.kind != ExprKind::Bind)
+            if (a.kind == ExprKind::Bind || !self.namesVariable(a, scope))
                 return nullptr;
             return self.lref(a, scope).type;
         }

@@ -1,5 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter_p.h"
 
+#include <algorithm>
+
 namespace sample::plsql::detail {
 
 int Interpreter::compare(const QVariant& a, const QVariant& b)
@@ -48,6 +50,66 @@ void Interpreter::checkCollectionRoom(qint64 items) const
 {
     if (items > m_memoryLimit / kElementBytes)
         throw OutOfSessionMemory(items * kElementBytes);
+}
+
+qint64 HeldBytes(const Value& v)
+{
+    // A QString's or QByteArray's header besides its characters.
+    constexpr qint64 header = 2 * sizeof(void*) + sizeof(qsizetype);
+    qint64 bytes = 0;
+    const int type = v.scalar.typeId();
+    if (type == QMetaType::QString)
+        bytes += header + 2 * static_cast<const QString*>(v.scalar.constData())->size();
+    else if (type == QMetaType::QByteArray)
+        bytes += header + static_cast<const QByteArray*>(v.scalar.constData())->size();
+    if (v.record) {
+        bytes += qint64(sizeof(RecordData)) + qint64(v.record->names.size()) * qint64(sizeof(QString));
+        for (const Value& field : v.record->values)
+            bytes += qint64(sizeof(Value)) + HeldBytes(field);
+    }
+    if (v.lob)
+        bytes += qint64(sizeof(LobLocator));
+    return bytes;
+}
+
+qint64 ItemBytes(const CollectionData& c)
+{
+    qint64 bytes = 0;
+    for (const auto& [key, item] : c.items)
+        bytes += kItemBytes + HeldBytes(item) + (key.text.isEmpty() ? 0 : 2 * key.text.size());
+    return bytes;
+}
+
+void Interpreter::countItems(CollectionData& c, qint64 delta)
+{
+    MemoryCharge& charge = c.charge;
+    if (!charge.account) {
+        if (delta < 0)
+            return; // nothing of it counted yet
+        delta += ItemBytes(c);
+    }
+    SessionMemory& memory = charge.account ? *charge.account : *m_state.memory;
+    delta = std::max(delta, -charge.bytes);
+    if (delta > 0 && memory.used + delta > m_memoryLimit)
+        throw OutOfSessionMemory(delta);
+    if (!charge.account)
+        charge.account = m_state.memory;
+    memory.used += delta;
+    charge.bytes += delta;
+}
+
+void Interpreter::countCollections(const Value& v)
+{
+    if (v.record)
+        for (const Value& field : v.record->values)
+            countCollections(field);
+    if (!v.collection || v.collection->charge.account)
+        return;
+    countItems(*v.collection, 0);
+    const TypeP& element = v.collection->type ? v.collection->type->element : nullptr;
+    if (!element || element->kind == Type::Kind::Record || element->kind == Type::Kind::Collection)
+        for (const auto& [key, item] : v.collection->items)
+            countCollections(item);
 }
 
 OraInterval Interpreter::intervalValue(const QVariant& v)
@@ -677,6 +739,8 @@ Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& 
         Value fill;
         if (seg.args.size() > 1)
             fill = c->items.at(Key{toNumber(arg(1).scalar).toLongLong(), {}});
+        if (n > 0)
+            countItems(*c, n * (kItemBytes + HeldBytes(fill)));
         for (qint64 k = 0; k < n; ++k)
             c->items.emplace(Key{++last, {}},
                              seg.args.size() > 1 ? fill.copy() : DefaultValue(type->element));
@@ -686,20 +750,33 @@ Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& 
         qint64 n = seg.args.empty() ? 1 : toNumber(arg(0).scalar).toLongLong();
         if (n > static_cast<qint64>(c->items.size()))
             throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
-        while (n-- > 0)
-            c->items.erase(std::prev(c->items.end()));
+        qint64 freed = 0;
+        while (n-- > 0) {
+            const auto last = std::prev(c->items.end());
+            freed += kItemBytes + HeldBytes(last->second);
+            c->items.erase(last);
+        }
+        countItems(*c, -freed);
         return Value();
     }
     if (m == QLatin1String("DELETE")) {
+        qint64 freed = 0;
+        const auto erase = [&](std::map<Key, Value>::iterator it) {
+            freed += kItemBytes + HeldBytes(it->second) + 2 * it->first.text.size();
+            return c->items.erase(it);
+        };
         if (seg.args.empty()) {
             c->items.clear();
+            freed = c->charge.bytes;
         } else if (seg.args.size() == 1) {
-            c->items.erase(keyOf(arg(0), *type));
+            if (const auto it = c->items.find(keyOf(arg(0), *type)); it != c->items.end())
+                erase(it);
         } else {
             const Key lo = keyOf(arg(0), *type), hi = keyOf(arg(1), *type);
             for (auto it = c->items.lower_bound(lo); it != c->items.end() && !(hi < it->first);)
-                it = c->items.erase(it);
+                it = erase(it);
         }
+        countItems(*c, -freed);
         return Value();
     }
     compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));

@@ -519,7 +519,11 @@ void Interpreter::store(const LRef& ref, Value value)
             m_cursorBinds[ref.bind] = value.cursor;
         return;
     }
-    *ref.value = convert(std::move(value), ref.type);
+    Value converted = convert(std::move(value), ref.type);
+    if (ref.owner)
+        countItems(*ref.owner, HeldBytes(converted) - HeldBytes(*ref.value));
+    countCollections(converted);
+    *ref.value = std::move(converted);
 }
 
 LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
@@ -588,8 +592,11 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
                 throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
             }
             checkCollectionRoom(static_cast<qint64>(c->items.size()) + 1);
-            it = c->items.emplace(key, DefaultValue(r.type->element)).first;
+            Value fresh = DefaultValue(r.type->element);
+            countItems(*c, kItemBytes + HeldBytes(fresh) + 2 * key.text.size());
+            it = c->items.emplace(key, std::move(fresh)).first;
         }
+        r.owner = c;
         r.value = &it->second;
         r.type = r.type->element;
     };
@@ -618,6 +625,21 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
             element(seg);
     }
     return r;
+}
+
+bool Interpreter::namesVariable(const Expr& e, Scope* scope)
+{
+    if (e.kind != ExprKind::Path || e.path.empty())
+        return false;
+    if (findHead(e, scope))
+        return true;
+    const Segment& head = e.path[0];
+    if (e.path.size() >= 2 && !head.hasArgs)
+        if (PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false))
+            return p->scope.vars.count(e.path[1].name) > 0;
+    const Variable* self = findVar(scope, QStringLiteral("SELF"));
+    return self && self->type && self->type->object && self->value.record &&
+           fieldIndex(*self->type, head.name) >= 0;
 }
 
 Key Interpreter::keyOf(const Value& v, const Type& type)

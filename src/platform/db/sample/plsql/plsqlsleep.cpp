@@ -43,7 +43,7 @@ void waitSeconds(SampleSession& session, const QString& package, const QVariant&
         if (session.killed())
             throw OraError(28, QStringLiteral("your session has been killed"));
         if (session.callBroken())
-            throw OraError(1013, QStringLiteral("user requested cancel of current operation"));
+            throw UserCancel();
         const auto now = Clock::now();
         if (now >= end)
             return;

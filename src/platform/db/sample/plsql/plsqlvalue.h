@@ -64,11 +64,36 @@ struct Key
     }
 };
 
+// What a session's PL/SQL values hold, against the one total the session may have.
+struct SessionMemory
+{
+    qint64 used = 0; // bytes
+};
+
+// The bytes a collection's items are counted for in a session's total, given back when the
+// collection goes. A copy is counted anew, by the runner, when it is first stored or grown.
+class MemoryCharge
+{
+public:
+    MemoryCharge() = default;
+    MemoryCharge(const MemoryCharge&) {}
+    MemoryCharge& operator=(const MemoryCharge&) { return *this; }
+    ~MemoryCharge()
+    {
+        if (account)
+            account->used -= bytes;
+    }
+
+    std::shared_ptr<SessionMemory> account; // none until first counted
+    qint64 bytes = 0;
+};
+
 struct CollectionData
 {
     TypeP type;
     bool atomicNull = false; // a nested table or VARRAY not yet constructed
     std::map<Key, Value> items;
+    MemoryCharge charge; // the items, without the items of collections inside them
 };
 
 struct CursorData
