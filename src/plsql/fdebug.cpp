@@ -479,8 +479,15 @@ void TfrmDebug::AbortRun()
         return;
     if (m_run.OnAbort)
         m_run.OnAbort();
-    DeleteProgramBreakpoints();
-    ContinueProgram(dfAbortExecution);
+    try {
+        DeleteProgramBreakpoints();
+        ContinueProgram(dfAbortExecution);
+    } catch (const std::exception&) {
+        // The debug session cannot run the target out: its call is stopped instead.
+        if (m_run.BreakTarget)
+            m_run.BreakTarget();
+        throw;
+    }
 }
 
 void TfrmDebug::CloseAfterRun()

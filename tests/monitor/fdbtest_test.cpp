@@ -211,7 +211,8 @@ TEST_F(DBTestWindow, AnEndedTestStopsTheStatementsItsSessionsStillRun)
         window->rdoUserID()->button(1)->click();
         window->txtUserID()->setText(QStringLiteral("TEASHOP"));
         window->txtPassword()->setText(QStringLiteral("teashop"));
-        window->AddCommands({QStringLiteral("begin dbms_lock.sleep(30); end;"), QStringLiteral("SELECT 1 FROM DUAL")});
+        window->AddCommands(
+            {QStringLiteral("begin dbms_lock.sleep(30); end;"), QStringLiteral("SELECT 1 FROM DUAL")});
         ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
         ClickExec(*window);
         if (c.cancel) {
