@@ -429,10 +429,10 @@ TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAnd
     EXPECT_EQ(SourceEditorFixture::Value(QStringLiteral("SELECT COUNT(*) FROM QS_DBG_LOG")), "2");
 }
 
-// A debug run that never ends by itself: while the debugger waits for it, Escape stops its
-// call, and so does the kill of its session from another one; each ends the debug run with
+// A debug run that never ends by itself: while the debugger waits for it, Escape or 終了 stops
+// its call, and so does the kill of its session from another one; each ends the debug run with
 // the call's error, and the window answers meanwhile.
-TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeOrByTheKillOfItsSession)
+TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeItsEndButtonOrTheKillOfItsSession)
 {
     w->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE QS_DBG_SPIN(A IN NUMBER) IS\n"
                                  "  N NUMBER := 0;\n"
@@ -454,6 +454,8 @@ TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeOrByTheKillOfItsSession)
         bool sessionKept;
     } cases[] = {
         {"Escape", [](TfrmDebug* debug) { QTest::keyClick(debug->txtSource(), Qt::Key_Escape); }, "ORA-01013",
+         true},
+        {"終了", [](TfrmDebug* debug) { debug->action(QStringLiteral("actAbort"))->trigger(); }, "ORA-01013",
          true},
         {"kill",
          [&](TfrmDebug*) {
