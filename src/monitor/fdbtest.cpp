@@ -129,10 +129,10 @@ TfrmDBTest::~TfrmDBTest()
     // Workers still running report nowhere and are waited for.
     m_timerSession->stop();
     m_timerStat->stop();
+    m_timerStop->stop();
     if (m_state)
         m_state->Detach();
     m_workers.clear();
-    m_retired.clear();
 }
 
 void TfrmDBTest::SetClock(const TLoadTestClock* clock)
@@ -207,6 +207,13 @@ void TfrmDBTest::BuildControls()
     m_timerStat->setObjectName(QStringLiteral("TimerStat"));
     m_timerStat->setInterval(1000);
     connect(m_timerStat, &QTimer::timeout, this, [this] { TimerStatTimer(); });
+    m_timerStop = new QTimer(this);
+    m_timerStop->setObjectName(QStringLiteral("TimerStop"));
+    m_timerStop->setInterval(500);
+    connect(m_timerStop, &QTimer::timeout, this, [this] {
+        if (m_state)
+            m_state->Stop();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -466,10 +473,10 @@ void TfrmDBTest::UpdateActions()
     const QStringList commands = Commands();
     const bool hasCommand = std::any_of(commands.cbegin(), commands.cend(),
                                         [](const QString& c) { return !c.trimmed().isEmpty(); });
-    const bool running = m_hasRun && !m_pacer.Stopped();
+    const bool running = m_hasRun && !TestStopped();
     m_actExec->setEnabled(hasCommand && !running);
     m_mnuOutputScript->setEnabled(hasCommand);
-    m_mnuOutputExcel->setEnabled(m_hasRun && m_pacer.Stopped());
+    m_mnuOutputExcel->setEnabled(m_hasRun && !running);
     m_btnCancel->setEnabled(m_hasRun && !m_pacer.Stopped());
 }
 
@@ -665,13 +672,11 @@ void TfrmDBTest::actExecExecute()
             m_lstStat->hide();
         }
     }
-    // The workers of an earlier test end on their own; the new test has a state of its own.
-    if (m_state)
-        for (auto& worker : m_workers)
-            m_retired.push_back(std::move(worker));
+    // The workers of an earlier test have ended (実行 waits for them); the new test has a state
+    // of its own.
     m_workers.clear();
-    std::erase_if(m_retired, [](const std::unique_ptr<TqzThread>& w) { return w->IsDone(); });
     m_state = std::make_shared<TLoadTestState>(this);
+    m_stopping = false;
     m_baseLockWaits = GetTotalWait();
     m_lockWaitDelta = 0;
     m_hasRun = true;
@@ -718,8 +723,10 @@ void TfrmDBTest::CreateWorker()
                 ReportError();
         };
         host.ReportEnd = [this, state](int) {
-            if (state.lock() == m_state)
-                UpdateActions();
+            if (state.lock() != m_state)
+                return;
+            UpdateActions();
+            EndWhenStopped();
         };
         // Room first: a started worker is never dropped for want of it.
         m_workers.reserve(m_workers.size() + 1);
@@ -742,9 +749,7 @@ void TfrmDBTest::TimerStatTimer()
     ShowProgress();
     if (m_pacer.Completed()) {
         m_timerStat->stop();
-        SetRunning(false);
-        ShowProgress();
-        ShowSystemStats();
+        StopSessions();
     }
 }
 
@@ -752,11 +757,32 @@ void TfrmDBTest::btnCancelClick()
 {
     m_timerSession->stop();
     m_timerStat->stop();
-    for (auto& worker : m_workers)
-        worker->SetDone();
     m_pacer.Cancel();
+    StopSessions();
+}
+
+void TfrmDBTest::StopSessions()
+{
+    m_timerSession->stop();
+    m_stopping = true;
+    if (m_state)
+        m_state->Stop();
+    UpdateActions();
+    if (SessionsRunning())
+        m_timerStop->start();
+    EndWhenStopped();
+}
+
+void TfrmDBTest::EndWhenStopped()
+{
+    if (!m_stopping || SessionsRunning())
+        return;
+    m_stopping = false;
+    m_timerStop->stop();
     SetRunning(false);
     ShowProgress();
+    if (!m_pacer.Cancelled())
+        ShowSystemStats();
 }
 
 void TfrmDBTest::ReportError()

@@ -3,7 +3,8 @@
 // The database load test window: a number of sessions started one after another, each running
 // the command list once on its own thread, sampled once a second for the sessions finished and
 // the lock waits, with a chart, the system statistics gathered meanwhile, and the command list
-// and the results written out.
+// and the results written out. A test that ends, by its time or by 中止, stops the statements
+// its sessions still run, and says it ended once none runs.
 
 #include "browser/qztoolform.h"
 #include "monitor/loadtest.h"
@@ -64,7 +65,9 @@ public:
     QTimer* TimerSession() const { return m_timerSession; }
     QTimer* TimerStat() const { return m_timerStat; }
     QMenu* popOutput() const;
-    bool TestStopped() const { return m_pacer.Stopped(); }
+    // Ended, and none of its sessions still runs.
+    bool TestStopped() const { return m_pacer.Stopped() && !SessionsRunning(); }
+    bool SessionsRunning() const { return m_state && m_state->Ended < m_state->Created; }
     bool TestCancelled() const { return m_pacer.Cancelled(); }
     int FinishedCount() const { return m_state ? m_state->Finished.load() : 0; }
     QString FirstError() const { return m_state ? m_state->FirstError() : QString(); }
@@ -104,6 +107,9 @@ private:
     void ShowSystemStats();
     void ReportError();
     void CreateWorker();
+    // The test's time is up or it was cancelled: its sessions are stopped, then it ends.
+    void StopSessions();
+    void EndWhenStopped();
     void btnTraceClick();
     void SaveSettings();
 
@@ -129,6 +135,7 @@ private:
     TqzListView* m_lstStat = nullptr;
     QTimer* m_timerSession = nullptr;
     QTimer* m_timerStat = nullptr;
+    QTimer* m_timerStop = nullptr; // asks the sessions again while they still run
     TqzQuery* m_qryStat = nullptr;
     QList<QWidget*> m_lockedWhileRunning;
     QList<QWidget*> m_typedUserID; // the user and password boxes with their labels
@@ -139,11 +146,11 @@ private:
     std::shared_ptr<TLoadTestState> m_state;
     TLoadTestSettings m_settings;
     std::vector<std::unique_ptr<TqzThread>> m_workers;
-    std::vector<std::unique_ptr<TqzThread>> m_retired; // of earlier tests, still running
     qint64 m_baseLockWaits = 0;
     qint64 m_lockWaitDelta = 0;
     bool m_statsHidden = false;
     TWorkerMaker m_makeWorker;
     bool m_hasRun = false;
+    bool m_stopping = false; // the test has ended; its sessions are being stopped
     bool m_shown = false;
 };

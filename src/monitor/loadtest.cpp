@@ -37,7 +37,9 @@ void TLoadTestState::Reset()
 {
     std::lock_guard lock(m_mutex);
     m_firstError.clear();
+    m_stopping = false;
     Created = 0;
+    Ended = 0;
     Finished = 0;
 }
 
@@ -87,10 +89,27 @@ bool TLoadTestState::Detached() const
     return m_detached;
 }
 
-void TLoadTestState::AddSession(TqzConnection* session)
+void TLoadTestState::Stop()
 {
     std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    for (TqzConnection* session : m_sessions)
+        session->breakExecution();
+}
+
+bool TLoadTestState::Stopping() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping || m_detached;
+}
+
+bool TLoadTestState::AddSession(TqzConnection* session)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopping || m_detached)
+        return false;
     m_sessions.push_back(session);
+    return true;
 }
 
 void TLoadTestState::RemoveSession(TqzConnection* session)
@@ -123,7 +142,7 @@ void TqzThread::Join()
 
 void TqzThread::OpenConnection(TqzConnection& session)
 {
-    const int active = m_state->Created - m_state->Finished;
+    const int active = m_state->Created - m_state->Ended;
     if (active > kLoadTestThreadOpens) {
         std::exception_ptr failure;
         const bool ran = m_state->HandOver([&] {
@@ -151,11 +170,12 @@ void TqzThread::ReportError()
 
 void TqzThread::Execute()
 {
+    bool cut = false; // by the test's end, before the last command ran
     {
         TqzConnection session;
         session.setObjectName(QStringLiteral("SESSION%1").arg(m_index));
         session.setAutoCommit(true);
-        bool connected = false;
+        bool listed = false;
         try {
             session.setParam(QStringLiteral("DriverID"), m_settings.DriverID);
             session.setParam(QStringLiteral("Database"), m_settings.Database);
@@ -164,18 +184,26 @@ void TqzThread::Execute()
             session.setParam(QStringLiteral("Password"), m_settings.Password);
             if (!m_settings.AuthMode.isEmpty())
                 session.setParam(QStringLiteral("AuthMode"), m_settings.AuthMode);
-            m_state->AddSession(&session);
-            OpenConnection(session);
-            connected = true;
+            if (m_state->Stopping())
+                cut = true;
+            else
+                OpenConnection(session);
+            // Listed once open: a stop breaks calls of an open session only.
+            listed = !cut && m_state->AddSession(&session);
+            cut = !listed;
         } catch (const EDatabaseError& e) {
             // A session that cannot connect is a failure of the test like a failing command.
-            if (m_state->SetFirstError(e.message()))
+            if (m_state->Stopping())
+                cut = true;
+            else if (m_state->SetFirstError(e.message()))
                 ReportError();
         } catch (const std::exception& e) {
-            if (m_state->SetFirstError(QString::fromLocal8Bit(e.what())))
+            if (m_state->Stopping())
+                cut = true;
+            else if (m_state->SetFirstError(QString::fromLocal8Bit(e.what())))
                 ReportError();
         }
-        if (connected) {
+        if (listed) {
             TqzQuery qryExec;
             qryExec.setConnection(&session);
             qryExec.setParamCreate(false);
@@ -183,8 +211,10 @@ void TqzThread::Execute()
                 const QString& cell = m_settings.Commands[i];
                 if (cell.trimmed().isEmpty())
                     continue;
-                if (m_state->Detached())
+                if (m_state->Stopping()) {
+                    cut = true;
                     break;
+                }
                 try {
                     qryExec.close();
                     qryExec.setSQL(LoadTestStatementText(cell));
@@ -193,6 +223,11 @@ void TqzThread::Execute()
                     else
                         qryExec.execSQL();
                 } catch (const EDatabaseError& e) {
+                    // A statement the test's end stopped is no failure of the test.
+                    if (m_state->Stopping()) {
+                        cut = true;
+                        break;
+                    }
                     if (m_state->SetFirstError(
                             QStringLiteral("コマンドNO:%1\r\n%2").arg(i + 1).arg(e.message())))
                         ReportError();
@@ -202,16 +237,18 @@ void TqzThread::Execute()
                 qryExec.close();
             } catch (...) {
             }
+            m_state->RemoveSession(&session);
         }
-        m_state->RemoveSession(&session);
         try {
             session.close();
         } catch (...) {
         }
     }
-    m_state->HandOver([this] {
+    m_state->HandOver([this, cut] {
         m_isDone = true;
-        ++m_state->Finished;
+        ++m_state->Ended;
+        if (!cut)
+            ++m_state->Finished;
         if (m_host.ReportEnd)
             m_host.ReportEnd(m_index);
     });

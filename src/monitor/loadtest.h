@@ -22,19 +22,21 @@ class TqzConnection;
 
 // The state of one window's tests, shared with its workers; it outlives them. Hand-overs run
 // on the thread of the receiver (the window's) while the worker waits; once the window has
-// detached, they are skipped and no worker waits any more.
+// detached, they are skipped and no worker waits any more. A test that ends (stopped by the
+// user or by its time) stops its workers' running statements and lets them run no more.
 class TLoadTestState
 {
 public:
     explicit TLoadTestState(QObject* receiver);
 
     std::atomic<int> Created{0};  // workers created in the current test
-    std::atomic<int> Finished{0}; // workers that reported their end (receiver's thread)
+    std::atomic<int> Ended{0};    // workers that reported their end (receiver's thread)
+    std::atomic<int> Finished{0}; // of those, the ones the test's end did not cut short
 
     // The first failure of the test; true for the one call that set it.
     bool SetFirstError(const QString& text);
     QString FirstError() const;
-    void Reset(); // a new test: counters and first failure
+    void Reset(); // a new test: counters, first failure and stop
 
     // Runs work on the receiver's thread and waits for it; false when it did not run (the
     // window detached).
@@ -42,9 +44,14 @@ public:
     // The window goes: no further hand-overs; running statements are asked to stop.
     void Detach();
     bool Detached() const;
+    // The test ends: no worker starts another statement, running ones are asked to stop. Asked
+    // again while workers still run, it stops a statement that was just starting the first time.
+    void Stop();
+    bool Stopping() const;
 
-    // The open sessions of the workers, so that a detach can stop their calls.
-    void AddSession(TqzConnection* session);
+    // The open sessions of the workers, so that a stop or detach can stop their calls; false,
+    // and not added, once the test is stopping.
+    bool AddSession(TqzConnection* session);
     void RemoveSession(TqzConnection* session);
 
 private:
@@ -53,6 +60,7 @@ private:
     std::condition_variable m_done;
     QString m_firstError;
     bool m_detached = false;
+    bool m_stopping = false;
     std::vector<TqzConnection*> m_sessions;
 };
 
@@ -78,8 +86,8 @@ struct TLoadTestHost
 // More active workers than this open their session on the receiver's thread.
 inline constexpr int kLoadTestThreadOpens = 5;
 
-// One session under test on its own thread: connects, runs every non-blank command in order,
-// records the test's first failure and reports its end.
+// One session under test on its own thread: connects, runs every non-blank command in order
+// until the test stops, records the test's first failure and reports its end.
 class TqzThread
 {
 public:
@@ -91,7 +99,6 @@ public:
 
     int Index() const { return m_index; }
     bool IsDone() const { return m_isDone; }
-    void SetDone() { m_isDone = true; }
     void Join();
 
 private:

@@ -404,6 +404,13 @@ TqzExecStatement MakeBlock(const std::vector<TqzExecNode>& nodes, const TqzExecT
     return statement;
 }
 
+bool TqzExecStatement::OpensRows() const
+{
+    return CanOpen || std::any_of(Binds.cbegin(), Binds.cend(), [](const TqzExecBind& bind) {
+               return bind.DataType == TFieldType::ftCursor;
+           });
+}
+
 void ApplyExecStatement(TqzQuery& query, const TqzExecStatement& statement)
 {
     query.close();

@@ -41,6 +41,10 @@ struct TqzExecStatement
     bool CanOpen = false; // a table-function query, opened for its rows
     bool Debug = false;   // ends by switching debugging off
     std::vector<TqzExecBind> Binds;
+
+    // Run by opening it, for rows: a table function's query, or a block whose REF CURSOR's
+    // rows become its result.
+    bool OpensRows() const;
 };
 
 // The program's name in the statement: [schema.]program[.subprogram].

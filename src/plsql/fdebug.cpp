@@ -15,13 +15,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -35,6 +42,36 @@ bool IsInteger(const QString& text)
     text.trimmed().toInt(&ok);
     return ok;
 }
+
+// Escape anywhere in the program while the target is waited for.
+class EscapeFilter : public QObject
+{
+public:
+    explicit EscapeFilter(std::function<void()> onEscape)
+        : m_onEscape(std::move(onEscape))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EscapeFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool escape =
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (!escape)
+            return QObject::eventFilter(watched, event);
+        // Taken here, never a shortcut's: the key comes as a key press.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            m_onEscape();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
 
 } // namespace
 
@@ -77,25 +114,27 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
         auto* a = new QAction(images.Icon(image), caption, this);
         a->setObjectName(QLatin1String(name));
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, effect] { RunCommand(this, effect); });
+        connect(a, &QAction::triggered, this, [effect] { effect(); });
         return a;
     };
     m_tolCmd->addAction(command("actExec", QStringLiteral("実行(&E)"), QStringLiteral("継続して実行"), 28,
-                                [this] { ContinueProgram(dfBreakException); }));
+                                [this] { Command([this] { ContinueProgram(dfBreakException); }); }));
     m_tolCmd->addAction(command("actNextLine", QStringLiteral("ステップ(&S)"), QStringLiteral("ステップ実行"),
-                                83, [this] { ContinueProgram(dfNextLine); }));
+                                83, [this] { Command([this] { ContinueProgram(dfNextLine); }); }));
     m_tolCmd->addAction(command("actAnyCall", QStringLiteral("トレース(&T)"), QStringLiteral("トレース実行"),
-                                84, [this] { ContinueProgram(dfAnyCall); }));
+                                84, [this] { Command([this] { ContinueProgram(dfAnyCall); }); }));
     m_tolCmd->addAction(command("actAnyReturn", QStringLiteral("戻る(&R)"),
                                 QStringLiteral("呼び出し元に戻るまで実行"), 85,
-                                [this] { ContinueProgram(dfAnyReturn); }));
+                                [this] { Command([this] { ContinueProgram(dfAnyReturn); }); }));
     m_tolCmd->addAction(command("actAbort", QStringLiteral("終了(&X)"), QStringLiteral("処理を中断"), 42,
-                                [this] { AbortRun(); }));
+                                [this] { EndCommand(); }));
     m_tolCmd->addSeparator();
     auto* setBreak = command("actSetBreakPoint", QStringLiteral("ブレークポイントを追加"),
-                             QStringLiteral("ブレークポイントを追加"), 39, [this] { SetBreakPoint(); });
+                             QStringLiteral("ブレークポイントを追加"), 39,
+                             [this] { Command([this] { SetBreakPoint(); }); });
     auto* deleteBreak = command("actDeleteBreakPoint", QStringLiteral("ブレークポイントを解除"),
-                                QStringLiteral("ブレークポイントを解除"), 40, [this] { DeleteBreakPoint(); });
+                                QStringLiteral("ブレークポイントを解除"), 40,
+                                [this] { Command([this] { DeleteBreakPoint(); }); });
     m_tolCmd->addAction(setBreak);
     m_tolCmd->addAction(deleteBreak);
 
@@ -136,7 +175,7 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
             items = FDepth.PackageBodies();
     };
     m_grdVariable->OnSetEditText = [this](TqzStringGrid*, int col, int row, const QString& value) {
-        RunCommand(this, [&] { grdVariableSetEditText(col, row, value); });
+        Command([&] { grdVariableSetEditText(col, row, value); });
     };
     m_grdVariable->OnSelectCell = [](TqzStringGrid* grid, int col, int row, bool&) {
         const bool unreadable = col == 2 && grid->Cells(col, row) == QString::fromUtf8(kUnreadableValue);
@@ -167,6 +206,10 @@ void TfrmDebug::tmrKeepAliveTimer()
         m_tmrKeepAlive->stop();
         return;
     }
+    // The debug session is busy with the wait.
+    if (m_waiting)
+        return;
+    ++m_busy;
     try {
         TqzQuery query;
         query.setConnection(&m_connection);
@@ -176,6 +219,8 @@ void TfrmDebug::tmrKeepAliveTimer()
     } catch (const std::exception&) {
         // A failed keep-alive changes nothing; the next tick tries again.
     }
+    if (--m_busy == 0)
+        emit CommandEnded();
 }
 
 TfrmDebug::~TfrmDebug() = default;
@@ -191,7 +236,70 @@ void TfrmDebug::showEvent(QShowEvent* event)
     if (m_attached)
         return;
     m_attached = true;
-    RunCommand(this, [this] { Attach(); });
+    Command([this] { Attach(); });
+}
+
+void TfrmDebug::Command(const std::function<void()>& effect)
+{
+    if (m_waiting)
+        return;
+    ++m_busy;
+    RunCommand(this, effect);
+    if (--m_busy == 0)
+        emit CommandEnded();
+}
+
+void TfrmDebug::EndCommand()
+{
+    if (m_waiting) {
+        if (m_run.BreakTarget)
+            m_run.BreakTarget();
+        return;
+    }
+    Command([this] { AbortRun(); });
+}
+
+void TfrmDebug::SetWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    for (QAction* a : m_tolCmd->actions())
+        if (a->objectName() != QLatin1String("actAbort"))
+            a->setEnabled(!waiting);
+    m_grdVariable->setEnabled(!waiting);
+    if (waiting)
+        m_escapeFilter = std::make_unique<EscapeFilter>([this] {
+            if (m_run.BreakTarget)
+                m_run.BreakTarget();
+        });
+    else
+        m_escapeFilter.reset();
+}
+
+TRInfo TfrmDebug::ContinueTarget(int breakFlag)
+{
+    // The target may run for ever: the call goes on a thread of its own, and this window takes
+    // its input meanwhile (Escape and 終了 stop the target) instead of the call runner's gate.
+    TRInfo info;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    SetWaiting(true);
+    std::thread call([&] {
+        try {
+            info = m_calls->Continue(breakFlag);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    while (!done)
+        loop.exec();
+    call.join();
+    SetWaiting(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    return info;
 }
 
 void TfrmDebug::Attach()
@@ -206,11 +314,11 @@ void TfrmDebug::Attach()
 void TfrmDebug::ContinueProgram(int breakFlag)
 {
     const TRInfo previous = FRInfo;
-    FRInfo = m_calls->Continue(breakFlag);
+    FRInfo = ContinueTarget(breakFlag);
     // An abort runs the target out of every unit, whatever the depth, until the run ends.
     if (breakFlag == dfAbortExecution) {
         for (int i = 0; i < kDepthLimit && !FRInfo.Terminated; ++i)
-            FRInfo = m_calls->Continue(breakFlag);
+            FRInfo = ContinueTarget(breakFlag);
         FDepth.Clear();
         return;
     }
@@ -330,7 +438,7 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
         const bool set = !FBreak.contains(BreakKey(m_txtSource->Row()));
         const bool handled = QObject::eventFilter(watched, event);
         m_txtSource->CleanSelection();
-        RunCommand(this, [this, set] { set ? SetBreakPoint() : DeleteBreakPoint(); });
+        Command([this, set] { set ? SetBreakPoint() : DeleteBreakPoint(); });
         return handled;
     }
     // The value column takes the room the other two leave.
@@ -371,8 +479,15 @@ void TfrmDebug::AbortRun()
         return;
     if (m_run.OnAbort)
         m_run.OnAbort();
-    DeleteProgramBreakpoints();
-    ContinueProgram(dfAbortExecution);
+    try {
+        DeleteProgramBreakpoints();
+        ContinueProgram(dfAbortExecution);
+    } catch (const std::exception&) {
+        // The debug session cannot run the target out: its call is stopped instead.
+        if (m_run.BreakTarget)
+            m_run.BreakTarget();
+        throw;
+    }
 }
 
 void TfrmDebug::CloseAfterRun()
@@ -385,7 +500,7 @@ void TfrmDebug::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         event->ignore();
-        RunCommand(this, [this] { AbortRun(); });
+        EndCommand();
         return;
     }
     try {

@@ -4,7 +4,8 @@
 // session, running the call on a worker thread) from the background session with DBMS_DEBUG,
 // shows the source of the unit where the target stopped with its current line and
 // breakpoints, the runtime information and call stack, and the variables of the frames and
-// packages, which the user can read and change.
+// packages, which the user can read and change. While it waits for the running target, the
+// window stays alive: Escape or 終了 stops the target's call.
 
 #include "plsql/debugsession.h"
 
@@ -35,11 +36,12 @@ class TfrmDebug : public QWidget
 public:
     struct TDebugRun
     {
-        QString Serial;                // DBMS_DEBUG.INITIALIZE's id of the target session
-        QString SubPrgName;            // the chosen package subprogram, or empty
-        double DebugVersion = 0;       // DBMS_DEBUG's version, major + minor / 10
-        QColor PersonalColor;          // the connection's identification colour
-        std::function<void()> OnAbort; // marks the run as ended by the user before it stops
+        QString Serial;                    // DBMS_DEBUG.INITIALIZE's id of the target session
+        QString SubPrgName;                // the chosen package subprogram, or empty
+        double DebugVersion = 0;           // DBMS_DEBUG's version, major + minor / 10
+        QColor PersonalColor;              // the connection's identification colour
+        std::function<void()> OnAbort;     // marks the run as ended by the user before it stops
+        std::function<void()> BreakTarget; // stops the target's running call (any thread)
     };
 
     // The window on the background session; it attaches when first shown.
@@ -54,6 +56,10 @@ public:
     void AbortRun();
     // The run has ended: the window closes without asking.
     void CloseAfterRun();
+    // Within one of its commands (its calls on the debug session); CommandEnded follows.
+    bool Busy() const { return m_busy > 0; }
+    // Waiting for the target to stop or end.
+    bool Waiting() const { return m_waiting; }
 
     int GetValue(const QString& frame, const QString& varName, QString& value);
     int SetValue(const QString& frame, const QString& varName, const QString& value);
@@ -69,12 +75,22 @@ public:
     // Keeps the debug session alive while the user thinks; stops once the session is closed.
     void tmrKeepAliveTimer();
 
+signals:
+    void CommandEnded();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs a command of the window; none runs while the target is waited for.
+    void Command(const std::function<void()>& effect);
+    // 終了 and the window's close: while waiting, the target's call is stopped at once.
+    void EndCommand();
+    // One CONTINUE, waited for with the window alive.
+    TRInfo ContinueTarget(int breakFlag);
+    void SetWaiting(bool waiting);
     void Attach();
     void ShowSource(const QString& owner, const QString& name);
     void ReadBreakpoints();
@@ -97,6 +113,9 @@ private:
     TBreakpoints L_wBreakpoints;
     bool m_attached = false;
     bool m_closing = false;
+    int m_busy = 0;
+    bool m_waiting = false;
+    std::unique_ptr<QObject> m_escapeFilter; // while waiting
 
     QToolBar* m_tolCmd = nullptr;
     TqzMemo* m_txtSource = nullptr;

@@ -602,14 +602,10 @@ void TfrmExecProc::btnExecClick()
     m_dsrCursor->setDataSet(nullptr);
     const TqzExecStatement statement = MakeSQL(ExecNodes(*m_lstParam), target, false);
     ApplyExecStatement(*m_qryExec, statement);
-    bool cursor = false;
-    for (const TqzExecBind& bind : statement.Binds)
-        cursor = cursor || bind.DataType == TFieldType::ftCursor;
     if (frmMain)
         frmMain->ShowMessage(QStringLiteral("ストアドプログラム実行中..."), this);
     try {
-        // A REF CURSOR's rows become the statement's result, so such a block is opened.
-        if (statement.CanOpen || cursor)
+        if (statement.OpensRows())
             m_qryExec->open();
         else
             m_qryExec->execSQL();
@@ -730,9 +726,12 @@ void TfrmExecProc::btnDebugClick()
     run.DebugVersion = DebugVersion();
     run.PersonalColor = m_pnlPersonalColor->palette().color(QPalette::Window);
     run.OnAbort = [this] { ExecStatus = esEndComplite; };
+    run.BreakTarget = [this] { m_owner.dbsMain()->breakExecution(); };
     FDebug = new TfrmDebug(*m_owner.Session().dbsBG, run);
+    // The run's end waits for a command of the debugger to end: its box never opens inside one.
+    connect(FDebug, &TfrmDebug::CommandEnded, this, &TfrmExecProc::DebugWorkerEnded, Qt::QueuedConnection);
     m_owner.Session().tmrConnect->stop();
-    StartDebugWorker(statement.CanOpen);
+    StartDebugWorker(statement.OpensRows(), !statement.Debug);
     if (frmMain) {
         frmMain->ShowMessage(QStringLiteral("ストアドプログラム実行中..."), this);
         frmMain->setEnabled(false);
@@ -740,21 +739,22 @@ void TfrmExecProc::btnDebugClick()
     FDebug->show();
 }
 
-void TfrmExecProc::StartDebugWorker(bool canOpen)
+void TfrmExecProc::StartDebugWorker(bool opensRows, bool debugOffAfter)
 {
     ExecStatus = esRunning;
+    m_workerDone = false;
     m_workerWarning.clear();
     m_workerError.clear();
     m_keepSession = false;
-    m_worker = QThread::create([this, canOpen] {
+    m_worker = QThread::create([this, opensRows, debugOffAfter] {
         L_DebugErrors.clear();
         try {
-            if (canOpen) {
+            if (opensRows)
                 m_qryExec->open();
-                m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
-            } else {
+            else
                 m_qryExec->execSQL();
-            }
+            if (debugOffAfter)
+                m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
             ExecStatus = esEndComplite;
         } catch (const std::exception& e) {
             ExecStatus = esEndError;
@@ -774,6 +774,7 @@ void TfrmExecProc::StartDebugWorker(bool canOpen)
                 }
             }
         }
+        m_workerDone = true;
     });
     connect(m_worker, &QThread::finished, this, &TfrmExecProc::DebugWorkerEnded, Qt::QueuedConnection);
     m_worker->start();
@@ -781,7 +782,7 @@ void TfrmExecProc::StartDebugWorker(bool canOpen)
 
 void TfrmExecProc::DebugWorkerEnded()
 {
-    if (!m_worker)
+    if (!m_worker || !m_workerDone || (FDebug && FDebug->Busy()))
         return;
     m_worker->wait();
     m_worker->deleteLater();

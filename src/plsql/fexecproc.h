@@ -95,8 +95,9 @@ private:
     void ShowCursorGrid();
     bool IsPackage() const;
     void ProbeDebugVersion();
-    // The debug run's call on a worker thread of the main session.
-    void StartDebugWorker(bool canOpen);
+    // The debug run's call on a worker thread of the main session; a statement that does not
+    // switch debugging off itself (a query) is followed by the switch.
+    void StartDebugWorker(bool opensRows, bool debugOffAfter);
     void DebugWorkerEnded();
 
     TfrmObject& m_owner;
@@ -131,6 +132,7 @@ private:
     int FMinor = 0;
     QPointer<TfrmDebug> FDebug;
     QThread* m_worker = nullptr;
+    std::atomic<bool> m_workerDone{false};
     QString m_workerWarning; // written by the worker, read once it has ended
     QString m_workerError;
     bool m_keepSession = false; // the failed debug run left its session sound

@@ -13,10 +13,14 @@
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -174,12 +178,65 @@ TEST_F(DBTestWindow, AFailingCommandIsShownOnceAndCancelsTheTestUnlessErrorsAreI
     ClickExec(*window);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->TestStopped(); }, 120000));
     EXPECT_TRUE(window->TestCancelled());
-    ASSERT_TRUE(
-        QTest::qWaitFor([window] { return window->FinishedCount() == window->WorkerCount(); }, 120000));
+    EXPECT_FALSE(window->SessionsRunning());
     const QStringList shown = prompter.texts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("コマンドNO:1\r\nORA-00942"))) << shown[0].toStdString();
     EXPECT_TRUE(window->txtLog()->Text().startsWith(QStringLiteral("負荷テストを中断しました。")));
+}
+
+// A test whose sessions sleep far longer than it runs: 中止 while they sleep, or its time up
+// at the first sample. Either way it says it ended only once no session of it is active.
+TEST_F(DBTestWindow, AnEndedTestStopsTheStatementsItsSessionsStillRun)
+{
+    const struct
+    {
+        const char* name;
+        int interval;
+        bool cancel;
+        const char* ended;
+    } cases[] = {
+        {"中止", 1, true, "負荷テストを中断しました。"},
+        {"time", 0, false, "負荷テストが完了しました。"},
+    };
+    OpenWindow(QStringLiteral("QSADMIN"));
+    const QString activeSessions =
+        QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE USERNAME = 'TEASHOP' AND STATUS = 'ACTIVE'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmDBTest* window = OpenFromToolMenu();
+        ASSERT_NE(window, nullptr);
+        window->txtSesCount()->setText(QStringLiteral("3"));
+        window->spnTime()->setValue(c.interval);
+        window->rdoUserID()->button(1)->click();
+        window->txtUserID()->setText(QStringLiteral("TEASHOP"));
+        window->txtPassword()->setText(QStringLiteral("teashop"));
+        window->AddCommands(
+            {QStringLiteral("begin dbms_lock.sleep(30); end;"), QStringLiteral("SELECT 1 FROM DUAL")});
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(*window);
+        if (c.cancel) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return Rows(QStringLiteral("QSADMIN"), activeSessions).value(0).toInt() > 0; }, 20000));
+            ASSERT_TRUE(window->btnCancel()->isEnabled());
+            QTest::mouseClick(window->btnCancel(), Qt::LeftButton);
+        }
+        // Long before the sleeps would end.
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->TestStopped(); }, 20000));
+        EXPECT_EQ(Rows(QStringLiteral("QSADMIN"), activeSessions), QStringList{"0"});
+        EXPECT_FALSE(window->SessionsRunning());
+        EXPECT_EQ(window->TestCancelled(), c.cancel);
+        EXPECT_EQ(window->FinishedCount(), 0) << "a session cut short has not finished";
+        EXPECT_EQ(window->FirstError(), "") << "a statement the end stopped is no failure";
+        EXPECT_EQ(prompter.count(), 0);
+        const QString log = window->txtLog()->Text();
+        EXPECT_TRUE(log.startsWith(QString::fromUtf8(c.ended))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("うち処理完了数 : 0"))) << log.toStdString();
+        EXPECT_TRUE(window->Action(QStringLiteral("actExec"))->isEnabled());
+        QPointer<TfrmDBTest> guard(window);
+        window->CloseWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&guard] { return guard.isNull(); }, 20000));
+    }
 }
 
 TEST_F(DBTestWindow, ClosingTheWindowWhileSessionsRunReportsNothingIntoIt)

@@ -7,6 +7,7 @@
 
 #include "../support/qstringprint.h"
 #include "editor/hestrings.h"
+#include "grid/qzdbgrid.h"
 #include "plsql/execparams.h"
 #include "plsql/fdebug.h"
 #include "plsql/fexecproc.h"
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -424,6 +427,138 @@ TEST_F(DebugSessionRunsTest, EveryRunOfASessionStopsTriggersRecordsExceptionsAnd
     EXPECT_EQ(Since(answer, shown), (QStringList{"デバッグを終了しますか？", "プログラムを実行しました。"}));
     EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
     EXPECT_EQ(SourceEditorFixture::Value(QStringLiteral("SELECT COUNT(*) FROM QS_DBG_LOG")), "2");
+}
+
+// A debug run that never ends by itself: while the debugger waits for it, Escape or 終了 stops
+// its call, and so does the kill of its session from another one; each ends the debug run with
+// the call's error, and the window answers meanwhile.
+TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeItsEndButtonOrTheKillOfItsSession)
+{
+    w->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE QS_DBG_SPIN(A IN NUMBER) IS\n"
+                                 "  N NUMBER := 0;\n"
+                                 "BEGIN\n"
+                                 "  LOOP\n"
+                                 "    N := N + A;\n"
+                                 "  END LOOP;\n"
+                                 "END;"));
+    const QString sid =
+        SourceEditorFixture::Value(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    auto admin = Open(QStringLiteral("QSADMIN"));
+    TfrmExecProc* window = OpenRunner(QStringLiteral("QS_DBG_SPIN"));
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrmDebug*)> stop;
+        const char* error;
+        bool sessionKept;
+    } cases[] = {
+        {"Escape", [](TfrmDebug* debug) { QTest::keyClick(debug->txtSource(), Qt::Key_Escape); }, "ORA-01013",
+         true},
+        {"終了", [](TfrmDebug* debug) { debug->action(QStringLiteral("actAbort"))->trigger(); }, "ORA-01013",
+         true},
+        {"kill",
+         [&](TfrmDebug*) {
+             TqzQuery q;
+             q.setConnection(admin->dbsMain);
+             q.setSQL(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = ") + sid);
+             q.open();
+             const QString serial = q.fields(0).asWideString();
+             q.close();
+             admin->ExecuteSQL(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(sid, serial));
+         },
+         "ORA-00028", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        TfrmDebug* debug = StartDebug(window, "1");
+        ASSERT_NE(debug, nullptr);
+        ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_SPIN");
+        // 実行 runs into the loop; the window is alive while it waits, with only 終了 to click.
+        bool waiting = false;
+        bool onlyEnd = false;
+        QTimer::singleShot(300, debug, [&] {
+            waiting = debug->Waiting();
+            onlyEnd = !debug->action(QStringLiteral("actNextLine"))->isEnabled() &&
+                      debug->action(QStringLiteral("actAbort"))->isEnabled();
+            c.stop(debug);
+        });
+        Trigger(debug, "actExec");
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(onlyEnd);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->Debugger() == nullptr; }, 20000))
+            << ok.texts().join('|').toStdString();
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_EQ(window->ExecStatus.load(), esEndError);
+        ASSERT_EQ(ok.texts().size(), 1) << ok.texts().join('|').toStdString();
+        EXPECT_TRUE(ok.texts().first().startsWith(QLatin1String(c.error)))
+            << ok.texts().first().toStdString();
+        EXPECT_EQ(w->Session().dbsMain->connected(), c.sessionKept);
+        EXPECT_FALSE(window->DebugRunning());
+    }
+}
+
+// Cursors handed back by a function and by an OUT parameter.
+const QStringList kCursors = {
+    "CREATE TABLE QS_DBG_ITEM (N NUMBER, LABEL VARCHAR2(20))",
+    "INSERT INTO QS_DBG_ITEM VALUES (1, 'one')",
+    "INSERT INTO QS_DBG_ITEM VALUES (2, 'two')",
+    "INSERT INTO QS_DBG_ITEM VALUES (3, 'three')",
+    "COMMIT",
+    "CREATE OR REPLACE PACKAGE QS_DBG_CUR IS\n"
+    "  FUNCTION ITEMS(A IN NUMBER) RETURN SYS_REFCURSOR;\n"
+    "  PROCEDURE OPEN_ITEMS(A IN NUMBER, P_ROWS OUT SYS_REFCURSOR);\n"
+    "END;",
+    "CREATE OR REPLACE PACKAGE BODY QS_DBG_CUR IS\n"
+    "  FUNCTION ITEMS(A IN NUMBER) RETURN SYS_REFCURSOR IS\n"
+    "    C SYS_REFCURSOR;\n"
+    "  BEGIN\n"
+    "    OPEN C FOR SELECT N, LABEL FROM QS_DBG_ITEM WHERE N <= A ORDER BY N;\n"
+    "    RETURN C;\n"
+    "  END;\n"
+    "  PROCEDURE OPEN_ITEMS(A IN NUMBER, P_ROWS OUT SYS_REFCURSOR) IS\n"
+    "  BEGIN\n"
+    "    OPEN P_ROWS FOR SELECT N, LABEL FROM QS_DBG_ITEM WHERE N <= A ORDER BY N;\n"
+    "    DBMS_OUTPUT.PUT_LINE('opened ' || A);\n"
+    "  END;\n"
+    "END;",
+};
+
+TEST_F(DebugRunTest, ADebugRunListsTheRowsOfACursorAsThePlainRunDoes)
+{
+    for (const QString& statement : kCursors)
+        w->ExecuteSQL(statement);
+    TfrmExecProc* window =
+        OpenRunner(QStringLiteral("QS_DBG_CUR"), {QStringLiteral("TEASHOP"), QStringLiteral("PACKAGE")});
+    ASSERT_NE(window, nullptr);
+    const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    const struct
+    {
+        const char* subprogram;
+        QStringList rows; // the cursor's lines in the output
+    } cases[] = {
+        {"ITEMS", {"RESULT :", "N\tLABEL", "1\tone", "2\ttwo"}},
+        {"OPEN_ITEMS", {"P_ROWS :", "N\tLABEL", "1\tone", "2\ttwo"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subprogram);
+        window->cmbObj()->setCurrentIndex(window->cmbObj()->findText(QLatin1String(c.subprogram)));
+        TfrmDebug* debug = StartDebug(window, "2");
+        ASSERT_NE(debug, nullptr);
+        EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_CUR");
+        Trigger(debug, "actExec");
+        QTRY_VERIFY_WITH_TIMEOUT(window->Debugger() == nullptr, 20000);
+        EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
+        EXPECT_EQ(ok.texts().last(), "プログラムを実行しました。");
+        const QString debugged = window->txtOutput()->toPlainText();
+        EXPECT_TRUE(debugged.contains(c.rows.join('\n'))) << debugged.toStdString();
+        EXPECT_TRUE(window->grdCursor()->isVisible());
+        // The plain run of the same values lists the same.
+        QTest::mouseClick(window->btnExec(), Qt::LeftButton);
+        EXPECT_EQ(ok.texts().last(), "プログラムを実行しました。");
+        EXPECT_EQ(window->txtOutput()->toPlainText(), debugged);
+    }
 }
 
 TEST_F(DebugSessionRunsTest, RecompiledForDebugAfterAPlainRunOfThePackage)

@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -858,6 +859,32 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
         EXPECT_EQ(prompter.count(), 1) << text;
         EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"})) << text;
     }
+}
+
+// While a statement runs, the window waits for it without using the processor: the main
+// thread's processor time is a small part of the statement's (a ratio, never a time).
+TEST_F(SqlWindow, WaitingForARunningStatementCostsTheMainThreadNothing)
+{
+    const TqzGuiCallRunner runner;
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+    SetText(*window,
+            QStringLiteral("DECLARE N NUMBER := 0; BEGIN WHILE N < 400000 LOOP N := N + 1; END LOOP; END;"));
+    main->activateWindow();
+    window->txtSQL()->setFocus();
+    QApplication::processEvents();
+    const auto seconds = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double mainBefore = seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double allBefore = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    Run(*window);
+    const double mainThread = seconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    const double otherThreads = seconds(CLOCK_PROCESS_CPUTIME_ID) - allBefore - mainThread;
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_LT(mainThread, otherThreads * 0.2)
+        << "main " << mainThread << " s, others " << otherThreads << " s";
 }
 
 // F1 in the program's windows opens the page of the window in front: the SQL window from its

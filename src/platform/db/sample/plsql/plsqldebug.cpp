@@ -248,6 +248,9 @@ void LineEvent(SampleSession& session, const Location& where, Access& access)
         c->started = true;
     if (!c->attached && c->released)
         return;
+    // A broken or killed call raises to end the run: no stop holds it up.
+    if (where.exception && (session.killed() || session.callBroken()))
+        return;
     int reason = 0, breakpoint = 0;
     if (!shouldStop(*c, where, first, reason, breakpoint))
         return;
