@@ -312,16 +312,25 @@ private:
         const QString masked = MaskSqlSecrets(value, m_style);
         if (masked == value)
             return;
+        ReplaceInside(token, masked);
+    }
+
+    // What stands between a quoted token's opening (prefix and quote, and a q-quote's
+    // delimiter) and its closing becomes `value`, quoted as the token quotes.
+    void ReplaceInside(const SqlToken& token, QString value)
+    {
+        const QStringView text = m_text.mid(token.start, token.length);
         const QStringView prefix = SqlStringPrefix(text);
         const bool alternative = !prefix.isEmpty() && prefix.back().toLower() == u'q';
         const qsizetype open = prefix.size() + (alternative ? 2 : 1);
         const qsizetype close = token.unterminated ? 0 : (alternative ? 2 : 1);
         if (open + close > text.size())
             return;
-        QString quoted = masked;
-        if (!alternative)
-            quoted.replace(QLatin1Char('\''), QLatin1StringView("''"));
-        m_edits << Edit{token.start + open, text.size() - open - close, quoted};
+        if (!alternative) {
+            const QChar quote = text[prefix.size()];
+            value.replace(quote, QString(2, quote));
+        }
+        m_edits << Edit{token.start + open, text.size() - open - close, value};
     }
 
     // Whether a text starts as a statement that can carry a secret.
@@ -359,14 +368,7 @@ private:
             m_edits << Edit{start, end - start, Mask()};
             return;
         }
-        // The opening: prefix and quote, and a q-quote's delimiter; the closing likewise.
-        const QStringView prefix = SqlStringPrefix(token);
-        const bool alternative = !prefix.isEmpty() && prefix.back().toLower() == u'q';
-        const qsizetype open = prefix.size() + (alternative ? 2 : 1);
-        const qsizetype close = head.unterminated ? 0 : (alternative ? 2 : 1);
-        if (open + close > token.size())
-            return;
-        m_edits << Edit{start + open, token.size() - open - close, Mask()};
+        ReplaceInside(head, Mask());
     }
 
     QString Mask() const
