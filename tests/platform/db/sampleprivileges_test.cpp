@@ -221,3 +221,17 @@ TEST_F(Privileges, TriggersAndMaterializedViewsHaveTheirOwnersRights)
     exec(*admin, "REVOKE SELECT ON QS_SECRET FROM TEASHOP");
     EXPECT_TRUE(error(*admin, "BEGIN DBMS_MVIEW.REFRESH('TEASHOP.MV2'); END;").startsWith(noTable));
 }
+
+// A unit runs with its owner's rights also for a session whose current schema is the owner's.
+TEST_F(Privileges, AUnitOfTheCurrentSchemaHasItsOwnersRights)
+{
+    exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(20))");
+    exec(*owner, "CREATE OR REPLACE FUNCTION SECRETS RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+                 "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM QSADMIN.QS_SECRET' INTO n;\n  RETURN n;\nEND;");
+    exec(*admin, "ALTER SESSION SET CURRENT_SCHEMA = TEASHOP");
+    EXPECT_TRUE(
+        error(*admin, "SELECT SECRETS FROM DUAL").startsWith("ORA-00942: table or view does not exist"))
+        << error(*admin, "SELECT SECRETS FROM DUAL").toStdString();
+    // The session's own rights are back after the call.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM QSADMIN.QS_SECRET"), QStringList{"0"});
+}
