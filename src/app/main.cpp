@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
     TStartupProbe::InstallWhenAsked();
     // Qt has taken its own options (-platform, -style ...) out of the arguments by now.
     const QStringList arguments = QApplication::arguments().mid(1);
+    BlankLogonPasswords(argc, argv);
     StartLogonAhead(ParseCommandLine(arguments).LogonRequest());
     // The windows and editors register before the main window exists: each registration
     // would otherwise recompute its commands' enabling, which the window does once anyway.

@@ -3,6 +3,10 @@
 #include "common/qzsubdialogs.h"
 #include "shell/qzwinreg.h"
 
+#include <QByteArray>
+
+#include <cstring>
+
 int ForcedDBVersion = 0;
 bool ForceDebug = false;
 
@@ -111,6 +115,28 @@ TqzCommandLine ParseCommandLine(const QStringList& arguments)
     return line;
 }
 
+void BlankLogonPasswords(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char* argument = argv[i];
+        if (!argument || qstrnicmp(argument, "/U=", 3) != 0)
+            continue;
+        // As ParseLogon reads it: from the first "/" to the last "@" after it, or the end.
+        char* slash = std::strchr(argument + 3, '/');
+        if (!slash)
+            continue;
+        char* password = slash + 1;
+        const std::size_t length = std::strlen(password);
+        char* at = std::strrchr(password, '@');
+        char* end = at ? at : password + length;
+        if (end == password)
+            continue;
+        const std::size_t tail = length - static_cast<std::size_t>(end - password);
+        std::memmove(password, end, tail);
+        std::memset(password + tail, 0, length - tail);
+    }
+}
+
 bool AsksForUsage(const QStringList& arguments)
 {
     for (const QString& argument : arguments) {
@@ -127,6 +153,7 @@ const char kUsageJapanese[] =
     "使い方: quillstone [スイッチ...]\n"
     "  /U=ユーザー/パスワード@データベース\n"
     "      起動するとすぐにログオンします。パスワードを省くとログオン画面で尋ねます。\n"
+    "      ここに書いたパスワードは、プログラムが読み取るまで他のユーザーにも見えます。\n"
     "      データベースは接続識別子、または内蔵のサンプルデータベース (sample:、\n"
     "      sample:ファイル、sample:memory) です。\n"
     "  /SYSDBA, /SYSOPER\n"
@@ -147,6 +174,7 @@ const char kUsageEnglish[] =
     "Usage: quillstone [switches...]\n"
     "  /U=user/password@database\n"
     "      Log on at start. Without a password the logon dialog asks for it.\n"
+    "      A password given here can be seen by other users until the program has read it.\n"
     "      The database is a connect identifier or the built-in sample database\n"
     "      (sample:, sample:file, sample:memory).\n"
     "  /SYSDBA, /SYSOPER\n"

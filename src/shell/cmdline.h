@@ -31,6 +31,11 @@ struct TqzCommandLine
 // in Unknown.
 TqzCommandLine ParseCommandLine(const QStringList& arguments);
 
+// Takes the password of each "/U=" argument out of the program's own argument memory, once
+// the arguments have been read, so that the process list no longer shows it: what follows the
+// password ("@database") moves up over it and the freed bytes become NULs.
+void BlankLogonPasswords(int argc, char** argv);
+
 // True when the arguments ask for the usage text ("--help", "-h", "/?", "-?").
 bool AsksForUsage(const QStringList& arguments);
 

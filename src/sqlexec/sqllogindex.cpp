@@ -3,6 +3,7 @@
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "platform/folders/folders.h"
+#include "shell/ddlscript.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -197,7 +198,8 @@ bool AddSQLHistory(const QStringList& text)
         const QString name = QStringLiteral("SQLLOG%1.SQL").arg(n);
         if (index.contains(name, Qt::CaseInsensitive))
             continue;
-        WriteEntryFile(name, text);
+        // Passwords typed in the text are not kept.
+        WriteEntryFile(name, MaskSecrets(text));
         index.prepend(name);
         SaveSQLLogIndex(slpHistory);
         return true;

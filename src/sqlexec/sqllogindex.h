@@ -32,12 +32,11 @@ QString SQLLogEntryFile(TSQLLogPage page, int index);
 // ETextFileError.
 QStringList LoadSQLLogEntry(TSQLLogPage page, int index);
 
-// Writes a new history entry with the text, under the index's lock with the index read anew
-// (so the entries another running copy added stay): the oldest entry is dropped when the history
-// holds SQLBuf entries, the new one takes the lowest free number up to SQLBuf and goes
-// first. Returns false when nothing was written (SQLBuf 0 or below, or no free number after
-// SQLBuf was lowered). Raises ETextFileError when a file cannot be written or the index could
-// not be read.
+// Writes a new history entry with the text (its passwords masked: MaskSecrets), under the index's lock with
+// the index read anew (so the entries another running copy added stay): the oldest entry is dropped when the
+// history holds SQLBuf entries, the new one takes the lowest free number up to SQLBuf and goes first. Returns
+// false when nothing was written (SQLBuf 0 or below, or no free number after SQLBuf was lowered). Raises
+// ETextFileError when a file cannot be written or the index could not be read.
 bool AddSQLHistory(const QStringList& text);
 
 // Copies history entry `historyIndex` into a new favourite "お気に入りSQL" with the lowest

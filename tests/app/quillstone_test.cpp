@@ -3,11 +3,14 @@
 #include "shell/cmdline.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -19,13 +22,11 @@ struct ProgramRun
     QString err;
 };
 
-// Runs the program with its settings, data and cache in a scratch folder: `scratch`, or a
-// folder of its own.
-ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>& environment,
-                      const QString& scratch = QString())
+// The program's environment with its settings, data and cache in `scratch`; a null value
+// takes a variable out.
+QProcessEnvironment ProgramEnvironment(const QString& scratch, const QMap<QString, QString>& environment)
 {
-    QTemporaryDir own;
-    const QDir home(scratch.isEmpty() ? own.path() : scratch);
+    const QDir home(scratch);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString dir = home.filePath(QString::fromLatin1(name));
@@ -38,8 +39,17 @@ ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>
         else
             env.insert(it.key(), it.value());
     }
+    return env;
+}
+
+// Runs the program with its settings, data and cache in a scratch folder: `scratch`, or a
+// folder of its own.
+ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>& environment,
+                      const QString& scratch = QString())
+{
+    QTemporaryDir own;
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(ProgramEnvironment(scratch.isEmpty() ? own.path() : scratch, environment));
     process.start(QStringLiteral(QS_PROGRAM), arguments);
     ProgramRun run;
     if (!process.waitForStarted(10000))
@@ -86,6 +96,41 @@ TEST(Program, AnUnknownArgumentIsReportedAndTheProgramStillStarts)
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(UnknownArgumentsMessage({QStringLiteral("bogus")})))
         << run.err.toStdString();
+}
+
+// Once read, the logon's password is gone from the program's command line as the process list
+// shows it; the user and the database stay.
+TEST(Program, ThePasswordLeavesTheProcessListOnceRead)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/cmdline")))
+        GTEST_SKIP() << "no /proc";
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(
+        ProgramEnvironment(home.path(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}));
+    process.start(QStringLiteral(QS_PROGRAM),
+                  {QStringLiteral("/CHARSET=AL32UTF8"), QStringLiteral("/U=TEASHOP/teashop@sample:memory")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+    QByteArray shown;
+    // The program reads its arguments soon after it starts; a minute is far beyond that.
+    const QDeadlineTimer deadline(60000);
+    do {
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            shown = cmdline.readAll();
+            cmdline.close();
+        }
+        if (!shown.contains("teashop"))
+            break;
+        QThread::msleep(20);
+    } while (!deadline.hasExpired() && process.state() == QProcess::Running);
+    const bool running = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
+    ASSERT_TRUE(running) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(shown.contains("teashop")) << shown.replace('\0', ' ').toStdString();
+    EXPECT_TRUE(shown.contains(QByteArray("/CHARSET=AL32UTF8\0/U=TEASHOP/@sample:memory\0")))
+        << shown.replace('\0', ' ').toStdString();
 }
 
 // The build puts the help pages beside the program, where the help looks for them.

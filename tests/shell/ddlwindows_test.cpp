@@ -95,6 +95,22 @@ TEST(DDLBlocks, SecretOperandsAreMaskedAndNothingElse)
          "DBMS_SCHEDULER.SET_ATTRIBUTE('PASSWORD', 'COMMENTS', 'pw');"},
         {"an emptied password stays NULL", "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'PASSWORD', NULL);",
          "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'PASSWORD', NULL);"},
+        {"a statement run by EXECUTE IMMEDIATE",
+         "BEGIN EXECUTE IMMEDIATE 'CREATE USER PWU2 IDENTIFIED BY Zebra_Sec_18'; END;",
+         "BEGIN EXECUTE IMMEDIATE 'CREATE USER PWU2 IDENTIFIED BY ********'; END;"},
+        {"a quoted password inside a q-quoted statement",
+         "EXECUTE IMMEDIATE q'[ALTER USER U IDENTIFIED BY \"it's\" REPLACE old]';",
+         "EXECUTE IMMEDIATE q'[ALTER USER U IDENTIFIED BY \"********\" REPLACE ********]';"},
+        {"a block inside a literal, its quotes doubled",
+         "EXECUTE IMMEDIATE 'BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(''C'', ''U'', ''pw''); END;';",
+         "EXECUTE IMMEDIATE 'BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(''C'', ''U'', ''********''); END;';"},
+        {"a password held in a variable",
+         "DECLARE\n  v_pw CONSTANT VARCHAR2(30 CHAR) := 'Sec_1';\n  v_user VARCHAR2(30) DEFAULT 'u';\n"
+         "BEGIN\n  v_pw := 'Sec_' || '2';\n  IF v_pw = 'x' THEN NULL; END IF;\n"
+         "  DBMS_SCHEDULER.CREATE_CREDENTIAL('C', v_user, v_pw);\nEND;",
+         "DECLARE\n  v_pw CONSTANT VARCHAR2(30 CHAR) := '********';\n  v_user VARCHAR2(30) DEFAULT 'u';\n"
+         "BEGIN\n  v_pw := '********' || '********';\n  IF v_pw = 'x' THEN NULL; END IF;\n"
+         "  DBMS_SCHEDULER.CREATE_CREDENTIAL('C', v_user, ********);\nEND;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -569,6 +569,25 @@ TEST_F(SqlWindow, OnlyTheSelectionRunsWhileTheHistoryKeepsTheWholeText)
     EXPECT_EQ(LoadSQLLogEntry(slpHistory, 0), text.split(QStringLiteral("\r\n")));
 }
 
+// The history keeps no password typed in the text, a statement's own or one inside a literal
+// that EXECUTE IMMEDIATE runs; the editor keeps the text as typed.
+TEST_F(SqlWindow, TheHistoryKeepsNoPasswordTyped)
+{
+    const QString text = QStringLiteral(
+        "ALTER USER TEASHOP IDENTIFIED BY \"Zebra_Sec_17\" REPLACE teashop\r\n/\r\n"
+        "BEGIN EXECUTE IMMEDIATE 'ALTER USER TEASHOP IDENTIFIED BY teashop REPLACE \"Zebra_Sec_17\"'; END;");
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+    SetText(*window, text);
+    Run(*window);
+    EXPECT_EQ(prompter.texts().size(), 2) << prompter.texts().join('\n').toStdString();
+    ASSERT_EQ(SQLHistoryIndex.size(), 1);
+    EXPECT_EQ(LoadSQLLogEntry(slpHistory, 0),
+              (QStringList{"ALTER USER TEASHOP IDENTIFIED BY \"********\" REPLACE ********", "/",
+                           "BEGIN EXECUTE IMMEDIATE 'ALTER USER TEASHOP IDENTIFIED BY ******** REPLACE "
+                           "\"********\"'; END;"}));
+    EXPECT_EQ(window->txtSQL()->Lines()->Text(), text);
+}
+
 TEST_F(SqlWindow, HistoryPreviousAndNext)
 {
     SetText(*window, QStringLiteral("SELECT 1 FROM DUAL"));

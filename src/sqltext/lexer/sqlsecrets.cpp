@@ -67,6 +67,10 @@ public:
                      IsCall(i, QLatin1StringView("SET_ATTRIBUTE")))
                 PasswordAttribute(i + 2);
         }
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].kind == SqlTokenKind::String && !Masked(m_tokens[i]))
+                StatementLiteral(m_tokens[i]);
+        }
         std::sort(m_edits.begin(), m_edits.end(),
                   [](const Edit& a, const Edit& b) { return a.start < b.start; });
         QString text;
@@ -249,6 +253,101 @@ private:
             IsWord(m_tokens[argument.first], m_text, QLatin1StringView("NULL")))
             return;
         MaskRange(argument.first, argument.last);
+        if (argument.last - argument.first == 1 && m_tokens[argument.first].kind == SqlTokenKind::Identifier)
+            Assignments(m_text.mid(m_tokens[argument.first].start, m_tokens[argument.first].length));
+    }
+
+    // A value passed in a variable: the literals of the text that set it, in its declaration
+    // (name [CONSTANT] type := | DEFAULT ...) or an assignment (name := ...), up to the ";".
+    void Assignments(QStringView name)
+    {
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].kind != SqlTokenKind::Identifier ||
+                m_text.mid(m_tokens[i].start, m_tokens[i].length).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            qsizetype at = i + 1;
+            while (at < m_tokens.size() && IsDeclarationPart(m_tokens[at]))
+                ++at;
+            if (at >= m_tokens.size() || !(IsOperator(m_tokens[at], m_text, QLatin1StringView(":=")) ||
+                                           IsWord(m_tokens[at], m_text, QLatin1StringView("DEFAULT"))))
+                continue;
+            for (++at; at < m_tokens.size() && !IsOperator(m_tokens[at], m_text, QLatin1StringView(";"));
+                 ++at) {
+                if (m_tokens[at].kind == SqlTokenKind::String)
+                    MaskRange(at, at + 1);
+            }
+        }
+    }
+
+    // What may stand between a variable's name and its value: its type (VARCHAR2(30 CHAR),
+    // T.C%TYPE), CONSTANT, NOT NULL.
+    bool IsDeclarationPart(const SqlToken& token) const
+    {
+        if (token.kind == SqlTokenKind::Identifier)
+            return !IsWord(token, m_text, QLatin1StringView("DEFAULT"));
+        if (token.kind == SqlTokenKind::Number || token.kind == SqlTokenKind::QuotedIdentifier)
+            return true;
+        if (token.kind != SqlTokenKind::Operator)
+            return false;
+        const QStringView op = m_text.mid(token.start, token.length);
+        return op == QLatin1StringView("(") || op == QLatin1StringView(")") || op == QLatin1StringView(",") ||
+               op == QLatin1StringView(".") || op == QLatin1StringView("%");
+    }
+
+    bool Masked(const SqlToken& token) const
+    {
+        return std::any_of(m_edits.begin(), m_edits.end(), [&](const Edit& edit) {
+            return edit.start < token.end() && token.start < edit.start + edit.length;
+        });
+    }
+
+    // A literal whose text is itself a statement (what EXECUTE IMMEDIATE runs) has its own
+    // secrets masked, the literal's quoting kept.
+    void StatementLiteral(const SqlToken& token)
+    {
+        const QStringView text = m_text.mid(token.start, token.length);
+        const QString value = SqlQuotedValue(text);
+        if (!IsStatementText(value))
+            return;
+        const QString masked = MaskSqlSecrets(value, m_style);
+        if (masked == value)
+            return;
+        ReplaceInside(token, masked);
+    }
+
+    // What stands between a quoted token's opening (prefix and quote, and a q-quote's
+    // delimiter) and its closing becomes `value`, quoted as the token quotes.
+    void ReplaceInside(const SqlToken& token, QString value)
+    {
+        const QStringView text = m_text.mid(token.start, token.length);
+        const QStringView prefix = SqlStringPrefix(text);
+        const bool alternative = !prefix.isEmpty() && prefix.back().toLower() == u'q';
+        const qsizetype open = prefix.size() + (alternative ? 2 : 1);
+        const qsizetype close = token.unterminated ? 0 : (alternative ? 2 : 1);
+        if (open + close > text.size())
+            return;
+        if (!alternative) {
+            const QChar quote = text[prefix.size()];
+            value.replace(quote, QString(2, quote));
+        }
+        m_edits << Edit{token.start + open, text.size() - open - close, value};
+    }
+
+    // Whether a text starts as a statement that can carry a secret.
+    static bool IsStatementText(QStringView text)
+    {
+        static const QLatin1StringView words[] = {
+            QLatin1StringView("CREATE"), QLatin1StringView("ALTER"),      QLatin1StringView("GRANT"),
+            QLatin1StringView("SET"),    QLatin1StringView("BEGIN"),      QLatin1StringView("DECLARE"),
+            QLatin1StringView("CALL"),   QLatin1StringView("ADMINISTER"),
+        };
+        for (const SqlToken& token : LexSql(text)) {
+            if (token.isTrivia())
+                continue;
+            return std::any_of(std::begin(words), std::end(words),
+                               [&](QLatin1StringView word) { return IsWord(token, text, word); });
+        }
+        return false;
     }
 
     // Tokens [first, last) read "********"; a single quoted token keeps its quotes. A value of
@@ -269,14 +368,7 @@ private:
             m_edits << Edit{start, end - start, Mask()};
             return;
         }
-        // The opening: prefix and quote, and a q-quote's delimiter; the closing likewise.
-        const QStringView prefix = SqlStringPrefix(token);
-        const bool alternative = !prefix.isEmpty() && prefix.back().toLower() == u'q';
-        const qsizetype open = prefix.size() + (alternative ? 2 : 1);
-        const qsizetype close = head.unterminated ? 0 : (alternative ? 2 : 1);
-        if (open + close > token.size())
-            return;
-        m_edits << Edit{start + open, token.size() - open - close, Mask()};
+        ReplaceInside(head, Mask());
     }
 
     QString Mask() const

@@ -365,6 +365,13 @@ TEST_F(SharedFile, FilesAreTheOwnersAndKeepNoPassword)
         {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'PASSWORD', 'Cred#Secret3'); END;",
          "BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'PASSWORD', *); END;"},
         {"ALTER USER TEAREAD IDENTIFIED BY \"Cred#Secret4\"", "ALTER USER TEAREAD IDENTIFIED BY *"},
+        // A statement run by EXECUTE IMMEDIATE, and a password held in a variable.
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE USER PWU2 IDENTIFIED BY Cred#Secret5'; END;",
+         "BEGIN EXECUTE IMMEDIATE 'CREATE USER PWU2 IDENTIFIED BY *'; END;"},
+        {"DECLARE v_pw VARCHAR2(30) := 'Cred#Secret6'; BEGIN "
+         "DBMS_SCHEDULER.CREATE_CREDENTIAL('QS_CRED3', 'batch', v_pw); END;",
+         "DECLARE v_pw VARCHAR2(30) := *; BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL('QS_CRED3', 'batch', *); "
+         "END;"},
         // What is not a password stays as written.
         {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'USERNAME', 'batch2'); END;",
          "BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('QS_CRED2', 'USERNAME', 'batch2'); END;"},
@@ -384,7 +391,7 @@ TEST_F(SharedFile, FilesAreTheOwnersAndKeepNoPassword)
     const QStringList kept =
         rows(*mine,
              "SELECT SQL_TEXT FROM V$SQL WHERE SQL_TEXT LIKE '%CREDENTIAL%' OR SQL_TEXT LIKE '%credential%' "
-             "OR SQL_TEXT LIKE 'ALTER USER TEAREAD%'");
+             "OR SQL_TEXT LIKE 'ALTER USER TEAREAD%' OR SQL_TEXT LIKE '%EXECUTE IMMEDIATE%'");
     const QByteArray traceText = TestEnv::readFile(trace);
     ASSERT_FALSE(traceText.isEmpty()) << trace.toStdString();
     for (const auto& c : cases) {

@@ -134,3 +134,104 @@ TEST_F(Privileges, AnyPrivilegesReachOtherSchemasObjects)
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
 }
+
+// A trigger runs and compiles with its owner's rights, whoever fires it; its SQL may not end
+// the transaction of the statement that fires it (DDL commits). A materialized view another
+// user creates reads its query with its owner's rights.
+TEST_F(Privileges, TriggersAndMaterializedViewsHaveTheirOwnersRights)
+{
+    exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(20))");
+    exec(*admin, "INSERT INTO QS_SECRET VALUES ('top')");
+    exec(*admin, "COMMIT");
+    exec(*owner, "CREATE TABLE EV (A NUMBER)");
+    const char* const noTable = "ORA-00942: table or view does not exist";
+    const struct
+    {
+        const char* body;
+        const char* error; // the first line of what QSADMIN's insert raises
+    } fired[] = {
+        {"EXECUTE IMMEDIATE 'GRANT DBA TO TEAREAD';", "ORA-04092: cannot COMMIT in a trigger"},
+        {"EXECUTE IMMEDIATE 'INSERT INTO QSADMIN.QS_SECRET VALUES (''x'')';", noTable},
+        {"EXECUTE IMMEDIATE 'SELECT MAX(S) FROM QSADMIN.QS_SECRET' INTO v;", noTable},
+        {"EXECUTE IMMEDIATE 'DELETE FROM QSADMIN.QS_SECRET';", noTable},
+        {"EXECUTE IMMEDIATE 'COMMIT';", "ORA-04092: cannot COMMIT in a trigger"},
+        {"EXECUTE IMMEDIATE 'ROLLBACK';", "ORA-04092: cannot ROLLBACK in a trigger"},
+        {"COMMIT;", "ORA-04092: cannot COMMIT in a trigger"},
+        {"ROLLBACK;", "ORA-04092: cannot ROLLBACK in a trigger"},
+        {"SAVEPOINT s;", "ORA-04092: cannot SET SAVEPOINT in a trigger"},
+    };
+    for (const auto& c : fired) {
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(
+            error(*owner, QStringLiteral("CREATE OR REPLACE TRIGGER EV_T BEFORE INSERT ON EV FOR EACH ROW\n"
+                                         "DECLARE\n  v VARCHAR2(20);\nBEGIN\n  %1\nEND;")
+                              .arg(QLatin1String(c.body))),
+            QString());
+        const QString text = error(*admin, "INSERT INTO TEASHOP.EV VALUES (1)");
+        EXPECT_EQ(text.section('\n', 0, 0), QString::fromUtf8(c.error));
+        EXPECT_TRUE(text.endsWith("ORA-04088: error during execution of trigger 'TEASHOP.EV_T'"))
+            << text.toStdString();
+    }
+    exec(*admin, "COMMIT");
+    EXPECT_EQ(rows(*admin, "SELECT GRANTED_ROLE FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'TEAREAD'"),
+              QStringList{"TEASHOP_READER"});
+    EXPECT_EQ(rows(*admin, "SELECT S FROM QS_SECRET"), QStringList{"top"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.EV"), QStringList{"0"});
+    exec(*owner, "DROP TRIGGER EV_T");
+
+    // Its SQL compiles against its owner's rights, whoever creates it.
+    for (TqzConnection* creator : {owner.get(), admin.get()}) {
+        SCOPED_TRACE(creator == owner.get() ? "by its owner" : "by a DBA");
+        exec(*creator, "CREATE OR REPLACE TRIGGER TEASHOP.EV_T2 BEFORE INSERT ON TEASHOP.EV FOR EACH ROW\n"
+                       "BEGIN\n  INSERT INTO QSADMIN.QS_SECRET VALUES (:NEW.A);\nEND;");
+        EXPECT_EQ(rows(*admin, "SELECT STATUS FROM DBA_OBJECTS WHERE OWNER = 'TEASHOP' AND OBJECT_NAME = "
+                               "'EV_T2'"),
+                  QStringList{"INVALID"});
+        EXPECT_EQ(rows(*admin, "SELECT TEXT FROM DBA_ERRORS WHERE OWNER = 'TEASHOP' AND NAME = 'EV_T2' AND "
+                               "MESSAGE_NUMBER <> 0"),
+                  QStringList{"PL/SQL: ORA-00942: table or view does not exist"});
+        EXPECT_EQ(error(*admin, "INSERT INTO TEASHOP.EV VALUES (1)"),
+                  "ORA-04098: trigger 'TEASHOP.EV_T2' is invalid and failed re-validation");
+    }
+    exec(*admin, "GRANT SELECT, INSERT ON QS_SECRET TO TEASHOP");
+    exec(*admin, "ALTER TRIGGER TEASHOP.EV_T2 COMPILE");
+    exec(*admin, "INSERT INTO TEASHOP.EV VALUES (5)");
+    EXPECT_EQ(rows(*admin, "SELECT S FROM QS_SECRET ORDER BY S"), (QStringList{"5", "top"}));
+    exec(*admin, "ROLLBACK");
+    exec(*admin, "REVOKE SELECT, INSERT ON QS_SECRET FROM TEASHOP");
+    exec(*admin, "DROP TRIGGER TEASHOP.EV_T2");
+
+    // A materialized view of a schema that may not read its query's tables.
+    const PrivilegeCase views[] = {
+        {"CREATE MATERIALIZED VIEW TEASHOP.MV2 BUILD IMMEDIATE AS SELECT S FROM QSADMIN.QS_SECRET", denied},
+        {"CREATE MATERIALIZED VIEW TEASHOP.MV3 BUILD IMMEDIATE AS SELECT S FROM QSADMIN.NO_SUCH", noTable},
+        {"CREATE MATERIALIZED VIEW TEASHOP.MV4 BUILD IMMEDIATE AS SELECT A FROM TEASHOP.EV", ""},
+    };
+    for (const PrivilegeCase& c : views) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*admin, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(
+        rows(*admin, "SELECT MVIEW_NAME FROM DBA_MVIEWS WHERE OWNER = 'TEASHOP' AND MVIEW_NAME LIKE 'MV_'"),
+        QStringList{"MV4"});
+    exec(*admin, "GRANT SELECT ON QS_SECRET TO TEASHOP");
+    exec(*admin, "CREATE MATERIALIZED VIEW TEASHOP.MV2 BUILD IMMEDIATE AS SELECT S FROM QSADMIN.QS_SECRET");
+    EXPECT_EQ(rows(*owner, "SELECT S FROM MV2"), QStringList{"top"});
+    // A refresh reads with the owner's rights too.
+    exec(*admin, "REVOKE SELECT ON QS_SECRET FROM TEASHOP");
+    EXPECT_TRUE(error(*admin, "BEGIN DBMS_MVIEW.REFRESH('TEASHOP.MV2'); END;").startsWith(noTable));
+}
+
+// A unit runs with its owner's rights also for a session whose current schema is the owner's.
+TEST_F(Privileges, AUnitOfTheCurrentSchemaHasItsOwnersRights)
+{
+    exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(20))");
+    exec(*owner, "CREATE OR REPLACE FUNCTION SECRETS RETURN NUMBER IS\n  n NUMBER;\nBEGIN\n"
+                 "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM QSADMIN.QS_SECRET' INTO n;\n  RETURN n;\nEND;");
+    exec(*admin, "ALTER SESSION SET CURRENT_SCHEMA = TEASHOP");
+    EXPECT_TRUE(
+        error(*admin, "SELECT SECRETS FROM DUAL").startsWith("ORA-00942: table or view does not exist"))
+        << error(*admin, "SELECT SECRETS FROM DUAL").toStdString();
+    // The session's own rights are back after the call.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM QSADMIN.QS_SECRET"), QStringList{"0"});
+}

@@ -1053,6 +1053,23 @@ void SampleDatabase::refreshRights(SessionContext& context)
     context.dictionary = context.isDba || priv.integer(2) > 0;
 }
 
+void SampleDatabase::takeOwnerRights(SessionContext& context, const QString& owner)
+{
+    if (context.sessionUser.isEmpty())
+        context.sessionUser = context.userName;
+    context.schema = owner;
+    if (owner == context.userName && !context.sysdba)
+        return;
+    context.userName = owner;
+    context.sysdba = false;
+    context.roleSet = SessionContext::RoleSet::Default;
+    context.roleList.clear();
+    // SYS holds every right; any other owner only what its grants give it.
+    context.isDba = owner == QLatin1String("SYS");
+    context.dictionary = context.isDba;
+    refreshRights(context);
+}
+
 std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QString& owner,
                                        const QString& name)
 {

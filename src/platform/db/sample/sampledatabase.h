@@ -280,6 +280,10 @@ public:
     // The DBA role and dictionary access the session's user holds now (a grant or revoke
     // takes effect on its next statement); a SYSDBA session keeps its own.
     void refreshRights(SessionContext& context);
+    // The context acting for `owner`, as definer's rights have it (a stored unit, a trigger, a
+    // materialized view's query): names resolve in its schema, the rights are its own through
+    // its default roles; the user who logged on stays in sessionUser.
+    void takeOwnerRights(SessionContext& context, const QString& owner);
     static bool passwordMatches(const QByteArray& salt, const QByteArray& hash, const QString& password);
 
     // Catalog, as the resolver sees it. Tables are cached per catalog epoch.

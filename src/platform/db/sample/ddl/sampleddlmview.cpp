@@ -211,7 +211,7 @@ void refreshMView(SampleSession& session, sqlite3* db, const Object& mview)
     const QString text = query.text(0);
     query.reset();
     SessionContext context = session.context();
-    context.schema = mview.owner;
+    session.database().takeOwnerRights(context, mview.owner);
     const auto translation = Translate(text, session.database(), context);
     const QString container = SqliteQuote(QStringLiteral("O%1").arg(containerOf(db, mview.id)));
     ExecSqlite(db, QStringLiteral("DELETE FROM %1").arg(container));
@@ -222,6 +222,31 @@ void refreshMView(SampleSession& session, sqlite3* db, const Object& mview)
         if (const auto log = FindObject(db, mview.owner, logTableName(master), {QStringLiteral("TABLE")}))
             ExecSqlite(db,
                        QStringLiteral("DELETE FROM %1").arg(SqliteQuote(QStringLiteral("O%1").arg(log->id))));
+}
+
+// The owner's rights read the query, as a refresh does: what the owner may not read is no
+// materialized view of its (which would show the rows to whomever the owner lets read it).
+// A query the creator cannot read either fails as the creator's own.
+void checkOwnerReads(SampleSession& session, const QString& owner, const QString& query, int queryPos)
+{
+    const SessionContext& creator = session.context();
+    if (owner == creator.userName && !creator.sysdba)
+        return;
+    SessionContext reader = creator;
+    session.database().takeOwnerRights(reader, owner);
+    try {
+        Translate(query, session.database(), reader);
+        return;
+    } catch (const EDatabaseError& e) {
+        if (e.errorCode() != 942 && e.errorCode() != 1031)
+            return;
+    }
+    try {
+        Translate(query, session.database(), creator);
+    } catch (const EDatabaseError&) {
+        return;
+    }
+    throw OraError(1031, QStringLiteral("insufficient privileges"), queryPos);
 }
 
 } // namespace
@@ -262,6 +287,7 @@ void CreateMaterializedView(SampleSession& session, Cursor& c)
     const int queryPos = c.pos();
     const QString query = c.sql().mid(c.peek().pos).trimmed();
     const QString owner = CreationSchema(session, schema, QStringLiteral("MATERIALIZED VIEW"), pos);
+    checkOwnerReads(session, owner, query, queryPos);
     if (refresh.method.isEmpty())
         refresh.method = QStringLiteral("FORCE");
     if (refresh.mode.isEmpty())

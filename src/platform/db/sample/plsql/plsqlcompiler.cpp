@@ -989,15 +989,15 @@ private:
     }
 
     // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
-    // by the SQL engine in the owner's schema for missing tables and columns; a query's column
-    // names when the engine could describe it.
+    // by the SQL engine with the owner's names and rights for missing tables and columns and
+    // for rights the owner lacks; a query's column names when the engine could describe it.
     std::optional<QStringList> sql(const SqlText& text, CScope* scope, size_t returning)
     {
         QString out;
         std::vector<std::pair<int, int>> map; // (offset in out, offset in the source)
         QSet<QString> plsqlNames;
         SessionContext context = m_session.context();
-        context.schema = m_owner;
+        m_session.database().takeOwnerRights(context, m_owner);
         std::vector<HeldName> held;
         const std::set<size_t> bound = NamesSqlCannotResolve(
             [&](const std::set<size_t>& b, std::vector<HeldName>& h) {
@@ -1016,7 +1016,7 @@ private:
                 columns << column.name;
             return columns;
         } catch (const EDatabaseError& e) {
-            if (e.errorCode() != 942 && e.errorCode() != 904)
+            if (e.errorCode() != 942 && e.errorCode() != 904 && e.errorCode() != 1031)
                 return std::nullopt; // beyond what the compiler reports
             const QString message = e.message().section(QLatin1Char('\n'), 0, 0);
             if (e.errorCode() == 904) {

@@ -377,6 +377,7 @@ QVariant Interpreter::callFromSql(const QString& owner, const QString& packageNa
 
 void Interpreter::runTrigger(const Unit& unit, TriggerAction& action)
 {
+    const RunAs rights(m_session, &unit);
     const QStringList* outerColumns = m_updatedColumns;
     m_updatedColumns = &action.updatedColumns;
     struct Restore

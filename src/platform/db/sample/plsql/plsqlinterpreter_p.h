@@ -230,26 +230,20 @@ namespace sample::plsql::detail {
 
 // --- the interpreter ----------------------------------------------------------------------------
 
-// Definer's rights: while a stored unit runs, names resolve in its owner's schema and rights
-// are its owner's (unless AUTHID CURRENT_USER); USER still names the user logged on.
+// Definer's rights: while a stored unit or a trigger runs, names resolve in its owner's schema
+// and rights are its owner's (unless AUTHID CURRENT_USER); USER still names the user logged on.
 class RunAs
 {
 public:
     RunAs(SampleSession& session, const Unit* unit)
         : m_context(session.context())
     {
-        if (!unit || unit->owner.isEmpty() || unit->invokerRights || unit->owner == m_context.schema)
+        if (!unit || unit->owner.isEmpty() || unit->invokerRights ||
+            (unit->owner == m_context.schema && unit->owner == m_context.userName))
             return;
         m_saved = m_context;
         m_active = true;
-        if (m_context.sessionUser.isEmpty())
-            m_context.sessionUser = m_context.userName;
-        m_context.schema = unit->owner;
-        if (unit->owner != m_context.userName) {
-            m_context.userName = unit->owner;
-            m_context.sysdba = false;
-            session.database().refreshRights(m_context);
-        }
+        session.database().takeOwnerRights(m_context, unit->owner);
     }
     ~RunAs()
     {
@@ -261,6 +255,8 @@ public:
         m_context.isDba = m_saved.isDba;
         m_context.dictionary = m_saved.dictionary;
         m_context.sysdba = m_saved.sysdba;
+        m_context.roleSet = m_saved.roleSet;
+        m_context.roleList = m_saved.roleList;
     }
     RunAs(const RunAs&) = delete;
     RunAs& operator=(const RunAs&) = delete;
@@ -271,6 +267,8 @@ private:
     {
         QString userName, schema, sessionUser;
         bool isDba = false, dictionary = false, sysdba = false;
+        SessionContext::RoleSet roleSet = SessionContext::RoleSet::Default;
+        QStringList roleList;
         Saved& operator=(const SessionContext& c)
         {
             userName = c.userName;
@@ -279,6 +277,8 @@ private:
             isDba = c.isDba;
             dictionary = c.dictionary;
             sysdba = c.sysdba;
+            roleSet = c.roleSet;
+            roleList = c.roleList;
             return *this;
         }
     } m_saved;
@@ -481,7 +481,8 @@ private:
 
     Flow run(const Stmt& s, Scope* scope);
 
-    void transactionControl();
+    // COMMIT, ROLLBACK, SET SAVEPOINT: refused in a trigger and in a query's functions.
+    void transactionControl(QLatin1StringView what);
 
     template <typename F> void guard(F&& work)
     {
@@ -570,6 +571,8 @@ private:
     void openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope);
 
     void executeImmediate(const Stmt& s, Scope* scope);
+    // ORA-04092 for a dynamic statement that would end the transaction of a trigger's DML.
+    void refuseTransactionEnd(const QString& text, const Translation& t);
 
     void fetch(const Stmt& s, Scope* scope);
 

@@ -1,5 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter_p.h"
 
+#include "platform/db/sample/commands/samplesessioncommands.h"
+
 namespace sample::plsql::detail {
 
 bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
@@ -580,6 +582,18 @@ void Interpreter::openDynamic(CursorData& cursor, const QString& text, const Stm
     cursor.open = true;
 }
 
+void Interpreter::refuseTransactionEnd(const QString& text, const Translation& t)
+{
+    // DDL commits before and after it runs: no trigger's to run either.
+    const bool ddl =
+        t.type == StatementType::Other &&
+        (!IsSessionCommand(text) || text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive));
+    if (t.type == StatementType::Commit || ddl)
+        throw OraError(4092, QStringLiteral("cannot COMMIT in a trigger"));
+    if (t.type == StatementType::Rollback)
+        throw OraError(4092, QStringLiteral("cannot ROLLBACK in a trigger"));
+}
+
 void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
 {
     QString text = textOf(eval(*s.value, scope).scalar).trimmed();
@@ -597,6 +611,8 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
         const auto t = m_session.translate(text);
         if (m_state.inQuery > 0 && t->type != StatementType::Select)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+        if (m_state.inTrigger > 0)
+            refuseTransactionEnd(text, *t);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t);
         m_session.execute(text, *t, binds, 0, r);
     });

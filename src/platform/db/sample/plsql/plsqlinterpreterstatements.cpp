@@ -430,19 +430,19 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         executeImmediate(s, scope);
         return Flow::Normal;
     case StmtKind::Commit:
-        transactionControl();
+        transactionControl(QLatin1StringView("COMMIT"));
         guard([&] { m_session.commit(); });
         return Flow::Normal;
     case StmtKind::Rollback:
-        transactionControl();
+        transactionControl(QLatin1StringView("ROLLBACK"));
         guard([&] { m_session.rollback(); });
         return Flow::Normal;
     case StmtKind::Savepoint:
-        transactionControl();
+        transactionControl(QLatin1StringView("SET SAVEPOINT"));
         guard([&] { m_session.setSavepoint(s.name); });
         return Flow::Normal;
     case StmtKind::RollbackTo:
-        transactionControl();
+        transactionControl(QLatin1StringView("ROLLBACK"));
         guard([&] { m_session.rollbackToSavepoint(s.name); });
         return Flow::Normal;
     case StmtKind::Unsupported:
@@ -451,10 +451,10 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
     return Flow::Normal;
 }
 
-void Interpreter::transactionControl()
+void Interpreter::transactionControl(QLatin1StringView what)
 {
     if (m_state.inTrigger > 0)
-        throw oraRaised(4092, QStringLiteral("cannot COMMIT or ROLLBACK in a trigger"));
+        throw oraRaised(4092, QStringLiteral("cannot %1 in a trigger").arg(what));
     if (m_state.inQuery > 0)
         throw oraRaised(14552,
                         QStringLiteral("cannot perform a DDL, commit or rollback inside a query or DML"));

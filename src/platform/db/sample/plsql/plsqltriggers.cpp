@@ -186,11 +186,14 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
             const QStringList records = {t.newName, t.oldName};
             try {
                 t.action = ParseUnit(WithoutRecordColons(body, records), Unit::Kind::Block);
+                t.action->owner = read.text(1); // it runs with its owner's rights
                 t.lineOffset = storedLineOffset(db, id, body);
                 const QString when = read.text(7);
-                if (!when.isEmpty())
+                if (!when.isEmpty()) {
                     t.when = ParseUnit(QStringLiteral("BEGIN SYS$WHEN := (%1); END;").arg(when),
                                        Unit::Kind::Block);
+                    t.when->owner = t.action->owner;
+                }
             } catch (const EDatabaseError&) {
                 t.unusable = QStringLiteral("INVALID");
             }
