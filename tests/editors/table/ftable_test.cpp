@@ -1212,7 +1212,7 @@ TEST_F(TableEditorTest, F1OpensTheTableEditorsPageWhereverItsFocusIs)
             EXPECT_NE(text, nullptr);
             if (text)
                 text->setFocus();
-            pressF1(QApplication::focusWidget() ? QApplication::focusWidget() : &d);
+            pressF1(text ? text : &d);
             d.reject();
             return d.result();
         });
