@@ -143,6 +143,14 @@ protected:
         auto& box = static_cast<TqzMessageDialog&>(d);
         return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
     }
+    // Yes, with the PDB opened after its creation.
+    static int YesAndOpen(QDialog& d)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        if (!box.checkBoxes().isEmpty())
+            box.checkBoxes().first()->setChecked(true);
+        return Yes(d);
+    }
 
     TfrmContainer* container = nullptr;
     TqzFormatOption savedFormat;
@@ -253,12 +261,7 @@ TEST_F(PdbEditorTest, ACreationRunsWithTheFolderSetAndOpensTheNewPdb)
     QPointer<TfrmPdb> alive(editor);
     // The execution window stays until the test has read its log.
     AppOption.CloseDDL = false;
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        if (!box.checkBoxes().isEmpty())
-            box.checkBoxes().first()->setChecked(true);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
+    ScriptedPrompter prompter(&YesAndOpen);
     CloseExecWhenDone();
     editor->actCompile()->trigger();
     EXPECT_EQ(prompter.texts(),
@@ -285,12 +288,7 @@ TEST_F(PdbEditorTest, AnOpenThatFailsAfterTheCreateSaysThePdbWasMadeAndClosesThe
     QPointer<TfrmPdb> alive(editor);
     database->injectError(
         {"ALTER PLUGGABLE DATABASE QSHALF OPEN", 65019, 1, "pluggable database QSHALF already open"});
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        if (!box.checkBoxes().isEmpty())
-            box.checkBoxes().first()->setChecked(true);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
+    ScriptedPrompter prompter(&YesAndOpen);
     CloseExecWhenDone();
     editor->actCompile()->trigger();
     EXPECT_EQ(prompter.texts(),

@@ -44,6 +44,23 @@ namespace {
 class TableEditorTest : public TableEditorFixture
 {
 protected:
+    // Opens the table of TEASHOP as a user does: its line in the object list clicked, then
+    // double-clicked. Returns the line's place (empty when the table is not listed).
+    QRect DoubleClickTable(const QString& name)
+    {
+        Select(w, {"TEASHOP", "TABLE"});
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = w->lstObject()->topLevelItem(i);
+            if (item->text(0) != name)
+                continue;
+            const QRect rect = w->lstObject()->visualItemRect(item);
+            QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+            return rect;
+        }
+        ADD_FAILURE() << "not listed: " << name.toStdString();
+        return {};
+    }
     // QS_ITEM with rows, a key, a unique index, a trigger, grants, comments and a child's
     // foreign key.
     void MakeItemTable()
@@ -118,15 +135,8 @@ QString F(const QString& name)
 
 TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
 {
-    Select(w, {"TEASHOP", "TABLE"});
-    QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
-        if (w->lstObject()->topLevelItem(i)->text(0) == QLatin1String("TEA_PRODUCT"))
-            item = w->lstObject()->topLevelItem(i);
-    ASSERT_NE(item, nullptr);
-    const QRect rect = w->lstObject()->visualItemRect(item);
-    QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = DoubleClickTable("TEA_PRODUCT");
+    ASSERT_TRUE(rect.isValid());
 
     ASSERT_EQ(Editors().size(), 1);
     TfrmTable* editor = Editors().first();
@@ -1178,15 +1188,8 @@ TEST_F(TableEditorTest, F1OpensTheTableEditorsPageWhereverItsFocusIs)
         QApplication::processEvents();
     };
 
-    Select(w, {"TEASHOP", "TABLE"});
-    QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
-        if (w->lstObject()->topLevelItem(i)->text(0) == QLatin1String("TEA_PRODUCT"))
-            item = w->lstObject()->topLevelItem(i);
-    ASSERT_NE(item, nullptr);
-    const QRect rect = w->lstObject()->visualItemRect(item);
-    QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = DoubleClickTable("TEA_PRODUCT");
+    ASSERT_TRUE(rect.isValid());
     ASSERT_EQ(Editors().size(), 1);
     TfrmTable* editor = Editors().first();
     pressF1(QApplication::focusWidget());
