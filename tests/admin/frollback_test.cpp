@@ -1,7 +1,7 @@
 // The ROLLBACK SEGMENT editor on the sample database as QSADMIN with manual undo: a new online
 // segment, storage altered in place, the optimal size set and cleared, a tablespace change that
-// drops and creates the segment again, a failed create, delete of an online segment, and the
-// window that only shows under automatic undo.
+// drops and creates the segment again, a failed create, delete of an online segment (and one
+// whose drop fails, brought back online), and the window that only shows under automatic undo.
 
 #include "accounteditorfixture.h"
 

@@ -1,7 +1,8 @@
 // The USER editor on the sample database as QSADMIN: opened from the users information
 // window, a user created with a password, quotas and grants and then changed, both read back
 // from the dictionary; the password masked in the preview and the log and written nowhere;
-// the source page's placeholder refused with the user left intact; delete with CASCADE.
+// the source page's placeholder refused with the user left intact; delete with CASCADE; a name
+// typed in quotes read back as the dictionary holds it.
 
 #include "accounteditorfixture.h"
 

@@ -1,7 +1,7 @@
 // The container database window on the sample database, opened from the main window's menu:
 // the tree and its images, the list of all PDBs by version, the properties of one PDB, the data
 // files in the chosen unit, and a PDB opened, changed, closed, unplugged and dropped through
-// the window's actions with the tree and lists following.
+// the window's actions with the tree and lists following, also after an unplug whose drop failed.
 
 #include "../admin/adminfixture.h"
 

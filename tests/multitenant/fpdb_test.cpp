@@ -1,7 +1,8 @@
 // The pluggable database editor on the sample database (container root), opened from the
 // container database window: the page of the kind, the statement on the source page, the input
 // checks, and creations that run with DB_CREATE_FILE_DEST set for the run and set back on every
-// path (a cancelled preview and a failed statement included).
+// path (a cancelled preview and a failed statement included); a PDB made before a failing open
+// is said and shown in the container window.
 
 #include "../admin/adminfixture.h"
 

@@ -3,7 +3,8 @@
 // applied, a re-create that keeps rows, dependents and grants, a re-create failing at any of its
 // statements that puts the table back, a re-create killed at any of them and put back by a
 // later run, an emptied source, a leftover copy named on opening, a move that rebuilds every
-// index, and the CREATE script of script output.
+// index, the CREATE script of script output, and F1 opening the editor's help page wherever its
+// focus is.
 
 #include "roundtripfixture.h"
 #include "tablefixture.h"
