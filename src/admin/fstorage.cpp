@@ -708,7 +708,11 @@ void TfrmStorage::OnlineOffline(const QString& clause)
         owner->ExecuteSQL(sql + clause);
         return LoopStep::Done;
     });
-    Reload(this);
+    // The open editors of these objects follow, and this list with them.
+    if (IObjectWindow* connection = OwnerForm(); connection && frmMain)
+        NotifyObjectChanged(connection, page == pgRBS ? otRollbackSegment : otTablespace);
+    else
+        Reload(this);
 }
 
 void TfrmStorage::actShrinkExecute()

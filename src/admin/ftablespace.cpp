@@ -798,7 +798,22 @@ void TfrmTBS::GetSourceCreate(QStringList& s)
 void TfrmTBS::GetSourceAlter(QStringList& s)
 {
     const TqzTablespaceTarget target{Owner().DBVer(), IsRds(), false, true, true};
-    s += TablespaceAlterLines(Edited(), m_saved, target);
+    const TqzTablespaceDef now = Edited();
+    TqzTablespaceDef saved = m_saved;
+    if (now.Online != saved.Online || now.ReadOnly != saved.ReadOnly) {
+        // Another window may have changed the status since the load: a ticked box sends only
+        // what does not stand already.
+        TqzQuery* query = Owner().OpenSQLWithParams(ExistenceQuery(), {ObjectName()});
+        const QueryClose close{query};
+        if (!query->eof()) {
+            const QString status = query->fields(0).asString();
+            if (now.Online != saved.Online)
+                saved.Online = status == QLatin1String("ONLINE");
+            if (now.ReadOnly != saved.ReadOnly)
+                saved.ReadOnly = status == QLatin1String("READ ONLY");
+        }
+    }
+    s += TablespaceAlterLines(now, saved, target);
     if (InMemoryShown()) {
         // From the definition page the frame holds the settings as they stand.
         if (!IsActive(m_tabInMemory))

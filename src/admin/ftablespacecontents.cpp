@@ -14,10 +14,14 @@
 #include "platform/db/qzquery.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qzforms.h"
 #include "shell/qzimages.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -158,45 +162,59 @@ void TfrmTBS::popDelClick()
     QHash<const QTreeWidgetItem*, QString> failed;
     int done = 0;
     bool escaped = false;
-    for (qsizetype total = SelectedInOrder(m_lstObject).size(); total > 0 && !escaped;) {
-        int n = 0;
-        for (QTreeWidgetItem* item : SelectedInOrder(m_lstObject)) {
-            QCoreApplication::processEvents();
-            if (IsEscapePressed()) {
-                escaped = true;
-                break;
-            }
-            m_lstObject->scrollToItem(item);
-            if (frmMain)
-                frmMain->SetLoopMessage(++n, static_cast<int>(total));
-            const QString sql =
-                SegmentDropStatement(item->data(0, kTypeRole).toInt(), item->text(1), item->text(0), options);
-            try {
-                if (!sql.isEmpty())
-                    Owner().ExecuteSQL(sql);
-            } catch (const EDatabaseError& e) {
-                const QString message = e.message();
-                const bool gone = IsGoneObjectError(message);
-                if (gone) {
-                    failed.remove(item);
-                    delete item;
-                    ++done;
+    // The lists of the connection follow what was dropped, however the walk ends.
+    QSet<int> droppedTypes;
+    const auto notify = [&] {
+        for (const int type : std::as_const(droppedTypes))
+            NotifyObjectChanged(&Owner(), type);
+    };
+    try {
+        for (qsizetype total = SelectedInOrder(m_lstObject).size(); total > 0 && !escaped;) {
+            int n = 0;
+            for (QTreeWidgetItem* item : SelectedInOrder(m_lstObject)) {
+                QCoreApplication::processEvents();
+                if (IsEscapePressed()) {
+                    escaped = true;
+                    break;
                 }
-                if (SelectedInOrder(m_lstObject).size() == 1 || !AppOption.DelErr)
-                    throw;
-                if (!gone)
-                    failed.insert(item, item->text(0) + QStringLiteral(": ") + message);
-                continue;
+                m_lstObject->scrollToItem(item);
+                if (frmMain)
+                    frmMain->SetLoopMessage(++n, static_cast<int>(total));
+                const QString sql = SegmentDropStatement(item->data(0, kTypeRole).toInt(), item->text(1),
+                                                         item->text(0), options);
+                try {
+                    if (!sql.isEmpty())
+                        Owner().ExecuteSQL(sql);
+                } catch (const EDatabaseError& e) {
+                    const QString message = e.message();
+                    const bool gone = IsGoneObjectError(message);
+                    if (gone) {
+                        droppedTypes.insert(item->data(0, kTypeRole).toInt());
+                        failed.remove(item);
+                        delete item;
+                        ++done;
+                    }
+                    if (SelectedInOrder(m_lstObject).size() == 1 || !AppOption.DelErr)
+                        throw;
+                    if (!gone)
+                        failed.insert(item, item->text(0) + QStringLiteral(": ") + message);
+                    continue;
+                }
+                droppedTypes.insert(item->data(0, kTypeRole).toInt());
+                failed.remove(item);
+                delete item;
+                ++done;
             }
-            failed.remove(item);
-            delete item;
-            ++done;
+            const qsizetype left = SelectedInOrder(m_lstObject).size();
+            if (left == total)
+                break;
+            total = left;
         }
-        const qsizetype left = SelectedInOrder(m_lstObject).size();
-        if (left == total)
-            break;
-        total = left;
+    } catch (...) {
+        notify();
+        throw;
     }
+    notify();
 
     const QString message = QStringLiteral("オブジェクトが削除されました。");
     const QList<QTreeWidgetItem*> left = SelectedInOrder(m_lstObject);

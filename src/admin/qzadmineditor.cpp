@@ -6,9 +6,11 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/qzobjeditorrun.h"
 #include "platform/db/qzquery.h"
-#include "shell/ddlscript.h"
 #include "shell/eabort.h"
+
+#include <QScopedValueRollback>
 
 #include <deque>
 #include <exception>
@@ -30,10 +32,22 @@ void TqzAdminEditor::actDeleteExecute()
     if (ShowCheckMessageBox(QStringLiteral("オブジェクトを削除しますか？"),
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, checks) != IDYES)
         return;
-    {
-        const TqzSqlWaitCursor wait;
-        for (const QString& sql : DeleteStatements(QList<bool>(ticks.begin(), ticks.end())))
+    QStringList ran;
+    for (const QString& sql : DeleteStatements(QList<bool>(ticks.begin(), ticks.end()))) {
+        try {
+            const TqzSqlWaitCursor wait;
             Owner().ExecuteSQL(sql);
+        } catch (const std::exception& e) {
+            // Nothing changed yet: the error is shown as any other.
+            if (ran.isEmpty())
+                throw;
+            if (ReportPartialRun(ran, QString::fromUtf8(e.what()), true)) {
+                EndCompile();
+                return;
+            }
+            break;
+        }
+        ran << sql;
     }
     NotifyChanged();
     ShowMessageBox(QStringLiteral("オブジェクトが削除されました。"), MB_OK | MB_ICONINFORMATION);
@@ -59,9 +73,20 @@ void TqzAdminEditor::GetSourceDrop(QStringList& s)
     s += DropLines();
 }
 
+int TqzAdminEditor::NotifiedType() const
+{
+    return Kind().ObjType == otLoginUser ? otUser : Kind().ObjType;
+}
+
 void TqzAdminEditor::NotifyChanged()
 {
-    NotifyObjectChanged(&Owner(), Kind().ObjType == otLoginUser ? otUser : Kind().ObjType);
+    const QScopedValueRollback notifying(m_notifying, true);
+    NotifyObjectChanged(&Owner(), NotifiedType());
+}
+
+bool TqzAdminEditor::ListsObjects(int objType) const
+{
+    return objType == NotifiedType() && !m_notifying && !IsNew() && !Modified();
 }
 
 void TqzAdminEditor::AfterCompile()
@@ -71,23 +96,20 @@ void TqzAdminEditor::AfterCompile()
 
 bool TqzAdminEditor::ObjectExists() const
 {
-    TqzQuery* query = Owner().OpenSQLWithParams(ExistenceQuery(), {ObjectName()});
+    TqzQuery* query = Owner().OpenSQLWithParams(ExistenceQuery(), {NameAsHeld(ObjectName())});
     const bool found = !query->eof();
     query->close();
     return found;
 }
 
-void TqzAdminEditor::CompileFailed()
+bool TqzAdminEditor::ReportPartialRun(const QStringList& ran, const QString& error, bool deleting)
 {
-    const QStringList ran = StatementsRun();
-    if (ran.isEmpty())
-        return;
     const QString object = Kind().TypeWord + QLatin1Char(' ') + QuoteIdentifier(ObjectName());
-    QStringList lines{QStringLiteral("スクリプトの一部だけが実行されました。実行された文:")};
-    for (const QString& statement : ran)
-        lines << QStringLiteral("  ") + MaskSecrets(statement).section(QLatin1Char('\n'), 0, 0).trimmed();
-    bool exists = ObjectExists();
-    // What a re-create took offline comes back online once the object is still there.
+    QStringList lines = PartialRunLines(ran);
+    if (!error.isEmpty())
+        lines << error;
+    const bool exists = ObjectExists();
+    // What the run took offline comes back online once the object is still there.
     const TqzOfflineStep offline = RecreateOffline();
     if (exists && !offline.Offline.isEmpty() && !offline.Online.isEmpty() && ran.contains(offline.Offline)) {
         try {
@@ -97,11 +119,19 @@ void TqzAdminEditor::CompileFailed()
             lines << object + QStringLiteral(" はオフラインのままです。") << QString::fromUtf8(e.what());
         }
     }
-    if (!exists && !IsNew())
+    if (!exists && !IsNew() && !deleting)
         lines << object + QStringLiteral(" は削除され、作成されていません。");
     ShowMessageBox(lines.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING);
     NotifyChanged();
-    if (exists) {
+    return exists;
+}
+
+void TqzAdminEditor::CompileFailed()
+{
+    const QStringList ran = StatementsRun();
+    if (ran.isEmpty())
+        return;
+    if (ReportPartialRun(ran, QString(), false)) {
         // The next apply sends only what is left: the editor shows the object as it now is.
         EndCompile();
     } else if (!IsNew()) {

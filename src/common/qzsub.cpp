@@ -373,6 +373,16 @@ QString QuoteIdentifier(const QString& name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString NameAsHeld(const QString& name)
+{
+    // QuoteIdentifier quotes again a quoted name that holds a separator: its quotes belong to it.
+    if (!isWellFormedQuotedName(name) || holdsSeparator(name))
+        return name;
+    QString inner = name.mid(1, name.size() - 2);
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return inner;
+}
+
 QString QuoteLinkName(const QString& name)
 {
     QString quoted;

@@ -13,6 +13,10 @@
 // name or already one well-formed quoted name. A name that is quoted this way can never
 // change the statement it is put into.
 QString QuoteIdentifier(const QString& name);
+// The name that QuoteIdentifier(name) puts into a statement, as the dictionary then holds it:
+// a well-formed quoted name that QuoteIdentifier keeps without its quotes (inner doubled quotes
+// made single), any other name as it stands.
+QString NameAsHeld(const QString& name);
 // A database link's name: its global name's parts between "." and "@" each through
 // QuoteIdentifier, the separators kept (LINK.WORLD stays LINK.WORLD).
 QString QuoteLinkName(const QString& name);

@@ -1,10 +1,12 @@
 #include "multitenant/fcontainer.h"
 
 #include "browser/fobject.h"
+#include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/qzobjeditorrun.h"
 #include "multitenant/containersql.h"
 #include "multitenant/fpdb.h"
 #include "multitenant/inmemorysql.h"
@@ -31,6 +33,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -564,15 +568,32 @@ void TfrmContainer::PopupMenu(QWidget* from, const QPoint& at)
 
 void TfrmContainer::RunStatements(const QStringList& statements, const QString& message)
 {
-    {
+    QStringList ran;
+    try {
         const TqzSqlWaitCursor wait;
         for (const QString& sql : statements) {
             m_qrySub->setSQL(sql);
             m_qrySub->execSQL();
+            ran << sql;
         }
+    } catch (const std::exception& e) {
+        // Nothing changed yet: the error is shown as any other.
+        if (ran.isEmpty())
+            throw;
+        // What ran stands (an unplugged PDB whose drop failed): that is said, and the tree
+        // shows the PDB as it now is.
+        ShowMessageBox((PartialRunLines(ran) << QString::fromUtf8(e.what())).join(QStringLiteral("\r\n")),
+                       MB_OK | MB_ICONWARNING);
+        Reload(this);
+        return;
     }
     ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
     Reload(this);
+}
+
+bool TfrmContainer::ListsObjects(int objType) const
+{
+    return objType == otPdb;
 }
 
 void TfrmContainer::actOpenPdbExecute()
@@ -663,7 +684,7 @@ void TfrmContainer::OpenPdbEditor(TPdbProcMode mode)
 {
     if (mode == TPdbProcMode::ppProxy && !m_actCreateProxyPdb->isEnabled())
         return;
-    // The new PDB is listed after the next refresh: the editor does not report back.
+    // The editor tells this window when it has made the PDB.
     TfrmPdb::Create(OwnerForm(), mode == TPdbProcMode::ppClone ? SelPdbName() : QString(), mode);
 }
 

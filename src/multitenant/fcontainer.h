@@ -37,6 +37,8 @@ public:
     static TfrmContainer* ShowWindow(IObjectWindow* owner);
 
     void Reload(QObject* sender) override;
+    // A PDB made or dropped elsewhere (the pluggable database editor) shows at once.
+    bool ListsObjects(int objType) const override;
 
     QTreeWidget* lstDbTree() const { return m_lstDbTree; }
     QTabWidget* pagContainer() const { return m_pagContainer; }
@@ -70,7 +72,8 @@ private:
     void ShowPdbInfo();
     void ShowDataFile(bool root);
     void PopupMenu(QWidget* from, const QPoint& at);
-    // Runs the statements, shows the message and reloads.
+    // Runs the statements, shows the message and reloads; after a failure part way, says
+    // which statements ran.
     void RunStatements(const QStringList& statements, const QString& message);
     int ShowOpenDialog(const QString& name, TPdbOpenOption& option);
     int ShowUnPlugDialog(const QString& name, TUnPlugOption& option);

@@ -9,6 +9,8 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "editor/heditor.h"
+#include "editors/table/qzobjeditorrun.h"
+#include "multitenant/containersql.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -542,6 +544,7 @@ void TfrmPdb::CreatePdb()
         RunSessionStatement(PdbSetCreateDirSQL(L_wBeforeCreateDir));
     };
     bool created = false;
+    QStringList ran; // of a run that failed
     try {
         QStringList lines = IsActive(tabSource()) ? SourceLines() : MakeSQL();
         if (openAfter)
@@ -552,6 +555,8 @@ void TfrmPdb::CreatePdb()
             TfrmDDLExec::WaitProc();
             // A failed or stopped run keeps the editor open with its input.
             created = outcome.Succeeded();
+            if (!created)
+                ran = ::StatementsRun(lines, outcome);
         }
     } catch (...) {
         try {
@@ -561,17 +566,39 @@ void TfrmPdb::CreatePdb()
         throw;
     }
     restore();
-    if (!created)
+    // A run that failed after its CREATE leaves the PDB standing: that is said, and the editor,
+    // which only creates, is done with it as after a success.
+    const bool standing = created || (!ran.isEmpty() && PdbExists(name));
+    if (!standing)
         return;
-    QString message = name + QStringLiteral(" を作成しました。");
-    if (L_wBeforeCreateDir.isEmpty() && !openAfter)
+    NotifyObjectChanged(&Owner(), otPdb);
+    QStringList lines;
+    if (!created)
+        lines << PartialRunLines(ran);
+    lines << name + QStringLiteral(" を作成しました。");
+    QString message = lines.join(QStringLiteral("\r\n"));
+    if (L_wBeforeCreateDir.isEmpty() && !(created && openAfter))
         message +=
             QStringLiteral(
                 "\r\n\r\n※プラガブルDBをオープンする際、初期化パラメータ「DB_CREATE_FILE_DEST」の\r\n") +
             QChar(0x3000) + QStringLiteral("設定が必要となる場合がありますのでご注意ください。");
-    ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(message, MB_OK | (created ? MB_ICONINFORMATION : MB_ICONWARNING));
     SetModified(false);
     CloseWindow();
+}
+
+bool TfrmPdb::PdbExists(const QString& name)
+{
+    struct Close
+    {
+        TqzQuery* q;
+        ~Close() { q->close(); }
+    } close{m_qrySub};
+    m_qrySub->close();
+    m_qrySub->setSQL(PdbOpenModeSQL());
+    m_qrySub->paramByName(QStringLiteral("DB_NAME")).setAsWideString(NameAsHeld(name));
+    m_qrySub->open();
+    return !m_qrySub->eof();
 }
 
 void TfrmPdb::DBChange(QObject* /*sender*/)

@@ -92,6 +92,8 @@ private:
     explicit TfrmPdb(TfrmObject& owner);
     void BuildControls();
     void CreatePdb();
+    // The PDB of the name stands in the container.
+    bool PdbExists(const QString& name);
     void SetCreateDir();
     void SetSourcePdb(const QString& name);
     void SetDbLink(TqzComboBox* box, bool unused);

@@ -5,9 +5,11 @@
 #include "editor/heditor.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
+#include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/sqleditorcommands.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -55,6 +57,9 @@ TfrmMemo::TfrmMemo(QWidget* parent)
 int TfrmMemo::ShowWindow(QString& comment, bool readOnly)
 {
     TfrmMemo dialog(frmMain);
+    // The window of the cell being edited owns the dialog as far as help goes.
+    if (const int context = HelpContextOf(QApplication::focusWidget()); context > 0)
+        dialog.setProperty("helpContext", context);
     if (frmMain)
         dialog.move(frmMain->geometry().center() - dialog.rect().center());
     GuiSettings::LoadBounds(kSizeKey, dialog);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +38,10 @@ bool IsHelpKey(const QKeyEvent& key)
 
 int HelpContextOf(const QWidget* widget)
 {
+    // A child window that holds the focus itself (its page tab was clicked, say) stands for the
+    // form it frames, which is its child, not its parent.
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(widget); sub && sub->widget())
+        widget = sub->widget();
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const int context = w->property("helpContext").toInt();
         if (context > 0)
@@ -183,6 +189,11 @@ bool THTMLHelp::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow()) {
             QWidget* focus = QApplication::focusWidget();
             m_helpKeyFrom = focus && focus->window() == widget ? focus : widget;
+            // No control has the focus (a child window that has just opened): the active
+            // child window's form is the one in front.
+            if (!focus)
+                if (const auto* area = widget->findChild<QMdiArea*>(); area && area->activeSubWindow())
+                    m_helpKeyFrom = area->activeSubWindow();
         }
         return false;
     }

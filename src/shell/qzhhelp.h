@@ -12,7 +12,8 @@
 class QTextBrowser;
 
 // The help context of a widget: its "helpContext" property, else the nearest one up its
-// parents; 0 when none carries one.
+// parents (for a child window of the main window, those of the form in it); 0 when none
+// carries one.
 int HelpContextOf(const QWidget* widget);
 
 // The help window: shows the pages of the help folder, follows their links, and goes back,
@@ -76,7 +77,8 @@ public:
     THelpViewer* Viewer() const { return m_viewer; }
 
     // F1 pressed in any window and claimed by no control and no shortcut asks for the page of
-    // the focused control's help context (the contents when none has one).
+    // the focused control's help context (the contents when none has one); with no control
+    // focused, of the main window's active child window.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // How a page is opened, a pop-up shown and a failure reported. They default to the

@@ -1,7 +1,7 @@
 // The ROLLBACK SEGMENT editor on the sample database as QSADMIN with manual undo: a new online
 // segment, storage altered in place, the optimal size set and cleared, a tablespace change that
-// drops and creates the segment again, a failed create, delete of an online segment, and the
-// window that only shows under automatic undo.
+// drops and creates the segment again, a failed create, delete of an online segment (and one
+// whose drop fails, brought back online), and the window that only shows under automatic undo.
 
 #include "accounteditorfixture.h"
 
@@ -238,6 +238,44 @@ TEST_F(RollbackEditorTest, DeleteTakesAnOnlineSegmentOfflineFirst)
                   (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
     }
     EXPECT_EQ(Segment("RB_DEL"), "<none>");
+}
+
+TEST_F(RollbackEditorTest, AFailedDropOfADeleteBringsTheSegmentBackOnline)
+{
+    Execute("QSADMIN", {"CREATE ROLLBACK SEGMENT RB_KEEP", "ALTER ROLLBACK SEGMENT RB_KEEP ONLINE"});
+    TfrmRBS* editor = OpenRBS("RB_KEEP");
+    ASSERT_NE(editor, nullptr);
+    database->injectError(
+        {"DROP ROLLBACK SEGMENT RB_KEEP", 1545, 1, "rollback segment specified not available"});
+    {
+        const ScriptedPrompter answers(Yes());
+        editor->actDelete()->trigger();
+        EXPECT_EQ(answers.texts(), (QStringList{"オブジェクトを削除しますか？",
+                                                "スクリプトの一部だけが実行されました。実行された文:\r\n"
+                                                "  ALTER ROLLBACK SEGMENT RB_KEEP OFFLINE\r\n"
+                                                "ORA-01545: rollback segment specified not available\r\n"
+                                                "ROLLBACK SEGMENT RB_KEEP はオンラインに戻されました。"}));
+    }
+    EXPECT_EQ(Segment("RB_KEEP").section('|', 5, 5), "ONLINE");
+    // The editor stays with the segment as it stands.
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->chkOnline()->isChecked());
+    EXPECT_FALSE(editor->Modified());
+
+    // A segment that was offline stays so.
+    Execute("QSADMIN", {"ALTER ROLLBACK SEGMENT RB_KEEP OFFLINE"});
+    editor->actRefresh()->trigger();
+    ASSERT_FALSE(editor->chkOnline()->isChecked());
+    database->injectError(
+        {"DROP ROLLBACK SEGMENT RB_KEEP", 1545, 1, "rollback segment specified not available"});
+    {
+        const ScriptedPrompter answers(Yes());
+        editor->actDelete()->trigger();
+        EXPECT_EQ(answers.texts().value(1), "スクリプトの一部だけが実行されました。実行された文:\r\n"
+                                            "  ALTER ROLLBACK SEGMENT RB_KEEP OFFLINE\r\n"
+                                            "ORA-01545: rollback segment specified not available");
+    }
+    EXPECT_EQ(Segment("RB_KEEP").section('|', 5, 5), "OFFLINE");
 }
 
 TEST_F(RollbackEditorTest, HostileNamesAreCreatedAndDropped)

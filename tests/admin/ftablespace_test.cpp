@@ -1,6 +1,7 @@
 // The TABLESPACE editor on the sample database as QSADMIN: a tablespace created with two files,
 // one resized and one added, read back; the file grid of the seeded tablespaces; the refusals
-// and the re-create question; the contents page dropping a table and an index; hostile names.
+// and the re-create question; the contents page dropping a table and an index, the object list
+// following; an open editor following the status set from the tablespace list; hostile names.
 
 #include "accounteditorfixture.h"
 
@@ -219,6 +220,9 @@ TEST_F(TablespaceEditorTest, TheContentsPageDropsATableAndAnIndex)
     Exec("CREATE TABLE QSADMIN.RT_T1 (ID NUMBER(5)) TABLESPACE RT_CONT");
     Exec("CREATE TABLE QSADMIN.RT_T2 (ID NUMBER(5)) TABLESPACE RT_CONT");
     Exec("CREATE INDEX QSADMIN.RT_I1 ON QSADMIN.RT_T2 (ID) TABLESPACE RT_CONT");
+    // The object window lists the tables the page drops.
+    ObjectWindowFixture::Select(w, {"QSADMIN", "TABLE"});
+    ASSERT_TRUE(Column(w, 0).contains("RT_T1"));
     TfrmTBS* editor = OpenTBS(QStringLiteral("RT_CONT"));
     ASSERT_NE(editor, nullptr);
     ShowPage(editor, editor->tabContents());
@@ -256,6 +260,8 @@ TEST_F(TablespaceEditorTest, TheContentsPageDropsATableAndAnIndex)
     EXPECT_EQ(list->topLevelItem(0)->text(0), "RT_T2");
     EXPECT_EQ(Rows("QSADMIN", "SELECT SEGMENT_NAME FROM DBA_SEGMENTS WHERE TABLESPACE_NAME = 'RT_CONT'"),
               QStringList{"RT_T2"});
+    EXPECT_FALSE(Column(w, 0).contains("RT_T1")) << Column(w, 0).join(',').toStdString();
+    EXPECT_TRUE(Column(w, 0).contains("RT_T2"));
 
     // A table dropped meanwhile: ORA-00942 takes it off the list; with the ignore box on only
     // the final message is shown.
@@ -591,6 +597,35 @@ TEST_F(TablespaceEditorTest, ATablespaceCreatedFromTheTablespaceListShowsInIt)
     editor->actCompile()->trigger();
     ASSERT_FALSE(editor->IsNew()) << executionLog.join('\n').toStdString();
     EXPECT_NE(Item(list->lstObject(), "RT_LISTED"), nullptr);
+}
+
+TEST_F(TablespaceEditorTest, AnOpenEditorFollowsTheStatusSetFromTheTablespaceList)
+{
+    Exec("CREATE TABLESPACE RT_STATE DATAFILE '/u01/rt_state01.dbf' SIZE 10M");
+    Exec("ALTER TABLESPACE RT_STATE OFFLINE");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_STATE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->chkOnline()->isChecked());
+    TfrmStorage* list = OpenFromMenu<TfrmStorage>("actAdminStorage");
+    ASSERT_NE(list, nullptr);
+    const auto fromList = [&](const char* action) {
+        Select(list->lstObject(), {Item(list->lstObject(), "RT_STATE")});
+        list->Action(action)->trigger();
+    };
+    // An editor without edits shows the status as it now stands.
+    fromList("actOnline");
+    EXPECT_TRUE(editor->chkOnline()->isChecked());
+    EXPECT_FALSE(editor->Modified());
+    fromList("actOffline");
+    EXPECT_FALSE(editor->chkOnline()->isChecked());
+
+    // One with edits keeps them; a tick of what stands already sends nothing.
+    editor->chkLogging()->click();
+    ASSERT_TRUE(editor->Modified());
+    fromList("actOnline");
+    EXPECT_FALSE(editor->chkOnline()->isChecked());
+    editor->chkOnline()->click();
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER TABLESPACE RT_STATE NOLOGGING", "/"}));
 }
 
 TEST_F(TablespaceEditorTest, TypingIntoTheGridWithKeys)

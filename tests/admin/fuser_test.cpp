@@ -1,7 +1,8 @@
 // The USER editor on the sample database as QSADMIN: opened from the users information
 // window, a user created with a password, quotas and grants and then changed, both read back
 // from the dictionary; the password masked in the preview and the log and written nowhere;
-// the source page's placeholder refused with the user left intact; delete with CASCADE.
+// the source page's placeholder refused with the user left intact; delete with CASCADE; a name
+// typed in quotes read back as the dictionary holds it.
 
 #include "accounteditorfixture.h"
 
@@ -348,6 +349,53 @@ TEST_F(UserEditorTest, ANewUserWhoseThirdStatementFailedIsEditedAsItNowStands)
     EXPECT_EQ(editor->BuildScript(), (QStringList{"GRANT CREATE SESSION TO RT_PART", "/"}));
     editor->actCompile()->trigger();
     EXPECT_EQ(Grants("DBA_SYS_PRIVS", "PRIVILEGE", "RT_PART"), QStringList{"CREATE SESSION"});
+}
+
+TEST_F(UserEditorTest, ATypedQuotedNameIsReadBackAsTheDictionaryHoldsIt)
+{
+    WorkExecutionWindow(true);
+    // Created whole, and created up to a grant that failed: either way the editor goes on with
+    // the user it made.
+    const struct
+    {
+        QString typed;
+        QString held;
+        const char* failing;
+        QStringList told;
+        QStringList granted;
+    } cases[] = {
+        {"\"low\"", "LOW", nullptr, {}, {"CREATE SESSION"}},
+        {"\"rt_low\"",
+         "RT_LOW",
+         "GRANT CREATE SESSION TO",
+         {"スクリプトの一部だけが実行されました。実行された文:\r\n"
+          "  CREATE USER \"RT_LOW\""},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TfrmUser* editor = qobject_cast<TfrmUser*>(w->OpenObject(otUser, QString(), QString(), omDefine));
+        ASSERT_NE(editor, nullptr);
+        Retype(editor->txtName(), c.typed);
+        Retype(editor->txtPassword1(), "Secret1");
+        Retype(editor->txtPassword2(), "Secret1");
+        ClickBox(editor->fraGrantee()->chkSys(), "CREATE SESSION", false);
+        if (c.failing)
+            database->injectError({c.failing, 1031, 1, "insufficient privileges"});
+        {
+            const ScriptedPrompter told(PressOK());
+            editor->actCompile()->trigger();
+            EXPECT_EQ(told.texts(), c.told);
+        }
+        EXPECT_EQ(Rows("QSADMIN", "SELECT USERNAME FROM DBA_USERS WHERE USERNAME = " + QuoteLiteral(c.held)),
+                  QStringList{c.held})
+            << executionLog.join('\n').toStdString();
+        EXPECT_FALSE(editor->IsNew());
+        EXPECT_EQ(editor->ObjectName(), c.held);
+        EXPECT_EQ(editor->windowTitle(), "USER - " + c.held + " @ " + w->DatabaseName());
+        EXPECT_FALSE(editor->Modified());
+        EXPECT_EQ(Ticked(editor->fraGrantee()->chkSys()), c.granted);
+    }
 }
 
 TEST_F(UserEditorTest, AUserCreatedOrDroppedInItsEditorShowsInTheUsersListAndTheTree)

@@ -107,6 +107,30 @@ TEST(QuoteIdentifier, LowerCaseNamesOptionQuotesEveryUnquotedName)
     AppOption.UseLowerName = false;
 }
 
+TEST(QuoteIdentifier, ANameIsHeldAsTheStatementItIsQuotedIntoMakesIt)
+{
+    AppOption.UseLowerName = false;
+    const struct
+    {
+        QString typed;
+        QString held;
+    } cases[] = {
+        {QStringLiteral("\"LOW\""), QStringLiteral("LOW")},
+        {QStringLiteral("\"Emp\""), QStringLiteral("Emp")},
+        {QStringLiteral("\"a\"\"b\""), QStringLiteral("a\"b")},
+        {QStringLiteral("LOW"), QStringLiteral("LOW")},
+        {QStringLiteral("emp"), QStringLiteral("emp")},
+        // Quoted again by QuoteIdentifier: the quotes are part of the name.
+        {QStringLiteral("\"A B\""), QStringLiteral("\"A B\"")},
+        {QStringLiteral("\"EMP"), QStringLiteral("\"EMP")},
+        {QStringLiteral("a\"b"), QStringLiteral("a\"b")},
+        {QStringLiteral("\"\""), QStringLiteral("\"\"")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameAsHeld(c.typed), c.held) << c.typed.toStdString();
+}
+
 TEST(QuoteLiteral, DoublesInnerQuotes)
 {
     EXPECT_EQ(QuoteLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));

@@ -1,7 +1,7 @@
 // The container database window on the sample database, opened from the main window's menu:
 // the tree and its images, the list of all PDBs by version, the properties of one PDB, the data
 // files in the chosen unit, and a PDB opened, changed, closed, unplugged and dropped through
-// the window's actions with the tree and lists following.
+// the window's actions with the tree and lists following, also after an unplug whose drop failed.
 
 #include "../admin/adminfixture.h"
 
@@ -305,6 +305,32 @@ TEST_F(ContainerWindowTest, UnplugWritesTheNamedFileAndDropsThePdbWhenAsked)
         EXPECT_EQ(prompter.count(), 1);
     }
     EXPECT_EQ(Pdb("QSPDB1"), "READ WRITE|NO");
+}
+
+TEST_F(ContainerWindowTest, AnUnplugWhoseDropFailsSaysWhatRanAndTheTreeFollows)
+{
+    TfrmContainer* w = OpenContainer();
+    ASSERT_NE(w, nullptr);
+    ClickNode(w, "QSPDB2");
+    database->injectError(
+        {"DROP PLUGGABLE DATABASE QSPDB2", 65025, 1, "Pluggable database QSPDB2 is not closed"});
+    {
+        ScriptedPrompter prompter([](QDialog& d) {
+            if (d.findChild<TqzStrEdit*>("txtOutPutXML")) {
+                d.findChild<QPushButton*>("btnOK")->click();
+                return d.result();
+            }
+            return ScriptedPrompter::press(d, IDOK);
+        });
+        w->Action("actUnPlugPdb")->trigger();
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{"スクリプトの一部だけが実行されました。実行された文:\r\n"
+                              "  ALTER PLUGGABLE DATABASE QSPDB2 UNPLUG INTO 'UNPLUG_QSPDB2.xml'\r\n"
+                              "ORA-65025: Pluggable database QSPDB2 is not closed"});
+    }
+    // The PDB stands, unplugged, and the tree shows it as it is.
+    EXPECT_NE(Pdb("QSPDB2"), "");
+    EXPECT_NE(Node(w, "QSPDB2"), nullptr);
 }
 
 // The open dialog is wide enough for its whole caption with a PDB name of 30 characters.

@@ -1,7 +1,8 @@
 // The pluggable database editor on the sample database (container root), opened from the
 // container database window: the page of the kind, the statement on the source page, the input
 // checks, and creations that run with DB_CREATE_FILE_DEST set for the run and set back on every
-// path (a cancelled preview and a failed statement included).
+// path (a cancelled preview and a failed statement included); a PDB made before a failing open
+// is said and shown in the container window.
 
 #include "../admin/adminfixture.h"
 
@@ -22,9 +23,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -99,6 +102,13 @@ protected:
                 sent << line.section(' ', 1);
         return sent;
     }
+    QStringList TreeNodes() const
+    {
+        QStringList nodes;
+        for (QTreeWidgetItemIterator it(container->lstDbTree()); *it; ++it)
+            nodes << (*it)->text(0);
+        return nodes;
+    }
     QString Pdb(const QString& name)
     {
         return Rows("QSADMIN", "SELECT OPEN_MODE FROM V$PDBS WHERE NAME = " + QuoteLiteral(name)).value(0);
@@ -133,6 +143,14 @@ protected:
     {
         auto& box = static_cast<TqzMessageDialog&>(d);
         return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    }
+    // Yes, with the PDB opened after its creation.
+    static int YesAndOpen(QDialog& d)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        if (!box.checkBoxes().isEmpty())
+            box.checkBoxes().first()->setChecked(true);
+        return Yes(d);
     }
 
     TfrmContainer* container = nullptr;
@@ -244,12 +262,7 @@ TEST_F(PdbEditorTest, ACreationRunsWithTheFolderSetAndOpensTheNewPdb)
     QPointer<TfrmPdb> alive(editor);
     // The execution window stays until the test has read its log.
     AppOption.CloseDDL = false;
-    ScriptedPrompter prompter([](QDialog& d) {
-        auto& box = static_cast<TqzMessageDialog&>(d);
-        if (!box.checkBoxes().isEmpty())
-            box.checkBoxes().first()->setChecked(true);
-        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
-    });
+    ScriptedPrompter prompter(&YesAndOpen);
     CloseExecWhenDone();
     editor->actCompile()->trigger();
     EXPECT_EQ(prompter.texts(),
@@ -265,12 +278,32 @@ TEST_F(PdbEditorTest, ACreationRunsWithTheFolderSetAndOpensTheNewPdb)
         << execLog.join('\n').toStdString();
     EXPECT_EQ(Pdb("QS NEW"), "READ WRITE");
     ASSERT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull() || !alive->isVisible(); }));
-    // The container window lists it after its next refresh.
-    container->Action("actRefresh")->trigger();
-    bool listed = false;
-    for (QTreeWidgetItemIterator it(container->lstDbTree()); *it; ++it)
-        listed = listed || (*it)->text(0) == "QS NEW";
-    EXPECT_TRUE(listed);
+    // The container window lists it at once.
+    EXPECT_TRUE(TreeNodes().contains("QS NEW")) << TreeNodes().join(',').toStdString();
+}
+
+TEST_F(PdbEditorTest, AnOpenThatFailsAfterTheCreateSaysThePdbWasMadeAndClosesTheEditor)
+{
+    TfrmPdb* editor = SeedEditor("QSHALF");
+    ASSERT_NE(editor, nullptr);
+    QPointer<TfrmPdb> alive(editor);
+    database->injectError(
+        {"ALTER PLUGGABLE DATABASE QSHALF OPEN", 65019, 1, "pluggable database QSHALF already open"});
+    ScriptedPrompter prompter(&YesAndOpen);
+    CloseExecWhenDone();
+    editor->actCompile()->trigger();
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"QSHALF を作成します。よろしいですか？", "処理を中断しますか？",
+                           "スクリプトの一部だけが実行されました。実行された文:\r\n"
+                           "  CREATE PLUGGABLE DATABASE QSHALF\r\n"
+                           "QSHALF を作成しました。\r\n\r\n"
+                           "※プラガブルDBをオープンする際、初期化パラメータ「DB_CREATE_FILE_DEST」の\r\n"
+                           "　設定が必要となる場合がありますのでご注意ください。"}));
+    EXPECT_EQ(Pdb("QSHALF"), "MOUNTED");
+    EXPECT_EQ(CreateDirStatements().last(), "ALTER SESSION SET DB_CREATE_FILE_DEST = ''");
+    // A second create would only fail: the editor is done, and the container shows the PDB.
+    ASSERT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull() || !alive->isVisible(); }));
+    EXPECT_TRUE(TreeNodes().contains("QSHALF")) << TreeNodes().join(',').toStdString();
 }
 
 TEST_F(PdbEditorTest, ACancelledPreviewRunsNothingButSetsTheFolderBack)

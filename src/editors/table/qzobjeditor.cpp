@@ -506,7 +506,7 @@ void TqzObjEditor::DoCompile()
 {
     ExitActiveControl();
     CheckCompile();
-    const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew()};
+    const TqzScriptTarget target{NameAsHeld(Schema()), NameAsHeld(ObjectName()), m_kind.ObjType, !IsNew()};
     const QStringList script = BuildScript();
     TqzDDLOutcome outcome;
     m_statementsRun.clear();
@@ -537,6 +537,13 @@ bool TqzObjEditor::SourceEmptied() const
 
 void TqzObjEditor::EndCompile()
 {
+    if (IsNew()) {
+        // From now on the editor reads the object by the name the dictionary gave it.
+        const bool wasSwitching = m_switching;
+        m_switching = true;
+        ShowName(NameAsHeld(Schema()), NameAsHeld(ObjectName()));
+        m_switching = wasSwitching;
+    }
     SetIsNew(false);
     ResetShownColumns();
     pagObjectChange();

@@ -63,6 +63,14 @@ QStringList StatementsRun(QStringList script, const TqzDDLOutcome& outcome)
     return ran;
 }
 
+QStringList PartialRunLines(const QStringList& ran)
+{
+    QStringList lines{QStringLiteral("スクリプトの一部だけが実行されました。実行された文:")};
+    for (const QString& statement : ran)
+        lines << QStringLiteral("  ") + MaskSecrets(statement).section(QLatin1Char('\n'), 0, 0).trimmed();
+    return lines;
+}
+
 void WriteEditorScript(QIODevice& stream, QStringList lines)
 {
     RemoveEmptyLines(lines);

@@ -70,6 +70,9 @@ TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& tar
 // The statements of `script` that a run with that outcome sent and that raised no error, each
 // block's lines joined by "\n".
 QStringList StatementsRun(QStringList script, const TqzDDLOutcome& outcome);
+// The opening lines of what is said after a run that failed part way: the heading, then the
+// first line of each statement that ran, indented, secrets masked.
+QStringList PartialRunLines(const QStringList& ran);
 
 // Writes an editor's script-output lines into a stream: empty lines removed when the script
 // options ask for it, each line ended by CR LF, in the stream's encoding (WriteScriptText).

@@ -3,7 +3,8 @@
 // applied, a re-create that keeps rows, dependents and grants, a re-create failing at any of its
 // statements that puts the table back, a re-create killed at any of them and put back by a
 // later run, an emptied source, a leftover copy named on opening, a move that rebuilds every
-// index, and the CREATE script of script output.
+// index, the CREATE script of script output, and F1 opening the editor's help page wherever its
+// focus is.
 
 #include "roundtripfixture.h"
 #include "tablefixture.h"
@@ -14,17 +15,24 @@
 #include "editors/table/rstorage.h"
 #include "editors/table/tableactions.h"
 #include "editors/table/tabledata.h"
+#include "grid/qzdbgridaxis.h"
+#include "grid/rdata.h"
 #include "shell/ddlscript.h"
 #include "shell/fddlpreview.h"
+#include "shell/fmain.h"
 #include "shell/qzgrid.h"
+#include "shell/qzhhelp.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 #include "support/hostilenames.h"
+#include "support/testenv.h"
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -37,6 +45,23 @@ namespace {
 class TableEditorTest : public TableEditorFixture
 {
 protected:
+    // Opens the table of TEASHOP as a user does: its line in the object list clicked, then
+    // double-clicked. Returns the line's place (empty when the table is not listed).
+    QRect DoubleClickTable(const QString& name)
+    {
+        Select(w, {"TEASHOP", "TABLE"});
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = w->lstObject()->topLevelItem(i);
+            if (item->text(0) != name)
+                continue;
+            const QRect rect = w->lstObject()->visualItemRect(item);
+            QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+            return rect;
+        }
+        ADD_FAILURE() << "not listed: " << name.toStdString();
+        return {};
+    }
     // QS_ITEM with rows, a key, a unique index, a trigger, grants, comments and a child's
     // foreign key.
     void MakeItemTable()
@@ -111,15 +136,8 @@ QString F(const QString& name)
 
 TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
 {
-    Select(w, {"TEASHOP", "TABLE"});
-    QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
-        if (w->lstObject()->topLevelItem(i)->text(0) == QLatin1String("TEA_PRODUCT"))
-            item = w->lstObject()->topLevelItem(i);
-    ASSERT_NE(item, nullptr);
-    const QRect rect = w->lstObject()->visualItemRect(item);
-    QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = DoubleClickTable("TEA_PRODUCT");
+    ASSERT_TRUE(rect.isValid());
 
     ASSERT_EQ(Editors().size(), 1);
     TfrmTable* editor = Editors().first();
@@ -1147,3 +1165,67 @@ TEST_F(TableEditorTest, OpenedWhileTheFrontWindowIsMaximisedItFillsTheArea)
     EXPECT_GE(placed.right(), area.right() - 8) << placed.width() << " of " << area.width();
     EXPECT_GE(placed.bottom(), area.bottom() - 8) << placed.height() << " of " << area.height();
 }
+
+namespace {
+
+// F1 opens the table editor's page wherever its focus is: on no control right after it opened
+// from the list, on its child window after a page tab was clicked, in the text dialog of a
+// cell of the data page.
+TEST_F(TableEditorTest, F1OpensTheTableEditorsPageWhereverItsFocusIs)
+{
+    QTemporaryDir dir;
+    for (const char* page : {"index.html", "100.html", "10200.html"})
+        TestEnv::writeFile(dir.filePath(QString::fromLatin1(page)), "<html></html>");
+    main->HTMLHelp()->setHelpFile(dir.path());
+    QStringList opened;
+    main->HTMLHelp()->OpenUrl = [&opened](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    };
+    const auto pressF1 = [this](QWidget* focus) {
+        QWidget* target = focus ? focus : main.get();
+        QTest::keyPress(target, Qt::Key_F1);
+        QTest::keyRelease(target, Qt::Key_F1);
+        QApplication::processEvents();
+    };
+
+    const QRect rect = DoubleClickTable("TEA_PRODUCT");
+    ASSERT_TRUE(rect.isValid());
+    ASSERT_EQ(Editors().size(), 1);
+    TfrmTable* editor = Editors().first();
+    pressF1(QApplication::focusWidget());
+    EXPECT_EQ(opened, QStringList{"10200.html"});
+
+    QTabBar* bar = editor->pagObject()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(editor->pagObject()->indexOf(editor->tabData())).center());
+    pressF1(QApplication::focusWidget());
+    EXPECT_EQ(opened.value(1), "10200.html");
+
+    auto* page = editor->tabData()->findChild<TfraData*>();
+    ASSERT_NE(page, nullptr);
+    TqzAxisDBGrid& grid = page->visibleGrid();
+    const QRect cell = grid.GetCellRect(2, 1);
+    {
+        const ScriptedPrompter memo([&pressF1](QDialog& d) {
+            // On the screen, as a user sees it.
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* text = d.findChild<QWidget*>("txtComment");
+            EXPECT_NE(text, nullptr);
+            if (text)
+                text->setFocus();
+            pressF1(text ? text : &d);
+            d.reject();
+            return d.result();
+        });
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(&grid, Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(memo.captions(), QStringList{"文字列の編集"});
+    }
+    EXPECT_EQ(opened.value(2), "10200.html");
+    EXPECT_EQ(opened.size(), 3) << opened.join(',').toStdString();
+}
+
+} // namespace
