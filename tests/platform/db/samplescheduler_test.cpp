@@ -1000,6 +1000,69 @@ TEST_F(SampleSchedulerRuns, AOneTimeJobRunsAtItsStartAndCompletes)
               QStringList({"SUCCEEDED"}));
 }
 
+// A job starting now (SYSTIMESTAMP, with its fraction of a second) or with no start date runs
+// at once, then by its interval.
+TEST_F(SampleSchedulerRuns, AJobStartingNowRunsAtOnceThenByItsInterval)
+{
+    database->setClock(wall("2026-12-14 10:30:15").addMSecs(250));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NOW', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (1, ''now'');', "
+               "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=MINUTELY', enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_EMPTY', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (2, ''empty'');', "
+               "repeat_interval => 'FREQ=DAILY', enabled => TRUE)"));
+    // Whoever looks first (the test or the scheduler thread) runs them.
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"1|now", "2|empty"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, RUN_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE "
+                   "'J%' ORDER BY 1"),
+              QStringList({"J_EMPTY|1|2026-12-15 10:30:15", "J_NOW|1|2026-12-14 10:31:15"}));
+}
+
+// A chain step's run details hold when it started and how long it ran; the running-jobs view
+// how long a run has gone on.
+TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_NAP', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(0.4);', "
+               "enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('NAPS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('NAPS', 'NAP', 'P_NAP')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('NAPS', 'TRUE', 'START NAP')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('NAPS', 'NAP COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('NAPS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NAPS', 'CHAIN', 'NAPS')"));
+    database->setClock(std::nullopt);
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_NAPS')"));
+    const QStringList step =
+        rows("SELECT RUN_DURATION, TO_CHAR(REQ_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), "
+             "TO_CHAR(ACTUAL_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(LOG_DATE, 'YYYY-MM-DD "
+             "HH24:MI:SS.FF3') FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_SUBNAME = 'NAP'");
+    ASSERT_EQ(step.size(), 1);
+    const QStringList fields = step.front().split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 4);
+    const auto at = [](const QString& text) {
+        return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    };
+    const qint64 ran = at(fields[2]).msecsTo(at(fields[3]));
+    EXPECT_EQ(fields[1], fields[2]);
+    EXPECT_GE(ran, 400) << step.front().toStdString();
+    // The duration is the time from the start to the log's date.
+    const QTime duration = QTime::fromString(fields[0].mid(4).left(12), QStringLiteral("HH:mm:ss.zzz"));
+    ASSERT_TRUE(duration.isValid()) << fields[0].toStdString();
+    EXPECT_EQ(duration.msecsSinceStartOfDay(), ran) << step.front().toStdString();
+
+    // A run going on for thirty seconds by the database clock.
+    setClock("2026-12-14 10:30:15");
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_LONG', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(60);')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_LONG', FALSE)"));
+    while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE SESSION_ID IS NOT NULL") !=
+           QStringList({"1"}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setClock("2026-12-14 10:30:45");
+    EXPECT_EQ(rows("SELECT JOB_NAME, ELAPSED_TIME FROM USER_SCHEDULER_RUNNING_JOBS"),
+              QStringList({"J_LONG|+000000000 00:00:30.000000"}));
+    exec(block("DBMS_SCHEDULER.STOP_JOB('J_LONG')"));
+    awaitRuns();
+}
+
 // Two schedulers on one file (as two processes are): each due time is claimed once.
 TEST_F(SampleSchedulerRuns, ARunIsClaimedOnceAcrossConnections)
 {

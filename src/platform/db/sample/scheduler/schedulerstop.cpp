@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <optional>
@@ -76,6 +77,40 @@ void InterruptJobs(SampleDatabase& database)
     for (auto it = running().cbegin(); it != running().cend(); ++it)
         if (it.key().first == reinterpret_cast<quintptr>(&database))
             it.value()->interrupt();
+}
+
+std::vector<std::pair<const SampleDatabase*, qint64>> JobsRunningHere()
+{
+    QMutexLocker lock(&runningMutex());
+    std::vector<std::pair<const SampleDatabase*, qint64>> jobs;
+    for (auto it = running().cbegin(); it != running().cend(); ++it)
+        jobs.emplace_back(reinterpret_cast<const SampleDatabase*>(it.key().first), it.key().second);
+    return jobs;
+}
+
+namespace {
+
+QSet<quintptr>& ending()
+{
+    static QSet<quintptr> databases;
+    return databases;
+}
+
+} // namespace
+
+void MarkEnding(const SampleDatabase& database, bool on)
+{
+    QMutexLocker lock(&runningMutex());
+    if (on)
+        ending().insert(reinterpret_cast<quintptr>(&database));
+    else
+        ending().remove(reinterpret_cast<quintptr>(&database));
+}
+
+bool Ending(const SampleDatabase& database)
+{
+    QMutexLocker lock(&runningMutex());
+    return ending().contains(reinterpret_cast<quintptr>(&database));
 }
 
 void StopRun(SampleSession& caller, qint64 jobId)
