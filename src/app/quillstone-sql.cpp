@@ -260,11 +260,11 @@ void AwaitJobRuns(InterruptKey& key)
     if (runs == 0)
         return;
     qzdb::EndJobRuns(false);
+    key.waitingForJobRuns();
     QTextStream err(stderr);
     err << "quillstone-sql: waiting for " << runs << (runs == 1 ? " job run" : " job runs")
         << " to end (Ctrl+C stops " << (runs == 1 ? "it" : "them") << ")\n";
     err.flush();
-    key.waitingForJobRuns();
     while (qzdb::JobRunsGoing() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     err << (key.jobRunsStopped() ? "quillstone-sql: job runs stopped\n" : "quillstone-sql: job runs ended\n");

@@ -450,7 +450,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     Executed done;
     {
         const RunningJob running(jobId, runner);
-        if (stopAsked)
+        // Asked before it was registered: by STOP_JOB, or by the program's end.
+        if (stopAsked || StoppingForEnd(caller.database()))
             runner->interrupt();
         if (action.type == QLatin1String("CHAIN")) {
             const auto chain = [&]() -> std::optional<qint64> {

@@ -96,21 +96,46 @@ QSet<quintptr>& ending()
     return databases;
 }
 
+QSet<quintptr>& stopping()
+{
+    static QSet<quintptr> databases;
+    return databases;
+}
+
 } // namespace
 
 void MarkEnding(const SampleDatabase& database, bool on)
 {
     QMutexLocker lock(&runningMutex());
-    if (on)
-        ending().insert(reinterpret_cast<quintptr>(&database));
-    else
-        ending().remove(reinterpret_cast<quintptr>(&database));
+    const auto key = reinterpret_cast<quintptr>(&database);
+    if (on) {
+        ending().insert(key);
+    } else {
+        ending().remove(key);
+        stopping().remove(key);
+    }
 }
 
 bool Ending(const SampleDatabase& database)
 {
     QMutexLocker lock(&runningMutex());
     return ending().contains(reinterpret_cast<quintptr>(&database));
+}
+
+void StopRunsForEnd(SampleDatabase& database)
+{
+    {
+        QMutexLocker lock(&runningMutex());
+        ending().insert(reinterpret_cast<quintptr>(&database));
+        stopping().insert(reinterpret_cast<quintptr>(&database));
+    }
+    InterruptJobs(database);
+}
+
+bool StoppingForEnd(const SampleDatabase& database)
+{
+    QMutexLocker lock(&runningMutex());
+    return stopping().contains(reinterpret_cast<quintptr>(&database));
 }
 
 void StopRun(SampleSession& caller, qint64 jobId)

@@ -253,15 +253,16 @@ void EndJobRuns(bool stop)
             databases.insert(entry.first);
     }
     for (SampleDatabase* database : databases) {
-        MarkEnding(*database, true);
         if (stop)
-            InterruptJobs(*database);
+            StopRunsForEnd(*database);
+        else
+            MarkEnding(*database, true);
     }
 }
 
 void StopScheduler(SampleDatabase* database)
 {
-    MarkEnding(*database, true);
+    StopRunsForEnd(*database);
     std::unique_ptr<Worker> worker;
     std::vector<std::unique_ptr<BackgroundRun>> background;
     {
