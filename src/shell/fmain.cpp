@@ -909,8 +909,9 @@ bool TfrmMain::SettleJobRuns()
     if (runs == 0)
         return true;
     const int answer = ShowMessageBox(
-        QStringLiteral("実行中のジョブが%1件あります。終了すると中断されます。\n終了を待ってから閉じますか？\n\n"
-                       "[はい] ジョブの終了を待って閉じる\n[いいえ] ジョブを中止して閉じる\n[キャンセル] 閉じない")
+        QStringLiteral(
+            "実行中のジョブが%1件あります。終了すると中断されます。\n終了を待ってから閉じますか？\n\n"
+            "[はい] ジョブの終了を待って閉じる\n[いいえ] ジョブを中止して閉じる\n[キャンセル] 閉じない")
             .arg(runs),
         MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer != IDYES && answer != IDNO)

@@ -12,8 +12,8 @@
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
-#include "platform/db/qzquery.h"
 #include "platform/db/qzlogonahead.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/settings/settingsstore.h"
 

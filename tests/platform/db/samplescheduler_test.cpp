@@ -1007,8 +1007,9 @@ TEST_F(SampleSchedulerRuns, AJobStartingNowRunsAtOnceThenByItsInterval)
     database->setClock(wall("2026-12-14 10:30:15").addMSecs(250));
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NOW', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (1, ''now'');', "
                "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=MINUTELY', enabled => TRUE)"));
-    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_EMPTY', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (2, ''empty'');', "
-               "repeat_interval => 'FREQ=DAILY', enabled => TRUE)"));
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_EMPTY', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (2, ''empty'');', "
+        "repeat_interval => 'FREQ=DAILY', enabled => TRUE)"));
     // Whoever looks first (the test or the scheduler thread) runs them.
     sample::scheduler::RunDueJobs(*database);
     EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"1|now", "2|empty"}));

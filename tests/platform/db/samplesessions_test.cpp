@@ -665,7 +665,8 @@ TEST_F(JobsOfTwoProcesses, AForcedDropStopsTheRunOfAnotherProcessFirst)
     ::kill(static_cast<pid_t>(tool.processId()), SIGCONT);
     waitFor("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'", "0");
     EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"), QStringList{"1"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"1"});
 
     // Running again: the drop returns once the run has stopped, and only then is the job gone.
     sample::SampleDatabase::open(identifier)->setLockTimeout(10000);
@@ -673,7 +674,8 @@ TEST_F(JobsOfTwoProcesses, AForcedDropStopsTheRunOfAnotherProcessFirst)
     EXPECT_EQ(error(*admin, drop), "");
     EXPECT_EQ(stops(), QStringList({"STOPPED|REASON=\"Stop job called by user\"",
                                     "STOPPED|REASON=\"Stop job called by user\""}));
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
     EXPECT_TRUE(run(tool, "SELECT 'alive' AS A FROM DUAL;", "alive").contains("alive"));
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(60000));
@@ -685,14 +687,15 @@ TEST_F(SessionsOfTwoProcesses, AShortQueryLeavesADueRunAlone)
 {
     // This process looks at the jobs on a clock of its own, long past: the run is due only to
     // the tool.
-    sample::SampleDatabase::open(identifier)->setClock(
-        QDateTime(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC));
+    sample::SampleDatabase::open(identifier)
+        ->setClock(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC));
     const QString now = QDateTime::currentDateTimeUtc().addSecs(-1).toString("yyyy-MM-dd HH:mm:ss");
-    exec(*admin, QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.DUE_JOB', 'PLSQL_BLOCK', "
-                                "'DBMS_SESSION.SLEEP(5);', start_date => TO_TIMESTAMP_TZ('%1 +00:00', "
-                                "'YYYY-MM-DD HH24:MI:SS TZH:TZM'), repeat_interval => 'FREQ=DAILY', enabled => "
-                                "TRUE); END;")
-                     .arg(now));
+    exec(*admin,
+         QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.DUE_JOB', 'PLSQL_BLOCK', "
+                        "'DBMS_SESSION.SLEEP(5);', start_date => TO_TIMESTAMP_TZ('%1 +00:00', "
+                        "'YYYY-MM-DD HH24:MI:SS TZH:TZM'), repeat_interval => 'FREQ=DAILY', enabled => "
+                        "TRUE); END;")
+             .arg(now));
     const QStringList before = rows(*admin, "SELECT RUN_COUNT, STATE, NEXT_RUN_DATE FROM DBA_SCHEDULER_JOBS "
                                             "WHERE JOB_NAME = 'DUE_JOB'");
     ASSERT_EQ(before.size(), 1);
@@ -749,7 +752,8 @@ TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("job runs stopped"));
-    EXPECT_EQ(runs("LONG_JOB"), QStringList{"STOPPED|1014|REASON=\"ORA-01014: ORACLE shutdown in progress\""});
+    EXPECT_EQ(runs("LONG_JOB"),
+              QStringList{"STOPPED|1014|REASON=\"ORA-01014: ORACLE shutdown in progress\""});
     EXPECT_EQ(rows(*admin, "SELECT STATE, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'LONG_JOB'"),
               QStringList{"DISABLED|0"});
 }

@@ -698,7 +698,8 @@ std::optional<ddl::Object> chainOfJob(sqlite3* db, const QString& jobOwner, cons
     try {
         ddl::Cursor c(action);
         const auto [schema, chainName] = c.qualified();
-        return ddl::FindObject(db, schema.isEmpty() ? jobOwner : schema, chainName, {QStringLiteral("CHAIN")});
+        return ddl::FindObject(db, schema.isEmpty() ? jobOwner : schema, chainName,
+                               {QStringLiteral("CHAIN")});
     } catch (const EDatabaseError&) {
         return std::nullopt;
     }
@@ -709,8 +710,9 @@ std::optional<ddl::Object> chainOfJob(sqlite3* db, const QString& jobOwner, cons
 std::vector<qint64> runsUsing(sqlite3* db, const Found& o)
 {
     std::vector<qint64> out;
-    Sql q(db, QStringLiteral("SELECT R.OBJ_ID, O.OWNER FROM \"SYS$SCHEDRUN\" R JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
-                             "R.OBJ_ID WHERE R.SUB = ''"));
+    Sql q(db,
+          QStringLiteral("SELECT R.OBJ_ID, O.OWNER FROM \"SYS$SCHEDRUN\" R JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                         "R.OBJ_ID WHERE R.SUB = ''"));
     while (q.step()) {
         const qint64 job = q.integer(0);
         const auto attr = [&](const char* name) {
@@ -1565,8 +1567,8 @@ private:
             return;
         const Kind* kind = dropKind();
         std::vector<qint64> runs;
-        for (const Name& n : parseNames(m_session, text(m_signatureFirst().toLatin1().constData()),
-                                        kind->sysOwned)) {
+        for (const Name& n :
+             parseNames(m_session, text(m_signatureFirst().toLatin1().constData()), kind->sysOwned)) {
             const Found o = require(m_session, n, *kind);
             checkRights(m_session, o.owner, *kind);
             for (qint64 job : runsUsing(m_session.connection(), o))
@@ -1578,8 +1580,9 @@ private:
         m_session.commit();
         ddl::InDdl(m_session, [&](sqlite3* db) {
             for (qint64 job : runs) {
-                Sql stop(db, QStringLiteral(
-                                 "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ? AND SUB = ''"));
+                Sql stop(db,
+                         QStringLiteral(
+                             "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ? AND SUB = ''"));
                 stop.bind(1, job).run();
             }
         });

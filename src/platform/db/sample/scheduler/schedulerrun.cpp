@@ -505,10 +505,9 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         gone.bind(1, jobId).run();
         if (programEnded && !stopped)
             done.outcome = {true, 1014, QStringLiteral("ORA-01014: ORACLE shutdown in progress")};
-        const QString status =
-            stopped || programEnded
-                ? QStringLiteral("STOPPED")
-                : (done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED"));
+        const QString status = stopped || programEnded ? QStringLiteral("STOPPED")
+                                                       : (done.outcome.failed ? QStringLiteral("FAILED")
+                                                                              : QStringLiteral("SUCCEEDED"));
         QString info = done.outcome.failed ? done.outcome.errorText : QString();
         if (stopped)
             info = QStringLiteral("REASON=\"Stop job called by user\"");

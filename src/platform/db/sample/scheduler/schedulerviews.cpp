@@ -50,7 +50,8 @@ const char* scheduleType =
 
 // A job whose run's program died is back on its schedule (as the next scheduler call writes it).
 const char* jobState =
-    "CASE WHEN A.STATE = 'RUNNING' AND EXISTS (SELECT 1 FROM \"SYS$SCHEDRUN\" D WHERE D.OBJ_ID = O.OBJ_ID AND "
+    "CASE WHEN A.STATE = 'RUNNING' AND EXISTS (SELECT 1 FROM \"SYS$SCHEDRUN\" D WHERE D.OBJ_ID = O.OBJ_ID "
+    "AND "
     "D.SUB = '') AND NOT EXISTS (SELECT 1 FROM \"SYS$SCHEDRUN\" L WHERE L.OBJ_ID = O.OBJ_ID AND L.SUB = '' "
     "AND ora_job_run_live(L.SESSION_ID, L.OBJ_ID)) THEN CASE WHEN A.ENABLED <> 'TRUE' THEN 'DISABLED' WHEN "
     "A.NEXT_RUN_DATE IS NULL THEN 'COMPLETED' ELSE 'SCHEDULED' END ELSE A.STATE END";
@@ -58,9 +59,10 @@ const char* jobState =
 void runLive(sqlite3_context* context, int, sqlite3_value** argv)
 {
     auto* database = static_cast<SampleDatabase*>(sqlite3_user_data(context));
-    sqlite3_result_int(context, sqlite3_value_type(argv[0]) == SQLITE_NULL ||
-                                    database->registry().runLive(static_cast<int>(sqlite3_value_int64(argv[0])),
-                                                                 sqlite3_value_int64(argv[1])));
+    sqlite3_result_int(context,
+                       sqlite3_value_type(argv[0]) == SQLITE_NULL ||
+                           database->registry().runLive(static_cast<int>(sqlite3_value_int64(argv[0])),
+                                                        sqlite3_value_int64(argv[1])));
 }
 
 } // namespace
