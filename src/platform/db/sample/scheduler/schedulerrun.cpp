@@ -1079,8 +1079,9 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 // ALTER_RUNNING_CHAIN, STOP_JOB or the retry's time lets it go on.
                 while (!chainStopped && !takeChanges() && !takeDueRetries()) {
                     QThread::msleep(50);
-                    if (stopRequests(session.connection(), jobId, QString()).second || session.callBroken()) {
-                        programEnded = session.callBroken() && Ending(session.database());
+                    if (stopRequests(session.connection(), jobId, QString()).second || session.callBroken() ||
+                        StoppingForEnd(session.database())) {
+                        programEnded = StoppingForEnd(session.database());
                         session.beginCall();
                         chainStopped = true;
                     }
@@ -1129,6 +1130,9 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                               attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
                 if (a.missing.isEmpty()) {
                     session.beginCall();
+                    // A step that begins after its program's end was asked to stop it.
+                    if (StoppingForEnd(session.database()))
+                        session.interrupt();
                     done = execute(session, a, false);
                 } else {
                     done.outcome = {true, 27457,

@@ -287,8 +287,11 @@ void StopScheduler(SampleDatabase* database)
                std::all_of(background.begin(), background.end(),
                            [](const auto& run) { return run->done.load(); });
     };
-    while (!ended()) {
-        InterruptJobs(*database);
+    // A run marks its end in the file after its break: the break is asked again only now and
+    // then, should one have been spent before the run took it.
+    for (int round = 1; !ended(); ++round) {
+        if (round % 100 == 0)
+            InterruptJobs(*database);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const auto& run : background)
@@ -372,6 +375,9 @@ int RunDueJobs(SampleDatabase& database)
     const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
     int runs = 0;
     for (const Due& job : dueJobs(db, now)) {
+        // A program that ends starts no more runs, not even those of this look.
+        if (Ending(database))
+            break;
         if (!ClaimRun(db, job.id, job.next, knobs.lockTimeoutMs))
             continue;
         ++runs;
