@@ -1064,6 +1064,43 @@ TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
     awaitRuns();
 }
 
+// A forced drop of a chain or program that a run uses stops the run first, as STOP_JOB does,
+// and returns once it has ended.
+TEST_F(SampleSchedulerRuns, AForcedDropOfAChainOrProgramStopsItsRunsFirst)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_SPIN', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(600);', "
+               "enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('SPINS')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('SPINS', 'SPIN', 'P_SPIN')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('SPINS', 'TRUE', 'START SPIN')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('SPINS', 'SPIN COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('SPINS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_CHAIN', 'CHAIN', 'SPINS')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_PROGRAM', program_name => 'P_SPIN')"));
+    const struct
+    {
+        const char* job;
+        const char* drop;
+    } cases[] = {{"J_CHAIN", "DBMS_SCHEDULER.DROP_CHAIN('SPINS', force => TRUE)"},
+                 {"J_PROGRAM", "DBMS_SCHEDULER.DROP_PROGRAM('P_SPIN', force => TRUE)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drop);
+        exec(QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_JOB('%1', FALSE); END;").arg(QLatin1String(c.job)));
+        while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE SESSION_ID IS NOT NULL") !=
+               QStringList({"1"}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(error(block(c.drop)), QString());
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT STATUS FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = '%1' "
+                                "AND JOB_SUBNAME IS NULL")
+                     .arg(QLatin1String(c.job))),
+            QStringList({"STOPPED"}));
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_PROGRAMS WHERE PROGRAM_NAME = 'P_SPIN'"),
+              QStringList({"0"}));
+}
+
 // Two schedulers on one file (as two processes are): each due time is claimed once.
 TEST_F(SampleSchedulerRuns, ARunIsClaimedOnceAcrossConnections)
 {

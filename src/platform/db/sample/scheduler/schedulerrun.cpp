@@ -450,7 +450,18 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     Executed done;
     {
         const RunningJob running(jobId, runner);
-        // Asked before it was registered: by STOP_JOB, or by the program's end.
+        // Asked before it was registered: by STOP_JOB (marked in the file before its break
+        // comes, so read again now), or by the program's end.
+        if (!stopAsked) {
+            try {
+                Sql stop(caller.connection(), QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" "
+                                                             "WHERE OBJ_ID = ? AND SUB = ''"));
+                stop.bind(1, jobId);
+                stopAsked = stop.step() && !stop.isNull(0) && stop.integer(0) != 0;
+            } catch (const EDatabaseError&) {
+                stopAsked = true; // the break came and stopped the reading itself
+            }
+        }
         if (stopAsked || StoppingForEnd(caller.database()))
             runner->interrupt();
         if (action.type == QLatin1String("CHAIN")) {
@@ -1130,8 +1141,16 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                               attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
                 if (a.missing.isEmpty()) {
                     session.beginCall();
-                    // A step that begins after its program's end was asked to stop it.
-                    if (StoppingForEnd(session.database()))
+                    // A stop asked for before the step began (STOP_JOB marks it in the file
+                    // before its break comes, or the program's end) stops it.
+                    bool stop = StoppingForEnd(session.database());
+                    try {
+                        const auto [stepStop, jobStop] = stopRequests(session.connection(), jobId, step);
+                        stop = stop || stepStop || jobStop;
+                    } catch (const EDatabaseError&) {
+                        stop = true; // the break came and stopped the reading itself
+                    }
+                    if (stop)
                         session.interrupt();
                     done = execute(session, a, false);
                 } else {
