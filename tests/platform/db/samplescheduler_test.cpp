@@ -424,6 +424,17 @@ protected:
             "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'by default')"));
         exec(block("DBMS_SCHEDULER.ENABLE('P_RECALC')"));
     }
+    // A program of a PL/SQL action, a chain whose one step runs it, and a job of the chain.
+    void oneStepChain(const QString& program, const QString& action, const QString& chain, const QString& job)
+    {
+        exec(QStringLiteral(
+                 "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', '%2', enabled => TRUE); "
+                 "DBMS_SCHEDULER.CREATE_CHAIN('%3'); DBMS_SCHEDULER.DEFINE_CHAIN_STEP('%3', 'STEP', "
+                 "'%1'); DBMS_SCHEDULER.DEFINE_CHAIN_RULE('%3', 'TRUE', 'START STEP'); "
+                 "DBMS_SCHEDULER.DEFINE_CHAIN_RULE('%3', 'STEP COMPLETED', 'END'); "
+                 "DBMS_SCHEDULER.ENABLE('%3'); DBMS_SCHEDULER.CREATE_JOB('%4', 'CHAIN', '%3'); END;")
+                 .arg(program, action, chain, job));
+    }
     QStringList log()
     {
         return rows(
@@ -1022,20 +1033,13 @@ TEST_F(SampleSchedulerRuns, AJobStartingNowRunsAtOnceThenByItsInterval)
 // how long a run has gone on.
 TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
 {
-    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_NAP', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(0.4);', "
-               "enabled => TRUE)"));
-    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('NAPS')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('NAPS', 'NAP', 'P_NAP')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('NAPS', 'TRUE', 'START NAP')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('NAPS', 'NAP COMPLETED', 'END')"));
-    exec(block("DBMS_SCHEDULER.ENABLE('NAPS')"));
-    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NAPS', 'CHAIN', 'NAPS')"));
+    oneStepChain("P_NAP", "DBMS_SESSION.SLEEP(0.4);", "NAPS", "J_NAPS");
     database->setClock(std::nullopt);
     exec(block("DBMS_SCHEDULER.RUN_JOB('J_NAPS')"));
     const QStringList step =
         rows("SELECT RUN_DURATION, TO_CHAR(REQ_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), "
              "TO_CHAR(ACTUAL_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(LOG_DATE, 'YYYY-MM-DD "
-             "HH24:MI:SS.FF3') FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_SUBNAME = 'NAP'");
+             "HH24:MI:SS.FF3') FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_SUBNAME = 'STEP'");
     ASSERT_EQ(step.size(), 1);
     const QStringList fields = step.front().split(QLatin1Char('|'));
     ASSERT_EQ(fields.size(), 4);
@@ -1068,14 +1072,7 @@ TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
 // and returns once it has ended.
 TEST_F(SampleSchedulerRuns, AForcedDropOfAChainOrProgramStopsItsRunsFirst)
 {
-    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_SPIN', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(600);', "
-               "enabled => TRUE)"));
-    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('SPINS')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('SPINS', 'SPIN', 'P_SPIN')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('SPINS', 'TRUE', 'START SPIN')"));
-    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('SPINS', 'SPIN COMPLETED', 'END')"));
-    exec(block("DBMS_SCHEDULER.ENABLE('SPINS')"));
-    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_CHAIN', 'CHAIN', 'SPINS')"));
+    oneStepChain("P_SPIN", "DBMS_SESSION.SLEEP(600);", "SPINS", "J_CHAIN");
     exec(block("DBMS_SCHEDULER.CREATE_JOB('J_PROGRAM', program_name => 'P_SPIN')"));
     const struct
     {
