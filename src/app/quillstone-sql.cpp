@@ -7,9 +7,11 @@
 //   quillstone-sql [-S] /nolog [script.sql]                     (CONNECT in the input)
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzsqlrunner.h"
 #include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -161,6 +164,16 @@ public:
     {
         m_atPrompt.store(waiting);
     }
+    // The tool waits for job runs to end: the key stops them.
+    void waitingForJobRuns()
+    {
+        m_atPrompt.store(false);
+        m_jobRuns.store(true);
+    }
+    bool jobRunsStopped() const
+    {
+        return m_jobRunsStopped.load();
+    }
 
 private:
     // Whether the key was taken (a call cancelled) rather than left to end the tool.
@@ -168,6 +181,11 @@ private:
     {
         if (m_atPrompt.load())
             return false;
+        if (m_jobRuns.load()) {
+            m_jobRunsStopped.store(true);
+            qzdb::EndJobRuns(true);
+            return true;
+        }
         m_connection.breakExecution();
         return true;
     }
@@ -201,6 +219,8 @@ private:
 #endif
     TqzConnection& m_connection;
     std::atomic<bool> m_atPrompt{true};
+    std::atomic<bool> m_jobRuns{false};
+    std::atomic<bool> m_jobRunsStopped{false};
     static inline InterruptKey* s_key = nullptr;
 };
 
@@ -231,6 +251,25 @@ bool OutputFailed(QTextStream& out)
     return true;
 }
 
+// Job runs this program started that go on in the background (RUN_JOB with
+// use_current_session FALSE) would be cut by its end: it waits for them, saying so on standard
+// error, and Ctrl+C stops them.
+void AwaitJobRuns(InterruptKey& key)
+{
+    const int runs = qzdb::JobRunsGoing();
+    if (runs == 0)
+        return;
+    qzdb::EndJobRuns(false);
+    key.waitingForJobRuns();
+    QTextStream err(stderr);
+    err << "quillstone-sql: waiting for " << runs << (runs == 1 ? " job run" : " job runs")
+        << " to end (Ctrl+C stops " << (runs == 1 ? "it" : "them") << ")\n";
+    err.flush();
+    while (qzdb::JobRunsGoing() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    err << (key.jobRunsStopped() ? "quillstone-sql: job runs stopped\n" : "quillstone-sql: job runs ended\n");
+}
+
 int usage()
 {
     QTextStream err(stderr);
@@ -244,6 +283,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     qzdb::registerSampleDriver();
+    // A run this program took from a shared file would be cut when it ends, at any moment.
+    sample::scheduler::SetScheduledRunsOnFiles(false);
     QStringList args = app.arguments().mid(1);
     bool silent = false;
     if (!args.isEmpty() && args.first().compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
@@ -344,6 +385,8 @@ int main(int argc, char* argv[])
     }
     // Leaving commits, as SQL*Plus does (EXIT ROLLBACK rolls back).
     runner.endSession(out);
+    out.flush();
+    AwaitJobRuns(interruptKey);
     connection.close();
     if (OutputFailed(out))
         return 1;

@@ -11,6 +11,7 @@
 #include "platform/db/standins/standintkprof.h"
 
 #include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,6 +48,8 @@ int main(int argc, char* argv[])
     // The tools go through whole tables once: pages past the catalog's come through the page
     // cache, so that their memory does not grow with the tables.
     sample::SetFileMapLimit(qint64(16) << 20);
+    // A tool ends when its work is done: a scheduled run it took from the file would be cut.
+    sample::scheduler::SetScheduledRunsOnFiles(false);
     QTextStream err(stderr);
     QStringList args = app.arguments();
     const QString self = QFileInfo(args.takeFirst()).completeBaseName();

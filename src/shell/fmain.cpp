@@ -8,6 +8,7 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "platform/db/qzdbdriver.h"
 #include "platform/db/qzlogonahead.h"
 #include "shell/commandfocus.h"
 #include "shell/eabort.h"
@@ -47,6 +48,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
@@ -899,6 +901,52 @@ void TfrmMain::SaveOptions()
     ::SaveOptions();
 }
 
+bool TfrmMain::SettleJobRuns()
+{
+    if (m_jobWait)
+        return false;
+    const int runs = qzdb::JobRunsGoing();
+    if (runs == 0)
+        return true;
+    const int answer = ShowMessageBox(
+        QStringLiteral(
+            "実行中のジョブが%1件あります。終了すると中断されます。\n終了を待ってから閉じますか？\n\n"
+            "[はい] ジョブの終了を待って閉じる\n[いいえ] ジョブを中止して閉じる\n[キャンセル] 閉じない")
+            .arg(runs),
+        MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDYES && answer != IDNO)
+        return false;
+    const bool stop = answer == IDNO;
+    qzdb::EndJobRuns(stop);
+    // The window stays alive while the runs end; 中止 stops those still going.
+    auto* wait = new QProgressDialog(stop ? QStringLiteral("ジョブを中止しています。")
+                                          : QStringLiteral("ジョブの終了を待っています。"),
+                                     QStringLiteral("中止"), 0, 0, this);
+    wait->setWindowTitle(AppTitle());
+    wait->setWindowModality(Qt::WindowModal);
+    wait->setAutoClose(false);
+    wait->setAutoReset(false);
+    wait->setMinimumDuration(0);
+    wait->setAttribute(Qt::WA_DeleteOnClose);
+    connect(wait, &QProgressDialog::canceled, wait, [wait] {
+        qzdb::EndJobRuns(true);
+        wait->setLabelText(QStringLiteral("ジョブを中止しています。"));
+        wait->setCancelButton(nullptr);
+    });
+    auto* poll = new QTimer(wait);
+    connect(poll, &QTimer::timeout, this, [this, wait] {
+        if (qzdb::JobRunsGoing() > 0)
+            return;
+        m_jobWait.clear();
+        wait->close();
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
+    poll->start(50);
+    m_jobWait = wait;
+    wait->show();
+    return false;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
@@ -948,6 +996,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
                 return;
             }
         }
+    }
+    if (!SettleJobRuns()) {
+        event->ignore();
+        return;
     }
     m_closing = true;
     QList<QWidget*> objectWindows;

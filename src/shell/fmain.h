@@ -19,6 +19,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QAbstractButton;
 class QMenu;
+class QProgressDialog;
 class QScrollArea;
 class QStatusBar;
 class THTMLHelp;
@@ -204,6 +205,9 @@ private:
     QWidget* FrontWindow() const;
     // Edit commands on a list view with the focus: copy its captions, select every item.
     bool ListEditOperation(const QString& actionName);
+    // Job runs of this program that the exit would cut: the user waits for them, stops them
+    // or stays. True when the exit goes on now; otherwise the window closes once they end.
+    bool SettleJobRuns();
 
     TqzCommandLine m_commandLine;
     bool m_activated = false;
@@ -224,6 +228,7 @@ private:
     QLabel* m_panels[3] = {};
     // The window whose text the message line shows; null for none.
     QPointer<QWidget> m_messageOwner;
+    QPointer<QProgressDialog> m_jobWait; // shown while the exit waits for job runs
     QPointer<QAction> m_mergedMenu;
     THTMLHelp* m_help = nullptr;
     // The control the edit commands act on; their states follow it.

@@ -11,7 +11,9 @@
 #include "support/testenv.h"
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
 #include "platform/db/qzlogonahead.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/settings/settingsstore.h"
 
@@ -24,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -566,6 +569,109 @@ TEST_F(MainWindowTest, ModifiedEditorCanStopTheExit)
     EXPECT_FALSE(main.close());
     EXPECT_TRUE(log.isEmpty()) << "nothing of the shutdown ran";
     EXPECT_NE(main.SubWindowOf(editor), nullptr);
+}
+
+namespace {
+
+// A session of a sample database of this test, and what it reads.
+struct JobSession
+{
+    explicit JobSession(const QString& database)
+    {
+        qzdb::registerSampleDriver();
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+        connection.setParam(QStringLiteral("Database"), database);
+        connection.open();
+    }
+    void exec(const QString& sql)
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(sql);
+        query.execSQL();
+    }
+    QStringList rows(const QString& sql)
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(sql);
+        query.open();
+        QStringList out;
+        while (!query.eof()) {
+            QStringList cells;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                cells << query.fields(i).asString();
+            out << cells.join(QLatin1Char('|'));
+            query.next();
+        }
+        return out;
+    }
+    // Starts a job of the action in the background, as RUN_JOB(use_current_session => FALSE).
+    void start(const QString& job, const QString& action)
+    {
+        exec(QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('%1', 'PLSQL_BLOCK', '%2'); "
+                            "DBMS_SCHEDULER.RUN_JOB('%1', use_current_session => FALSE); END;")
+                 .arg(job, action));
+    }
+    QStringList runs(const QString& job)
+    {
+        return rows(QStringLiteral("SELECT STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE "
+                                   "JOB_NAME = '%1'")
+                        .arg(job));
+    }
+
+    TqzConnection connection;
+};
+
+} // namespace
+
+// Job runs of the program would be cut by its end: the exit asks whether to wait for them, stop
+// them or stay, and the window stays alive, showing what it waits for, until they have ended.
+TEST_F(MainWindowTest, RunningJobsAreStoppedOrKeptAtTheExit)
+{
+    JobSession session(QStringLiteral("sample:memory:fmainjobs"));
+    RecordingMain main(QStringList{});
+    main.show();
+    session.start(QStringLiteral("LONG_JOB"), QStringLiteral("DBMS_SESSION.SLEEP(600);"));
+    {
+        AnswerMessageBoxes stay(IDCANCEL);
+        EXPECT_FALSE(main.close());
+        ASSERT_EQ(stay.texts().size(), 1);
+        EXPECT_TRUE(stay.texts().front().startsWith(QStringLiteral("実行中のジョブが1件あります。")))
+            << stay.texts().front().toStdString();
+    }
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(qzdb::JobRunsGoing(), 1);
+    EXPECT_EQ(main.findChild<QProgressDialog*>(), nullptr);
+    {
+        AnswerMessageBoxes stop(IDNO);
+        EXPECT_FALSE(main.close());
+        EXPECT_EQ(stop.texts().size(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 60000));
+    EXPECT_EQ(qzdb::JobRunsGoing(), 0);
+    EXPECT_EQ(session.runs(QStringLiteral("LONG_JOB")), QStringList{"STOPPED|1014"});
+}
+
+TEST_F(MainWindowTest, TheExitWaitsForRunningJobsToEnd)
+{
+    JobSession session(QStringLiteral("sample:memory:fmainjobwait"));
+    RecordingMain main(QStringList{});
+    main.show();
+    session.start(QStringLiteral("NAP_JOB"), QStringLiteral("DBMS_SESSION.SLEEP(1);"));
+    {
+        AnswerMessageBoxes wait(IDYES);
+        EXPECT_FALSE(main.close());
+        EXPECT_EQ(wait.texts().size(), 1);
+    }
+    auto* waiting = main.findChild<QProgressDialog*>();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->labelText(), QStringLiteral("ジョブの終了を待っています。"));
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 60000));
+    EXPECT_EQ(session.runs(QStringLiteral("NAP_JOB")), QStringList{"SUCCEEDED|0"});
 }
 
 TEST_F(MainWindowTest, MenuBarIsPaintedInTheBarColour)

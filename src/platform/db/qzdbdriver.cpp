@@ -3,7 +3,10 @@
 #include "platform/db/qzpackedrows.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
+
+#include <utility>
 
 namespace qzdb {
 
@@ -62,6 +65,34 @@ Driver* findDriver(const QString& name)
 {
     QMutexLocker lock(&registryMutex);
     return registry().value(name, nullptr);
+}
+
+namespace {
+
+QList<Driver*> registeredDrivers()
+{
+    QMutexLocker lock(&registryMutex);
+    QList<Driver*> drivers;
+    for (Driver* driver : std::as_const(registry()))
+        if (driver && !drivers.contains(driver))
+            drivers << driver;
+    return drivers;
+}
+
+} // namespace
+
+int JobRunsGoing()
+{
+    int runs = 0;
+    for (const Driver* driver : registeredDrivers())
+        runs += driver->jobRunsGoing();
+    return runs;
+}
+
+void EndJobRuns(bool stop)
+{
+    for (Driver* driver : registeredDrivers())
+        driver->endJobRuns(stop);
 }
 
 QString driverNameFor(const QString& connectIdentifier)

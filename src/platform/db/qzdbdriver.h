@@ -262,6 +262,13 @@ public:
         Q_UNUSED(wanted);
         return false;
     }
+
+    // Job runs this process makes on the driver's databases that have not ended (a server's
+    // jobs run on the server: none). A program that ends would cut them.
+    virtual int jobRunsGoing() const { return 0; }
+    // The program ends: no scheduled run of this process starts any more, and with `stop`
+    // the runs going are broken, each logged as stopped by the program's end.
+    virtual void endJobRuns(bool stop) { Q_UNUSED(stop); }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs
@@ -270,6 +277,11 @@ public:
 // message, as when the library cannot be loaded.
 void registerDriver(const QString& name, Driver* driver);
 Driver* findDriver(const QString& name);
+
+// Job runs of this process on every registered driver's databases, and their end with the
+// program (Driver::jobRunsGoing, Driver::endJobRuns).
+int JobRunsGoing();
+void EndJobRuns(bool stop);
 
 // The driver for a connect identifier: "sample:..." (any case) selects "sample", anything
 // else "oci".

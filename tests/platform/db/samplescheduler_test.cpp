@@ -424,6 +424,17 @@ protected:
             "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'by default')"));
         exec(block("DBMS_SCHEDULER.ENABLE('P_RECALC')"));
     }
+    // A program of a PL/SQL action, a chain whose one step runs it, and a job of the chain.
+    void oneStepChain(const QString& program, const QString& action, const QString& chain, const QString& job)
+    {
+        exec(QStringLiteral(
+                 "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', '%2', enabled => TRUE); "
+                 "DBMS_SCHEDULER.CREATE_CHAIN('%3'); DBMS_SCHEDULER.DEFINE_CHAIN_STEP('%3', 'STEP', "
+                 "'%1'); DBMS_SCHEDULER.DEFINE_CHAIN_RULE('%3', 'TRUE', 'START STEP'); "
+                 "DBMS_SCHEDULER.DEFINE_CHAIN_RULE('%3', 'STEP COMPLETED', 'END'); "
+                 "DBMS_SCHEDULER.ENABLE('%3'); DBMS_SCHEDULER.CREATE_JOB('%4', 'CHAIN', '%3'); END;")
+                 .arg(program, action, chain, job));
+    }
     QStringList log()
     {
         return rows(
@@ -998,6 +1009,93 @@ TEST_F(SampleSchedulerRuns, AOneTimeJobRunsAtItsStartAndCompletes)
     EXPECT_EQ(rows("SELECT JOB_NAME FROM USER_SCHEDULER_JOBS"), QStringList({"J_ONCE"}));
     EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_GONE'"),
               QStringList({"SUCCEEDED"}));
+}
+
+// A job starting now (SYSTIMESTAMP, with its fraction of a second) or with no start date runs
+// at once, then by its interval.
+TEST_F(SampleSchedulerRuns, AJobStartingNowRunsAtOnceThenByItsInterval)
+{
+    database->setClock(wall("2026-12-14 10:30:15").addMSecs(250));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NOW', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (1, ''now'');', "
+               "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=MINUTELY', enabled => TRUE)"));
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_EMPTY', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (2, ''empty'');', "
+        "repeat_interval => 'FREQ=DAILY', enabled => TRUE)"));
+    // Whoever looks first (the test or the scheduler thread) runs them.
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"1|now", "2|empty"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, RUN_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE "
+                   "'J%' ORDER BY 1"),
+              QStringList({"J_EMPTY|1|2026-12-15 10:30:15", "J_NOW|1|2026-12-14 10:31:15"}));
+}
+
+// A chain step's run details hold when it started and how long it ran; the running-jobs view
+// how long a run has gone on.
+TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
+{
+    oneStepChain("P_NAP", "DBMS_SESSION.SLEEP(0.4);", "NAPS", "J_NAPS");
+    database->setClock(std::nullopt);
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_NAPS')"));
+    const QStringList step =
+        rows("SELECT RUN_DURATION, TO_CHAR(REQ_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), "
+             "TO_CHAR(ACTUAL_START_DATE, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(LOG_DATE, 'YYYY-MM-DD "
+             "HH24:MI:SS.FF3') FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_SUBNAME = 'STEP'");
+    ASSERT_EQ(step.size(), 1);
+    const QStringList fields = step.front().split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 4);
+    const auto at = [](const QString& text) {
+        return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    };
+    const qint64 ran = at(fields[2]).msecsTo(at(fields[3]));
+    EXPECT_EQ(fields[1], fields[2]);
+    EXPECT_GE(ran, 400) << step.front().toStdString();
+    // The duration is the time from the start to the log's date.
+    const QTime duration = QTime::fromString(fields[0].mid(4).left(12), QStringLiteral("HH:mm:ss.zzz"));
+    ASSERT_TRUE(duration.isValid()) << fields[0].toStdString();
+    EXPECT_EQ(duration.msecsSinceStartOfDay(), ran) << step.front().toStdString();
+
+    // A run going on for thirty seconds by the database clock.
+    setClock("2026-12-14 10:30:15");
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_LONG', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(60);')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_LONG', FALSE)"));
+    while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE SESSION_ID IS NOT NULL") !=
+           QStringList({"1"}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setClock("2026-12-14 10:30:45");
+    EXPECT_EQ(rows("SELECT JOB_NAME, ELAPSED_TIME FROM USER_SCHEDULER_RUNNING_JOBS"),
+              QStringList({"J_LONG|+000000000 00:00:30.000000"}));
+    exec(block("DBMS_SCHEDULER.STOP_JOB('J_LONG')"));
+    awaitRuns();
+}
+
+// A forced drop of a chain or program that a run uses stops the run first, as STOP_JOB does,
+// and returns once it has ended.
+TEST_F(SampleSchedulerRuns, AForcedDropOfAChainOrProgramStopsItsRunsFirst)
+{
+    oneStepChain("P_SPIN", "DBMS_SESSION.SLEEP(600);", "SPINS", "J_CHAIN");
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_PROGRAM', program_name => 'P_SPIN')"));
+    const struct
+    {
+        const char* job;
+        const char* drop;
+    } cases[] = {{"J_CHAIN", "DBMS_SCHEDULER.DROP_CHAIN('SPINS', force => TRUE)"},
+                 {"J_PROGRAM", "DBMS_SCHEDULER.DROP_PROGRAM('P_SPIN', force => TRUE)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drop);
+        exec(QStringLiteral("BEGIN DBMS_SCHEDULER.RUN_JOB('%1', FALSE); END;").arg(QLatin1String(c.job)));
+        while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE SESSION_ID IS NOT NULL") !=
+               QStringList({"1"}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(error(block(c.drop)), QString());
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT STATUS FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = '%1' "
+                                "AND JOB_SUBNAME IS NULL")
+                     .arg(QLatin1String(c.job))),
+            QStringList({"STOPPED"}));
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_PROGRAMS WHERE PROGRAM_NAME = 'P_SPIN'"),
+              QStringList({"0"}));
 }
 
 // Two schedulers on one file (as two processes are): each due time is claimed once.

@@ -634,6 +634,11 @@ TEST_F(JobsOfTwoProcesses, ARunWhoseProcessDiedEndsFailedAndTheJobGoesBackToItsS
     runJob(tool);
     tool.kill();
     tool.waitForFinished();
+    // Every reader sees the run ended at once, before a scheduler call writes its end.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"SCHEDULED"});
     EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.SPIN'); END;").left(9), "ORA-27366");
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"0"});
@@ -641,6 +646,116 @@ TEST_F(JobsOfTwoProcesses, ARunWhoseProcessDiedEndsFailedAndTheJobGoesBackToItsS
     EXPECT_EQ(rows(*admin,
                    "SELECT STATE, RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
               QStringList{"SCHEDULED|1|1"});
+}
+
+// DROP_JOB(force) stops the run in the other process as STOP_JOB does and drops the job only
+// once the run has ended; a process that does not answer leaves the drop with ORA-27365 and the
+// job in place.
+TEST_F(JobsOfTwoProcesses, AForcedDropStopsTheRunOfAnotherProcessFirst)
+{
+    QProcess tool;
+    start(tool);
+    runJob(tool);
+    sample::SampleDatabase::open(identifier)->setLockTimeout(1000);
+    ::kill(static_cast<pid_t>(tool.processId()), SIGSTOP);
+    const char* drop = "BEGIN DBMS_SCHEDULER.DROP_JOB('TEASHOP.SPIN', force => TRUE); END;";
+    EXPECT_EQ(error(*admin, drop).left(9), "ORA-27365");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"1"});
+    ::kill(static_cast<pid_t>(tool.processId()), SIGCONT);
+    waitFor("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'SPIN'", "0");
+    EXPECT_EQ(stops(), QStringList{"STOPPED|REASON=\"Stop job called by user\""});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"1"});
+
+    // Running again: the drop returns once the run has stopped, and only then is the job gone.
+    sample::SampleDatabase::open(identifier)->setLockTimeout(10000);
+    runJob(tool);
+    EXPECT_EQ(error(*admin, drop), "");
+    EXPECT_EQ(stops(), QStringList({"STOPPED|REASON=\"Stop job called by user\"",
+                                    "STOPPED|REASON=\"Stop job called by user\""}));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'SPIN'"),
+              QStringList{"0"});
+    EXPECT_TRUE(run(tool, "SELECT 'alive' AS A FROM DUAL;", "alive").contains("alive"));
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+}
+
+// quillstone-sql takes no scheduled run from a file other programs share: a run due while it
+// passes is neither started nor cut, and waits for a program that runs jobs.
+TEST_F(SessionsOfTwoProcesses, AShortQueryLeavesADueRunAlone)
+{
+    // This process looks at the jobs on a clock of its own, long past: the run is due only to
+    // the tool.
+    sample::SampleDatabase::open(identifier)
+        ->setClock(QDateTime(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC));
+    const QString now = QDateTime::currentDateTimeUtc().addSecs(-1).toString("yyyy-MM-dd HH:mm:ss");
+    exec(*admin,
+         QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.DUE_JOB', 'PLSQL_BLOCK', "
+                        "'DBMS_SESSION.SLEEP(5);', start_date => TO_TIMESTAMP_TZ('%1 +00:00', "
+                        "'YYYY-MM-DD HH24:MI:SS TZH:TZM'), repeat_interval => 'FREQ=DAILY', enabled => "
+                        "TRUE); END;")
+             .arg(now));
+    const QStringList before = rows(*admin, "SELECT RUN_COUNT, STATE, NEXT_RUN_DATE FROM DBA_SCHEDULER_JOBS "
+                                            "WHERE JOB_NAME = 'DUE_JOB'");
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_TRUE(before.front().startsWith("0|SCHEDULED|")) << before.front().toStdString();
+    QProcess tool;
+    start(tool);
+    EXPECT_TRUE(run(tool, "SELECT 'passing' FROM DUAL;", "passing").contains("passing"));
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(rows(*admin, "SELECT RUN_COUNT, STATE, NEXT_RUN_DATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = "
+                           "'DUE_JOB'"),
+              before);
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'DUE_JOB'"),
+              QStringList{"0"});
+}
+
+// A run quillstone-sql started in the background is not cut by its end: the tool says on
+// standard error that it waits and ends once the run has; Ctrl+C then stops the run, logged as
+// stopped by the program's end.
+TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
+{
+    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.NAP_JOB', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(1); "
+                 "UPDATE TEA_CUSTOMER SET POINTS = 77 WHERE CUSTOMER_ID = 7; COMMIT;'); END;");
+    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.LONG_JOB', 'PLSQL_BLOCK', "
+                 "'DBMS_SESSION.SLEEP(600);'); END;");
+    const auto runs = [&](const char* job) {
+        return rows(*admin, QStringLiteral("SELECT STATUS, ERROR#, ADDITIONAL_INFO FROM "
+                                           "DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = '%1'")
+                                .arg(QLatin1String(job)));
+    };
+    {
+        QProcess tool;
+        start(tool);
+        tool.write("EXEC DBMS_SCHEDULER.RUN_JOB('NAP_JOB', use_current_session => FALSE)\nEXIT\n");
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError())
+                        .contains("quillstone-sql: waiting for 1 job run to end (Ctrl+C stops it)"));
+        EXPECT_EQ(runs("NAP_JOB"), QStringList{"SUCCEEDED|0|<null>"});
+        EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 7"),
+                  QStringList{"77"});
+    }
+    QProcess tool;
+    start(tool);
+    tool.write("EXEC DBMS_SCHEDULER.RUN_JOB('LONG_JOB', use_current_session => FALSE)\n");
+    tool.closeWriteChannel();
+    QString said;
+    tool.setReadChannel(QProcess::StandardError);
+    while (!said.contains("waiting") && tool.waitForReadyRead(60000))
+        said += QString::fromUtf8(tool.readAllStandardError());
+    ASSERT_TRUE(said.contains("waiting for 1 job run")) << said.toStdString();
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("job runs stopped"));
+    EXPECT_EQ(runs("LONG_JOB"),
+              QStringList{"STOPPED|1014|REASON=\"ORA-01014: ORACLE shutdown in progress\""});
+    EXPECT_EQ(rows(*admin, "SELECT STATE, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'LONG_JOB'"),
+              QStringList{"DISABLED|0"});
 }
 
 TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)

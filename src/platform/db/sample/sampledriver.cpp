@@ -4,6 +4,7 @@
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QCoreApplication>
@@ -390,6 +391,9 @@ public:
                made.database == wanted.database && made.authMode == wanted.authMode &&
                made.osAuthent == wanted.osAuthent;
     }
+
+    int jobRunsGoing() const override { return scheduler::JobRunsGoing(); }
+    void endJobRuns(bool stop) override { scheduler::EndJobRuns(stop); }
 };
 
 } // namespace

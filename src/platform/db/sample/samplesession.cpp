@@ -20,6 +20,7 @@
 #include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/sampletableaccess.h"
+#include "platform/db/sample/scheduler/schedulerviews.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QRegularExpression>
@@ -103,6 +104,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
+    scheduler::RegisterSchedulerFunctions(m_db, *m_database);
     RegisterNestedExpressions(m_db);
     RegisterInstanceTables(m_db, *this);
 }

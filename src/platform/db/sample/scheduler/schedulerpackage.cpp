@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace sample::scheduler {
@@ -589,8 +590,9 @@ void scheduleWindow(SampleSession& session, sqlite3* db, qint64 id)
 // The enabled job's next run, its state, and the scheduler woken for it.
 void scheduleJob(SampleSession& session, sqlite3* db, qint64 id)
 {
-    const QString next =
-        NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone);
+    // Now as the statement's SYSTIMESTAMP gave it: a start date of SYSTIMESTAMP is not past.
+    const QDateTime now = std::min(session.database().now(), session.context().statementTime);
+    const QString next = NextRunDate(db, id, now, QDateTime(), session.context().timeZone);
     SetAttribute(db, id, QStringLiteral("NEXT_RUN_DATE"), next);
     // A job on events waits for its messages.
     const bool waits = ScheduleOf(db, id).event;
@@ -690,6 +692,45 @@ std::vector<qint64> dependentJobs(sqlite3* db, const Found& o)
     return out;
 }
 
+// The chain a job of type CHAIN runs, as its action names it (without a schema: the job's).
+std::optional<ddl::Object> chainOfJob(sqlite3* db, const QString& jobOwner, const QString& action)
+{
+    try {
+        ddl::Cursor c(action);
+        const auto [schema, chainName] = c.qualified();
+        return ddl::FindObject(db, schema.isEmpty() ? jobOwner : schema, chainName,
+                               {QStringLiteral("CHAIN")});
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+// The runs a forced drop of `o` stops first: of the job itself, of the jobs that run the
+// program, or of the jobs that run the chain.
+std::vector<qint64> runsUsing(sqlite3* db, const Found& o)
+{
+    std::vector<qint64> out;
+    Sql q(db,
+          QStringLiteral("SELECT R.OBJ_ID, O.OWNER FROM \"SYS$SCHEDRUN\" R JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                         "R.OBJ_ID WHERE R.SUB = ''"));
+    while (q.step()) {
+        const qint64 job = q.integer(0);
+        const auto attr = [&](const char* name) {
+            return Attribute(db, job, QString::fromLatin1(name)).value_or(QString());
+        };
+        bool uses = job == o.id;
+        if (o.kind == &ProgramKind()) {
+            uses = attr("PROGRAM_OWNER") == o.owner && attr("PROGRAM_NAME") == o.name;
+        } else if (o.kind == &ChainKind() && attr("JOB_TYPE") == QLatin1String("CHAIN")) {
+            const auto chain = chainOfJob(db, q.text(1), attr("JOB_ACTION"));
+            uses = chain && chain->id == o.id;
+        }
+        if (uses)
+            out.push_back(job);
+    }
+    return out;
+}
+
 void dropObject(sqlite3* db, qint64 id)
 {
     DeleteObjectRows(db, id);
@@ -725,6 +766,9 @@ public:
         if (p == QLatin1String("STOP_JOB"))
             return stopJob();
         checkPlsqlInterval();
+        if (p == QLatin1String("DROP_JOB") || p == QLatin1String("DROP_PROGRAM") ||
+            p == QLatin1String("DROP_CHAIN"))
+            stopRunsBeforeDrop();
         // Every other call changes the catalog in a transaction of its own.
         ddl::InDdl(m_session, [&](sqlite3* db) {
             m_db = db;
@@ -1271,14 +1315,7 @@ private:
                            QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
         // The job's chain, named as the job's action names it.
         const QString action = get(job.id, "JOB_ACTION");
-        std::optional<ddl::Object> chain;
-        try {
-            ddl::Cursor c(action);
-            const auto [schema, chainName] = c.qualified();
-            chain = ddl::FindObject(m_db, schema.isEmpty() ? job.owner : schema, chainName,
-                                    {QStringLiteral("CHAIN")});
-        } catch (const EDatabaseError&) {
-        }
+        const std::optional<ddl::Object> chain = chainOfJob(m_db, job.owner, action);
         if (!chain)
             throw OraError(27476, QStringLiteral("\"%1\" does not exist").arg(action));
         const qint64 chainId = chain->id;
@@ -1521,7 +1558,39 @@ private:
         }
     }
 
-    void drop()
+    // A forced drop stops the runs it would cut as STOP_JOB does, in whichever process they
+    // run, and waits for their end (ORA-27365 when one does not end in time): the drop comes
+    // after, in a transaction the runs' ends are not waiting for.
+    void stopRunsBeforeDrop()
+    {
+        if (!m_v.boolean("FORCE", false))
+            return;
+        const Kind* kind = dropKind();
+        std::vector<qint64> runs;
+        for (const Name& n :
+             parseNames(m_session, text(m_signatureFirst().toLatin1().constData()), kind->sysOwned)) {
+            const Found o = require(m_session, n, *kind);
+            checkRights(m_session, o.owner, *kind);
+            for (qint64 job : runsUsing(m_session.connection(), o))
+                if (std::find(runs.begin(), runs.end(), job) == runs.end())
+                    runs.push_back(job);
+        }
+        if (runs.empty())
+            return;
+        m_session.commit();
+        ddl::InDdl(m_session, [&](sqlite3* db) {
+            for (qint64 job : runs) {
+                Sql stop(db,
+                         QStringLiteral(
+                             "UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ? AND SUB = ''"));
+                stop.bind(1, job).run();
+            }
+        });
+        for (qint64 job : runs)
+            StopRun(m_session, job);
+    }
+
+    const Kind* dropKind() const
     {
         static const std::vector<std::pair<const char*, const Kind*>> drops = {
             {"DROP_JOB", &JobKind()},
@@ -1535,12 +1604,15 @@ private:
             {"DROP_DATABASE_DESTINATION", &DestinationKind()},
             {"DROP_GROUP", &GroupKind()},
             {"DROP_WINDOW", &WindowKind()}};
-        const Kind* kind = nullptr;
         for (const auto& [call, k] : drops)
             if (m_procedure == QLatin1String(call))
-                kind = k;
-        if (!kind)
-            throw WrongArguments{m_procedure};
+                return k;
+        throw WrongArguments{m_procedure};
+    }
+
+    void drop()
+    {
+        const Kind* kind = dropKind();
         const QString argument = m_signatureFirst();
         const bool force = m_v.boolean("FORCE", false);
         for (const Name& n : parseNames(m_session, text(argument.toLatin1().constData()), kind->sysOwned)) {

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -300,6 +301,15 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId)
     return s;
 }
 
+namespace {
+
+QDateTime wholeSecond(const QDateTime& t)
+{
+    return t.addMSecs(-t.time().msec());
+}
+
+} // namespace
+
 QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone)
 {
     const JobSchedule s = ScheduleOf(db, jobId);
@@ -311,8 +321,10 @@ QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& d
     if (!s.repeat.isEmpty() && IsCalendarText(s.repeat)) {
         if (const auto calendar = ParseCalendar(s.repeat))
             // The first time not yet past: from the start, or from now when the start has gone.
+            // The calendar counts whole seconds: a start of now with a fraction of a second is
+            // its first time, not a time just missed.
             next = due.isValid() ? NextOccurrence(*calendar, start, std::max(due, now), false)
-                                 : NextOccurrence(*calendar, start, std::max(start, now), true);
+                                 : NextOccurrence(*calendar, start, wholeSecond(std::max(start, now)), true);
     } else if (!due.isValid() && !s.event) {
         // once, at the start date or at once; a PL/SQL interval counts from its first run
         next = start;
@@ -438,7 +450,19 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     Executed done;
     {
         const RunningJob running(jobId, runner);
-        if (stopAsked)
+        // Asked before it was registered: by STOP_JOB (marked in the file before its break
+        // comes, so read again now), or by the program's end.
+        if (!stopAsked) {
+            try {
+                Sql stop(caller.connection(), QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" "
+                                                             "WHERE OBJ_ID = ? AND SUB = ''"));
+                stop.bind(1, jobId);
+                stopAsked = stop.step() && !stop.isNull(0) && stop.integer(0) != 0;
+            } catch (const EDatabaseError&) {
+                stopAsked = true; // the break came and stopped the reading itself
+            }
+        }
+        if (stopAsked || StoppingForEnd(caller.database()))
             runner->interrupt();
         if (action.type == QLatin1String("CHAIN")) {
             const auto chain = [&]() -> std::optional<qint64> {
@@ -456,6 +480,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             done = execute(*runner, action, !currentSession);
         }
     }
+    // A run broken because its program ends is stopped by that end, not failed on its own.
+    const bool programEnded = done.outcome.failed && Ending(caller.database());
     // A break that stopped the run is spent: the run's end is written below.
     runner->beginCall();
     const QDateTime endWall = caller.database().now();
@@ -488,18 +514,23 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         stop.reset();
         Sql gone(d, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ?"));
         gone.bind(1, jobId).run();
-        const QString status =
-            stopped ? QStringLiteral("STOPPED")
-                    : (done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED"));
-        const QString info = stopped ? QStringLiteral("REASON=\"Stop job called by user\"")
-                                     : (done.outcome.failed ? done.outcome.errorText : QString());
+        if (programEnded && !stopped)
+            done.outcome = {true, 1014, QStringLiteral("ORA-01014: ORACLE shutdown in progress")};
+        const QString status = stopped || programEnded ? QStringLiteral("STOPPED")
+                                                       : (done.outcome.failed ? QStringLiteral("FAILED")
+                                                                              : QStringLiteral("SUCCEEDED"));
+        QString info = done.outcome.failed ? done.outcome.errorText : QString();
+        if (stopped)
+            info = QStringLiteral("REASON=\"Stop job called by user\"");
+        else if (programEnded)
+            info = QStringLiteral("REASON=\"%1\"").arg(done.outcome.errorText);
         writeLog(d, owner, name, QString(), jobClass, caller.context().userName, status, done.outcome, due,
                  started, TimestampText(endWall, zone), ms, sessionId, done.output, info);
         // RUN_JOB in the caller's session leaves the run counts as they were.
         if (!currentSession || !due.isEmpty()) {
             const qint64 runs = attr(d, jobId, "RUN_COUNT").toLongLong() + 1;
             SetAttribute(d, jobId, QStringLiteral("RUN_COUNT"), QString::number(runs));
-            if (done.outcome.failed && !stopped)
+            if (done.outcome.failed && !stopped && !programEnded)
                 SetAttribute(d, jobId, QStringLiteral("FAILURE_COUNT"),
                              QString::number(attr(d, jobId, "FAILURE_COUNT").toLongLong() + 1));
         }
@@ -1016,6 +1047,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
         return due;
     };
     bool chainStopped = false;
+    bool programEnded = false; // a step broken because the program ends
     for (int round = 0; round < 1000 && !chainStopped; ++round) {
         takeChanges();
         takeDueRetries();
@@ -1058,7 +1090,9 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 // ALTER_RUNNING_CHAIN, STOP_JOB or the retry's time lets it go on.
                 while (!chainStopped && !takeChanges() && !takeDueRetries()) {
                     QThread::msleep(50);
-                    if (stopRequests(session.connection(), jobId, QString()).second || session.callBroken()) {
+                    if (stopRequests(session.connection(), jobId, QString()).second || session.callBroken() ||
+                        StoppingForEnd(session.database())) {
+                        programEnded = StoppingForEnd(session.database());
                         session.beginCall();
                         chainStopped = true;
                     }
@@ -1088,6 +1122,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                 setRunning(step, s);
                 continue;
             }
+            const QDateTime stepStart = session.database().now();
             s.state = QStringLiteral("RUNNING");
             setRunning(step, s);
             const auto& [programOwner, programName] = programs[step];
@@ -1106,6 +1141,17 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                               attr(db, program->id, "NUMBER_OF_ARGUMENTS").toLongLong());
                 if (a.missing.isEmpty()) {
                     session.beginCall();
+                    // A stop asked for before the step began (STOP_JOB marks it in the file
+                    // before its break comes, or the program's end) stops it.
+                    bool stop = StoppingForEnd(session.database());
+                    try {
+                        const auto [stepStop, jobStop] = stopRequests(session.connection(), jobId, step);
+                        stop = stop || stepStop || jobStop;
+                    } catch (const EDatabaseError&) {
+                        stop = true; // the break came and stopped the reading itself
+                    }
+                    if (stop)
+                        session.interrupt();
                     done = execute(session, a, false);
                 } else {
                     done.outcome = {true, 27457,
@@ -1117,7 +1163,9 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             s.errorCode = done.outcome.errorCode;
             // STOP_JOB on the step, or on the whole job, stops the step; the job's stop ends
             // the chain after it.
-            const auto [stepStopped, jobStopped] = stopRequests(session.connection(), jobId, step);
+            auto [stepStopped, jobStopped] = stopRequests(session.connection(), jobId, step);
+            if (done.outcome.failed && Ending(session.database()))
+                jobStopped = programEnded = true;
             if (stepStopped || jobStopped) {
                 session.beginCall(); // the break may not have reached a statement
                 s.state = QStringLiteral("STOPPED");
@@ -1141,7 +1189,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             const QDateTime at = session.database().now();
             ddl::InDdl(session, [&](sqlite3* d) {
                 writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, ran.state,
-                         done.outcome, QString(), TimestampText(at, zone), TimestampText(at, zone), 0,
+                         done.outcome, QString(), TimestampText(stepStart, zone), TimestampText(at, zone),
+                         std::max<qint64>(0, stepStart.msecsTo(at)),
                          QStringLiteral("%1,%2").arg(session.context().sid).arg(session.context().serial),
                          QString(), done.outcome.errorText);
             });
@@ -1155,6 +1204,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                                      "'RUNNING:'"));
         flagsGone.bind(1, jobId).run();
     });
+    if (programEnded)
+        outcome = {true, 1013, QStringLiteral("ORA-01013: user requested cancel of current operation")};
     return outcome;
 }
 

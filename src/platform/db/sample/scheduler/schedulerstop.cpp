@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <optional>
@@ -76,6 +77,65 @@ void InterruptJobs(SampleDatabase& database)
     for (auto it = running().cbegin(); it != running().cend(); ++it)
         if (it.key().first == reinterpret_cast<quintptr>(&database))
             it.value()->interrupt();
+}
+
+std::vector<std::pair<const SampleDatabase*, qint64>> JobsRunningHere()
+{
+    QMutexLocker lock(&runningMutex());
+    std::vector<std::pair<const SampleDatabase*, qint64>> jobs;
+    for (auto it = running().cbegin(); it != running().cend(); ++it)
+        jobs.emplace_back(reinterpret_cast<const SampleDatabase*>(it.key().first), it.key().second);
+    return jobs;
+}
+
+namespace {
+
+QSet<quintptr>& ending()
+{
+    static QSet<quintptr> databases;
+    return databases;
+}
+
+QSet<quintptr>& stopping()
+{
+    static QSet<quintptr> databases;
+    return databases;
+}
+
+} // namespace
+
+void MarkEnding(const SampleDatabase& database, bool on)
+{
+    QMutexLocker lock(&runningMutex());
+    const auto key = reinterpret_cast<quintptr>(&database);
+    if (on) {
+        ending().insert(key);
+    } else {
+        ending().remove(key);
+        stopping().remove(key);
+    }
+}
+
+bool Ending(const SampleDatabase& database)
+{
+    QMutexLocker lock(&runningMutex());
+    return ending().contains(reinterpret_cast<quintptr>(&database));
+}
+
+void StopRunsForEnd(SampleDatabase& database)
+{
+    {
+        QMutexLocker lock(&runningMutex());
+        ending().insert(reinterpret_cast<quintptr>(&database));
+        stopping().insert(reinterpret_cast<quintptr>(&database));
+    }
+    InterruptJobs(database);
+}
+
+bool StoppingForEnd(const SampleDatabase& database)
+{
+    QMutexLocker lock(&runningMutex());
+    return stopping().contains(reinterpret_cast<quintptr>(&database));
 }
 
 void StopRun(SampleSession& caller, qint64 jobId)

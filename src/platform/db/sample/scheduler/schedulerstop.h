@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+#include <utility>
+#include <vector>
+
 namespace sample {
 class SampleDatabase;
 class SampleSession;
@@ -44,6 +47,19 @@ private:
 bool InterruptJob(SampleDatabase& database, qint64 jobId);
 // Interrupts every job run of the database in this process (it is closing).
 void InterruptJobs(SampleDatabase& database);
+
+// The jobs running in this process (each once), by database.
+std::vector<std::pair<const SampleDatabase*, qint64>> JobsRunningHere();
+
+// The database's runs in this process are ending with the program (or the database closes):
+// no scheduled run starts any more, and a run broken now is logged as stopped by the end of
+// its program rather than failed. Once they are also to stop, a run that begins is broken at
+// once. A database opened afterwards is neither.
+void MarkEnding(const SampleDatabase& database, bool ending);
+bool Ending(const SampleDatabase& database);
+// Marks the runs ending and to stop, and breaks those running.
+void StopRunsForEnd(SampleDatabase& database);
+bool StoppingForEnd(const SampleDatabase& database);
 
 // STOP_JOB of a whole job whose stop is marked in the file: breaks the call of the session
 // running it, in whichever process, and waits for the run to end (up to the lock timeout).

@@ -1,6 +1,7 @@
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/scheduler/schedulercatalog.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace sample::scheduler {
@@ -159,10 +161,19 @@ std::vector<Due> dueJobs(sqlite3* db, const QDateTime& nowInstant)
     return out;
 }
 
+std::atomic<bool> scheduledRunsOnFiles{true};
+
 } // namespace
+
+void SetScheduledRunsOnFiles(bool take)
+{
+    scheduledRunsOnFiles = take;
+}
 
 void WakeScheduler(SampleDatabase& database)
 {
+    if ((!database.isMemory() && !scheduledRunsOnFiles) || Ending(database))
+        return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     auto& worker = r.workers[&database];
@@ -214,8 +225,44 @@ void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobI
     runs.push_back(std::move(run));
 }
 
+int JobRunsGoing()
+{
+    std::set<std::pair<const SampleDatabase*, qint64>> jobs;
+    for (const auto& job : JobsRunningHere())
+        jobs.insert(job);
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [database, runs] : r.background)
+        for (const auto& run : runs)
+            if (!run->done)
+                jobs.insert({database, run->jobId});
+    return static_cast<int>(jobs.size());
+}
+
+void EndJobRuns(bool stop)
+{
+    std::set<SampleDatabase*> databases;
+    for (const auto& job : JobsRunningHere())
+        databases.insert(const_cast<SampleDatabase*>(job.first));
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& entry : r.workers)
+            databases.insert(entry.first);
+        for (const auto& entry : r.background)
+            databases.insert(entry.first);
+    }
+    for (SampleDatabase* database : databases) {
+        if (stop)
+            StopRunsForEnd(*database);
+        else
+            MarkEnding(*database, true);
+    }
+}
+
 void StopScheduler(SampleDatabase* database)
 {
+    StopRunsForEnd(*database);
     std::unique_ptr<Worker> worker;
     std::vector<std::unique_ptr<BackgroundRun>> background;
     {
@@ -240,8 +287,11 @@ void StopScheduler(SampleDatabase* database)
                std::all_of(background.begin(), background.end(),
                            [](const auto& run) { return run->done.load(); });
     };
-    while (!ended()) {
-        InterruptJobs(*database);
+    // A run marks its end in the file after its break: the break is asked again only now and
+    // then, should one have been spent before the run took it.
+    for (int round = 1; !ended(); ++round) {
+        if (round % 100 == 0)
+            InterruptJobs(*database);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const auto& run : background)
@@ -250,6 +300,7 @@ void StopScheduler(SampleDatabase* database)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.passes.erase(database);
+    MarkEnding(*database, false);
 }
 
 void StartSchedulerIfJobs(SampleDatabase& database, sqlite3* reader)
@@ -306,6 +357,8 @@ bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs)
 
 int RunDueJobs(SampleDatabase& database)
 {
+    if (Ending(database))
+        return 0;
     const auto pass = passMutex(database);
     std::lock_guard passLock(*pass);
     sqlite3* db = openConnection(database);
@@ -322,6 +375,9 @@ int RunDueJobs(SampleDatabase& database)
     const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
     int runs = 0;
     for (const Due& job : dueJobs(db, now)) {
+        // A program that ends starts no more runs, not even those of this look.
+        if (Ending(database))
+            break;
         if (!ClaimRun(db, job.id, job.next, knobs.lockTimeoutMs))
             continue;
         ++runs;

@@ -18,8 +18,22 @@ class SampleSession;
 
 namespace sample::scheduler {
 
-// Starts the database's scheduler thread if it has none, and makes it look at the jobs now.
+// Whether this program runs the scheduled jobs of the database files it opens (true unless
+// set). A command-line program, which may end at any moment, takes none from a file that other
+// programs share, so that no run is cut because it merely passed; its private `sample:memory`
+// databases run their own. Set at start.
+void SetScheduledRunsOnFiles(bool take);
+
+// Starts the database's scheduler thread if it has none and this program takes its scheduled
+// runs, and makes it look at the jobs now.
 void WakeScheduler(SampleDatabase& database);
+
+// The job runs of this process that have not ended: scheduled runs, runs started in the
+// background and RUN_JOB runs in a session's own call.
+int JobRunsGoing();
+// The program ends: no scheduled run starts any more, and with `stop` the runs going are
+// broken, each logged STOPPED with ORA-01014 (the end of its program, not its own failure).
+void EndJobRuns(bool stop);
 
 // Runs `work` on a thread of the scheduler's own with a session of `owner`, as a job slave
 // runs RUN_JOB(use_current_session => FALSE) and RUN_CHAIN: the caller does not wait. The

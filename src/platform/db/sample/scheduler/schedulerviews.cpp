@@ -3,9 +3,12 @@
 
 #include "platform/db/sample/scheduler/schedulerviews.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/scheduler/schedulercatalog.h"
 
 #include <QByteArray>
+
+#include <sqlite3.h>
 
 #include <deque>
 
@@ -45,7 +48,30 @@ const char* scheduleType =
     "WHEN A.REPEAT_INTERVAL IS NOT NULL THEN 'PLSQL' WHEN A.START_DATE IS NOT NULL THEN 'ONCE' ELSE "
     "'IMMEDIATE' END";
 
+// A job whose run's program died is back on its schedule (as the next scheduler call writes it).
+const char* jobState =
+    "CASE WHEN A.STATE = 'RUNNING' AND EXISTS (SELECT 1 FROM \"SYS$SCHEDRUN\" D WHERE D.OBJ_ID = O.OBJ_ID "
+    "AND "
+    "D.SUB = '') AND NOT EXISTS (SELECT 1 FROM \"SYS$SCHEDRUN\" L WHERE L.OBJ_ID = O.OBJ_ID AND L.SUB = '' "
+    "AND ora_job_run_live(L.SESSION_ID, L.OBJ_ID)) THEN CASE WHEN A.ENABLED <> 'TRUE' THEN 'DISABLED' WHEN "
+    "A.NEXT_RUN_DATE IS NULL THEN 'COMPLETED' ELSE 'SCHEDULED' END ELSE A.STATE END";
+
+void runLive(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* database = static_cast<SampleDatabase*>(sqlite3_user_data(context));
+    sqlite3_result_int(context,
+                       sqlite3_value_type(argv[0]) == SQLITE_NULL ||
+                           database->registry().runLive(static_cast<int>(sqlite3_value_int64(argv[0])),
+                                                        sqlite3_value_int64(argv[1])));
+}
+
 } // namespace
+
+void RegisterSchedulerFunctions(sqlite3* db, SampleDatabase& database)
+{
+    sqlite3_create_function_v2(db, "ora_job_run_live", 2, SQLITE_UTF8, &database, runLive, nullptr, nullptr,
+                               nullptr);
+}
 
 void RegisterSchedulerViews(DictionaryRegistry& registry)
 {
@@ -112,7 +138,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  "A.EVENT_CONDITION AS EVENT_CONDITION, NULL AS EVENT_RULE, NULL AS FILE_WATCHER_OWNER, "
                  "NULL AS FILE_WATCHER_NAME, A.END_DATE AS END_DATE, A.JOB_CLASS AS JOB_CLASS, A.ENABLED AS "
                  "ENABLED, A.AUTO_DROP AS AUTO_DROP, coalesce(A.RESTARTABLE, 'FALSE') AS RESTARTABLE, "
-                 "A.STATE AS "
+                 "%3 AS "
                  "STATE, CAST(coalesce(A.JOB_PRIORITY, 3) AS INTEGER) AS JOB_PRIORITY, CAST(A.RUN_COUNT AS "
                  "INTEGER) AS RUN_COUNT, CAST(A.MAX_RUNS AS INTEGER) AS MAX_RUNS, CAST(A.FAILURE_COUNT AS "
                  "INTEGER) "
@@ -123,7 +149,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  "CREDENTIAL_NAME, NULL AS DESTINATION_OWNER, A.DESTINATION_NAME AS DESTINATION, A.COMMENTS "
                  "AS "
                  "COMMENTS, O.OBJ_ID AS \"$OBJ\" FROM %2")
-                 .arg(QLatin1String(scheduleType), objects("JOB", jobAttributes))),
+                 .arg(QLatin1String(scheduleType), objects("JOB", jobAttributes), QLatin1String(jobState))),
          "$OBJ", "10.1"});
 
     addFamily(
@@ -407,9 +433,10 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
          "OWNER",
          R"(SELECT O.OWNER AS OWNER, O.NAME AS JOB_NAME, NULL AS JOB_SUBNAME, 'REGULAR' AS JOB_STYLE, 'FALSE' AS DETACHED,
   R.SESSION_ID AS SESSION_ID, NULL AS SLAVE_PROCESS_ID, NULL AS SLAVE_OS_PROCESS_ID, 1 AS RUNNING_INSTANCE,
-  NULL AS RESOURCE_CONSUMER_GROUP, NULL AS ELAPSED_TIME, NULL AS CPU_USED, NULL AS DESTINATION_OWNER, NULL AS DESTINATION,
+  NULL AS RESOURCE_CONSUMER_GROUP, ora_timestamp_diff(ora_systimestamp(), R.START_DATE) AS ELAPSED_TIME, NULL AS CPU_USED, NULL AS DESTINATION_OWNER, NULL AS DESTINATION,
   NULL AS CREDENTIAL_OWNER, NULL AS CREDENTIAL_NAME, O.OBJ_ID AS "$OBJ"
-  FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB' WHERE R.SUB = '')",
+  FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB'
+  WHERE R.SUB = '' AND ora_job_run_live(R.SESSION_ID, R.OBJ_ID))",
          "$OBJ", "10.1"});
     // A flag of a running chain's step: as ALTER_RUNNING_CHAIN set it, else as the chain has it.
     const auto runningFlag = [](const char* flag) {
@@ -439,7 +466,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   LEFT JOIN "SYS$SCHEDATTR" J ON J.OBJ_ID = O.OBJ_ID AND J.SUB = '' AND J.ATTR = 'JOB_ACTION'
   LEFT JOIN "SYS$OBJ" C ON C.TYPE = 'CHAIN' AND (('"' || C.OWNER || '"."' || C.NAME || '"') = J.VALUE OR
     (C.OWNER = O.OWNER AND C.NAME = upper(trim(J.VALUE))) OR C.OWNER || '.' || C.NAME = upper(trim(J.VALUE)))
-  WHERE R.SUB <> '')")
+  WHERE R.SUB <> '' AND ora_job_run_live(R.SESSION_ID, R.OBJ_ID))")
                  .arg(runningFlag("SKIP"), runningFlag("PAUSE"), runningFlag("PAUSE_BEFORE"),
                       runningFlag("RESTART_ON_RECOVERY"), runningFlag("RESTART_ON_FAILURE"))),
          "$OBJ", "10.2"});
