@@ -136,9 +136,22 @@ TEST_F(Plans, TreesFollowTheIndexesAndThePredicates)
 // plan through a useful index costs less than the one without it.
 TEST_F(Plans, AnIndexKeepsTheRowEstimateAndLowersTheCost)
 {
-    const QString query =
-        QStringLiteral("select o.order_id, c.name from teashop.tea_order o, teashop.tea_customer c "
-                       "where o.customer_id = c.customer_id and o.staff_id = 3 and o.shop_code = 'TKY1'");
+    const char* const drivingJoin =
+        "select o.order_id, c.name from teashop.tea_order o, teashop.tea_customer c "
+        "where o.customer_id = c.customer_id and o.staff_id = 3 and o.shop_code = 'TKY1'";
+    // The index reads the second table alone; the join condition is the hash join's.
+    const char* const hashJoin = "select o.order_id, c.name from teashop.tea_customer c, teashop.tea_order o "
+                                 "where o.staff_id = c.points and o.shop_code = 'TKY1'";
+    const struct
+    {
+        const char* sql;
+        const char* columns;
+    } cases[] = {
+        {drivingJoin, "STAFF_ID, SHOP_CODE"},
+        {drivingJoin, "SHOP_CODE, STAFF_ID"},
+        {drivingJoin, "STAFF_ID"},
+        {hashJoin, "SHOP_CODE"},
+    };
     const auto orderRows = [](const QStringList& tree) {
         for (const QString& line : tree)
             if (line.contains(QLatin1String("TABLE ACCESS")) && line.contains(QLatin1String(" TEA_ORDER ")))
@@ -148,18 +161,18 @@ TEST_F(Plans, AnIndexKeepsTheRowEstimateAndLowersTheCost)
     const auto costOf = [](const QStringList& tree) {
         return tree.value(0).section(QStringLiteral("cost="), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
     };
-    const QStringList without = plan(*owner, query);
-    const QString rowsWithout = orderRows(without);
-    ASSERT_FALSE(rowsWithout.isEmpty()) << without.join('\n').toStdString();
-    for (const char* columns : {"STAFF_ID, SHOP_CODE", "SHOP_CODE, STAFF_ID", "STAFF_ID"}) {
-        SCOPED_TRACE(columns);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 / %2").arg(QLatin1String(c.sql), QLatin1String(c.columns)).toStdString());
+        const QStringList without = plan(*owner, QLatin1String(c.sql));
+        ASSERT_FALSE(orderRows(without).isEmpty()) << without.join('\n').toStdString();
         exec(*owner,
-             QStringLiteral("CREATE INDEX TEA_ORDER_TRY_IX ON TEA_ORDER (%1)").arg(QLatin1String(columns)));
-        const QStringList with = plan(*owner, query);
+             QStringLiteral("CREATE INDEX TEA_ORDER_TRY_IX ON TEA_ORDER (%1)").arg(QLatin1String(c.columns)));
+        const QStringList with = plan(*owner, QLatin1String(c.sql));
         exec(*owner, "DROP INDEX TEA_ORDER_TRY_IX");
         EXPECT_TRUE(with.join('\n').contains(QLatin1String("INDEX RANGE SCAN TEA_ORDER_TRY_IX")))
             << with.join('\n').toStdString();
-        EXPECT_EQ(orderRows(with), rowsWithout) << with.join('\n').toStdString();
+        EXPECT_EQ(orderRows(with), orderRows(without)) << with.join('\n').toStdString();
         EXPECT_LT(costOf(with), costOf(without)) << with.join('\n').toStdString() << '\n'
                                                  << without.join('\n').toStdString();
     }

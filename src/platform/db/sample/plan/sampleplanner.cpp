@@ -485,6 +485,13 @@ private:
             sourcesOf(a.get(), sources, out);
     }
 
+    bool singleSource(const Expr* c, const std::vector<Source>& sources) const
+    {
+        QSet<size_t> used;
+        sourcesOf(c, sources, used);
+        return used.size() == 1;
+    }
+
     // The text of an indexable expression: a column of the source, or a function of it
     // written as Oracle normalises index expressions (UPPER("NAME")).
     QString keyText(const Expr* e, const std::vector<Source>& sources, size_t i) const
@@ -804,8 +811,13 @@ private:
             for (const Expr* c : local)
                 if (std::find(bestAccess.begin(), bestAccess.end(), c) == bestAccess.end())
                     filters.push_back(c);
+            // Without a probe a join condition is the join's, as it is over a full scan.
+            std::vector<const Expr*> narrowing;
+            for (const Expr* c : filters)
+                if (bestOuter || singleSource(c, sources))
+                    narrowing.push_back(c);
             table->row.cost = bestCost;
-            table->row.cardinality = estimate(bestRows, filters, sources, i);
+            table->row.cardinality = estimate(bestRows, narrowing, sources, i);
             table->row.bytes = table->row.cardinality * s.rowBytes;
             table->row.filterPredicates = joinTexts(filters);
             table->children.push_back(std::move(scan));
@@ -819,12 +831,9 @@ private:
         full->row.objectType = QStringLiteral("TABLE");
         full->row.objectAlias = s.alias + QLatin1Char('@') + qblock;
         std::vector<const Expr*> filters;
-        for (const Expr* c : local) {
-            QSet<size_t> used;
-            sourcesOf(c, sources, used);
-            if (used.size() == 1)
+        for (const Expr* c : local)
+            if (singleSource(c, sources))
                 filters.push_back(c); // join conditions belong to the join above
-        }
         full->row.cost = fullCost;
         full->row.cardinality = estimate(s.rows, filters, sources, i);
         full->row.bytes = full->row.cardinality * s.rowBytes;
