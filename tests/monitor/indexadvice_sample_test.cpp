@@ -87,6 +87,27 @@ TEST_F(AdviserOnSample, AProposalOnAnUnindexedColumnLowersTheCostAndLeavesNoInde
                 QStringList{QStringLiteral("0")});
 }
 
+// A join whose driving table gets an index on both its conditions: the cost test shows the
+// plan through the index as the cheaper one.
+TEST_F(AdviserOnSample, AnIndexOnTheDrivingTableOfAJoinLowersTheCost)
+{
+    const QString sql =
+        QStringLiteral("select o.order_id, c.name from teashop.tea_order o, teashop.tea_customer c "
+                       "where o.customer_id = c.customer_id and o.staff_id = 3 and o.shop_code = 'TKY1'");
+    std::unique_ptr<TqzConnection> teashop = connect(QStringLiteral("TEASHOP"));
+    SessionObjectWindow shop(teashop.get(), QStringLiteral("TEASHOP"));
+    const TCostTestResult cost = RunCostTest(
+        shop,
+        {QStringLiteral("IDX_TEA_ORDER"), QStringLiteral("TEA_ORDER"), QStringLiteral("STAFF_ID,SHOP_CODE")},
+        [&] { return ExplainIntoPlanTable(shop, sql); });
+    ASSERT_EQ(cost.Result, TCostTestResult::Done);
+    EXPECT_LT(cost.After.toLongLong(), cost.Before.toLongLong())
+        << qPrintable(cost.Before + QLatin1Char(' ') + cost.After);
+    EXPECT_EQ(rows(*teashop,
+                   QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'IDX_TEA_ORDER'")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(AdviserOnSample, TheTestIndexIsDroppedWhenTheTestFailsMidway)
 {
     const TCostTestRequest request{QStringLiteral("IDX_TEST_ADV"), QStringLiteral("TEST_ADV"),

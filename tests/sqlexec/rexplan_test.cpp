@@ -120,20 +120,20 @@ TEST_F(ExplanTest, TheJoinPlanShowsAsATreeAndCopiesAsIndentedLines)
     Open("TEASHOP");
     frame->SetSQL(kJoin);
     frame->ShowPlan();
-    EXPECT_EQ(PlanDump(), "SELECT STATEMENT |OPTIMIZER_MODE = ALL_ROWS|49|8120\n"
-                          "  HASH JOIN ||49|8120\n"
-                          "    NESTED LOOPS ||46|2720\n"
-                          "      TABLE ACCESS FULL|TEASHOP.TEA_ORDER|6|1000\n"
+    EXPECT_EQ(PlanDump(), "SELECT STATEMENT |OPTIMIZER_MODE = ALL_ROWS|75|13398\n"
+                          "  HASH JOIN ||75|13398\n"
+                          "    NESTED LOOPS ||72|4488\n"
+                          "      TABLE ACCESS FULL|TEASHOP.TEA_ORDER|6|1650\n"
                           "      TABLE ACCESS BY INDEX ROWID|TEASHOP.TEA_ORDER_LINE|2|36\n"
                           "        INDEX RANGE SCAN|TEASHOP.TEA_ORDER_LINE_PK|2|0\n"
                           "    TABLE ACCESS FULL|TEASHOP.TEA_PRODUCT|2|5400\n");
     EXPECT_TRUE(frame->lstPlan()->topLevelItem(0)->isExpanded());
 
     const QString copy = frame->PlanText(QLatin1Char('\t'));
-    EXPECT_EQ(copy, "SELECT STATEMENT \tOPTIMIZER_MODE = ALL_ROWS\t49\t8120\r\n"
-                    "  ┗HASH JOIN \t\t49\t8120\r\n"
-                    "    ┗NESTED LOOPS \t\t46\t2720\r\n"
-                    "      ┗TABLE ACCESS FULL\tTEASHOP.TEA_ORDER\t6\t1000\r\n"
+    EXPECT_EQ(copy, "SELECT STATEMENT \tOPTIMIZER_MODE = ALL_ROWS\t75\t13398\r\n"
+                    "  ┗HASH JOIN \t\t75\t13398\r\n"
+                    "    ┗NESTED LOOPS \t\t72\t4488\r\n"
+                    "      ┗TABLE ACCESS FULL\tTEASHOP.TEA_ORDER\t6\t1650\r\n"
                     "      ┗TABLE ACCESS BY INDEX ROWID\tTEASHOP.TEA_ORDER_LINE\t2\t36\r\n"
                     "        ┗INDEX RANGE SCAN\tTEASHOP.TEA_ORDER_LINE_PK\t2\t0\r\n"
                     "    ┗TABLE ACCESS FULL\tTEASHOP.TEA_PRODUCT\t2\t5400\r\n");

@@ -72,8 +72,8 @@ TEST_F(Plans, TreesFollowTheIndexesAndThePredicates)
         {"join probing an index",
          "SELECT O.ORDER_ID, L.PRICE FROM TEA_ORDER O, TEA_ORDER_LINE L "
          "WHERE L.ORDER_ID = O.ORDER_ID AND O.SHOP_CODE = 'TKY1'",
-         {"SELECT STATEMENT cost=46 rows=40", "  NESTED LOOPS cost=46 rows=40",
-          "    TABLE ACCESS FULL TEA_ORDER cost=6 rows=20 filter(\"O\".\"SHOP_CODE\"='TKY1')",
+         {"SELECT STATEMENT cost=72 rows=66", "  NESTED LOOPS cost=72 rows=66",
+          "    TABLE ACCESS FULL TEA_ORDER cost=6 rows=33 filter(\"O\".\"SHOP_CODE\"='TKY1')",
           "    TABLE ACCESS BY INDEX ROWID TEA_ORDER_LINE cost=2 rows=2",
           "      INDEX RANGE SCAN TEA_ORDER_LINE_PK cost=2 rows=2 "
           "access(\"L\".\"ORDER_ID\"=\"O\".\"ORDER_ID\")"}},
@@ -107,8 +107,8 @@ TEST_F(Plans, TreesFollowTheIndexesAndThePredicates)
           "  TABLE ACCESS FULL TEA_SHOP cost=2 rows=1 filter(\"PREFECTURE\"='X')"}},
         {"an invisible index is not used",
          "SELECT NAME FROM TEA_CUSTOMER WHERE NAME_KANA = 'X'",
-         {"SELECT STATEMENT cost=4 rows=12",
-          "  TABLE ACCESS FULL TEA_CUSTOMER cost=4 rows=12 filter(\"NAME_KANA\"='X')"}},
+         {"SELECT STATEMENT cost=4 rows=1",
+          "  TABLE ACCESS FULL TEA_CUSTOMER cost=4 rows=1 filter(\"NAME_KANA\"='X')"}},
         // Rows of a DELETE come straight from the index.
         {"delete by key",
          "DELETE FROM TEA_ORDER WHERE ORDER_ID = :ID",
@@ -129,6 +129,52 @@ TEST_F(Plans, TreesFollowTheIndexesAndThePredicates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(plan(*owner, QString::fromUtf8(c.sql)), c.expected);
+    }
+}
+
+// The same conjuncts give the same rows whether an index reads them or a filter does, so the
+// plan through a useful index costs less than the one without it.
+TEST_F(Plans, AnIndexKeepsTheRowEstimateAndLowersTheCost)
+{
+    const char* const drivingJoin =
+        "select o.order_id, c.name from teashop.tea_order o, teashop.tea_customer c "
+        "where o.customer_id = c.customer_id and o.staff_id = 3 and o.shop_code = 'TKY1'";
+    // The index reads the second table alone; the join condition is the hash join's.
+    const char* const hashJoin = "select o.order_id, c.name from teashop.tea_customer c, teashop.tea_order o "
+                                 "where o.staff_id = c.points and o.shop_code = 'TKY1'";
+    const struct
+    {
+        const char* sql;
+        const char* columns;
+    } cases[] = {
+        {drivingJoin, "STAFF_ID, SHOP_CODE"},
+        {drivingJoin, "SHOP_CODE, STAFF_ID"},
+        {drivingJoin, "STAFF_ID"},
+        {hashJoin, "SHOP_CODE"},
+    };
+    const auto orderRows = [](const QStringList& tree) {
+        for (const QString& line : tree)
+            if (line.contains(QLatin1String("TABLE ACCESS")) && line.contains(QLatin1String(" TEA_ORDER ")))
+                return line.section(QStringLiteral(" rows="), 1).section(QLatin1Char(' '), 0, 0);
+        return QString();
+    };
+    const auto costOf = [](const QStringList& tree) {
+        return tree.value(0).section(QStringLiteral("cost="), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 / %2").arg(QLatin1String(c.sql), QLatin1String(c.columns)).toStdString());
+        const QStringList without = plan(*owner, QLatin1String(c.sql));
+        ASSERT_FALSE(orderRows(without).isEmpty()) << without.join('\n').toStdString();
+        exec(*owner,
+             QStringLiteral("CREATE INDEX TEA_ORDER_TRY_IX ON TEA_ORDER (%1)").arg(QLatin1String(c.columns)));
+        const QStringList with = plan(*owner, QLatin1String(c.sql));
+        exec(*owner, "DROP INDEX TEA_ORDER_TRY_IX");
+        EXPECT_TRUE(with.join('\n').contains(QLatin1String("INDEX RANGE SCAN TEA_ORDER_TRY_IX")))
+            << with.join('\n').toStdString();
+        EXPECT_EQ(orderRows(with), orderRows(without)) << with.join('\n').toStdString();
+        EXPECT_LT(costOf(with), costOf(without)) << with.join('\n').toStdString() << '\n'
+                                                 << without.join('\n').toStdString();
     }
 }
 

@@ -96,12 +96,11 @@ TEST_F(Sessions, EverySessionIsListedWithItsProgramStatusAndStatement)
     // A session that logs off leaves no row.
     reader.reset();
     EXPECT_EQ(sessionRow(readerSid, "COUNT(*)"), "0");
-    EXPECT_EQ(
-        rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = S.PADDR "
-                                    "AND S.SID = %1 AND P.SPID = '%2'")
-                         .arg(ownerSid)
-                         .arg(20000 + ownerSid)),
-        QStringList{"1"});
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = "
+                                          "S.PADDR AND S.SID = %1 AND P.TRACEFILE LIKE '%_ora_' || P.SPID || "
+                                          "'.trc'")
+                               .arg(ownerSid)),
+              QStringList{"1"});
 }
 
 TEST_F(Sessions, StatementsCountTheirRunsAndShowTheirTextInPieces)
@@ -320,6 +319,22 @@ protected:
             output += QString::fromUtf8(tool.readAllStandardOutput());
         }
         return output;
+    }
+    // A live session's trace file, named as the trace window names it.
+    QString traceFile(const QString& sid)
+    {
+        return rows(*admin,
+                    QStringLiteral("SELECT (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest') "
+                                   "|| '/' || (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name') || "
+                                   "'_ora_' || P.SPID || '.trc' FROM V$PROCESS P, V$SESSION S WHERE "
+                                   "P.ADDR = S.PADDR AND S.SID = %1")
+                        .arg(sid))
+            .value(0);
+    }
+    static QString readTrace(const QString& file)
+    {
+        QFile trace(file);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
     }
     QString toolRow(QProcess& tool, const char* columns)
     {
@@ -760,18 +775,7 @@ TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
 
 TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)
 {
-    const auto traceOf = [&](const QString& sid) {
-        const QString file =
-            rows(*admin,
-                 QStringLiteral("SELECT (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest') "
-                                "|| '/' || (SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name') || "
-                                "'_ora_' || P.SPID || '.trc' FROM V$PROCESS P, V$SESSION S WHERE "
-                                "P.ADDR = S.PADDR AND S.SID = %1")
-                     .arg(sid))
-                .value(0);
-        QFile trace(file);
-        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
-    };
+    const auto traceOf = [&](const QString& sid) { return readTrace(traceFile(sid)); };
     // A session of another process that was there before, and one that comes after.
     QProcess tool;
     start(tool);
@@ -810,6 +814,45 @@ TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)
     }
     tool.closeWriteChannel();
     tool.waitForFinished();
+}
+
+// A process that ends and a later one whose session gets the same SID: each session has a
+// server process and a trace file of its own.
+TEST_F(SessionsOfTwoProcesses, ALaterSessionOnTheSameSidTracesToAFileOfItsOwn)
+{
+    struct Traced
+    {
+        QString sid, spid, file;
+    };
+    const auto traceSession = [&](const QByteArray& marker) {
+        QProcess tool;
+        start(tool);
+        run(tool, "ALTER SESSION SET SQL_TRACE = TRUE;", "altered");
+        run(tool, "SELECT '" + marker + "' FROM DUAL;", QString::fromLatin1(marker));
+        Traced t;
+        t.sid = toolRow(tool, "SID");
+        t.spid = rows(*admin, QStringLiteral("SELECT P.SPID FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = "
+                                             "S.PADDR AND S.SID = %1")
+                                  .arg(t.sid))
+                     .value(0);
+        t.file = traceFile(t.sid);
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished());
+        return t;
+    };
+    const Traced first = traceSession("first session");
+    const Traced second = traceSession("second session");
+    ASSERT_EQ(first.sid, second.sid);
+    EXPECT_NE(first.spid, second.spid);
+    ASSERT_NE(first.file, second.file);
+    const QString firstTrace = readTrace(first.file);
+    const QString secondTrace = readTrace(second.file);
+    EXPECT_TRUE(firstTrace.contains("'first session'")) << firstTrace.toStdString();
+    EXPECT_FALSE(firstTrace.contains("'second session'")) << firstTrace.toStdString();
+    EXPECT_TRUE(secondTrace.contains("'second session'")) << secondTrace.toStdString();
+    EXPECT_FALSE(secondTrace.contains("'first session'")) << secondTrace.toStdString();
+    EXPECT_TRUE(secondTrace.contains(QStringLiteral("Unix process pid: %1,").arg(second.spid)))
+        << secondTrace.toStdString();
 }
 
 // The library and dictionary caches and the redo size move with the work of another process:

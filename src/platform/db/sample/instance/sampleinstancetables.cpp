@@ -215,11 +215,13 @@ Rows processRows(SampleSession& session)
                         QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b)), QStringLiteral("1"),
                         containerId, QVariant()});
     }
-    // A dedicated server per session: its number names the session's trace file.
+    // A dedicated server per session (a new one for each logon): its number names the
+    // session's trace file.
     for (const SessionInfo& s : session.database().registry().sessions())
-        rows.push_back({sessionAddress(s.sid), s.slot + 20, instance::ServerProcessId(s.sid), s.osUser,
-                        QStringLiteral("%1@%2").arg(s.program, s.machine), QVariant(), containerId,
-                        instance::TraceFilePath(session.database(), session.context().dbName, s.sid)});
+        rows.push_back(
+            {sessionAddress(s.sid), s.slot + 20, instance::ServerProcessId(s.sid, s.serial), s.osUser,
+             QStringLiteral("%1@%2").arg(s.program, s.machine), QVariant(), containerId,
+             instance::TraceFilePath(session.database(), session.context().dbName, s.sid, s.serial)});
     return rows;
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace sample::instance {
@@ -30,14 +31,18 @@ QString TraceFolder(const SampleDatabase& database)
     return file.absolutePath() + QLatin1Char('/') + file.fileName() + QStringLiteral("-trace");
 }
 
-QString ServerProcessId(int sid)
+QString ServerProcessId(int sid, int serial)
 {
-    return QString::number(20000 + sid);
+    // A slot's serial# only grows while its side file lives: slot and serial# together name
+    // one session.
+    const qint64 slot = sid - FirstSid;
+    return QString::number(20000 + (std::max(serial, 1) - 1LL) * SlotCount + slot);
 }
 
-QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid)
+QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid, int serial)
 {
-    return QStringLiteral("%1/%2_ora_%3.trc").arg(TraceFolder(database), dbName, ServerProcessId(sid));
+    return QStringLiteral("%1/%2_ora_%3.trc")
+        .arg(TraceFolder(database), dbName, ServerProcessId(sid, serial));
 }
 
 QString MaskedSqlText(const QString& sql)
@@ -63,7 +68,7 @@ SqlTraceWriter::SqlTraceWriter(SampleSession& session)
         !QFile::setPermissions(folder,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return;
-    m_file.setFileName(TraceFilePath(session.database(), c.dbName, c.sid));
+    m_file.setFileName(TraceFilePath(session.database(), c.dbName, c.sid, c.serial));
     const bool fresh = !m_file.exists();
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -84,7 +89,7 @@ SqlTraceWriter::SqlTraceWriter(SampleSession& session)
                   .arg(m_file.fileName(), version,
                        version.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".0.0"), host, c.instanceName)
                   .arg(c.sid)
-                  .arg(ServerProcessId(c.sid)));
+                  .arg(ServerProcessId(c.sid, c.serial)));
     const QString stamped = stamp(session);
     write(QStringLiteral("\n*** %1\n*** SESSION ID:(%2.%3) %1\n*** SERVICE NAME:(SYS$USERS) %1\n\n")
               .arg(stamped)

@@ -22,9 +22,10 @@ namespace instance {
 QString TraceFolder(const SampleDatabase& database);
 
 // V$PROCESS.SPID of a session's dedicated server, and the trace file named after it
-// ("<db_name>_ora_<spid>.trc" in user_dump_dest).
-QString ServerProcessId(int sid);
-QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid);
+// ("<db_name>_ora_<spid>.trc" in user_dump_dest). Each session (SID and serial#) has a
+// process of its own, so a later session on the same SID writes a file of its own.
+QString ServerProcessId(int sid, int serial);
+QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid, int serial);
 
 // A statement's text with each password operand (IDENTIFIED BY, a credential's password)
 // replaced by "*": what the instance keeps of a statement (V$SQL, trace files) never holds

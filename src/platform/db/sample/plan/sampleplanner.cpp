@@ -3,6 +3,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -484,6 +485,13 @@ private:
             sourcesOf(a.get(), sources, out);
     }
 
+    bool singleSource(const Expr* c, const std::vector<Source>& sources) const
+    {
+        QSet<size_t> used;
+        sourcesOf(c, sources, used);
+        return used.size() == 1;
+    }
+
     // The text of an indexable expression: a column of the source, or a function of it
     // written as Oracle normalises index expressions (UPPER("NAME")).
     QString keyText(const Expr* e, const std::vector<Source>& sources, size_t i) const
@@ -634,18 +642,44 @@ private:
         n.row.objectInstance = s.instance;
     }
 
-    qint64 distinctKeys(const Source& s, const IndexInfo& index)
+    // The distinct values of a column of source i (at least 1); 0 when it cannot be counted.
+    qint64 distinctValues(const Source& s, const QString& column)
     {
-        // An expression's keys are counted on the one column it reads (UPPER("NAME"): NAME).
-        QString column = index.columns.value(0);
-        const QString expression = index.expressions.value(0);
-        if (!expression.isEmpty() && expression.count(QLatin1Char('"')) == 2)
-            column = expression.section(QLatin1Char('"'), 1, 1);
         if (s.sqliteName.isEmpty() || !s.columns.contains(column))
-            return std::max<qint64>(1, s.rows / 10);
+            return 0;
+        const QString key = s.sqliteName + QLatin1Char('.') + column;
+        if (const auto found = m_distinct.constFind(key); found != m_distinct.cend())
+            return found.value();
         Query q(m_db, QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2")
                           .arg(SqliteQuote(column), SqliteQuote(s.sqliteName)));
-        return q.next() ? std::max<qint64>(1, q.integer(0)) : 1;
+        const qint64 n = std::max<qint64>(1, q.next() ? q.integer(0) : 1);
+        m_distinct.insert(key, n);
+        return n;
+    }
+
+    // The share of source i's rows a conjunct keeps, as the divisor of its row count: an
+    // equality of a column (or a function of one column) with a value keeps one of its
+    // distinct values, another equality a tenth, anything else a twentieth. The same
+    // estimate whether the conjunct is an index's access or a filter of the rows read.
+    qint64 divisor(const Expr* c, const std::vector<Source>& sources, size_t i)
+    {
+        const bool equal = c->kind == ExprKind::Compare && c->text == QLatin1String("=");
+        const auto use = keyUse(c, sources, i);
+        if (!use || !use->equality)
+            return equal ? 10 : 20;
+        QString column = use->key;
+        if (!sources[i].columns.contains(column) && column.count(QLatin1Char('"')) == 2)
+            column = column.section(QLatin1Char('"'), 1, 1);
+        const qint64 distinct = distinctValues(sources[i], column);
+        return distinct ? distinct : 10;
+    }
+
+    qint64 estimate(qint64 rows, const std::vector<const Expr*>& conjuncts,
+                    const std::vector<Source>& sources, size_t i)
+    {
+        for (const Expr* c : conjuncts)
+            rows /= divisor(c, sources, i);
+        return std::max<qint64>(1, rows);
     }
 
     // The access to source i with the conjuncts that restrict it; conjuncts naming later
@@ -716,7 +750,7 @@ private:
             const QString lead =
                 index.expressions.value(0).isEmpty() ? index.columns.value(0) : index.expressions.value(0);
             std::vector<const Expr*> access;
-            bool equality = false, outer = false;
+            bool outer = false;
             QSet<QString> equalKeys;
             for (const Expr* c : local) {
                 const auto use = keyUse(c, sources, i);
@@ -727,10 +761,8 @@ private:
                 const int at = k >= 0 ? k : e;
                 if (at < 0)
                     continue;
-                if (use->key == lead) {
-                    equality = equality || use->equality;
+                if (use->key == lead)
                     outer = outer || use->outer;
-                }
                 access.push_back(c);
                 if (use->equality)
                     equalKeys.insert(use->key);
@@ -741,13 +773,13 @@ private:
             if (!leads)
                 continue;
             bool uniqueScan = index.unique && equalKeys.size() >= index.columns.size();
-            qint64 matches;
-            if (uniqueScan)
-                matches = 1;
-            else if (equality)
-                matches = std::max<qint64>(1, s.rows / distinctKeys(s, index));
-            else
-                matches = std::max<qint64>(1, s.rows / 20);
+            // A column of an earlier source narrows the rows of each probe; without a probe
+            // such a conjunct is the join's.
+            std::vector<const Expr*> narrowing;
+            for (const Expr* c : access)
+                if (outer || !keyUse(c, sources, i)->outer)
+                    narrowing.push_back(c);
+            const qint64 matches = uniqueScan ? 1 : estimate(s.rows, narrowing, sources, i);
             const qint64 cost = 1 + height + matches / 10;
             if (!best || cost < bestCost) {
                 best = &index;
@@ -779,8 +811,13 @@ private:
             for (const Expr* c : local)
                 if (std::find(bestAccess.begin(), bestAccess.end(), c) == bestAccess.end())
                     filters.push_back(c);
+            // Without a probe a join condition is the join's, as it is over a full scan.
+            std::vector<const Expr*> narrowing;
+            for (const Expr* c : filters)
+                if (bestOuter || singleSource(c, sources))
+                    narrowing.push_back(c);
             table->row.cost = bestCost;
-            table->row.cardinality = filtered(bestRows, filters);
+            table->row.cardinality = estimate(bestRows, narrowing, sources, i);
             table->row.bytes = table->row.cardinality * s.rowBytes;
             table->row.filterPredicates = joinTexts(filters);
             table->children.push_back(std::move(scan));
@@ -794,26 +831,16 @@ private:
         full->row.objectType = QStringLiteral("TABLE");
         full->row.objectAlias = s.alias + QLatin1Char('@') + qblock;
         std::vector<const Expr*> filters;
-        for (const Expr* c : local) {
-            QSet<size_t> used;
-            sourcesOf(c, sources, used);
-            if (used.size() == 1)
+        for (const Expr* c : local)
+            if (singleSource(c, sources))
                 filters.push_back(c); // join conditions belong to the join above
-        }
         full->row.cost = fullCost;
-        full->row.cardinality = filtered(s.rows, filters);
+        full->row.cardinality = estimate(s.rows, filters, sources, i);
         full->row.bytes = full->row.cardinality * s.rowBytes;
         full->row.filterPredicates = joinTexts(filters);
         if (joinUsed)
             *joinUsed = false;
         return full;
-    }
-
-    static qint64 filtered(qint64 rows, const std::vector<const Expr*>& filters)
-    {
-        for (const Expr* c : filters)
-            rows /= (c->kind == ExprKind::Compare && c->text == QLatin1String("=")) ? 10 : 20;
-        return std::max<qint64>(1, rows);
     }
 
     // Source i joined to the plan of the sources before it: nested loops when an index of
@@ -859,6 +886,7 @@ private:
     sqlite3* m_db;
     int m_block = 0;
     int m_instance = 0;
+    QHash<QString, qint64> m_distinct; // by "<sqlite table>.<column>"
 };
 
 void number(Node& n, int parentId, int depth, int position, std::vector<PlanRow>& out)
