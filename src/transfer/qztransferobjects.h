@@ -4,9 +4,8 @@
 // constraints, each carried to and from the window's saved options and the tool's parameters
 // (any record with Grants, Indexes, Rows and Constraints).
 
+#include <QCheckBox>
 #include <QGroupBox>
-
-class QCheckBox;
 
 class TqzTransferObjectsBox : public QGroupBox
 {
