@@ -7,6 +7,7 @@
 //   quillstone-sql [-S] /nolog [script.sql]                     (CONNECT in the input)
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzsqlrunner.h"
 #include "platform/db/sample/sampledriver.h"
@@ -318,7 +319,7 @@ int main(int argc, char* argv[])
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".sql");
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (qzdb::isOpenDatabaseFile(path) || !file.open(QIODevice::ReadOnly)) {
             out << "SP2-0310: unable to open file \"" << path << "\"\n";
             return 1;
         }

@@ -3,6 +3,7 @@
 #include "platform/db/qzpackedrows.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 
 namespace qzdb {
@@ -62,6 +63,21 @@ Driver* findDriver(const QString& name)
 {
     QMutexLocker lock(&registryMutex);
     return registry().value(name, nullptr);
+}
+
+bool isOpenDatabaseFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QList<Driver*> drivers;
+    {
+        QMutexLocker lock(&registryMutex);
+        drivers = registry().values();
+    }
+    for (const Driver* driver : std::as_const(drivers))
+        if (driver && driver->holdsFile(path))
+            return true;
+    return false;
 }
 
 QString driverNameFor(const QString& connectIdentifier)

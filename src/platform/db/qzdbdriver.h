@@ -262,6 +262,12 @@ public:
         Q_UNUSED(wanted);
         return false;
     }
+    // Whether `path` names one of the files this driver's databases open in this process keep.
+    virtual bool holdsFile(const QString& path) const
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs
@@ -270,6 +276,8 @@ public:
 // message, as when the library cannot be loaded.
 void registerDriver(const QString& name, Driver* driver);
 Driver* findDriver(const QString& name);
+// Whether `path` names one of the files of a database open in this process, by any driver.
+bool isOpenDatabaseFile(const QString& path);
 
 // The driver for a connect identifier: "sample:..." (any case) selects "sample", anything
 // else "oci".

@@ -390,6 +390,7 @@ public:
                made.database == wanted.database && made.authMode == wanted.authMode &&
                made.osAuthent == wanted.osAuthent;
     }
+    bool holdsFile(const QString& path) const override { return SampleDatabase::holdsFile(path); }
 };
 
 } // namespace
