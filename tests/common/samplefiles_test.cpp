@@ -15,11 +15,16 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTextStream>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>

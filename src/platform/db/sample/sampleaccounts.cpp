@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampleaccounts.h"
 
+#include "platform/db/qzdberror.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
