@@ -359,7 +359,7 @@ int main(int argc, char* argv[])
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".sql");
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (qzdb::isOpenDatabaseFile(path) || !file.open(QIODevice::ReadOnly)) {
             out << "SP2-0310: unable to open file \"" << path << "\"\n";
             return 1;
         }

@@ -8,6 +8,7 @@
 #include "browser/objectlistreport.h"
 #include "browser/objectreportwriters.h"
 #include "browser/reportdefinition.h"
+#include "common/qzfiledialog.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -70,7 +71,7 @@ QString AskReportFile(QWidget* parent, const QString& reportName)
 QString AskReportFolder(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("出力先を選択して下さい。"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

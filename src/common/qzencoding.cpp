@@ -1,6 +1,7 @@
 #include "common/qzencoding.h"
 
 #include "common/qzoption.h"
+#include "platform/db/qzdbfiles.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -247,6 +248,8 @@ void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTex
         text += line;
         text += QLatin1String("\r\n");
     }
+    if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty())
+        throw ETextFileError(refusal);
     QByteArray bytes = writeBom ? encoding.preamble() : QByteArray();
     bytes += encoding.encode(text);
     QString error;
@@ -268,6 +271,8 @@ QString DecodeTextWithMark(const QByteArray& bytes, const TqzTextEncoding& encod
 
 QStringList LoadLinesFromFile(const QString& path, const TqzTextEncoding& encoding)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty())
+        throw ETextFileError(refusal);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ETextFileError(

@@ -2,10 +2,15 @@
 
 // The program's save and open dialogs: the platform's file dialog (never the native one) with a
 // filter in the "caption|pattern|caption|pattern" form, run through the program's prompter.
+// Their file lists tell a file's icon and type by its name only: reading a file to type it
+// opens it, and closing that descriptor ends every lock the process holds on the file (those
+// of an open sample database's files among them).
 
 #include <QString>
 #include <QStringList>
 
+class QAbstractFileIconProvider;
+class QFileDialog;
 class QWidget;
 
 struct TqzSaveAs
@@ -28,3 +33,12 @@ TqzSaveAs SqlScriptSaveAs(const QString& fileName);
 QString AskSaveFileName(QWidget* parent, const TqzSaveAs& request, int* filter = nullptr);
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& fileName);
+// The folder chosen (starting in `folder`), or an empty text when the dialog was cancelled.
+QString AskFolderName(QWidget* parent, const QString& title, const QString& folder);
+
+// Makes a file dialog one of the program's: not the native one, and files typed by name only.
+// Called right after the dialog is made, before it runs.
+void PrepareFileDialog(QFileDialog& dialog);
+// The icon provider of every file list of the program (a QFileSystemModel's too): icons and
+// types by name only. Lives for the whole process.
+QAbstractFileIconProvider* NameOnlyIconProvider();

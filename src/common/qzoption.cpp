@@ -8,6 +8,7 @@
 #include "platform/settings/settingsstore.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <map>
@@ -781,6 +782,10 @@ void InitializeCommonServices()
 
     AppRegistry.SetRootKey(RegistryRoot::CurrentUser);
     AppRegistry.SetReadOnlyAccess(false);
+
+    // Qt's own state (the file dialogs' history of folders) is kept with the program's settings.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, Folders::configDir());
 
     ProgramDir = withSlash(Folders::programDir());
     if (ProgramDir.isEmpty())

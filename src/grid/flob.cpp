@@ -6,6 +6,7 @@
 #include "common/qzsubwidgets.h"
 #include "editor/heditor.h"
 #include "grid/qzlobstream.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qzquery.h"
 #include "platform/folders/wholefilesave.h"
 #include "shell/eabort.h"
@@ -349,6 +350,8 @@ void TfrmLob::btnLoadFromFileClick()
     const QString fileName = AskOpenFileName(this, QStringLiteral("ファイルを開く"), kFileFilter, QString());
     if (fileName.isEmpty())
         return;
+    if (const QString refusal = qzdb::databaseFileRefusal(fileName); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzconst.h"
+#include "common/qzfiledialog.h"
 #include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
@@ -612,6 +613,7 @@ void TfrmDB::actSelectFolderExecute()
         return;
     QFileDialog dialog(this, QStringLiteral("アラートログファイル格納フォルダの選択"),
                        StoredAlertFolder(owner->DatabaseName()));
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -535,7 +535,7 @@ void TfrmDBTest::btnTraceClick()
 {
     QFileDialog dialog(this, QStringLiteral("ファイルを開く"));
     dialog.setObjectName(QStringLiteral("dlgOpen"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(DialogFilters(
         QStringLiteral("SQLファイル(*.sql)|*.sql|トレースファイル(*.TRC)|*.TRC|") + SFilterAllFiles));

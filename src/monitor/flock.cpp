@@ -1,6 +1,7 @@
 #include "monitor/flock.h"
 
 #include "browser/fobject.h"
+#include "common/qzfiledialog.h"
 #include "common/qzlistfill.h"
 #include "common/qzoption.h"
 #include "common/qzprivilege.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
@@ -292,7 +292,7 @@ void TfrmLock::ShowDeadLockData()
 {
     QString folder = StoredFolder();
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QFileDialog::getExistingDirectory(this, kFolderTitle, folder);
+        folder = AskFolderName(this, kFolderTitle, folder);
         if (folder.isEmpty())
             return;
     }
@@ -335,7 +335,7 @@ void TfrmLock::ShowDeadLockData()
 
 void TfrmLock::actSelectFolderExecute()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, kFolderTitle, StoredFolder());
+    const QString folder = AskFolderName(this, kFolderTitle, StoredFolder());
     if (!folder.isEmpty())
         StoreFolder(folder);
 }

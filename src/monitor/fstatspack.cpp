@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsub.h"
@@ -28,7 +29,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -643,8 +643,8 @@ bool TfrmStatsPack::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmStatsPack::BrowseScript(QLineEdit* edit, const QString& title)
 {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, title, edit->text(), QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+    const QString chosen = AskOpenFileName(
+        this, title, QStringLiteral("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*"), edit->text());
     if (!chosen.isEmpty())
         edit->setText(QDir::toNativeSeparators(chosen));
 }
@@ -666,12 +666,14 @@ void TfrmStatsPack::btnTruncateClick()
 
 void TfrmStatsPack::btnReportFileClick()
 {
-    QString chosen =
-        QFileDialog::getSaveFileName(this, QStringLiteral("レポート出力の設定"), m_txtReportFile->text(),
-                                     QStringLiteral("レポートファイル(*.LST);;すべてのファイル(*.*)"));
+    const QFileInfo current(m_txtReportFile->text());
+    const QString chosen = AskSaveFileName(
+        this, {.Filter = QStringLiteral("レポートファイル(*.LST)|*.LST|すべてのファイル(*.*)|*.*"),
+               .Folder = current.path(),
+               .FileName = current.fileName(),
+               .Extensions = {QStringLiteral(".LST")},
+               .Title = QStringLiteral("レポート出力の設定")});
     if (chosen.isEmpty())
         return;
-    if (!HasKnownFileExt(chosen))
-        chosen += QStringLiteral(".LST");
     m_txtReportFile->setText(QDir::toNativeSeparators(chosen));
 }

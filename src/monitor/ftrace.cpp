@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "browser/qztoolform.h"
 #include "browser/sourcebackup.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
@@ -11,6 +12,7 @@
 #include "monitor/monitortext.h"
 #include "monitor/tracefolder.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -20,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -180,9 +181,10 @@ void TfrmTrace::BuildControls()
     btnTraceFile->setText(QStringLiteral("..."));
     top->addWidget(btnTraceFile);
     connect(btnTraceFile, &QToolButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QStringLiteral("トレースファイルの選択"), m_txtTraceFile->text(),
-            QStringLiteral("トレースファイル(*.TRC *.trc);;すべてのファイル(*)"));
+        const QString chosen =
+            AskOpenFileName(this, QStringLiteral("トレースファイルの選択"),
+                            QStringLiteral("トレースファイル(*.TRC *.trc)|*.TRC *.trc|すべてのファイル(*)|*"),
+                            m_txtTraceFile->text());
         if (chosen.isEmpty())
             return;
         m_txtTraceFile->setText(chosen);
@@ -213,8 +215,8 @@ void TfrmTrace::BuildControls()
     btnTracePgm->setText(QStringLiteral("..."));
     connect(btnTracePgm, &QToolButton::clicked, this, [this] {
         const QString chosen =
-            QFileDialog::getOpenFileName(this, QStringLiteral("使用ツールの選択"), m_txtTracePgm->text(),
-                                         QStringLiteral("すべてのファイル(*)"));
+            AskOpenFileName(this, QStringLiteral("使用ツールの選択"), QStringLiteral("すべてのファイル(*)|*"),
+                            m_txtTracePgm->text());
         if (!chosen.isEmpty())
             m_txtTracePgm->setText(chosen);
     });
@@ -453,6 +455,10 @@ void TfrmTrace::FindTKProf()
 
 bool TfrmTrace::LoadText(QPlainTextEdit* edit, const QString& fileName)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(fileName); !refusal.isEmpty()) {
+        edit->setPlainText(refusal);
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;

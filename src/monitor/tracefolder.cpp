@@ -1,13 +1,13 @@
 #include "monitor/tracefolder.h"
 
 #include "browser/fobject.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 
@@ -43,8 +43,7 @@ void RecordTraceFolder(const QString& database, const QString& folder)
 
 bool SelectTraceFolder(QWidget* parent, const QString& database)
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(parent, kFolderCaption, RecordedTraceFolder(database));
+    const QString folder = AskFolderName(parent, kFolderCaption, RecordedTraceFolder(database));
     if (folder.isEmpty())
         return false;
     RecordTraceFolder(database, folder);
@@ -55,7 +54,7 @@ QString TraceFolderForDisplay(QWidget* parent, const QString& database)
 {
     QString folder = RecordedTraceFolder(database);
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QFileDialog::getExistingDirectory(parent, kFolderCaption, folder);
+        folder = AskFolderName(parent, kFolderCaption, folder);
         if (folder.isEmpty())
             Abort();
     }

@@ -461,7 +461,7 @@ void TfraMemo::actOpenFileExecute()
                                                MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     QFileDialog dialog(this, QStringLiteral("ファイルを開く"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(SourceFileFilters());

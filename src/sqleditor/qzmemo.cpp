@@ -88,7 +88,7 @@ QString AskMacroFile(QWidget* parent, bool save)
                                         .FileName = QStringLiteral("QZマクロ.qzmcr"),
                                         .Extensions = {QStringLiteral(".qzmcr"), QStringLiteral(".txt")}});
     QFileDialog dialog(parent, QStringLiteral("マクロを開く"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(DialogFilters(MacroFilter()));
     dialog.setSizeGripEnabled(true);

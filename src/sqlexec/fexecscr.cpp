@@ -1,11 +1,13 @@
 #include "sqlexec/fexecscr.h"
 
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "editor/helines.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qzquery.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -70,6 +72,8 @@ void ExecuteAsCommand(TqzQuery& query)
 // a file that is no valid text in that encoding (UTF-8 read from a Shift-JIS file) fail.
 QStringList ReadScriptLines(const QString& path, const TqzTextEncoding& encoding)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty())
+        throw ETextFileError(refusal);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         throw ETextFileError(path);
@@ -201,6 +205,7 @@ void TfrmExecScript::buildControls()
     connect(m_cmbFolder, &QComboBox::textActivated, this,
             [this](const QString& folder) { ShowFolder(folder); });
     m_files = new QFileSystemModel(this);
+    m_files->setIconProvider(NameOnlyIconProvider());
     m_files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_files->setRootPath(QString());
     m_lstFile = new QTreeView(pnlFile);

@@ -536,7 +536,7 @@ void TfrmSQL::ReplaceTextByFiles(QStringList paths)
 void TfrmSQL::actOpenExecute()
 {
     QFileDialog dialog(this, QStringLiteral("ファイルを開く"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(DialogFilters(kFileFilter));
     dialog.setSizeGripEnabled(true);

@@ -1,6 +1,7 @@
 #include "tools/foption.h"
 
 #include "browser/fobject.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoptiontable.h"
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
@@ -1040,7 +1041,7 @@ QWidget* TfrmOption::BuildOther2Page()
 void TfrmOption::BrowseFolder(QLineEdit* box, const QString& prompt)
 {
     QFileDialog folder(this, prompt);
-    folder.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(folder);
     folder.setOption(QFileDialog::ShowDirsOnly);
     folder.setFileMode(QFileDialog::Directory);
     folder.setDirectory(box->text());
@@ -1055,7 +1056,7 @@ void TfrmOption::BrowseFormFile(QLineEdit* box)
         box->setText(box->text().chopped(1));
     const QFileInfo current(box->text());
     QFileDialog open(this, QStringLiteral("フォームファイルの選択"));
-    open.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(open);
     open.setOption(QFileDialog::ReadOnly);
     open.setFileMode(QFileDialog::ExistingFile);
     open.setNameFilters(DialogFilters(ExcelFilter + QStringLiteral("|すべてのファイル(*.*)|*.*")));
@@ -1071,7 +1072,7 @@ void TfrmOption::BrowseSQLPlus()
     auto* box = findChild<QLineEdit*>(QStringLiteral("txtSQLPlus"));
     const QFileInfo current(box->text());
     QFileDialog open(this, QStringLiteral("SQL*Plusの選択"));
-    open.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(open);
     open.setFileMode(QFileDialog::ExistingFile);
     open.setNameFilters(DialogFilters(QStringLiteral("実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*")));
     open.setDirectory(current.path());

@@ -1,6 +1,7 @@
 #include "tools/fxlssetup.h"
 
 #include "browser/reportdefinition.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
@@ -233,7 +234,7 @@ void TfrmXLSSetup::CreateControls()
         connect(radio, &QRadioButton::clicked, this, &TfrmXLSSetup::OnChange);
     connect(m_btnXLSFile, &QToolButton::clicked, this, [this] {
         QFileDialog dialog(this, QStringLiteral("フォームファイルの選択"), DefinitionFolder());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("xls"));
         // The Excel files of the chosen extension option, as every Excel file dialog.

@@ -7,6 +7,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qztoolrun.h"
 #include "common/qzwaitcursor.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qznlslang.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -211,6 +212,8 @@ void TfrmImp::btnListClick()
 void TfrmImp::ReadData()
 {
     const QString fileName = m_txtImpFile->text();
+    if (const QString refusal = qzdb::databaseFileRefusal(fileName.trimmed()); !refusal.isEmpty())
+        throw ETextFileError(refusal);
     QFile file(fileName.trimmed());
     if (!file.open(QIODevice::ReadOnly))
         throw ETextFileError(fileName.trimmed() + QStringLiteral(": ") + file.errorString());

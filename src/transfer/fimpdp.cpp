@@ -10,6 +10,7 @@
 #include "common/qzwaitcursor.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qznlslang.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
@@ -349,6 +350,8 @@ bool TfrmImpdp::ReadData()
 
 bool TfrmImpdp::ReadLocalFile(const QString& path, bool& complete)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty())
+        throw ETextFileError(refusal);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ETextFileError(path + QStringLiteral(": ") + file.errorString());

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzencoding.h"
+#include "common/qzfiledialog.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -81,7 +82,7 @@ QWidget* TfrmLoader::BuildUnloadPage()
     QToolButton* btnExpFile = BrowseButton(page, "btnExpFile");
     connect(btnExpFile, &QToolButton::clicked, this, [this] {
         QFileDialog dialog(this, QStringLiteral("出力先を選択して下さい。"), m_txtSaveDir->text().trimmed());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(dialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -346,7 +346,7 @@ void TfrmScriptOption::btnDialogClick()
         m_txtDir->setText(chosen);
     } else {
         QFileDialog folder(this, QStringLiteral("出力先を選択して下さい。"));
-        folder.setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(folder);
         folder.setOption(QFileDialog::ShowDirsOnly);
         folder.setFileMode(QFileDialog::Directory);
         folder.setDirectory(m_txtDir->text());

@@ -466,7 +466,7 @@ void TqzTransferForm::BrowseFile(QLineEdit* box, const QString& title, const QSt
                                    .Title = title});
     } else {
         QFileDialog dialog(this, title, current.path());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(DialogFilters(filters));
         if (!current.fileName().isEmpty())

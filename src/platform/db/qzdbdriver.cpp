@@ -95,6 +95,16 @@ void EndJobRuns(bool stop)
         driver->endJobRuns(stop);
 }
 
+bool isOpenDatabaseFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const Driver* driver : registeredDrivers())
+        if (driver->holdsFile(path))
+            return true;
+    return false;
+}
+
 QString driverNameFor(const QString& connectIdentifier)
 {
     if (connectIdentifier.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive))

@@ -269,6 +269,12 @@ public:
     // The program ends: no scheduled run of this process starts any more, and with `stop`
     // the runs going are broken, each logged as stopped by the program's end.
     virtual void endJobRuns(bool stop) { Q_UNUSED(stop); }
+    // Whether `path` names one of the files this driver's databases open in this process keep.
+    virtual bool holdsFile(const QString& path) const
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs
@@ -277,6 +283,8 @@ public:
 // message, as when the library cannot be loaded.
 void registerDriver(const QString& name, Driver* driver);
 Driver* findDriver(const QString& name);
+// Whether `path` names one of the files of a database open in this process, by any driver.
+bool isOpenDatabaseFile(const QString& path);
 
 // Job runs of this process on every registered driver's databases, and their end with the
 // program (Driver::jobRunsGoing, Driver::endJobRuns).

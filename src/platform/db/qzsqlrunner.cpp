@@ -1,6 +1,7 @@
 #include "platform/db/qzsqlrunner.h"
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzvaluetext.h"
@@ -1338,7 +1339,7 @@ bool TqzSqlRunner::runScript(const QString& fileName, bool relative, QTextStream
     if (relative && !m_scriptDirs.isEmpty() && QFileInfo(path).isRelative())
         path = QDir(m_scriptDirs.last()).filePath(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (qzdb::isOpenDatabaseFile(path) || !file.open(QIODevice::ReadOnly)) {
         write(out, QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(path));
         return false;
     }
@@ -1886,7 +1887,7 @@ bool TqzSqlRunner::spool(const QString& arguments, QTextStream& out)
         QIODevice::Unbuffered | (how == QLatin1String("APPEND") || how == QLatin1String("APP")
                                      ? QIODevice::WriteOnly | QIODevice::Append
                                      : QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file->open(mode)) {
+    if (qzdb::isOpenDatabaseFile(path) || !file->open(mode)) {
         write(out, QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"\n").arg(path));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "scheduler/windows/fjobfilewatcher.h"
 
 #include "browser/fobject.h"
+#include "common/qzfiledialog.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
@@ -10,7 +11,6 @@
 #include "shell/qzstdctl.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
     btnDirPath->setObjectName(QStringLiteral("btnDirPath"));
     connect(btnDirPath, &QPushButton::clicked, this, [this] {
         const QString start = QDir(m_txtDirPath->text()).exists() ? m_txtDirPath->text() : QString();
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("フォルダ選択"), start);
+        const QString chosen = AskFolderName(this, QStringLiteral("フォルダ選択"), start);
         if (!chosen.isEmpty()) {
             m_txtDirPath->setText(chosen);
             OnChange();

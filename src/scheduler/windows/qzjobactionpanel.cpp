@@ -1,5 +1,6 @@
 #include "scheduler/windows/qzjobactionpanel.h"
 
+#include "common/qzfiledialog.h"
 #include "common/qzsubdialogs.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/fsourceframe.h"
@@ -133,6 +134,7 @@ void TqzJobActionPanel::BuildFile(QWidget* pnlFile)
     connect(btnFile, &QPushButton::clicked, this, [this, pnlFile] {
         QFileDialog open(pnlFile->window(), QStringLiteral("ファイル選択"), m_txtFile->text(),
                          QStringLiteral("すべてのファイル(*.*) (*)"));
+        PrepareFileDialog(open);
         open.setFileMode(QFileDialog::ExistingFile);
         if (RunModalDialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty())
             return;

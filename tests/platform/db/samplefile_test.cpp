@@ -2,6 +2,7 @@
 
 #include "sampletestenv.h"
 
+#include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -150,6 +152,101 @@ TEST_F(SharedFile, LogonDoesNotWaitForAnotherWritersPendingWork)
     }
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
+}
+
+// A wrong password while another session's pending work holds the file: refused at once and
+// counted, in this process and in others, up to the profile's lock; the count reaches the file
+// once it is free.
+TEST_F(SharedFile, WrongPasswordsUnderAnotherSessionsPendingWorkAreRefusedAndCounted)
+{
+    auto admin = connect(QStringLiteral("QSADMIN"));
+    exec(*admin, "CREATE PROFILE P_TRIES LIMIT FAILED_LOGIN_ATTEMPTS 4 PASSWORD_LOCK_TIME 1");
+    exec(*admin, "CREATE USER U_TRIES IDENTIFIED BY u_tries PROFILE P_TRIES");
+    exec(*admin, "GRANT CREATE SESSION TO U_TRIES");
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = UNIT_PRICE + 1 WHERE PRODUCT_ID = 3");
+
+    const auto logonOf = [&](const QString& password) {
+        QProcess tool;
+        tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("U_TRIES/") + password +
+                                                                           QLatin1Char('@') + identifier});
+        EXPECT_TRUE(tool.waitForStarted());
+        tool.write("SELECT 'IN' FROM DUAL;\n");
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        if (output.contains(QLatin1String("ORA-")))
+            return output.mid(output.indexOf(QLatin1String("ORA-")), 9);
+        return output.contains(QLatin1String("IN")) ? QStringLiteral("IN") : output;
+    };
+    const auto logonHere = [&](const QString& password) {
+        TqzConnection connection;
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("U_TRIES"));
+        connection.setParam(QStringLiteral("Password"), password);
+        connection.setParam(QStringLiteral("Database"), identifier);
+        try {
+            connection.open();
+            return QString();
+        } catch (const EDatabaseError& e) {
+            return e.message().left(9);
+        }
+    };
+    EXPECT_EQ(logonOf(QStringLiteral("bad")), "ORA-01017");
+    EXPECT_EQ(logonHere(QStringLiteral("bad")), "ORA-01017");
+    EXPECT_EQ(logonOf(QStringLiteral("bad")), "ORA-01017");
+    EXPECT_EQ(logonOf(QStringLiteral("u_tries")), "IN"); // below the limit a right one clears
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(logonOf(QStringLiteral("bad")), "ORA-01017") << i;
+    EXPECT_EQ(logonHere(QStringLiteral("bad")), "ORA-01017");
+    // The fourth in a row locked the account.
+    EXPECT_EQ(logonOf(QStringLiteral("u_tries")), "ORA-28000");
+    EXPECT_EQ(logonHere(QStringLiteral("u_tries")), "ORA-28000");
+    // Once the file is free, an unlock comes after the attempts.
+    exec(*mine, "ROLLBACK");
+    exec(*admin, "ALTER USER U_TRIES ACCOUNT UNLOCK");
+    EXPECT_EQ(logonOf(QStringLiteral("u_tries")), "IN");
+
+    // The next writer, whoever it is, writes the attempts into the file.
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = UNIT_PRICE + 1 WHERE PRODUCT_ID = 3");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(logonOf(QStringLiteral("bad")), "ORA-01017") << i;
+    exec(*mine, "ROLLBACK");
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = UNIT_PRICE + 1 WHERE PRODUCT_ID = 4");
+    exec(*mine, "ROLLBACK");
+    EXPECT_EQ(rows(*admin, "SELECT ACCOUNT_STATUS || NVL2(LOCK_DATE, ':L', ':-') FROM DBA_USERS "
+                           "WHERE USERNAME = 'U_TRIES'"),
+              QStringList{"LOCKED(TIMED):L"});
+}
+
+// Closing any descriptor of the -shm file ends the process's POSIX locks on it, SQLite's write
+// lock among them: the pending change is then rolled back at its COMMIT, with an error, rather
+// than written over what another process committed meanwhile.
+TEST_F(SharedFile, CommitAfterTheWriteLockWasLostRollsBackAndKeepsTheOtherProcesssWork)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+    {
+        QFile stray(path + QStringLiteral("-shm"));
+        ASSERT_TRUE(stray.open(QIODevice::ReadOnly));
+    }
+    const QString other =
+        otherProcess("UPDATE TEA_PRODUCT SET UNIT_PRICE = 487.5 WHERE PRODUCT_ID = 5;\nCOMMIT;\n");
+    ASSERT_TRUE(other.contains(QLatin1String("Commit complete"))) << other.toStdString();
+    EXPECT_TRUE(error(*mine, "COMMIT").startsWith(QLatin1String("ORA-02091: transaction rolled back")));
+    const char* const prices =
+        "SELECT PRODUCT_ID || '=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID IN (3, 5) "
+        "ORDER BY 1";
+    const QString seen = otherProcess(QByteArray(prices) + ";\n");
+    EXPECT_TRUE(seen.contains(QLatin1String("5=487.5"))) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QLatin1String("3=111.5"))) << seen.toStdString();
+    // A later change of the session is kept and seen, or refused: never lost with no error.
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 222.5 WHERE PRODUCT_ID = 3");
+    const QString committed = error(*mine, "COMMIT");
+    EXPECT_TRUE(committed.isEmpty() || committed.startsWith(QLatin1String("ORA-02091")))
+        << committed.toStdString();
+    const QString after = otherProcess(QByteArray(prices) + ";\n");
+    EXPECT_EQ(after.contains(QLatin1String("3=222.5")), committed.isEmpty()) << after.toStdString();
+    EXPECT_TRUE(after.contains(QLatin1String("5=487.5"))) << after.toStdString();
 }
 
 TEST_F(SharedFile, FileOfAnEarlierBuildGetsItsConstraintsEnforced)

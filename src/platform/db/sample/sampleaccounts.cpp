@@ -1,5 +1,7 @@
 #include "platform/db/sample/sampleaccounts.h"
 
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -86,11 +88,41 @@ QDateTime addDays(const QDateTime& from, double days)
     return from.addSecs(static_cast<qint64>(std::llround(days * 86400)));
 }
 
+// BEGIN IMMEDIATE when the file's write lock is free.
+bool beginWithoutWaiting(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 0);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    return rc == SQLITE_OK;
+}
+
+// An account's logon state, inside the caller's write transaction.
+void writeAccount(sqlite3* db, const QString& user, const instance::PendingAccount& state)
+{
+    Query count(db, "INSERT INTO \"SYS$USERAUTH\"(NAME, FAILED_LOGINS) VALUES(?1, ?2) "
+                    "ON CONFLICT(NAME) DO UPDATE SET FAILED_LOGINS = ?2");
+    count.bind(1, user).bind(2, state.failed).step();
+    Query set(db, "UPDATE \"SYS$USER\" SET ACCOUNT_STATUS = ? WHERE NAME = ?");
+    set.bind(1, state.status).bind(2, user).step();
+    Query dates(db, "INSERT OR IGNORE INTO \"SYS$USERDATE\"(NAME) VALUES(?)");
+    dates.bind(1, user).step();
+    if (!state.lockDate.isEmpty()) {
+        Query at(db, "UPDATE \"SYS$USERDATE\" SET LOCK_DATE = ? WHERE NAME = ?");
+        at.bind(1, state.lockDate).bind(2, user).step();
+    }
+    if (!state.expiryDate.isEmpty()) {
+        Query at(db, "UPDATE \"SYS$USERDATE\" SET EXPIRY_DATE = ? WHERE NAME = ?");
+        at.bind(1, state.expiryDate).bind(2, user).step();
+    }
+}
+
 } // namespace
 
-QString ApplyLogonRules(sqlite3* db, const QString& user, bool matches, const QString& status,
-                        const QDateTime& now, int lockTimeoutMs)
+QString ApplyLogonRules(sqlite3* db, instance::InstanceRegistry& registry, const QString& user, bool matches,
+                        const QString& stored, const QDateTime& now, int lockTimeoutMs)
 {
+    const instance::InstanceRegistry::AccountsGuard guard(registry);
     const QString nowText = CanonicalDate(now);
     qint64 failed = 0;
     QDateTime passwordDate, lockDate;
@@ -100,14 +132,31 @@ QString ApplyLogonRules(sqlite3* db, const QString& user, bool matches, const QS
                         "LEFT JOIN \"SYS$USERDATE\" D ON D.NAME = U.NAME WHERE U.NAME = ?");
         state.bind(1, user);
         if (!state.step())
-            return status;
+            return stored;
         failed = state.integer(0);
         passwordDate = FromCanonical(state.text(1));
         lockDate = FromCanonical(state.text(2));
     }
-    const qint64 failedBefore = failed;
-    QString next = status;
+    const qint64 storedFailed = failed;
+    QString status = stored;
     std::optional<QString> lockedAt, expiredAt;
+    // A state an earlier attempt could not write holds while the file keeps the one it
+    // followed; a change written since (ALTER USER ... ACCOUNT UNLOCK) ends it.
+    if (const auto pending = registry.pendingAccount(user)) {
+        if (pending->baseStatus == stored && pending->baseFailed == storedFailed) {
+            status = pending->status;
+            failed = pending->failed;
+            if (!pending->lockDate.isEmpty()) {
+                lockedAt = pending->lockDate;
+                lockDate = FromCanonical(pending->lockDate);
+            }
+            if (!pending->expiryDate.isEmpty())
+                expiredAt = pending->expiryDate;
+        } else {
+            registry.dropAccount(user);
+        }
+    }
+    QString next = status;
     // A timed lock ends after PASSWORD_LOCK_TIME days.
     if (next.endsWith(QLatin1String("LOCKED(TIMED)"))) {
         const auto lockTime = limit(db, user, "PASSWORD_LOCK_TIME");
@@ -139,31 +188,59 @@ QString ApplyLogonRules(sqlite3* db, const QString& user, bool matches, const QS
             }
         }
     }
-    if (next == status && failed == failedBefore)
-        return status;
-    BeginImmediate(db, lockTimeoutMs, "sample logon");
+    if (next == stored && failed == storedFailed && !lockedAt && !expiredAt) {
+        registry.dropAccount(user);
+        return next;
+    }
+    const instance::PendingAccount state{.baseStatus = stored,
+                                         .baseFailed = storedFailed,
+                                         .status = next,
+                                         .failed = failed,
+                                         .lockDate = lockedAt.value_or(QString()),
+                                         .expiryDate = expiredAt.value_or(QString())};
+    // Another session's pending work holds the file's write lock: the attempt is decided and
+    // counted all the same, and written later.
+    if (!beginWithoutWaiting(db)) {
+        if (registry.holdAccount(user, state))
+            return next;
+        BeginImmediate(db, lockTimeoutMs, "sample logon");
+    }
     try {
-        Query count(db, "INSERT INTO \"SYS$USERAUTH\"(NAME, FAILED_LOGINS) VALUES(?1, ?2) "
-                        "ON CONFLICT(NAME) DO UPDATE SET FAILED_LOGINS = ?2");
-        count.bind(1, user).bind(2, failed).step();
-        Query set(db, "UPDATE \"SYS$USER\" SET ACCOUNT_STATUS = ? WHERE NAME = ?");
-        set.bind(1, next).bind(2, user).step();
-        Query dates(db, "INSERT OR IGNORE INTO \"SYS$USERDATE\"(NAME) VALUES(?)");
-        dates.bind(1, user).step();
-        if (lockedAt) {
-            Query at(db, "UPDATE \"SYS$USERDATE\" SET LOCK_DATE = ? WHERE NAME = ?");
-            at.bind(1, *lockedAt).bind(2, user).step();
-        }
-        if (expiredAt) {
-            Query at(db, "UPDATE \"SYS$USERDATE\" SET EXPIRY_DATE = ? WHERE NAME = ?");
-            at.bind(1, *expiredAt).bind(2, user).step();
-        }
+        writeAccount(db, user, state);
         ExecSqlite(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    registry.dropAccount(user);
     return next;
+}
+
+void WritePendingAccounts(sqlite3* db, instance::InstanceRegistry& registry)
+{
+    if (!registry.hasPendingAccounts())
+        return;
+    const instance::InstanceRegistry::AccountsGuard guard(registry);
+    const auto pending = registry.pendingAccounts();
+    if (pending.empty() || !beginWithoutWaiting(db))
+        return;
+    try {
+        for (const auto& [user, state] : pending) {
+            // Only over the state it followed: a change written since ends it.
+            Query stored(db, "SELECT U.ACCOUNT_STATUS, coalesce(A.FAILED_LOGINS, 0) FROM \"SYS$USER\" U "
+                             "LEFT JOIN \"SYS$USERAUTH\" A ON A.NAME = U.NAME WHERE U.NAME = ?");
+            stored.bind(1, user);
+            if (stored.step() && stored.text(0) == state.baseStatus && stored.integer(1) == state.baseFailed)
+                writeAccount(db, user, state);
+        }
+        ExecSqlite(db, QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError&) {
+        // Left for the next writer.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    for (const auto& entry : pending)
+        registry.dropAccount(entry.first);
 }
 
 } // namespace sample

@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampledatabase.h"
 
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampleaccounts.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -33,6 +35,10 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace sample {
@@ -572,6 +578,10 @@ SampleDatabase::~SampleDatabase()
     scheduler::StopScheduler(this);
     if (m_keeper)
         sqlite3_close(m_keeper);
+#ifdef Q_OS_UNIX
+    if (m_walIndexProbe >= 0)
+        ::close(m_walIndexProbe);
+#endif
     if (m_memory) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_uri + QLatin1String(suffix));
@@ -649,6 +659,65 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     if (!key.startsWith(QLatin1String("memory:$SEED")))
         scheduler::StartSchedulerIfJobs(*db, db->m_keeper);
     return db;
+}
+
+bool SampleDatabase::holdsFile(const QString& path)
+{
+    QList<QString> files;
+    {
+        QMutexLocker lock(&openMutex);
+        for (const std::weak_ptr<SampleDatabase>& entry : std::as_const(openDatabases()))
+            if (const auto database = entry.lock(); database && !database->m_uri.isEmpty())
+                files << database->m_uri;
+    }
+    for (const QString& file : std::as_const(files))
+        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"})
+            if (qzdb::sameFile(path, file + QLatin1String(suffix)))
+                return true;
+    return false;
+}
+
+bool SampleDatabase::holdsWalWriteLock()
+{
+#if defined(Q_OS_UNIX) && defined(F_OFD_GETLK)
+    if (m_memory)
+        return true;
+    QMutexLocker lock(&m_probeMutex);
+    const QByteArray walIndex = QFile::encodeName(m_uri + QStringLiteral("-shm"));
+    if (m_walIndexProbe < 0) {
+        m_walIndexProbe = ::open(walIndex.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // A session that writes has the -shm file open: gone, another process removed it,
+        // which it does only when it found no other process's lock on it.
+        if (m_walIndexProbe < 0)
+            return errno != ENOENT;
+    }
+    struct stat probed
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(m_walIndexProbe, &probed) != 0)
+        return true;
+    // Another file under its name: the one the process uses was removed.
+    if (::stat(walIndex.constData(), &named) != 0 || probed.st_ino != named.st_ino ||
+        probed.st_dev != named.st_dev)
+        return false;
+    // SQLite's WAL_WRITE_LOCK: the first of the lock bytes after the 120 bytes of the index
+    // header. A lock of the open file description meets the process's own POSIX locks too.
+    struct flock query
+    {
+    };
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = 120;
+    query.l_len = 1;
+    if (::fcntl(m_walIndexProbe, F_OFD_GETLK, &query) != 0)
+        return true;
+    return query.l_type != F_UNLCK && query.l_pid == ::getpid();
+#else
+    return true;
+#endif
 }
 
 const char* SampleDatabase::vfs() const
@@ -1000,7 +1069,8 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     }
     // Failed attempts and the password's lifetime by the user's profile.
     const bool matches = passwordHash(salt, password) == hash;
-    status = ApplyLogonRules(m_keeper, info.userName, matches, status, at, m_knobs.lockTimeoutMs);
+    status =
+        ApplyLogonRules(m_keeper, *m_registry, info.userName, matches, status, at, m_knobs.lockTimeoutMs);
     if (!matches)
         throw denied;
     if (mode == qzdb::AuthMode::SysDba || mode == qzdb::AuthMode::SysOper) {

@@ -243,6 +243,9 @@ public:
     // Opens (or joins) the database of a connect identifier "sample:...". Throws
     // EDatabaseError when the file cannot be opened.
     static std::shared_ptr<SampleDatabase> open(const QString& identifier);
+    // Whether `path` names one of the files a database open in this process keeps: the file,
+    // its -wal, -shm, -journal and -instance files.
+    static bool holdsFile(const QString& path);
 
     ~SampleDatabase();
     SampleDatabase(const SampleDatabase&) = delete;
@@ -334,6 +337,10 @@ public:
     // The catalog version a session read from the file (DDL of any process raises it): a
     // new one means cached definitions are stale.
     void noteCatalogVersion(qint64 version);
+    // Whether this process still holds the write lock of the file's WAL, which a session holds
+    // from its first write to its COMMIT. SQLite holds it as a POSIX lock of the process, and
+    // closing any descriptor of the -shm file anywhere in the process ends it unnoticed.
+    bool holdsWalWriteLock();
 
     // Object ids and generated constraint names (call inside the DDL transaction).
     qint64 nextObjectId(sqlite3* db);
@@ -386,6 +393,10 @@ private:
     bool m_memory;
     sqlite3* m_keeper = nullptr; // keeps a memory image alive and serves catalog reads
     mutable QMutex m_mutex;
+    // A descriptor of the -shm file that asks for the lock table's view of it; kept open until
+    // the database closes, as closing it would end the locks it looks at.
+    int m_walIndexProbe = -1;
+    QMutex m_probeMutex;
     QMutex m_randomMutex;
     std::unique_ptr<QRandomGenerator> m_fixedRandom;
     Knobs m_knobs;

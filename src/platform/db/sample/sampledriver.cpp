@@ -394,6 +394,7 @@ public:
 
     int jobRunsGoing() const override { return scheduler::JobRunsGoing(); }
     void endJobRuns(bool stop) override { scheduler::EndJobRuns(stop); }
+    bool holdsFile(const QString& path) const override { return SampleDatabase::holdsFile(path); }
 };
 
 } // namespace

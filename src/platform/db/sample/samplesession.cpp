@@ -1,5 +1,6 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/sampleaccounts.h"
 #include "platform/db/sample/sampleappendrows.h"
 #include "platform/db/sample/samplestatementshape.h"
 #include "platform/db/sample/sampletimezone.h"
@@ -564,8 +565,11 @@ void SampleSession::beginWrite(bool noWait)
     const bool begun = std::any_of(m_cursors.begin(), m_cursors.end(),
                                    [](const SampleCursor* cursor) { return cursor->readsFromSession(); }) &&
                        tryBegin() == SQLITE_OK;
-    if (!begun)
+    if (!begun) {
         detachCursors();
+        // Logon attempts another transaction kept from the file come before this one.
+        WritePendingAccounts(m_db, m_database->registry());
+    }
     m_presence->waitBegun();
     try {
         // A first try without waiting tells a contended lock (a row lock wait) from a free one.
@@ -644,6 +648,13 @@ void SampleSession::commit()
     } catch (const EDatabaseError&) {
         rollback();
         throw;
+    }
+    // With the file's write lock lost, another process may have committed since this
+    // transaction began, and this COMMIT would write over its work.
+    if (!m_database->holdsWalWriteLock()) {
+        rollback();
+        throw OraError(2091, QStringLiteral("transaction rolled back (this process lost its lock on the "
+                                            "sample database file; another process may have written to it)"));
     }
     m_database->saveSequences(m_db);
     ClearTransactionTemporaryTables(*this);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -22,10 +24,33 @@ namespace sample::instance {
 
 namespace {
 
-constexpr char magic[16] = "QS-INSTANCE-3";
-// Lock bytes lie past the data: one per slot, and one for changes of the SQL area.
+constexpr char magic[16] = "QS-INSTANCE-4";
+// Lock bytes lie past the data: one per slot, one for changes of the SQL area and one for the
+// pending logon states.
 constexpr off_t lockBase = 0x40000000;
 constexpr off_t sqlLock = lockBase + SlotCount;
+constexpr off_t accountsLock = sqlLock + 1;
+
+// Locks of the open file description where the system has them: they belong to the
+// registry's own descriptor, so no other descriptor of the file that this process opens and
+// closes ends them, as it ends the process's POSIX locks.
+std::atomic<bool> descriptionLocks{true};
+
+int lockCall(int fd, int ofdCommand, int posixCommand, struct flock* lock)
+{
+#ifdef F_OFD_SETLK
+    if (descriptionLocks.load(std::memory_order_relaxed)) {
+        lock->l_pid = 0;
+        const int rc = ::fcntl(fd, ofdCommand, lock);
+        if (rc == 0 || errno != EINVAL)
+            return rc;
+        descriptionLocks.store(false, std::memory_order_relaxed); // a system without them
+    }
+#else
+    Q_UNUSED(ofdCommand);
+#endif
+    return ::fcntl(fd, posixCommand, lock);
+}
 
 bool lockByte(int fd, off_t offset, short type, bool wait)
 {
@@ -36,10 +61,15 @@ bool lockByte(int fd, off_t offset, short type, bool wait)
     lock.l_whence = SEEK_SET;
     lock.l_start = offset;
     lock.l_len = 1;
-    return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0;
+#ifdef F_OFD_SETLK
+    const int ofd = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+#else
+    const int ofd = 0;
+#endif
+    return lockCall(fd, ofd, wait ? F_SETLKW : F_SETLK, &lock) == 0;
 }
 
-// Whether another process holds the byte.
+// Whether another process (or another descriptor) holds the byte.
 bool heldElsewhere(int fd, off_t offset)
 {
     struct flock lock
@@ -49,7 +79,12 @@ bool heldElsewhere(int fd, off_t offset)
     lock.l_whence = SEEK_SET;
     lock.l_start = offset;
     lock.l_len = 1;
-    if (::fcntl(fd, F_GETLK, &lock) != 0)
+#ifdef F_OFD_GETLK
+    const int ofd = F_OFD_GETLK;
+#else
+    const int ofd = 0;
+#endif
+    if (lockCall(fd, ofd, F_GETLK, &lock) != 0)
         return true; // unknown: shown rather than hidden
     return lock.l_type != F_UNLCK;
 }
@@ -102,6 +137,17 @@ QString terminalName()
 
 } // namespace
 
+struct AccountEntry
+{
+    char user[132]; // empty: a free entry
+    char baseStatus[36];
+    qint64 baseFailed;
+    char status[36];
+    qint64 failed;
+    char lockDate[36];
+    char expiryDate[36];
+};
+
 struct InstanceRegistry::Area
 {
     char magic[16];
@@ -118,6 +164,8 @@ struct InstanceRegistry::Area
     std::atomic<qint64> library[static_cast<int>(LibraryNamespace::Count)]
                                [static_cast<int>(LibraryStat::Count)];
     std::atomic<qint64> rowCache[static_cast<int>(RowCache::Count)][static_cast<int>(RowCacheStat::Count)];
+    AccountEntry accounts[PendingAccountCount];
+    std::atomic<qint32> accountCount;
 };
 
 QString SqlId(quint64 hash)
@@ -652,6 +700,94 @@ std::optional<bool> InstanceRegistry::systemSqlTrace() const
 void InstanceRegistry::setSystemSqlTrace(bool on)
 {
     m_area->systemSqlTrace.store(on ? 2 : 1, std::memory_order_relaxed);
+}
+
+InstanceRegistry::AccountsGuard::AccountsGuard(InstanceRegistry& registry)
+    : m_registry(registry)
+{
+    m_registry.m_accountsMutex.lock();
+    if (m_registry.m_fd >= 0)
+        lockByte(m_registry.m_fd, accountsLock, F_WRLCK, true);
+}
+
+InstanceRegistry::AccountsGuard::~AccountsGuard()
+{
+    if (m_registry.m_fd >= 0)
+        lockByte(m_registry.m_fd, accountsLock, F_UNLCK, false);
+    m_registry.m_accountsMutex.unlock();
+}
+
+namespace {
+
+PendingAccount readAccount(const AccountEntry& e)
+{
+    return {.baseStatus = readText(e.baseStatus, sizeof e.baseStatus),
+            .baseFailed = e.baseFailed,
+            .status = readText(e.status, sizeof e.status),
+            .failed = e.failed,
+            .lockDate = readText(e.lockDate, sizeof e.lockDate),
+            .expiryDate = readText(e.expiryDate, sizeof e.expiryDate)};
+}
+
+} // namespace
+
+std::optional<PendingAccount> InstanceRegistry::pendingAccount(const QString& user) const
+{
+    for (const AccountEntry& e : m_area->accounts)
+        if (e.user[0] != '\0' && readText(e.user, sizeof e.user) == user)
+            return readAccount(e);
+    return std::nullopt;
+}
+
+std::vector<std::pair<QString, PendingAccount>> InstanceRegistry::pendingAccounts() const
+{
+    std::vector<std::pair<QString, PendingAccount>> out;
+    for (const AccountEntry& e : m_area->accounts)
+        if (e.user[0] != '\0')
+            out.emplace_back(readText(e.user, sizeof e.user), readAccount(e));
+    return out;
+}
+
+bool InstanceRegistry::hasPendingAccounts() const
+{
+    return m_area->accountCount.load(std::memory_order_acquire) > 0;
+}
+
+bool InstanceRegistry::holdAccount(const QString& user, const PendingAccount& state)
+{
+    // A name too long for the entry would be cut and taken for another account.
+    if (user.toUtf8().size() >= static_cast<qsizetype>(sizeof AccountEntry::user))
+        return false;
+    AccountEntry* target = nullptr;
+    for (AccountEntry& e : m_area->accounts) {
+        if (e.user[0] != '\0' && readText(e.user, sizeof e.user) == user) {
+            target = &e;
+            break;
+        }
+        if (!target && e.user[0] == '\0')
+            target = &e;
+    }
+    if (!target)
+        return false;
+    if (target->user[0] == '\0')
+        m_area->accountCount.fetch_add(1, std::memory_order_release);
+    copyText(target->user, sizeof target->user, user);
+    copyText(target->baseStatus, sizeof target->baseStatus, state.baseStatus);
+    target->baseFailed = state.baseFailed;
+    copyText(target->status, sizeof target->status, state.status);
+    target->failed = state.failed;
+    copyText(target->lockDate, sizeof target->lockDate, state.lockDate);
+    copyText(target->expiryDate, sizeof target->expiryDate, state.expiryDate);
+    return true;
+}
+
+void InstanceRegistry::dropAccount(const QString& user)
+{
+    for (AccountEntry& e : m_area->accounts)
+        if (e.user[0] != '\0' && readText(e.user, sizeof e.user) == user) {
+            std::memset(static_cast<void*>(&e), 0, sizeof e);
+            m_area->accountCount.fetch_sub(1, std::memory_order_release);
+        }
 }
 
 } // namespace sample::instance

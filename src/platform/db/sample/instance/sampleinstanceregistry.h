@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sample {
@@ -38,6 +39,7 @@ constexpr int FirstSid = 20;
 constexpr int AccessCount = 16;
 constexpr int SegmentCount = 1024;
 constexpr int RunningJobCount = 4;
+constexpr int PendingAccountCount = 32;
 
 // The statistics of V$SEGMENT_STATISTICS, by their STATISTIC#.
 enum class SegmentStat : int {
@@ -207,6 +209,19 @@ qint64 HashValue(quint64 hash);
 quint64 HashSqlText(const QString& text);
 qint64 NowMs();
 
+// An account's logon state that a logon could not write into the database file at once,
+// another session holding the file's write lock: the state it followed (`base`) and the new
+// one. Dates are the catalog's text.
+struct PendingAccount
+{
+    QString baseStatus;
+    qint64 baseFailed = 0;
+    QString status;
+    qint64 failed = 0;
+    QString lockDate;
+    QString expiryDate;
+};
+
 class InstanceRegistry
 {
 public:
@@ -275,6 +290,27 @@ public:
     std::optional<bool> systemSqlTrace() const;
     void setSystemSqlTrace(bool on);
 
+    // Logon states not yet written (every process's), used under an AccountsGuard only: one
+    // logon at a time reads, decides and writes an account's state.
+    class AccountsGuard
+    {
+    public:
+        explicit AccountsGuard(InstanceRegistry& registry);
+        ~AccountsGuard();
+        AccountsGuard(const AccountsGuard&) = delete;
+        AccountsGuard& operator=(const AccountsGuard&) = delete;
+
+    private:
+        InstanceRegistry& m_registry;
+    };
+    std::optional<PendingAccount> pendingAccount(const QString& user) const;
+    std::vector<std::pair<QString, PendingAccount>> pendingAccounts() const;
+    // Read without the guard: whether any state waits.
+    bool hasPendingAccounts() const;
+    // False when every entry is taken.
+    bool holdAccount(const QString& user, const PendingAccount& state);
+    void dropAccount(const QString& user);
+
 private:
     InstanceRegistry() = default;
     bool live(int slot) const;
@@ -288,6 +324,7 @@ private:
     std::size_t m_size = 0;
     int m_fd = -1;
     mutable QMutex m_mutex;
+    QMutex m_accountsMutex;
     std::bitset<SlotCount> m_own;
     int m_next = 0; // where the search for a free slot starts
     // Handlers of the process's sessions by slot; m_delivery is held while one runs, so
