@@ -1,6 +1,7 @@
 #include "grid/qzdbgridcolumns.h"
 
 #include "grid/qzdbgriddatalink.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qzquery.h"
 
 #include <QApplication>
@@ -839,6 +840,8 @@ void TGridItems::LoadFromStream(QIODevice& stream)
 
 void TGridItems::SaveToFile(const QString& fileName)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(fileName); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(file.errorString().toStdString());
@@ -847,6 +850,8 @@ void TGridItems::SaveToFile(const QString& fileName)
 
 void TGridItems::LoadFromFile(const QString& fileName)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(fileName); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());

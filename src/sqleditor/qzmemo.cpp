@@ -4,6 +4,7 @@
 #include "common/qzfiledialog.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "platform/db/qzdbfiles.h"
 #include "shell/editcommands.h"
 #include "sqleditor/feditreplace.h"
 #include "sqleditor/feditsearch.h"
@@ -677,6 +678,8 @@ bool TqzMemo::LoadMacroFile(const QString& i_sFilePath, int* failedLine)
 {
     if (!FMacroList)
         return false;
+    if (const QString refusal = qzdb::databaseFileRefusal(i_sFilePath); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     // While recording, the file's events are appended to the recording.
     BeginMacroRec();
     QFile file(i_sFilePath);

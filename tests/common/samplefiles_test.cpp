@@ -8,6 +8,7 @@
 #include "common/qzencoding.h"
 #include "common/qzfiledialog.h"
 #include "common/qzoption.h"
+#include "grid/qzdbgridcolumns.h"
 #include "platform/db/qzdbfiles.h"
 #include "platform/db/qzsqlrunner.h"
 
@@ -167,6 +168,10 @@ TEST_F(SampleFilesInDialogs, ListingAndRefusedOpensKeepTheLocksAndBothCommitsSur
         EXPECT_THROW(
             SaveLinesToFile({QStringLiteral("x")}, name, TqzTextEncoding(TextEncodingKind::Utf8), false),
             ETextFileError);
+        // A grid's column settings, kept in a file the user names.
+        TDBGridColumns columns(nullptr);
+        EXPECT_THROW(columns.LoadFromFile(name), std::runtime_error);
+        EXPECT_THROW(columns.SaveToFile(name), std::runtime_error);
         QString output;
         QTextStream out(&output);
         TqzSqlRunner runner(*mine);
