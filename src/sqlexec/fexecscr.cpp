@@ -505,9 +505,13 @@ void TfrmExecScript::actExecExecute()
             log(QStringLiteral("《ファイル読込エラー》"), true);
             setFinished(entry, 0);
             ++m_errorCount;
-            log(QStringLiteral("テキストファイル形式の文字コードが一致していない可能性があります。"));
-            log(QStringLiteral("外部出力オプションのテキストファイル形式と読込ファイルの文字コード形式を一致"
-                               "させてください。"));
+            if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty()) {
+                log(refusal);
+            } else {
+                log(QStringLiteral("テキストファイル形式の文字コードが一致していない可能性があります。"));
+                log(QStringLiteral("外部出力オプションのテキストファイル形式と読込ファイルの文字コード形式を"
+                                   "一致させてください。"));
+            }
             logEnd();
             showProgress(entry);
             stopped = AppOption.ScriptErrStop;

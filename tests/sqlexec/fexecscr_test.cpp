@@ -7,6 +7,8 @@
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "editor/helines.h"
+#include "platform/db/qzdbfiles.h"
+#include "platform/db/sample/sampledatabase.h"
 #include "runnerobjectwindow.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/qzmemo.h"
@@ -126,6 +128,23 @@ TEST_F(ScriptRunner, AFolderOfFourScriptsIsLoggedFileByFileAndStatementByStateme
     EXPECT_EQ(window->FinishedFlag(1), 0);
     EXPECT_EQ(window->FinishedFlag(2), 0);
     EXPECT_EQ(window->FinishedFlag(3), 0);
+}
+
+// A file of a database open in this process is refused as a script, with the reason, and
+// never read (reading it would end the process's locks on the database).
+TEST_F(ScriptRunner, ADatabasesOwnFileIsRefusedWithItsReason)
+{
+    const QString path = folder.filePath(QStringLiteral("db.db"));
+    const std::shared_ptr<sample::SampleDatabase> file =
+        sample::SampleDatabase::open(QStringLiteral("sample:") + path);
+    ASSERT_FALSE(qzdb::databaseFileRefusal(path).isEmpty());
+    window->AddScripts({path});
+    window->actExec()->trigger();
+
+    EXPECT_EQ(logLines().mid(0, 5),
+              QStringList({"", "スクリプト実行 [ " + path + " ]", "《ファイル読込エラー》",
+                           qzdb::databaseFileRefusal(path), ""}));
+    EXPECT_EQ(window->FinishedFlag(0), 0);
 }
 
 // A script written for SQL*Plus: each SQL statement ends at its final ";" and is sent without
