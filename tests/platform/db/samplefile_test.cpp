@@ -40,12 +40,13 @@ protected:
         SampleFixture::TearDown();
     }
 
-    // Runs a script in another process, as TEASHOP; returns its output.
-    QString otherProcess(const QByteArray& script)
+    // Runs a script in another process, as `user` (TEASHOP by default) on the file by the name
+    // `identifier` gives; returns its output.
+    QString otherProcess(const QByteArray& script, const QString& user = QStringLiteral("TEASHOP"))
     {
         QProcess tool;
         tool.start(QStringLiteral(QS_SQL_TOOL),
-                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier});
+                   {QStringLiteral("-S"), user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier});
         EXPECT_TRUE(tool.waitForStarted());
         tool.write(script);
         tool.closeWriteChannel();
@@ -220,10 +221,14 @@ TEST_F(SharedFile, WrongPasswordsUnderAnotherSessionsPendingWorkAreRefusedAndCou
 
 // Closing any descriptor of the -shm file ends the process's POSIX locks on it, SQLite's write
 // lock among them: the pending change is then rolled back at its COMMIT, with an error, rather
-// than written over what another process committed meanwhile.
-TEST_F(SharedFile, CommitAfterTheWriteLockWasLostRollsBackAndKeepsTheOtherProcesssWork)
+// than written over what another process committed meanwhile. Whatever the process writes
+// after that could vanish with no error: every later write of any of its sessions on the file
+// is refused until they have logged off and a new logon opens the file afresh.
+TEST_F(SharedFile, AfterTheWriteLockWasLostTheProcessWritesNothingUntilItLogsOnAgain)
 {
     mine = connect(QStringLiteral("TEASHOP"));
+    std::unique_ptr<TqzConnection> older = connect(QStringLiteral("QSADMIN"));
+    exec(*mine, "CREATE TABLE T_KEPT (A NUMBER)");
     exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
     {
         QFile stray(path + QStringLiteral("-shm"));
@@ -232,21 +237,110 @@ TEST_F(SharedFile, CommitAfterTheWriteLockWasLostRollsBackAndKeepsTheOtherProces
     const QString other =
         otherProcess("UPDATE TEA_PRODUCT SET UNIT_PRICE = 487.5 WHERE PRODUCT_ID = 5;\nCOMMIT;\n");
     ASSERT_TRUE(other.contains(QLatin1String("Commit complete"))) << other.toStdString();
-    EXPECT_TRUE(error(*mine, "COMMIT").startsWith(QLatin1String("ORA-02091: transaction rolled back")));
-    const char* const prices =
+    const QLatin1String lost("ORA-02091: transaction rolled back");
+    EXPECT_TRUE(error(*mine, "COMMIT").startsWith(lost));
+
+    // Every kind of write, on the session that found the loss and on another one of the process,
+    // old or new; reads go on. A COMMIT with nothing pending commits nothing.
+    std::unique_ptr<TqzConnection> later = connect(QStringLiteral("TEASHOP"));
+    const char* const writes[] = {
+        "UPDATE TEA_PRODUCT SET UNIT_PRICE = 222.5 WHERE PRODUCT_ID = 3",
+        "INSERT INTO T_KEPT VALUES (1)",
+        "DELETE FROM T_KEPT",
+        "SELECT * FROM TEA_PRODUCT WHERE PRODUCT_ID = 3 FOR UPDATE",
+        "LOCK TABLE T_KEPT IN EXCLUSIVE MODE",
+        "CREATE TABLE T_LOST (A NUMBER)",
+        "DROP TABLE T_KEPT",
+        "BEGIN INSERT INTO T_KEPT VALUES (2); COMMIT; END;",
+        "CREATE SEQUENCE S_LOST",
+    };
+    for (TqzConnection* session : {mine.get(), later.get()}) {
+        for (const char* sql : writes) {
+            SCOPED_TRACE(sql);
+            const QString refused = error(*session, QString::fromUtf8(sql));
+            EXPECT_TRUE(refused.startsWith(lost)) << refused.toStdString();
+            EXPECT_EQ(error(*session, "COMMIT"), QString());
+        }
+        EXPECT_EQ(rows(*session, "SELECT COUNT(*) FROM T_KEPT"), QStringList{"0"});
+    }
+    const QString refused = error(*older, "UPDATE TEASHOP.TEA_PRODUCT SET UNIT_PRICE = 1 WHERE PRODUCT_ID = 4");
+    EXPECT_TRUE(refused.startsWith(lost)) << refused.toStdString();
+
+    const char* const state =
         "SELECT PRODUCT_ID || '=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID IN (3, 5) "
+        "UNION ALL SELECT 'KEPT=' || COUNT(*) FROM T_KEPT "
+        "UNION ALL SELECT 'TABLES=' || COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'T_LOST' "
+        "UNION ALL SELECT 'SEQUENCES=' || COUNT(*) FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'S_LOST' "
         "ORDER BY 1";
-    const QString seen = otherProcess(QByteArray(prices) + ";\n");
-    EXPECT_TRUE(seen.contains(QLatin1String("5=487.5"))) << seen.toStdString();
+    const QString seen = otherProcess(QByteArray(state) + ";\n");
+    for (const char* expected : {"5=487.5", "KEPT=0", "TABLES=0", "SEQUENCES=0"})
+        EXPECT_TRUE(seen.contains(QLatin1String(expected))) << expected << seen.toStdString();
     EXPECT_FALSE(seen.contains(QLatin1String("3=111.5"))) << seen.toStdString();
-    // A later change of the session is kept and seen, or refused: never lost with no error.
-    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 222.5 WHERE PRODUCT_ID = 3");
-    const QString committed = error(*mine, "COMMIT");
-    EXPECT_TRUE(committed.isEmpty() || committed.startsWith(QLatin1String("ORA-02091")))
-        << committed.toStdString();
-    const QString after = otherProcess(QByteArray(prices) + ";\n");
-    EXPECT_EQ(after.contains(QLatin1String("3=222.5")), committed.isEmpty()) << after.toStdString();
-    EXPECT_TRUE(after.contains(QLatin1String("5=487.5"))) << after.toStdString();
+    EXPECT_FALSE(seen.contains(QLatin1String("3=222.5"))) << seen.toStdString();
+
+    // Once every session of the process has logged off, a new logon writes, and what it
+    // commits is kept for everyone.
+    mine.reset();
+    older.reset();
+    later.reset();
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 333.5 WHERE PRODUCT_ID = 3");
+    exec(*mine, "INSERT INTO T_KEPT VALUES (3)");
+    exec(*mine, "COMMIT");
+    const QString after = otherProcess(QByteArray(state) + ";\n");
+    for (const char* expected : {"3=333.5", "5=487.5", "KEPT=1", "TABLES=0"})
+        EXPECT_TRUE(after.contains(QLatin1String(expected))) << expected << after.toStdString();
+}
+
+// A file reached through a symbolic link is known by its real name: its changes are kept, and
+// a process naming the real file shares its sessions, its locks and its trace folder, with
+// nothing kept beside the link.
+TEST_F(SharedFile, AFileReachedThroughALinkIsOneDatabaseWithTheRealFile)
+{
+    connect(QStringLiteral("TEASHOP")).reset(); // made under its real name
+    const QString realIdentifier = identifier;
+    const QString link = folders.root() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(path, link));
+    identifier = QStringLiteral("sample:") + link;
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 123.5 WHERE PRODUCT_ID = 3");
+    exec(*mine, "COMMIT");
+    exec(*mine, "CREATE TABLE T_LINKED (A NUMBER)");
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 124.5 WHERE PRODUCT_ID = 4");
+    const QString sid = rows(*mine, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+    const QString traceFolder = QFileInfo(path).canonicalFilePath() + QStringLiteral("-trace");
+    EXPECT_EQ(rows(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest'"),
+              QStringList{traceFolder});
+
+    identifier = realIdentifier;
+    const QString seen = otherProcess(
+        QStringLiteral("SELECT 'PRICE=' || UNIT_PRICE FROM TEASHOP.TEA_PRODUCT WHERE PRODUCT_ID = 3;\n"
+                       "SELECT 'TABLES=' || COUNT(*) FROM DBA_TABLES WHERE TABLE_NAME = 'T_LINKED';\n"
+                       "SELECT 'SESSION=' || USERNAME || ':' || PROCESS FROM V$SESSION WHERE SID = %1;\n"
+                       "SELECT 'LOCK=' || TYPE FROM V$LOCK WHERE SID = %1;\n"
+                       "SELECT 'DEST=' || VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest';\n"
+                       "SELECT UNIT_PRICE FROM TEASHOP.TEA_PRODUCT WHERE PRODUCT_ID = 4 FOR UPDATE NOWAIT;\n")
+            .arg(sid)
+            .toUtf8(),
+        QStringLiteral("QSADMIN"));
+    for (const QString& expected :
+         {QStringLiteral("PRICE=123.5"), QStringLiteral("TABLES=1"),
+          QStringLiteral("SESSION=TEASHOP:%1").arg(QCoreApplication::applicationPid()),
+          QStringLiteral("LOCK=TM"), QStringLiteral("LOCK=TX"), QStringLiteral("DEST=") + traceFolder, QStringLiteral("ORA-00054")})
+        EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << "\n" << seen.toStdString();
+
+    // The lock goes with the transaction, for both names.
+    exec(*mine, "ROLLBACK");
+    const QString free = otherProcess(
+        "UPDATE TEA_PRODUCT SET UNIT_PRICE = 125.5 WHERE PRODUCT_ID = 4;\nCOMMIT;\n");
+    EXPECT_TRUE(free.contains(QLatin1String("Commit complete"))) << free.toStdString();
+    EXPECT_EQ(rows(*mine, "SELECT UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 4"), QStringList{"125.5"});
+    admin.reset();
+    mine.reset();
+    for (const char* suffix : {"-wal", "-shm", "-instance", "-trace", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(link + QLatin1String(suffix))) << suffix;
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-instance")));
 }
 
 TEST_F(SharedFile, FileOfAnEarlierBuildGetsItsConstraintsEnforced)

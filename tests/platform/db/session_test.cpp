@@ -246,8 +246,8 @@ TEST(SampleStorage, PlainIdentifierUsesTheDataFolder)
     const QString expected = Folders::dataDir() + QStringLiteral("/sample.db");
     ASSERT_FALSE(QFile::exists(expected));
     auto db = sample::SampleDatabase::open(QStringLiteral("sample:"));
-    EXPECT_EQ(QFileInfo(db->uri()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
     EXPECT_TRUE(QFile::exists(expected));
+    EXPECT_EQ(db->uri(), QFileInfo(expected).canonicalFilePath());
     db.reset();
     auto again = sample::SampleDatabase::open(QStringLiteral("SAMPLE:"));
     EXPECT_FALSE(again->isMemory());

@@ -274,6 +274,9 @@ EDatabaseError SqliteError(sqlite3* db, const QString& where)
     if (text == QLatin1String("parser stack overflow") ||
         text.startsWith(QLatin1String("Expression tree is too large")))
         return OraError(3095, QStringLiteral("expression level is too deep"));
+    // Only SampleDatabase::guardCommits sets a commit hook.
+    if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK)
+        return WriteLockLost();
     const int primary = sqlite3_extended_errcode(db) & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return OraError(54,
@@ -492,6 +495,20 @@ QString memoryFolder()
     return folder;
 }
 
+// The file a path names with every symbolic link on the way resolved, as SQLite resolves them
+// to place its -wal and -shm files: the name everything kept beside the database goes by. A
+// file not made yet keeps its name in its folder's real path (a dangling link: its target's).
+QString realFile(const QString& path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink() && !info.exists(); ++hops)
+        info.setFile(info.symLinkTarget());
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
 bool processAlive(qint64 pid)
 {
 #ifdef Q_OS_UNIX
@@ -610,7 +627,8 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         QString path = rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest;
         if (rest.isEmpty())
             Folders::ensurePrivateDir(Folders::dataDir());
-        path = QFileInfo(path).absoluteFilePath();
+        // One database, one name: a link and the real file share the registry and the lock.
+        path = realFile(path);
         key = QStringLiteral("file:") + path;
         uri = path;
     }
@@ -678,6 +696,23 @@ bool SampleDatabase::holdsFile(const QString& path)
 }
 
 bool SampleDatabase::holdsWalWriteLock()
+{
+    if (m_writeLockLost.load())
+        return false;
+    if (probeWalWriteLock())
+        return true;
+    m_writeLockLost = true;
+    return false;
+}
+
+void SampleDatabase::guardCommits(sqlite3* db)
+{
+    sqlite3_commit_hook(
+        db, [](void* database) { return static_cast<SampleDatabase*>(database)->writeLockLost() ? 1 : 0; },
+        this);
+}
+
+bool SampleDatabase::probeWalWriteLock()
 {
 #if defined(Q_OS_UNIX) && defined(F_OFD_GETLK)
     if (m_memory)
@@ -812,6 +847,7 @@ bool SampleDatabase::initialize(const QByteArray* image)
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)
         sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    guardCommits(m_keeper);
     return true;
 }
 

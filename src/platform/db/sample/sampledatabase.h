@@ -339,8 +339,16 @@ public:
     void noteCatalogVersion(qint64 version);
     // Whether this process still holds the write lock of the file's WAL, which a session holds
     // from its first write to its COMMIT. SQLite holds it as a POSIX lock of the process, and
-    // closing any descriptor of the -shm file anywhere in the process ends it unnoticed.
+    // closing any descriptor of the -shm file anywhere in the process ends it unnoticed, with
+    // the process's other locks on the file. Once found lost it stays lost: what the process
+    // writes after that may vanish without an error, so it writes nothing more (ORA-02091)
+    // until this object is gone, that is until every session of the process on the file has
+    // logged off, and the file is opened afresh.
     bool holdsWalWriteLock();
+    bool writeLockLost() const { return m_writeLockLost.load(); }
+    // Makes every commit on `db` (a connection to this database) fail with ORA-02091 once the
+    // write lock was found lost.
+    void guardCommits(sqlite3* db);
 
     // Object ids and generated constraint names (call inside the DDL transaction).
     qint64 nextObjectId(sqlite3* db);
@@ -384,6 +392,7 @@ private:
     // need an image and has none.
     bool initialize(const QByteArray* image);
     void upgradeCatalog();
+    bool probeWalWriteLock();
     // The connection catalog reads take: the calling session's while it is idle, else the
     // database's own.
     sqlite3* catalogReader() const;
@@ -397,6 +406,7 @@ private:
     // the database closes, as closing it would end the locks it looks at.
     int m_walIndexProbe = -1;
     QMutex m_probeMutex;
+    std::atomic<bool> m_writeLockLost{false};
     QMutex m_randomMutex;
     std::unique_ptr<QRandomGenerator> m_fixedRandom;
     Knobs m_knobs;

@@ -40,6 +40,15 @@ inline EDatabaseError FileCannotBeRead(qint64 fileId, const QString& fileName)
                              .arg(fileName));
 }
 
+// A write of a process that lost its lock on the sample database file (which another process
+// may have written to since): nothing it writes is kept until it opens the file afresh.
+inline EDatabaseError WriteLockLost()
+{
+    return OraError(2091, QStringLiteral("transaction rolled back (this process lost its lock on the sample "
+                                         "database file; another process may have written to it. Log off "
+                                         "every session of the file and log on again to write)"));
+}
+
 // The one error of every construct the sample database does not take.
 inline EDatabaseError Unimplemented(const QString& what, int offset = 0)
 {

@@ -55,6 +55,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
     // ON DELETE CASCADE of a table referring to itself deletes through its own trigger.
     sqlite3_exec(m_db, "PRAGMA recursive_triggers=ON", nullptr, nullptr, nullptr);
+    m_database->guardCommits(m_db);
     // A break stops the statement stepping when it comes, and no other: sqlite3_interrupt
     // would stay in force while any statement of the connection is open, failing the
     // session's other open results too.
@@ -552,6 +553,9 @@ int SampleSession::stepCached(const QString& sql)
 
 void SampleSession::beginWrite(bool noWait)
 {
+    // Inside a transaction too: its COMMIT is refused all the same.
+    if (m_database->writeLockLost())
+        throw WriteLockLost();
     if (m_inTransaction)
         return;
     const auto tryBegin = [this] {
@@ -653,8 +657,7 @@ void SampleSession::commit()
     // transaction began, and this COMMIT would write over its work.
     if (!m_database->holdsWalWriteLock()) {
         rollback();
-        throw OraError(2091, QStringLiteral("transaction rolled back (this process lost its lock on the "
-                                            "sample database file; another process may have written to it)"));
+        throw WriteLockLost();
     }
     m_database->saveSequences(m_db);
     ClearTransactionTemporaryTables(*this);
