@@ -45,8 +45,9 @@ protected:
     QString otherProcess(const QByteArray& script, const QString& user = QStringLiteral("TEASHOP"))
     {
         QProcess tool;
-        tool.start(QStringLiteral(QS_SQL_TOOL),
-                   {QStringLiteral("-S"), user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier});
+        tool.start(
+            QStringLiteral(QS_SQL_TOOL),
+            {QStringLiteral("-S"), user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier});
         EXPECT_TRUE(tool.waitForStarted());
         tool.write(script);
         tool.closeWriteChannel();
@@ -263,7 +264,8 @@ TEST_F(SharedFile, AfterTheWriteLockWasLostTheProcessWritesNothingUntilItLogsOnA
         }
         EXPECT_EQ(rows(*session, "SELECT COUNT(*) FROM T_KEPT"), QStringList{"0"});
     }
-    const QString refused = error(*older, "UPDATE TEASHOP.TEA_PRODUCT SET UNIT_PRICE = 1 WHERE PRODUCT_ID = 4");
+    const QString refused =
+        error(*older, "UPDATE TEASHOP.TEA_PRODUCT SET UNIT_PRICE = 1 WHERE PRODUCT_ID = 4");
     EXPECT_TRUE(refused.startsWith(lost)) << refused.toStdString();
 
     const char* const state =
@@ -327,13 +329,14 @@ TEST_F(SharedFile, AFileReachedThroughALinkIsOneDatabaseWithTheRealFile)
     for (const QString& expected :
          {QStringLiteral("PRICE=123.5"), QStringLiteral("TABLES=1"),
           QStringLiteral("SESSION=TEASHOP:%1").arg(QCoreApplication::applicationPid()),
-          QStringLiteral("LOCK=TM"), QStringLiteral("LOCK=TX"), QStringLiteral("DEST=") + traceFolder, QStringLiteral("ORA-00054")})
+          QStringLiteral("LOCK=TM"), QStringLiteral("LOCK=TX"), QStringLiteral("DEST=") + traceFolder,
+          QStringLiteral("ORA-00054")})
         EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << "\n" << seen.toStdString();
 
     // The lock goes with the transaction, for both names.
     exec(*mine, "ROLLBACK");
-    const QString free = otherProcess(
-        "UPDATE TEA_PRODUCT SET UNIT_PRICE = 125.5 WHERE PRODUCT_ID = 4;\nCOMMIT;\n");
+    const QString free =
+        otherProcess("UPDATE TEA_PRODUCT SET UNIT_PRICE = 125.5 WHERE PRODUCT_ID = 4;\nCOMMIT;\n");
     EXPECT_TRUE(free.contains(QLatin1String("Commit complete"))) << free.toStdString();
     EXPECT_EQ(rows(*mine, "SELECT UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 4"), QStringList{"125.5"});
     admin.reset();
@@ -603,6 +606,25 @@ TEST_F(SharedFile, FilesAreTheOwnersAndKeepNoPassword)
     EXPECT_EQ(permissions(folder), 0700u);
     EXPECT_EQ(permissions(trace), 0600u);
     ::umask(savedMask);
+}
+
+// A new file named through links that point nowhere yet is made where the last one points, and
+// every name of it opens the one database.
+TEST(SampleFileNames, ANewFileThroughADanglingLinkIsMadeAtItsTarget)
+{
+    TestEnv::TempFolders folders;
+    const QString target = folders.root() + QStringLiteral("/made.db");
+    const QString first = folders.root() + QStringLiteral("/first.db");
+    const QString second = folders.root() + QStringLiteral("/second.db");
+    ASSERT_TRUE(QFile::link(target, second));
+    ASSERT_TRUE(QFile::link(second, first));
+    const auto database = sample::SampleDatabase::open(QStringLiteral("sample:") + first);
+    EXPECT_EQ(database->uri(), QFileInfo(target).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+    EXPECT_TRUE(QFileInfo(second).isSymLink());
+    for (const QString& name : {target, second, folders.root() + QStringLiteral("//./first.db")})
+        EXPECT_EQ(sample::SampleDatabase::open(QStringLiteral("sample:") + name), database)
+            << name.toStdString();
 }
 
 // A database lacking any one table or index of the catalog extension, or a row of the DEFAULT
