@@ -1,7 +1,8 @@
 // The stored program execution window on the sample database, opened from the object list
 // and the source editor and driven by real clicks and keys: the parameter tree of a package's
 // overloads, in, out and in/out values, BOOLEAN and CHAR results, a REF CURSOR's rows in the
-// grid, DBMS_OUTPUT lines, a raised exception and hostile names.
+// grid, DBMS_OUTPUT lines, a raised exception, hostile names, and the connection after the
+// session of a debug run was killed.
 
 #include "sourcefixture.h"
 
@@ -9,6 +10,7 @@
 #include "../support/qstringprint.h"
 #include "common/qzsubdialogs.h"
 #include "grid/qzdbgrid.h"
+#include "platform/db/qzconnection.h"
 #include "plsql/execblock.h"
 #include "plsql/execparams.h"
 #include "plsql/fdebug.h"
@@ -25,6 +27,9 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
