@@ -10,6 +10,7 @@
 #include "common/qzwaitcursor.h"
 #include "grid/qzdbgrid.h"
 #include "platform/db/qzdatalink.h"
+#include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "plsql/debugcompile.h"
 #include "plsql/execblock.h"
@@ -766,8 +767,13 @@ void TfrmExecProc::StartDebugWorker(bool opensRows, bool debugOffAfter)
                 // work, the error and its stack are the result, and the session stays.
                 m_workerError = message;
                 L_DebugErrors = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                // A session that was killed or lost stays as any other such session: its next
+                // calls say that it ended.
+                const auto* error = dynamic_cast<const EDatabaseError*>(&e);
+                m_keepSession = error && error->connectionLost();
                 try {
-                    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
+                    if (!m_keepSession)
+                        m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
                     m_keepSession = true;
                 } catch (const std::exception&) {
                     // A session that cannot switch debugging off is closed with the result.

@@ -650,3 +650,92 @@ TEST_F(SampleLogonTest, SysDBALogonGoesThroughTheRegisteredDialog)
     EXPECT_EQ(session->qryExecTrace->fields(0).asString(), "SYS") << "a SYSDBA session works as SYS";
     session->qryExecTrace->close();
 }
+
+// Sessions of TEASHOP, whose profile allows a few failed logons in a row (one more locks the
+// account), beside an administrator's session.
+class CredentialTest : public SampleLogonTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleLogonTest::SetUp();
+        admin = Open(QStringLiteral("QSADMIN"));
+    }
+    void AllowFailedLogons(int tries)
+    {
+        admin->ExecuteSQL(
+            QStringLiteral("CREATE PROFILE QS_FEW_TRIES LIMIT FAILED_LOGIN_ATTEMPTS %1").arg(tries));
+        admin->ExecuteSQL(QStringLiteral("ALTER USER TEASHOP PROFILE QS_FEW_TRIES"));
+    }
+    QString AccountStatus()
+    {
+        return Scalar(*admin, "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'TEASHOP'");
+    }
+    void Kill(TqzObjectSession& session)
+    {
+        const QString sid = QString::number(session.MYSID);
+        const QString serial = Scalar(*admin, "SELECT SERIAL# FROM V$SESSION WHERE SID = " + sid);
+        admin->ExecuteSQL(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(sid, serial));
+    }
+    static QString Run(TqzConnection* connection)
+    {
+        return ErrorOf([&] {
+            TqzQuery query;
+            query.setConnection(connection);
+            query.setSQL(QStringLiteral("SELECT USER FROM DUAL"));
+            query.open();
+        });
+    }
+
+    std::unique_ptr<TqzObjectSession> admin;
+};
+
+// A session whose password the connection gave up is not logged on by a statement: the
+// statement is told there is no session, and nothing reaches the server.
+TEST_F(CredentialTest, AStatementOnASessionWithoutItsPasswordSendsNoLogon)
+{
+    AllowFailedLogons(1);
+    auto session = Open(QStringLiteral("TEASHOP"));
+    session->dbsMain->close();
+    const struct
+    {
+        const char* name;
+        TqzConnection* connection;
+    } cases[] = {
+        {"main, closed", session->dbsMain},
+        {"background, never opened", session->dbsBG},
+        {"SYSDBA, never opened", session->dbsTrace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(Run(c.connection), "ORA-01012: not logged on");
+        EXPECT_FALSE(c.connection->connected());
+    }
+    EXPECT_EQ(ErrorOf([&] { session->ExecuteSQL(QStringLiteral("BEGIN NULL; END;")); }),
+              "ORA-01012: not logged on");
+    EXPECT_EQ(AccountStatus(), "OPEN");
+    // The credential the program kept logs the other sessions on.
+    session->OpenBackground();
+    EXPECT_EQ(Run(session->dbsBG), QString());
+}
+
+// A session that logs on again by itself (Amazon RDS) does so once with the password it holds;
+// a logon that fails there is not repeated by the later statements.
+TEST_F(CredentialTest, AnAutomaticLogonThatFailedIsNotRepeated)
+{
+    AllowFailedLogons(2);
+    TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+    logon.AcsPoint = apAmazonRDS;
+    AppOption.UpdateToCommit = true;
+    auto session = Open(logon);
+    Kill(*session);
+    EXPECT_EQ(Scalar(*session, "SELECT USER FROM DUAL"), "TEASHOP") << "logged on again";
+    session->MYSID = Scalar(*session, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").toInt();
+    admin->ExecuteSQL(QStringLiteral("ALTER USER TEASHOP IDENTIFIED BY \"Changed1\""));
+    Kill(*session);
+    EXPECT_TRUE(Run(session->dbsMain).startsWith("ORA-01017")) << "the one automatic logon";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Run(session->dbsMain), "ORA-01012: not logged on");
+    EXPECT_EQ(AccountStatus(), "OPEN") << "one failed logon of the two allowed";
+}

@@ -467,7 +467,7 @@ TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeItsEndButtonOrTheKillOfItsSessio
              q.close();
              admin->ExecuteSQL(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(sid, serial));
          },
-         "ORA-00028", false},
+         "ORA-00028", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

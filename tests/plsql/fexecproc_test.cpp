@@ -1,7 +1,8 @@
 // The stored program execution window on the sample database, opened from the object list
 // and the source editor and driven by real clicks and keys: the parameter tree of a package's
 // overloads, in, out and in/out values, BOOLEAN and CHAR results, a REF CURSOR's rows in the
-// grid, DBMS_OUTPUT lines, a raised exception and hostile names.
+// grid, DBMS_OUTPUT lines, a raised exception, hostile names, and the connection after the
+// session of a debug run was killed.
 
 #include "sourcefixture.h"
 
@@ -9,16 +10,26 @@
 #include "../support/qstringprint.h"
 #include "common/qzsubdialogs.h"
 #include "grid/qzdbgrid.h"
+#include "platform/db/qzconnection.h"
 #include "plsql/execblock.h"
 #include "plsql/execparams.h"
+#include "plsql/fdebug.h"
 #include "plsql/fexecproc.h"
+#include "scheduler/windows/fjoblist.h"
+#include "scheduler/windows/jobwindows.h"
 #include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
+#include "sqlexec/fsql.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -400,6 +411,117 @@ TEST_F(ExecProcTest, OutputHeightIsKeptFromOneWindowToTheNext)
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(window->txtOutput()->height(), height);
+}
+
+// The kill of a debug run's session from another session leaves the connection as any killed
+// session: every later call of the execution window, the SQL window and the job list is told
+// that the session ended, and none logs on again. The account allows a single failed logon,
+// so one wrong logon would lock it.
+TEST_F(ExecProcTest, AKilledDebugRunEndsTheSessionWithoutAnotherLogon)
+{
+    w->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE QS_RUN_SPIN(A IN NUMBER) IS\n"
+                                 "  N NUMBER := 0;\n"
+                                 "BEGIN\n"
+                                 "  LOOP\n"
+                                 "    N := N + A;\n"
+                                 "  END LOOP;\n"
+                                 "END;"));
+    w->ExecuteSQL(QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'QS_RUN_JOB', job_type => "
+                                 "'PLSQL_BLOCK', job_action => 'BEGIN NULL; END;'); END;"));
+    auto admin = Open(QStringLiteral("QSADMIN"));
+    admin->ExecuteSQL(QStringLiteral("CREATE PROFILE QS_ONE_TRY LIMIT FAILED_LOGIN_ATTEMPTS 1"));
+    admin->ExecuteSQL(QStringLiteral("ALTER USER TEASHOP PROFILE QS_ONE_TRY"));
+    auto adminValue = [&](const QString& sql) {
+        TqzQuery* q = admin->OpenSQL(sql);
+        const QString value = q->eof() ? QStringLiteral("<none>") : q->fields(0).asString();
+        q->close();
+        return value;
+    };
+    const QString sid = Value(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    const QString kill =
+        QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'")
+            .arg(sid, adminValue(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = ") + sid));
+    auto agree = [](QDialog& d) {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    };
+
+    // The job list and the SQL window are open on the connection before the run.
+    RegisterSchedulerWindows();
+    struct Unregister
+    {
+        ~Unregister() { UnregisterSchedulerWindows(); }
+    } unregister;
+    main->Action(QStringLiteral("actAdminJob"))->trigger();
+    QApplication::processEvents();
+    TfrmJobList* jobs = nullptr;
+    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+        if (auto* found = qobject_cast<TfrmJobList*>(sub->widget()))
+            jobs = found;
+    ASSERT_NE(jobs, nullptr);
+    QTreeWidget* jobList = jobs->List(otJob);
+    const QList<QTreeWidgetItem*> job = jobList->findItems(QStringLiteral("QS_RUN_JOB"), Qt::MatchExactly);
+    ASSERT_EQ(job.size(), 1);
+    jobList->setCurrentItem(job.first());
+    ASSERT_TRUE(jobs->findChild<QAction*>(QStringLiteral("actRun"))->isEnabled());
+    auto* sqlWindow = new TfrmSQL(main.get());
+    QApplication::processEvents();
+    sqlWindow->txtSQL()->Lines()->SetText(QStringLiteral("SELECT 1 FROM DUAL"));
+    sqlWindow->txtSQL()->SetModified(true);
+    sqlWindow->actExecUpdate();
+    ASSERT_TRUE(sqlWindow->actExec()->isEnabled());
+
+    TfrmExecProc* window = RunFromList(QStringLiteral("QS_RUN_SPIN"));
+    ASSERT_NE(window, nullptr);
+    const qzdb::Session* const mainSession = w->Session().dbsMain->session();
+    AppOption.DebugDialog = false;
+    AppOption.DebugCompile = false;
+    Type(window, "A", "1");
+    QTest::mouseClick(window->btnDebug(), Qt::LeftButton);
+    TfrmDebug* debug = window->Debugger();
+    ASSERT_NE(debug, nullptr);
+    {
+        const ScriptedPrompter ok(agree);
+        QTimer::singleShot(300, debug, [&] { admin->ExecuteSQL(kill); });
+        debug->action(QStringLiteral("actExec"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->Debugger() == nullptr; }, 20000))
+            << ok.texts().join('|').toStdString();
+        ASSERT_EQ(ok.texts().size(), 1) << ok.texts().join('|').toStdString();
+        EXPECT_TRUE(ok.texts().first().startsWith("ORA-00028")) << ok.texts().first().toStdString();
+    }
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        QStringList questions;
+    } calls[] = {
+        {"execution window", [&] { QTest::mouseClick(window->btnExec(), Qt::LeftButton); }, {}},
+        {"SQL window", [&] { sqlWindow->actExec()->trigger(); }, {}},
+        {"job list",
+         [&] {
+             jobList->setCurrentItem(job.first());
+             jobs->findChild<QAction*>(QStringLiteral("actRun"))->trigger();
+         },
+         {QStringLiteral("ジョブを実行しますか？")}},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        const ScriptedPrompter told(agree);
+        call.run();
+        QApplication::processEvents();
+        const QStringList errors = told.texts().mid(call.questions.size());
+        EXPECT_EQ(told.texts().mid(0, call.questions.size()), call.questions);
+        ASSERT_FALSE(errors.isEmpty()) << told.texts().join('|').toStdString();
+        for (const QString& error : errors)
+            EXPECT_TRUE(error.startsWith("ORA-01012")) << error.toStdString();
+    }
+    // The killed session is the connection's still: nothing logged on in its place.
+    EXPECT_TRUE(w->Session().dbsMain->connected());
+    EXPECT_EQ(w->Session().dbsMain->session(), mainSession);
+    EXPECT_EQ(adminValue(QStringLiteral("SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'TEASHOP'")),
+              "OPEN");
+    EXPECT_NO_THROW(Open(QStringLiteral("TEASHOP")));
 }
 
 } // namespace

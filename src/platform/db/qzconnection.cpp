@@ -1,6 +1,7 @@
 #include "platform/db/qzconnection.h"
 
 #include "platform/db/qzblockingcall.h"
+#include "platform/db/qzdberror.h"
 #include "platform/db/qzlogonahead.h"
 #include "platform/db/qzquery.h"
 
@@ -124,6 +125,7 @@ void TqzConnection::open()
     if (m_session)
         return;
     m_logonWarning = {};
+    m_logonFailed = true; // until the logon below succeeds
     qzdb::Driver* const sessionDriver = driver();
     const qzdb::ConnectParams params = connectParams();
     if (std::optional<LogonAhead> ahead = takeLogonAhead()) {
@@ -134,8 +136,30 @@ void TqzConnection::open()
     }
     if (!m_session)
         m_session = sessionDriver->connect(params);
+    m_logonFailed = false;
     m_logonWarning = m_session->logonWarning();
     emit afterConnect();
+}
+
+void TqzConnection::requireAutomaticLogon() const
+{
+    // An external logon ("/" or the operating system's user) takes no password.
+    const bool external =
+        param(QStringLiteral("User_Name")).isEmpty() ||
+        param(QStringLiteral("OSAuthent")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    if (!m_logonFailed && (external || !param(QStringLiteral("Password")).isEmpty()))
+        return;
+    EDatabaseError error = EDatabaseError::ora(1012, QStringLiteral("not logged on"));
+    error.setConnectionLost(true);
+    throw error;
+}
+
+void TqzConnection::openForStatement()
+{
+    if (m_session)
+        return;
+    requireAutomaticLogon();
+    open();
 }
 
 void TqzConnection::openAhead() const
@@ -183,6 +207,7 @@ void TqzConnection::close()
 
 void TqzConnection::reconnect()
 {
+    requireAutomaticLogon();
     releaseStatements();
     if (m_session) {
         std::unique_ptr<qzdb::Session> old = std::move(m_session);
@@ -193,7 +218,9 @@ void TqzConnection::reconnect()
         }
     }
     m_logonWarning = {};
+    m_logonFailed = true; // until the logon below succeeds
     m_session = driver()->connect(connectParams());
+    m_logonFailed = false;
     m_logonWarning = m_session->logonWarning();
     emit restored();
 }

@@ -79,8 +79,12 @@ public:
     // The driver session (null while closed). For the layer and tests.
     qzdb::Session* session() const { return m_session.get(); }
 
-    // Logs on again after the session was lost; emits restored().
+    // The logons no one asked for: again after the session was lost (emits restored()), and
+    // for a statement that finds the session closed. Neither sends a password logon whose
+    // parameters hold no password, nor any logon after one of this connection failed, until
+    // open() succeeds: they fail with ORA-01012 (not logged on) instead.
     void reconnect();
+    void openForStatement();
 
 signals:
     void afterConnect();
@@ -89,6 +93,7 @@ signals:
 private:
     friend class TqzQuery;
     qzdb::ConnectParams connectParams() const;
+    void requireAutomaticLogon() const;
     qzdb::Driver* driver() const;
     void attach(TqzQuery* query) { m_queries.insert(query); }
     void detach(TqzQuery* query) { m_queries.remove(query); }
@@ -98,6 +103,7 @@ private:
     QString m_vendorLib, m_vendorHome, m_tnsAdmin;
     bool m_autoReconnect = false;
     bool m_autoCommit = false;
+    bool m_logonFailed = false;
     QHash<TFieldType, TFieldType> m_mapRules;
     std::unique_ptr<qzdb::Session> m_session;
     qzdb::ServerWarning m_logonWarning;

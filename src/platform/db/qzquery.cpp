@@ -300,8 +300,7 @@ template <typename Call> void TqzQuery::runStatementCall(Call& call, bool& pendi
 {
     // The logon tells its listeners, so it happens here; only the driver's work goes to the
     // runner, and the statement it prepares is taken over here.
-    if (!m_connection->connected())
-        m_connection->open();
+    m_connection->openForStatement();
     qzdb::Session* const session = m_connection->session();
     qzdb::Statement* statement = m_statement.get();
     std::unique_ptr<qzdb::Statement> prepared;

@@ -63,6 +63,9 @@ public:
             runStatement(binds, arraySize);
         } catch (const EDatabaseError& e) {
             m_session->presence().callFailed(m_sql, e.errorCode());
+            // A call ended by the kill of its session: the session is gone with it.
+            if (m_session->killed())
+                throw m_session->killedError();
             throw;
         }
     }
