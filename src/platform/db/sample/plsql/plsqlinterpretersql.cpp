@@ -2,6 +2,8 @@
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
 
+#include <algorithm>
+
 namespace sample::plsql::detail {
 
 bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
@@ -116,8 +118,11 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
             const SqlText::Cut& c = text.cuts[cut++];
             if (c.returning) {
                 QStringList names;
-                for (size_t k = 0; k < m_pendingReturning; ++k)
+                const size_t values = m_pendingReturning + (text.returningRowid ? 1 : 0);
+                for (size_t k = 0; k < values; ++k)
                     names << QStringLiteral(":R%1").arg(++returning);
+                if (text.returningRowid)
+                    sql += QStringLiteral(", ROWID");
                 sql += QStringLiteral(" INTO ") + names.join(QStringLiteral(", ")) + QLatin1Char(' ');
             } else {
                 sql += QLatin1Char(' ');
@@ -231,15 +236,54 @@ struct LentBinds
 
 } // namespace
 
+Value* Interpreter::lobVariable(const Expr& target, Scope* scope)
+{
+    if (target.kind != ExprKind::Path)
+        return nullptr;
+    const LRef ref = lref(target, scope);
+    return ref.value && ref.type && ref.type->base.endsWith(QLatin1String("LOB")) ? ref.value : nullptr;
+}
+
+void Interpreter::traceReturnedLobs(SqlText& text, const std::vector<ExprP>& into, Scope* scope)
+{
+    if (std::none_of(into.begin(), into.end(), [&](const ExprP& e) { return lobVariable(*e, scope) != nullptr; }))
+        return;
+    text.returningRowid = true;
+    buildSql(text, scope);
+    std::unique_ptr<Statement> parsed;
+    try {
+        const std::shared_ptr<const Translation> t = m_session.translate(text.sql, text.held)->translation;
+        if (t->target && !t->target->sqliteName.isEmpty() && !t->insteadOf)
+            parsed = ParseStatement(text.sql);
+    } catch (const EDatabaseError&) {
+        // Not a table's row (or not SQL at all): run as written, the error its own.
+    }
+    text.returningColumns.clear();
+    if (!parsed || parsed->returning.size() != into.size() + 1) {
+        text.returningRowid = false;
+        text.built = false;
+        return;
+    }
+    for (size_t i = 0; i < into.size(); ++i) {
+        const sample::Expr& e = *parsed->returning[i];
+        text.returningColumns << (e.kind == sample::ExprKind::Column && e.parts.size() <= 2
+                                      ? e.parts.last()
+                                      : QString());
+    }
+}
+
 void Interpreter::runSql(const Stmt& s, Scope* scope)
 {
     SqlText& text = *s.sql;
     m_pendingReturning = s.returningInto.size();
+    if (!text.built && !s.returningInto.empty())
+        traceReturnedLobs(text, s.returningInto, scope);
     buildSql(text, scope);
     LentBinds lent{m_spareBinds};
     std::vector<qzdb::BindVariable>& binds = lent.binds;
     bindsOf(text, scope, binds);
-    for (size_t i = 0; i < s.returningInto.size(); ++i) {
+    const size_t returned = s.returningInto.size() + (text.returningRowid ? 1 : 0);
+    for (size_t i = 0; i < returned; ++i) {
         qzdb::BindVariable b;
         b.name = QStringLiteral("R%1").arg(i + 1);
         b.direction = qzdb::BindDirection::Out;
@@ -248,11 +292,13 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     }
     SampleSession::Result r;
     const bool query = !s.into.empty();
+    std::shared_ptr<const TableDef> target;
     try {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
         if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
+        target = t->translation->target;
         if (query && t->translation->type == StatementType::Select) {
             std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
             r.columns = cursor->columns();
@@ -268,34 +314,53 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     if (query) {
         fetchInto(s.into, s.bulk, r.rows, scope);
         if (!s.bulk)
-            noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
+            noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
+                LobLocator locator;
+                guard([&] { locator = StoredLobLocator(m_session, text.sql, binds, column); });
+                return locator;
+            });
         return;
     }
     setSqlAttributes(r.rowsAffected);
-    for (size_t i = 0; i < s.returningInto.size(); ++i) {
-        QVariant v;
+    std::vector<QVariant> values(returned);
+    for (size_t i = 0; i < returned; ++i)
         for (const auto& [name, value] : r.outValues)
             if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
-                v = value;
-        assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
-    }
+                values[i] = value;
+    const QString rowid = text.returningRowid ? values.back().toString() : QString();
+    values.resize(s.returningInto.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        assign(*s.returningInto[i], scalar(values[i]), scope);
+    if (!text.returningRowid)
+        return;
+    // The row INSERT or UPDATE changed is locked: its LOB columns are written through.
+    noteLobLocators(s.returningInto, values, scope, [&](size_t i) {
+        LobLocator locator;
+        const QString& column = text.returningColumns[static_cast<qsizetype>(i)];
+        if (column.isEmpty()) {
+            locator.temporary = true;
+        } else if (rowid.isEmpty() || !target) {
+            locator.untraced = true;
+        } else {
+            locator.table = SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name);
+            locator.column = SqliteQuote(column);
+            locator.rowid = rowid;
+            locator.locked = true;
+        }
+        return locator;
+    });
 }
 
-void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
-                                  const std::vector<qzdb::BindVariable>& binds,
-                                  const std::vector<QVariant>& row, Scope* scope)
+void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row,
+                                  Scope* scope, const std::function<LobLocator(size_t)>& locate)
 {
     if (into.size() != row.size())
         return;
     for (size_t i = 0; i < into.size(); ++i) {
-        if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+        if (!row[i].isValid())
             continue;
-        const LRef ref = lref(*into[i], scope);
-        if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
-            continue;
-        LobLocator locator;
-        guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
-        ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
+        if (Value* lob = lobVariable(*into[i], scope))
+            lob->lob = std::make_shared<LobLocator>(locate(i));
     }
 }
 
