@@ -183,8 +183,8 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
          "DBMS_LOB.WRITE(c, 2, 1, 'ok');", "c", "\"Body text\"", "ok"},
         {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c",
          "DBMS_LOB.WRITEAPPEND(c, 4, '+new');", "c", "\"Body text\"", "seed+new"},
-        {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c", "DBMS_LOB.APPEND(c, '!');", "c",
-         "\"Body text\"", "seed!"},
+        {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c", "DBMS_LOB.APPEND(c, '!');",
+         "c", "\"Body text\"", "seed!"},
     };
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
     for (const HostileName& h : kHostileNames) {
@@ -197,27 +197,27 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
         int id = 0;
         for (const ReturnedLobCase& c : cases) {
             SCOPED_TRACE(c.dml);
-            const QString dml = QString::fromUtf8(c.dml).arg(table).replace(QLatin1String(":ID"),
-                                                                             QString::number(++id));
+            const QString dml =
+                QString::fromUtf8(c.dml).arg(table).replace(QLatin1String(":ID"), QString::number(++id));
             if (dml.startsWith(QLatin1String("UPDATE")))
                 exec(QStringLiteral("INSERT INTO %1 VALUES (%2, HEXTORAW('55'), 'seed')").arg(table).arg(id));
             const QString written = blockResult(
                 QStringLiteral("DECLARE b BLOB; c CLOB; BEGIN %1; %2 :R := DBMS_LOB.GETLENGTH(%3); END;")
                     .arg(dml, QString::fromUtf8(c.calls), QString::fromUtf8(c.variable)));
             exec("COMMIT");
-            const QStringList read =
-                rows(*other, QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
-                                 .arg(QString::fromUtf8(c.read), table)
-                                 .arg(id));
+            const QStringList read = rows(*other, QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                                                      .arg(QString::fromUtf8(c.read), table)
+                                                      .arg(id));
             EXPECT_EQ(read, QStringList{QString::fromUtf8(c.expected)});
             // The variable holds what the row holds.
-            const QString length = rows(*other, QStringLiteral("SELECT DBMS_LOB.GETLENGTH(%1) FROM %2 WHERE ID = %3")
-                                                    .arg(QString::fromUtf8(c.variable) == QLatin1String("b")
-                                                             ? QStringLiteral("\"Pic data\"")
-                                                             : QStringLiteral("\"Body text\""),
-                                                         table)
-                                                    .arg(id))
-                                       .value(0);
+            const QString length =
+                rows(*other, QStringLiteral("SELECT DBMS_LOB.GETLENGTH(%1) FROM %2 WHERE ID = %3")
+                                 .arg(QString::fromUtf8(c.variable) == QLatin1String("b")
+                                          ? QStringLiteral("\"Pic data\"")
+                                          : QStringLiteral("\"Body text\""),
+                                      table)
+                                 .arg(id))
+                    .value(0);
             EXPECT_EQ(written, length);
         }
         exec(QStringLiteral("DROP TABLE %1").arg(table));
@@ -233,29 +233,34 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsOfTriggersExpressionsAndRollback)
     exec("CREATE TABLE NOTE_LOG (ID NUMBER)");
     exec("CREATE TRIGGER NOTE_R_LOG BEFORE INSERT OR UPDATE ON NOTE_R FOR EACH ROW "
          "BEGIN INSERT INTO NOTE_LOG VALUES (:NEW.ID); END;");
-    EXPECT_EQ(blockResult("DECLARE c CLOB; p BLOB; BEGIN INSERT INTO NOTE_R VALUES (1, EMPTY_CLOB(), EMPTY_BLOB()) "
-                          "RETURNING BODY, PIC INTO c, p; DBMS_LOB.WRITEAPPEND(c, 4, 'trig'); "
-                          "DBMS_LOB.APPEND(p, HEXTORAW('AB')); :R := c; END;"),
-              "trig");
-    EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 1 WHERE ID = 1 RETURNING BODY INTO c; "
-                          "DBMS_LOB.WRITEAPPEND(c, 2, 'ed'); :R := c; END;"),
-              "triged");
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; p BLOB; BEGIN INSERT INTO NOTE_R VALUES (1, EMPTY_CLOB(), EMPTY_BLOB()) "
+                    "RETURNING BODY, PIC INTO c, p; DBMS_LOB.WRITEAPPEND(c, 4, 'trig'); "
+                    "DBMS_LOB.APPEND(p, HEXTORAW('AB')); :R := c; END;"),
+        "trig");
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 1 WHERE ID = 1 RETURNING BODY INTO c; "
+                    "DBMS_LOB.WRITEAPPEND(c, 2, 'ed'); :R := c; END;"),
+        "triged");
     EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN INSERT INTO NOTE_R VALUES (2, 'abc', NULL) "
                           "RETURNING UPPER(BODY) INTO c; DBMS_LOB.APPEND(c, 'd'); "
                           ":R := c || DBMS_LOB.ISTEMPORARY(c); END;"),
               "ABCd1");
-    EXPECT_EQ(blockResult("DECLARE p BLOB; BEGIN INSERT INTO NOTE_R VALUES (3, NULL, NULL) RETURNING PIC INTO p; "
-                          "DBMS_LOB.APPEND(p, HEXTORAW('01')); :R := 1; END;"),
-              "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275");
+    EXPECT_EQ(
+        blockResult("DECLARE p BLOB; BEGIN INSERT INTO NOTE_R VALUES (3, NULL, NULL) RETURNING PIC INTO p; "
+                    "DBMS_LOB.APPEND(p, HEXTORAW('01')); :R := 1; END;"),
+        "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275");
     // Through the trigger an empty CLOB stays empty, not NULL.
     exec("INSERT INTO NOTE_R VALUES (4, EMPTY_CLOB(), NULL)");
     exec("COMMIT");
-    EXPECT_EQ(rows("SELECT ID, BODY, NVL(RAWTOHEX(PIC), 'null'), DBMS_LOB.GETLENGTH(BODY) FROM NOTE_R ORDER BY ID"),
-              QStringList({"1|triged|AB|6", "2|abc|null|3", "4||null|0"}));
+    EXPECT_EQ(
+        rows("SELECT ID, BODY, NVL(RAWTOHEX(PIC), 'null'), DBMS_LOB.GETLENGTH(BODY) FROM NOTE_R ORDER BY ID"),
+        QStringList({"1|triged|AB|6", "2|abc|null|3", "4||null|0"}));
     // Undone with the row's transaction.
-    EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 2 WHERE ID = 2 RETURNING BODY INTO c; "
-                          "DBMS_LOB.TRIM(c, 1); :R := c; END;"),
-              "a");
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 2 WHERE ID = 2 RETURNING BODY INTO c; "
+                    "DBMS_LOB.TRIM(c, 1); :R := c; END;"),
+        "a");
     exec("ROLLBACK");
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
     EXPECT_EQ(rows(*other, "SELECT ID, BODY FROM NOTE_R WHERE ID < 4 ORDER BY ID"),

@@ -359,10 +359,10 @@ TEST_F(SamplePlsql, OutputBufferCountsAgainstTheSessionsTotal)
     const QString declare = QStringLiteral("DECLARE TYPE T IS TABLE OF VARCHAR2(32767) INDEX BY PLS_INTEGER; "
                                            "a T; s VARCHAR2(32767) := RPAD('x', 32767, 'y'); ");
     for (int run = 0; run < 2; ++run) {
-        const QString caught =
-            output("DECLARE n INTEGER := 0; BEGIN FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, "
-                   "'y')); n := i; END LOOP; EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.DISABLE; "
-                   "DBMS_OUTPUT.ENABLE(NULL); DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || n); END;");
+        const QString caught = output(
+            "DECLARE n INTEGER := 0; BEGIN FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, "
+            "'y')); n := i; END LOOP; EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.DISABLE; "
+            "DBMS_OUTPUT.ENABLE(NULL); DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || n); END;");
         EXPECT_EQ(caught.section(QLatin1Char(' '), 0, 0), "-4030");
         EXPECT_GT(caught.section(QLatin1Char(' '), 1, 1).toInt(), 8);
     }
@@ -370,7 +370,8 @@ TEST_F(SamplePlsql, OutputBufferCountsAgainstTheSessionsTotal)
     const QString both = output(declare + "BEGIN FOR i IN 1 .. 10 LOOP a(i) := s; END LOOP; "
                                           "FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(s); END LOOP; END;");
     EXPECT_TRUE(both.contains(pga)) << both.right(200).toStdString();
-    const qsizetype put = both.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^xy+$"))).size();
+    const qsizetype put =
+        both.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^xy+$"))).size();
     EXPECT_GT(put, 0);
     EXPECT_LT(put, 8);
     exec("BEGIN DBMS_OUTPUT.ENABLE(NULL); FOR i IN 1 .. 10 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, 'y')); "
@@ -380,9 +381,10 @@ TEST_F(SamplePlsql, OutputBufferCountsAgainstTheSessionsTotal)
     exec("BEGIN DBMS_OUTPUT.DISABLE; END;");
     EXPECT_EQ(error(declare + "BEGIN FOR i IN 1 .. 10 LOOP a(i) := s; END LOOP; END;"), "");
     // A bounded buffer keeps its own limit; a line longer than Oracle's is refused.
-    EXPECT_TRUE(error("BEGIN DBMS_OUTPUT.ENABLE(20000); FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', "
-                      "100, 'y')); END LOOP; END;")
-                    .startsWith("ORA-20000: ORU-10027: buffer overflow, limit of 20000 bytes"));
+    EXPECT_TRUE(
+        error("BEGIN DBMS_OUTPUT.ENABLE(20000); FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', "
+              "100, 'y')); END LOOP; END;")
+            .startsWith("ORA-20000: ORU-10027: buffer overflow, limit of 20000 bytes"));
     exec("BEGIN DBMS_OUTPUT.DISABLE; END;");
     EXPECT_TRUE(output("BEGIN DBMS_OUTPUT.PUT(RPAD('x', 32767, 'y')); DBMS_OUTPUT.PUT('z'); END;")
                     .startsWith("ORA-20000: ORU-10028: line length overflow, limit of 32767 bytes per line"));

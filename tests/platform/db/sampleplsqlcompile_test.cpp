@@ -433,7 +433,8 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         {"CREATE TYPE PT2 UNDER PT_BASE (B)", "1|26|PLS-00103: Encountered the symbol \")\"|103"},
         {"CREATE TYPE PT2 AS OBJECT ()", "1|21|PLS-00103: Encountered the symbol \")\"|103"},
         {"CREATE TYPE PT2 AS OBJECT (A NUMBER,)", "1|30|PLS-00103: Encountered the symbol \")\"|103"},
-        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,, B NUMBER)", "1|30|PLS-00103: Encountered the symbol \",\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,, B NUMBER)",
+         "1|30|PLS-00103: Encountered the symbol \",\"|103"},
         {"CREATE TYPE PT2 AS OBJECT (A NUMBER, 'x' NUMBER)",
          "1|31|PLS-00103: Encountered the symbol \"'x'\"|103"},
         {"CREATE TYPE PT2 AS OBJECT (A NUMBER", "1|29|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
@@ -453,11 +454,14 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2'"), QStringList{"0"});
         exec("DROP TYPE PT2");
     }
-    EXPECT_EQ(warningOf("CREATE TYPE PT2 AS OBJECT (A NUMBER, B)"), "ORA-24344: success with compilation error");
+    EXPECT_EQ(warningOf("CREATE TYPE PT2 AS OBJECT (A NUMBER, B)"),
+              "ORA-24344: success with compilation error");
     EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE PT2 AS OBJECT (A NUMBER, B DATE)"), "");
     EXPECT_EQ(statusOf("PT2", "TYPE"), "VALID");
-    EXPECT_EQ(rows("SELECT ATTR_NAME, ATTR_TYPE_NAME FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2' ORDER BY ATTR_NO"),
-              QStringList({"A|NUMBER", "B|DATE"}));
+    EXPECT_EQ(
+        rows(
+            "SELECT ATTR_NAME, ATTR_TYPE_NAME FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2' ORDER BY ATTR_NO"),
+        QStringList({"A|NUMBER", "B|DATE"}));
 }
 
 // A unit runs with its owner's names and rights; AUTHID CURRENT_USER with the caller's.

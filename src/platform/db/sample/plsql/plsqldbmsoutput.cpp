@@ -25,8 +25,9 @@ constexpr qint64 kMaxLineBytes = 32767;
 void checkLineLength(const QString& line)
 {
     if (line.size() > kMaxLineBytes / 3 && line.toUtf8().size() > kMaxLineBytes)
-        throw OraError(20000, QStringLiteral("ORU-10028: line length overflow, limit of %1 bytes per line")
-                                  .arg(kMaxLineBytes));
+        throw OraError(
+            20000,
+            QStringLiteral("ORU-10028: line length overflow, limit of %1 bytes per line").arg(kMaxLineBytes));
 }
 
 // What a line takes in memory: its text and its place in the list.

@@ -246,7 +246,8 @@ Value* Interpreter::lobVariable(const Expr& target, Scope* scope)
 
 void Interpreter::traceReturnedLobs(SqlText& text, const std::vector<ExprP>& into, Scope* scope)
 {
-    if (std::none_of(into.begin(), into.end(), [&](const ExprP& e) { return lobVariable(*e, scope) != nullptr; }))
+    if (std::none_of(into.begin(), into.end(),
+                     [&](const ExprP& e) { return lobVariable(*e, scope) != nullptr; }))
         return;
     text.returningRowid = true;
     buildSql(text, scope);
@@ -266,9 +267,8 @@ void Interpreter::traceReturnedLobs(SqlText& text, const std::vector<ExprP>& int
     }
     for (size_t i = 0; i < into.size(); ++i) {
         const sample::Expr& e = *parsed->returning[i];
-        text.returningColumns << (e.kind == sample::ExprKind::Column && e.parts.size() <= 2
-                                      ? e.parts.last()
-                                      : QString());
+        text.returningColumns << (e.kind == sample::ExprKind::Column && e.parts.size() <= 2 ? e.parts.last()
+                                                                                            : QString());
     }
 }
 

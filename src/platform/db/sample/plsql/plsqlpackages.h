@@ -27,9 +27,6 @@ public:
     virtual QString textOf(const QVariant& scalar) = 0;    // as the runner shows it (NLS formats)
     virtual QVariant numberOf(const QVariant& scalar) = 0; // a NUMBER, or ORA-06502
     virtual void resetPackages() = 0;               // the session's package state goes when the call ends
-    // ORA-04030 unless the session's memory total (its PL/SQL values, its DBMS_OUTPUT buffer)
-    // has room for `bytes` more.
-    virtual void needMemory(qint64 bytes) = 0;
     virtual const Value* assigned() const = 0;      // "PKG.VARIABLE := value": the value; else null
     [[noreturn]] virtual void wrongArguments() = 0; // PLS-00306
     [[noreturn]] virtual void wrongArguments(const QString& name) = 0; // PLS-00306 naming `name`
@@ -38,6 +35,9 @@ public:
     [[noreturn]] virtual void unsupported() = 0;                       // ORA-03001 naming the call as written
     [[noreturn]] virtual void notProcedure() = 0; // PLS-00221: a function called as a statement
     [[noreturn]] virtual void notFunction() = 0;  // PLS-00222: a procedure in an expression
+    // ORA-04030 unless the session's memory total (its PL/SQL values, its DBMS_OUTPUT buffer)
+    // has room for `bytes` more.
+    virtual void needMemory(qint64 bytes) = 0;
 };
 
 // The call's arguments by position, named ones put in their place; PLS-00306 for a name the

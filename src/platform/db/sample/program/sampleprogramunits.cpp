@@ -529,11 +529,11 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
                 throw UnexpectedSymbol{t};
             if (inAttribute && !itemEnd) {
                 QString& type = shape.attributeTypes.back().second;
-                type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") ||
-                                 type.endsWith(QLatin1Char('('))
-                             ? QString()
-                             : QStringLiteral(" ")) +
-                        t.raw();
+                type +=
+                    (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
+                         ? QString()
+                         : QStringLiteral(" ")) +
+                    t.raw();
             }
             if (t.is("(")) {
                 ++depth;
