@@ -262,6 +262,10 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsOfTriggersExpressionsAndRollback)
                     "DBMS_LOB.TRIM(c, 1); :R := c; END;"),
         "a");
     exec("ROLLBACK");
+    // DELETE's locator reads the row it took, and writes to nothing.
+    EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN DELETE FROM NOTE_R WHERE ID = 2 RETURNING BODY INTO c; "
+                          ":R := c; DBMS_LOB.APPEND(c, 'x'); END;"),
+              "ORA-22922: nonexistent LOB value");
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
     EXPECT_EQ(rows(*other, "SELECT ID, BODY FROM NOTE_R WHERE ID < 4 ORDER BY ID"),
               QStringList({"1|triged", "2|abc"}));
