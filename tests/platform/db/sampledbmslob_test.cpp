@@ -151,11 +151,12 @@ struct ReturnedLobCase
     const char* variable; // b or c: its length is the block's result
     const char* read;     // the row's column as read back
     const char* expected;
+    const char* dynamic = nullptr; // set: the DML runs as EXECUTE IMMEDIATE ... with these targets
 };
 
 // A locator INSERT or UPDATE ... RETURNING gives writes to the changed row, BLOB and CLOB
-// alike, under any table name: what the block wrote is what another session reads after
-// COMMIT.
+// alike, under any table name, also from dynamic SQL: what the block wrote is what another
+// session reads after COMMIT.
 TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
 {
     const ReturnedLobCase cases[] = {
@@ -185,6 +186,11 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
          "DBMS_LOB.WRITEAPPEND(c, 4, '+new');", "c", "\"Body text\"", "seed+new"},
         {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c", "DBMS_LOB.APPEND(c, '!');",
          "c", "\"Body text\"", "seed!"},
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Pic data\" INTO :v",
+         "DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('0A0B'));", "b", "RAWTOHEX(\"Pic data\")", "0A0B",
+         "RETURNING INTO b"},
+        {"UPDATE %1 t SET ID = ID WHERE ID = :ID RETURNING ID, t.\"Body text\" INTO :n, :v",
+         "DBMS_LOB.WRITE(c, 1, 1, 'S');", "c", "\"Body text\"", "Seed", "USING OUT n, OUT c"},
     };
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
     for (const HostileName& h : kHostileNames) {
@@ -201,9 +207,15 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
                 QString::fromUtf8(c.dml).arg(table).replace(QLatin1String(":ID"), QString::number(++id));
             if (dml.startsWith(QLatin1String("UPDATE")))
                 exec(QStringLiteral("INSERT INTO %1 VALUES (%2, HEXTORAW('55'), 'seed')").arg(table).arg(id));
+            const QString statement =
+                c.dynamic ? QStringLiteral("EXECUTE IMMEDIATE '%1' %2")
+                                .arg(QString(dml).replace(QLatin1Char('\''), QLatin1String("''")),
+                                     QString::fromUtf8(c.dynamic))
+                          : dml;
             const QString written = blockResult(
-                QStringLiteral("DECLARE b BLOB; c CLOB; BEGIN %1; %2 :R := DBMS_LOB.GETLENGTH(%3); END;")
-                    .arg(dml, QString::fromUtf8(c.calls), QString::fromUtf8(c.variable)));
+                QStringLiteral(
+                    "DECLARE b BLOB; c CLOB; n NUMBER; BEGIN %1; %2 :R := DBMS_LOB.GETLENGTH(%3); END;")
+                    .arg(statement, QString::fromUtf8(c.calls), QString::fromUtf8(c.variable)));
             exec("COMMIT");
             const QStringList read = rows(*other, QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
                                                       .arg(QString::fromUtf8(c.read), table)

@@ -234,6 +234,52 @@ struct LentBinds
     ~LentBinds() { spare = std::move(binds); }
 };
 
+// A RETURNING value's column when it is a plain one (NAME or ALIAS.NAME), else empty.
+QString ReturnedColumn(const sample::Expr& e)
+{
+    return e.kind == sample::ExprKind::Column && e.parts.size() <= 2 ? e.parts.last() : QString();
+}
+
+// The locator of a LOB value RETURNING gave: the changed row's column (the row is locked), a
+// temporary LOB for an expression's value.
+LobLocator ReturnedLocator(const TableDef* target, const QString& column, const QString& rowid)
+{
+    LobLocator locator;
+    if (column.isEmpty()) {
+        locator.temporary = true;
+    } else if (rowid.isEmpty() || !target) {
+        locator.untraced = true;
+    } else {
+        locator.table = SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name);
+        locator.column = SqliteQuote(column);
+        locator.rowid = rowid;
+        locator.locked = true;
+    }
+    return locator;
+}
+
+// The bind a dynamic statement's row ROWID comes back in.
+const QString kRowidBind = QStringLiteral("QS$ROWID");
+
+// A dynamic statement's text with ", ROWID" after its RETURNING values and the bind
+// kRowidBind after their INTO binds; empty when it has no RETURNING ... INTO.
+QString WithReturnedRowid(const QString& text)
+{
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t into = tokens.size();
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].is("INTO") && tokens[k + 1].kind == TokenKind::Bind)
+            into = k;
+    if (into == tokens.size())
+        return QString();
+    size_t last = into + 1;
+    while (last + 2 < tokens.size() && tokens[last + 1].is(",") && tokens[last + 2].kind == TokenKind::Bind)
+        last += 2;
+    const int start = tokens[into].pos, end = tokens[last].end;
+    return text.left(start) + QStringLiteral(", ROWID ") + text.mid(start, end - start) +
+           QStringLiteral(", :") + kRowidBind + text.mid(end);
+}
+
 } // namespace
 
 Value* Interpreter::lobVariable(const Expr& target, Scope* scope)
@@ -265,11 +311,8 @@ void Interpreter::traceReturnedLobs(SqlText& text, const std::vector<ExprP>& int
         text.built = false;
         return;
     }
-    for (size_t i = 0; i < into.size(); ++i) {
-        const sample::Expr& e = *parsed->returning[i];
-        text.returningColumns << (e.kind == sample::ExprKind::Column && e.parts.size() <= 2 ? e.parts.last()
-                                                                                            : QString());
-    }
+    for (size_t i = 0; i < into.size(); ++i)
+        text.returningColumns << ReturnedColumn(*parsed->returning[i]);
 }
 
 void Interpreter::runSql(const Stmt& s, Scope* scope)
@@ -335,19 +378,7 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
         return;
     // The row INSERT or UPDATE changed is locked: its LOB columns are written through.
     noteLobLocators(s.returningInto, values, scope, [&](size_t i) {
-        LobLocator locator;
-        const QString& column = text.returningColumns[static_cast<qsizetype>(i)];
-        if (column.isEmpty()) {
-            locator.temporary = true;
-        } else if (rowid.isEmpty() || !target) {
-            locator.untraced = true;
-        } else {
-            locator.table = SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name);
-            locator.column = SqliteQuote(column);
-            locator.rowid = rowid;
-            locator.locked = true;
-        }
-        return locator;
+        return ReturnedLocator(target.get(), text.returningColumns[static_cast<qsizetype>(i)], rowid);
     });
 }
 
@@ -671,15 +702,50 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
         throw oraRaised(911, QStringLiteral("invalid character"));
     std::vector<QString> outNames;
     std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+    // The variable an out bind goes to.
+    auto targetOf = [&](size_t i) -> const Expr* {
+        if (i < s.usingArgs.size())
+            return s.usingArgs[i].get();
+        return i - s.usingArgs.size() < s.returningInto.size() ? s.returningInto[i - s.usingArgs.size()].get()
+                                                               : nullptr;
+    };
+    // RETURNING into LOB variables of a table's row: the text returns the row's ROWID too.
+    std::unique_ptr<Statement> returned;
+    std::shared_ptr<const TableDef> target;
+    QString run = text;
+    for (size_t i = 0; i < outNames.size() && !returned; ++i) {
+        const Expr* e = outNames[i].isEmpty() ? nullptr : targetOf(i);
+        if (!e || !lobVariable(*e, scope))
+            continue;
+        try {
+            std::unique_ptr<Statement> parsed = ParseStatement(text);
+            const QString withRowid = WithReturnedRowid(text);
+            if (parsed->returning.empty() || withRowid.isEmpty())
+                break;
+            const auto t = m_session.translate(withRowid);
+            if (!t->target || t->target->sqliteName.isEmpty() || t->insteadOf)
+                break;
+            run = withRowid;
+            target = t->target;
+            returned = std::move(parsed);
+            qzdb::BindVariable b;
+            b.name = kRowidBind;
+            b.direction = qzdb::BindDirection::Out;
+            b.values = {QVariant()};
+            binds.push_back(std::move(b));
+        } catch (const EDatabaseError&) {
+            // Not a table's row (or not SQL at all): run as written, the error its own.
+        }
+    }
     SampleSession::Result r;
     guard([&] {
-        const auto t = m_session.translate(text);
+        const auto t = m_session.translate(run);
         if (m_state.inQuery > 0 && t->type != StatementType::Select)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         if (m_state.inTrigger > 0)
-            refuseTransactionEnd(text, *t);
+            refuseTransactionEnd(run, *t);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t);
-        m_session.execute(text, *t, binds, 0, r);
+        m_session.execute(run, *t, binds, 0, r);
     });
     if (!s.into.empty()) {
         fetchInto(s.into, s.bulk, r.rows, scope);
@@ -701,6 +767,17 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
         else if (returning < s.returningInto.size())
             assign(*s.returningInto[returning++], Value{outValue(outNames[i]), {}, {}, {}}, scope);
     }
+    if (!returned)
+        return;
+    const QString rowid = outValue(kRowidBind).toString();
+    for (qsizetype k = 0; k < returned->returningInto.size(); ++k)
+        for (size_t i = 0; i < outNames.size(); ++i) {
+            const Expr* e = outNames[i] == returned->returningInto[k] ? targetOf(i) : nullptr;
+            Value* lob = e && outValue(outNames[i]).isValid() ? lobVariable(*e, scope) : nullptr;
+            if (lob)
+                lob->lob = std::make_shared<LobLocator>(ReturnedLocator(
+                    target.get(), ReturnedColumn(*returned->returning[static_cast<size_t>(k)]), rowid));
+        }
 }
 
 void Interpreter::fetch(const Stmt& s, Scope* scope)
