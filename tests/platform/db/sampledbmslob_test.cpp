@@ -144,6 +144,145 @@ TEST_F(SampleDbmsLob, StoredLocatorsWriteBackToTheirRow)
     }
 }
 
+struct ReturnedLobCase
+{
+    const char* dml;      // changes row :ID, RETURNING ... INTO b (BLOB) or c (CLOB)
+    const char* calls;    // what the block writes through the locator
+    const char* variable; // b or c: its length is the block's result
+    const char* read;     // the row's column as read back
+    const char* expected;
+    const char* dynamic = nullptr; // set: the DML runs as EXECUTE IMMEDIATE ... with these targets
+};
+
+// A locator INSERT or UPDATE ... RETURNING gives writes to the changed row, BLOB and CLOB
+// alike, under any table name, also from dynamic SQL: what the block wrote is what another
+// session reads after COMMIT.
+TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
+{
+    const ReturnedLobCase cases[] = {
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.WRITE(b, 2, 1, HEXTORAW('ABCD'));", "b", "RAWTOHEX(\"Pic data\")", "ABCD"},
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.WRITEAPPEND(b, 3, HEXTORAW('010203')); DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('04'));", "b",
+         "RAWTOHEX(\"Pic data\")", "01020304"},
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.APPEND(b, HEXTORAW('FF'));", "b", "RAWTOHEX(\"Pic data\")", "FF"},
+        {"INSERT INTO %1 t VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING t.\"Body text\" INTO c",
+         "DBMS_LOB.WRITE(c, 3, 1, 'abc');", "c", "\"Body text\"", "abc"},
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Body text\" INTO c",
+         "FOR i IN 1 .. 46 LOOP DBMS_LOB.WRITEAPPEND(c, 1000, RPAD('z', 1000, 'z')); END LOOP;", "c",
+         "DBMS_LOB.GETLENGTH(\"Body text\")", "46000"},
+        {"INSERT INTO %1 VALUES (:ID, NULL, 'first') RETURNING \"Body text\" INTO c",
+         "DBMS_LOB.APPEND(c, ' and more');", "c", "\"Body text\"", "first and more"},
+        {"UPDATE %1 SET \"Pic data\" = HEXTORAW('00') WHERE ID = :ID RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.WRITE(b, 1, 3, HEXTORAW('EE'));", "b", "RAWTOHEX(\"Pic data\")", "0000EE"},
+        {"UPDATE %1 SET \"Pic data\" = HEXTORAW('00') WHERE ID = :ID RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('11'));", "b", "RAWTOHEX(\"Pic data\")", "0011"},
+        {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Pic data\" INTO b",
+         "DBMS_LOB.APPEND(b, HEXTORAW('22'));", "b", "RAWTOHEX(\"Pic data\")", "5522"},
+        {"UPDATE %1 SET \"Body text\" = EMPTY_CLOB() WHERE ID = :ID RETURNING \"Body text\" INTO c",
+         "DBMS_LOB.WRITE(c, 2, 1, 'ok');", "c", "\"Body text\"", "ok"},
+        {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c",
+         "DBMS_LOB.WRITEAPPEND(c, 4, '+new');", "c", "\"Body text\"", "seed+new"},
+        {"UPDATE %1 SET ID = ID WHERE ID = :ID RETURNING \"Body text\" INTO c", "DBMS_LOB.APPEND(c, '!');",
+         "c", "\"Body text\"", "seed!"},
+        {"INSERT INTO %1 VALUES (:ID, EMPTY_BLOB(), EMPTY_CLOB()) RETURNING \"Pic data\" INTO :v",
+         "DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('0A0B'));", "b", "RAWTOHEX(\"Pic data\")", "0A0B",
+         "RETURNING INTO b"},
+        {"UPDATE %1 t SET ID = ID WHERE ID = :ID RETURNING ID, t.\"Body text\" INTO :n, :v",
+         "DBMS_LOB.WRITE(c, 1, 1, 'S');", "c", "\"Body text\"", "Seed", "USING OUT n, OUT c"},
+    };
+    const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.name().toStdString());
+        const QString table = h.quoted();
+        exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER PRIMARY KEY, \"Pic data\" BLOB, \"Body text\" CLOB)")
+                 .arg(table));
+        int id = 0;
+        for (const ReturnedLobCase& c : cases) {
+            SCOPED_TRACE(c.dml);
+            const QString dml =
+                QString::fromUtf8(c.dml).arg(table).replace(QLatin1String(":ID"), QString::number(++id));
+            if (dml.startsWith(QLatin1String("UPDATE")))
+                exec(QStringLiteral("INSERT INTO %1 VALUES (%2, HEXTORAW('55'), 'seed')").arg(table).arg(id));
+            const QString statement =
+                c.dynamic ? QStringLiteral("EXECUTE IMMEDIATE '%1' %2")
+                                .arg(QString(dml).replace(QLatin1Char('\''), QLatin1String("''")),
+                                     QString::fromUtf8(c.dynamic))
+                          : dml;
+            const QString written = blockResult(
+                QStringLiteral(
+                    "DECLARE b BLOB; c CLOB; n NUMBER; BEGIN %1; %2 :R := DBMS_LOB.GETLENGTH(%3); END;")
+                    .arg(statement, QString::fromUtf8(c.calls), QString::fromUtf8(c.variable)));
+            exec("COMMIT");
+            const QStringList read = rows(*other, QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                                                      .arg(QString::fromUtf8(c.read), table)
+                                                      .arg(id));
+            EXPECT_EQ(read, QStringList{QString::fromUtf8(c.expected)});
+            // The variable holds what the row holds.
+            const QString length =
+                rows(*other, QStringLiteral("SELECT DBMS_LOB.GETLENGTH(%1) FROM %2 WHERE ID = %3")
+                                 .arg(QString::fromUtf8(c.variable) == QLatin1String("b")
+                                          ? QStringLiteral("\"Pic data\"")
+                                          : QStringLiteral("\"Body text\""),
+                                      table)
+                                 .arg(id))
+                    .value(0);
+            EXPECT_EQ(written, length);
+        }
+        exec(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+}
+
+// The row-by-row road of a table with triggers returns the same locators; an expression's value
+// is a temporary LOB, a NULL column no LOB at all; the writes end with the transaction that made
+// the row.
+TEST_F(SampleDbmsLob, ReturnedLocatorsOfTriggersExpressionsAndRollback)
+{
+    exec("CREATE TABLE NOTE_R (ID NUMBER PRIMARY KEY, BODY CLOB, PIC BLOB)");
+    exec("CREATE TABLE NOTE_LOG (ID NUMBER)");
+    exec("CREATE TRIGGER NOTE_R_LOG BEFORE INSERT OR UPDATE ON NOTE_R FOR EACH ROW "
+         "BEGIN INSERT INTO NOTE_LOG VALUES (:NEW.ID); END;");
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; p BLOB; BEGIN INSERT INTO NOTE_R VALUES (1, EMPTY_CLOB(), EMPTY_BLOB()) "
+                    "RETURNING BODY, PIC INTO c, p; DBMS_LOB.WRITEAPPEND(c, 4, 'trig'); "
+                    "DBMS_LOB.APPEND(p, HEXTORAW('AB')); :R := c; END;"),
+        "trig");
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 1 WHERE ID = 1 RETURNING BODY INTO c; "
+                    "DBMS_LOB.WRITEAPPEND(c, 2, 'ed'); :R := c; END;"),
+        "triged");
+    EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN INSERT INTO NOTE_R VALUES (2, 'abc', NULL) "
+                          "RETURNING UPPER(BODY) INTO c; DBMS_LOB.APPEND(c, 'd'); "
+                          ":R := c || DBMS_LOB.ISTEMPORARY(c); END;"),
+              "ABCd1");
+    EXPECT_EQ(
+        blockResult("DECLARE p BLOB; BEGIN INSERT INTO NOTE_R VALUES (3, NULL, NULL) RETURNING PIC INTO p; "
+                    "DBMS_LOB.APPEND(p, HEXTORAW('01')); :R := 1; END;"),
+        "ORA-06502: PL/SQL: numeric or value error: invalid LOB locator specified: ORA-22275");
+    // Through the trigger an empty CLOB stays empty, not NULL.
+    exec("INSERT INTO NOTE_R VALUES (4, EMPTY_CLOB(), NULL)");
+    exec("COMMIT");
+    EXPECT_EQ(
+        rows("SELECT ID, BODY, NVL(RAWTOHEX(PIC), 'null'), DBMS_LOB.GETLENGTH(BODY) FROM NOTE_R ORDER BY ID"),
+        QStringList({"1|triged|AB|6", "2|abc|null|3", "4||null|0"}));
+    // Undone with the row's transaction.
+    EXPECT_EQ(
+        blockResult("DECLARE c CLOB; BEGIN UPDATE NOTE_R SET ID = 2 WHERE ID = 2 RETURNING BODY INTO c; "
+                    "DBMS_LOB.TRIM(c, 1); :R := c; END;"),
+        "a");
+    exec("ROLLBACK");
+    // DELETE's locator reads the row it took, and writes to nothing.
+    EXPECT_EQ(blockResult("DECLARE c CLOB; BEGIN DELETE FROM NOTE_R WHERE ID = 2 RETURNING BODY INTO c; "
+                          ":R := c; DBMS_LOB.APPEND(c, 'x'); END;"),
+              "ORA-22922: nonexistent LOB value");
+    const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
+    EXPECT_EQ(rows(*other, "SELECT ID, BODY FROM NOTE_R WHERE ID < 4 ORDER BY ID"),
+              QStringList({"1|triged", "2|abc"}));
+}
+
 // A LOB computed by the query is a temporary one; a column of a join cannot be traced to its
 // row, and writing through it is refused rather than lost.
 TEST_F(SampleDbmsLob, LobsOfExpressionsAndJoins)

@@ -5,6 +5,8 @@
 
 #include "platform/db/qzquery.h"
 
+#include <QRegularExpression>
+
 using dbtest::SampleFixture;
 
 namespace {
@@ -329,6 +331,63 @@ TEST_F(SamplePlsql, CollectionsCountAgainstOneTotalPerSession)
     EXPECT_TRUE(kept.startsWith(pga)) << kept.toStdString();
     exec("BEGIN DBMS_SESSION.RESET_PACKAGE; END;");
     EXPECT_EQ(error(fill(40)), "");
+    EXPECT_EQ(rows("SELECT 'alive' FROM DUAL"), QStringList{"alive"});
+}
+
+// DBMS_OUTPUT's buffer counts in the same total: an unlimited one stops at it with ORA-04030
+// (a handler takes it, the session lives on), sooner when collections hold part of it; the
+// lines read are given back. A bounded buffer stops at its own limit, a line at Oracle's.
+TEST_F(SamplePlsql, OutputBufferCountsAgainstTheSessionsTotal)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.sessionMemoryLimit = qint64(1) << 20;
+    database->setKnobs(knobs);
+    const QString pga = QStringLiteral("ORA-04030: out of process memory when trying to allocate ");
+    const QString flood = QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); FOR i IN 1 .. 1000 LOOP "
+                                         "DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, 'y')); END LOOP; END;");
+    const QString failed = error(flood);
+    EXPECT_TRUE(failed.startsWith(pga)) << failed.toStdString();
+    EXPECT_EQ(rows("SELECT 'alive' FROM DUAL"), QStringList{"alive"});
+    // The lines the buffer took, about the total's worth, are there to read.
+    const QString counted = output("DECLARE l VARCHAR2(32767); st INTEGER; n INTEGER := 0; BEGIN LOOP "
+                                   "DBMS_OUTPUT.GET_LINE(l, st); EXIT WHEN st <> 0; n := n + 1; END LOOP; "
+                                   "DBMS_OUTPUT.PUT_LINE(n); END;");
+    EXPECT_GT(counted.toInt(), 8);
+    EXPECT_LE(counted.toInt(), 16);
+    exec("BEGIN DBMS_OUTPUT.DISABLE; END;");
+    // A handler takes it, and the lines read are given back: the flood runs again.
+    const QString declare = QStringLiteral("DECLARE TYPE T IS TABLE OF VARCHAR2(32767) INDEX BY PLS_INTEGER; "
+                                           "a T; s VARCHAR2(32767) := RPAD('x', 32767, 'y'); ");
+    for (int run = 0; run < 2; ++run) {
+        const QString caught = output(
+            "DECLARE n INTEGER := 0; BEGIN FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, "
+            "'y')); n := i; END LOOP; EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.DISABLE; "
+            "DBMS_OUTPUT.ENABLE(NULL); DBMS_OUTPUT.PUT_LINE(SQLCODE || ' ' || n); END;");
+        EXPECT_EQ(caught.section(QLatin1Char(' '), 0, 0), "-4030");
+        EXPECT_GT(caught.section(QLatin1Char(' '), 1, 1).toInt(), 8);
+    }
+    // Collections and the buffer share the total, whichever comes first.
+    const QString both = output(declare + "BEGIN FOR i IN 1 .. 10 LOOP a(i) := s; END LOOP; "
+                                          "FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(s); END LOOP; END;");
+    EXPECT_TRUE(both.contains(pga)) << both.right(200).toStdString();
+    const qsizetype put =
+        both.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^xy+$"))).size();
+    EXPECT_GT(put, 0);
+    EXPECT_LT(put, 8);
+    exec("BEGIN DBMS_OUTPUT.ENABLE(NULL); FOR i IN 1 .. 10 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, 'y')); "
+         "END LOOP; END;");
+    const QString full = error(declare + "BEGIN FOR i IN 1 .. 10 LOOP a(i) := s; END LOOP; END;");
+    EXPECT_TRUE(full.startsWith(pga)) << full.toStdString();
+    exec("BEGIN DBMS_OUTPUT.DISABLE; END;");
+    EXPECT_EQ(error(declare + "BEGIN FOR i IN 1 .. 10 LOOP a(i) := s; END LOOP; END;"), "");
+    // A bounded buffer keeps its own limit; a line longer than Oracle's is refused.
+    EXPECT_TRUE(
+        error("BEGIN DBMS_OUTPUT.ENABLE(20000); FOR i IN 1 .. 1000 LOOP DBMS_OUTPUT.PUT_LINE(RPAD('x', "
+              "100, 'y')); END LOOP; END;")
+            .startsWith("ORA-20000: ORU-10027: buffer overflow, limit of 20000 bytes"));
+    exec("BEGIN DBMS_OUTPUT.DISABLE; END;");
+    EXPECT_TRUE(output("BEGIN DBMS_OUTPUT.PUT(RPAD('x', 32767, 'y')); DBMS_OUTPUT.PUT('z'); END;")
+                    .startsWith("ORA-20000: ORU-10028: line length overflow, limit of 32767 bytes per line"));
     EXPECT_EQ(rows("SELECT 'alive' FROM DUAL"), QStringList{"alive"});
 }
 

@@ -412,6 +412,58 @@ TEST_F(PlsqlCompile, TypesAndTypeBodiesCompile)
     EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE PTS AS TABLE OF PT"), "");
 }
 
+// A type's declaration that does not parse (an attribute without a type, an empty item, a
+// list or collection left unfinished) is a compile error at the symbol where it stops: the type
+// is created INVALID, with no attributes, and put right by CREATE OR REPLACE.
+TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
+{
+    const struct
+    {
+        const char* create;
+        const char* error; // LINE|POSITION|TEXT|MESSAGE_NUMBER
+    } cases[] = {
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, B);", "1|32|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (B, A NUMBER)", "1|22|PLS-00103: Encountered the symbol \",\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (B)", "1|22|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,\n  B)", "2|4|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, B, MEMBER FUNCTION F RETURN NUMBER)",
+         "1|32|PLS-00103: Encountered the symbol \",\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, \"b\") NOT FINAL",
+         "1|34|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 UNDER PT_BASE (B)", "1|26|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT ()", "1|21|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,)", "1|30|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,, B NUMBER)",
+         "1|30|PLS-00103: Encountered the symbol \",\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, 'x' NUMBER)",
+         "1|31|PLS-00103: Encountered the symbol \"'x'\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER", "1|29|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER;", "1|29|PLS-00103: Encountered the symbol \";\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT", "1|19|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
+        {"CREATE TYPE PT2 AS TABLE OF;", "1|21|PLS-00103: Encountered the symbol \";\"|103"},
+        {"CREATE TYPE PT2 AS VARRAY(10) OF", "1|26|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
+        {"CREATE TYPE PT2 AS VARRAY() OF NUMBER", "1|20|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 UNDER", "1|15|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
+    };
+    exec("CREATE TYPE PT_BASE AS OBJECT (A NUMBER) NOT FINAL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        EXPECT_EQ(warningOf(QString::fromUtf8(c.create)), "ORA-24344: success with compilation error");
+        EXPECT_EQ(statusOf("PT2", "TYPE"), "INVALID");
+        EXPECT_EQ(errorsOf("PT2"), QStringList{QString::fromUtf8(c.error)});
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2'"), QStringList{"0"});
+        exec("DROP TYPE PT2");
+    }
+    EXPECT_EQ(warningOf("CREATE TYPE PT2 AS OBJECT (A NUMBER, B)"),
+              "ORA-24344: success with compilation error");
+    EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE PT2 AS OBJECT (A NUMBER, B DATE)"), "");
+    EXPECT_EQ(statusOf("PT2", "TYPE"), "VALID");
+    EXPECT_EQ(
+        rows(
+            "SELECT ATTR_NAME, ATTR_TYPE_NAME FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2' ORDER BY ATTR_NO"),
+        QStringList({"A|NUMBER", "B|DATE"}));
+}
+
 // A unit runs with its owner's names and rights; AUTHID CURRENT_USER with the caller's.
 // USER still names the user who logged on.
 TEST_F(PlsqlCompile, DefinersRightsUnlessAuthidCurrentUser)

@@ -33,6 +33,7 @@ struct SessionCommandState
         bool enabled = false;
         qint64 limit = 20000; // bytes; 0 = unlimited
         qint64 used = 0;
+        qint64 held = 0; // what the lines take in memory: counted in the session's PL/SQL total
         QStringList lines;
         QString partial; // PUT without NEW_LINE yet
     };

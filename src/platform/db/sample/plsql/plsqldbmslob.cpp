@@ -143,6 +143,9 @@ void write(PackageCall& call, Arguments& args, size_t at, const Lob& lob, const 
         binds[1].values = {locator->rowid};
         SampleSession::Result done;
         call.session().execute(update, *call.session().translate(update), binds, 0, done);
+        // The row is gone (deleted since, or by the statement that returned the locator).
+        if (done.rowsAffected == 0)
+            throw OraError(22922, QStringLiteral("nonexistent LOB value"));
     }
     Value changed;
     changed.scalar = content;

@@ -19,14 +19,37 @@ void argumentCount(PackageCall& call, size_t low, size_t high)
         call.wrongArguments();
 }
 
-void addLine(Output& out, const QString& line)
+constexpr qint64 kMaxLineBytes = 32767;
+
+// A line longer than Oracle's limit, PUT's pieces together: ORU-10028.
+void checkLineLength(const QString& line)
+{
+    if (line.size() > kMaxLineBytes / 3 && line.toUtf8().size() > kMaxLineBytes)
+        throw OraError(
+            20000,
+            QStringLiteral("ORU-10028: line length overflow, limit of %1 bytes per line").arg(kMaxLineBytes));
+}
+
+// What a line takes in memory: its text and its place in the list.
+qint64 heldBytes(const QString& line)
+{
+    return HeldBytes(ScalarValue(line)) + qint64(sizeof(QString));
+}
+
+// A line into the buffer: ORU-10027 past its limit, ORA-04030 past the session's memory total
+// (an unlimited buffer has only that one).
+void addLine(PackageCall& call, Output& out, const QString& line)
 {
     if (!out.enabled)
         return;
+    checkLineLength(line);
     const qint64 bytes = line.toUtf8().size();
     if (out.limit > 0 && out.used + bytes > out.limit)
         throw OraError(20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out.limit));
+    const qint64 held = heldBytes(line);
+    call.needMemory(held);
     out.used += bytes;
+    out.held += held;
     out.lines << line;
 }
 
@@ -35,6 +58,7 @@ Value takeLine(Output& out)
 {
     const QString text = out.lines.takeFirst();
     out.used -= text.toUtf8().size();
+    out.held -= heldBytes(text);
     return text.isEmpty() ? Value() : ScalarValue(text);
 }
 
@@ -64,14 +88,15 @@ Value DbmsOutput(PackageCall& call)
         if (!out.enabled)
             return Value();
         if (name == QLatin1String("PUT")) {
+            checkLineLength(out.partial + text);
             out.partial += text;
             return Value();
         }
-        addLine(out, out.partial + text);
+        addLine(call, out, out.partial + text);
         out.partial.clear();
     } else if (name == QLatin1String("NEW_LINE")) {
         argumentCount(call, 0, 0);
-        addLine(out, out.partial);
+        addLine(call, out, out.partial);
         out.partial.clear();
     } else if (name == QLatin1String("GET_LINE")) {
         argumentCount(call, 2, 2);

@@ -97,6 +97,26 @@ Value DefaultValue(const TypeP& type)
     return v;
 }
 
+qint64 HeldBytes(const Value& v)
+{
+    // A QString's or QByteArray's header besides its characters.
+    constexpr qint64 header = 2 * sizeof(void*) + sizeof(qsizetype);
+    qint64 bytes = 0;
+    const int type = v.scalar.typeId();
+    if (type == QMetaType::QString)
+        bytes += header + 2 * static_cast<const QString*>(v.scalar.constData())->size();
+    else if (type == QMetaType::QByteArray)
+        bytes += header + static_cast<const QByteArray*>(v.scalar.constData())->size();
+    if (v.record) {
+        bytes += qint64(sizeof(RecordData)) + qint64(v.record->names.size()) * qint64(sizeof(QString));
+        for (const Value& field : v.record->values)
+            bytes += qint64(sizeof(Value)) + HeldBytes(field);
+    }
+    if (v.lob)
+        bytes += qint64(sizeof(LobLocator));
+    return bytes;
+}
+
 void CallSiteFree::operator()(CallSite* site) const
 {
     delete site;
@@ -375,6 +395,16 @@ QVariant Interpreter::callFromSql(const QString& owner, const QString& packageNa
     }
 }
 
+namespace {
+
+// CLOB or NCLOB.
+bool isTextLob(const Type& type)
+{
+    return type.kind == Type::Kind::Scalar && type.base.endsWith(QLatin1String("CLOB"));
+}
+
+} // namespace
+
 void Interpreter::runTrigger(const Unit& unit, TriggerAction& action)
 {
     const RunAs rights(m_session, &unit);
@@ -406,8 +436,13 @@ void Interpreter::runTrigger(const Unit& unit, TriggerAction& action)
         Variable v;
         v.type = rowType;
         v.value = DefaultValue(rowType);
-        for (size_t i = 0; i < values.size() && i < rowType->fields.size(); ++i)
-            v.value.record->values[i] = convert(Value{values[i], {}, {}, {}}, rowType->fields[i].second);
+        for (size_t i = 0; i < values.size() && i < rowType->fields.size(); ++i) {
+            Value& field = v.value.record->values[i];
+            field = convert(Value{values[i], {}, {}, {}}, rowType->fields[i].second);
+            // An empty CLOB is not NULL: a locator of its own says so.
+            if (values[i].isValid() && !field.scalar.isValid() && isTextLob(*rowType->fields[i].second))
+                field.lob = std::make_shared<LobLocator>();
+        }
         top.vars[name] = std::move(v);
     };
     if (rowType) {
@@ -428,8 +463,12 @@ void Interpreter::runTrigger(const Unit& unit, TriggerAction& action)
     action.when = when.scalar.typeId() == QMetaType::Bool && when.scalar.toBool();
     if (rowType) {
         const Value& row = top.vars[action.newName].value;
-        for (size_t i = 0; i < action.newValues.size() && row.record && i < row.record->values.size(); ++i)
-            action.newValues[i] = row.record->values[i].scalar;
+        for (size_t i = 0; i < action.newValues.size() && row.record && i < row.record->values.size(); ++i) {
+            const Value& field = row.record->values[i];
+            const bool emptyLob = !field.scalar.isValid() && field.lob && !field.lob->freed &&
+                                  isTextLob(*rowType->fields[i].second);
+            action.newValues[i] = emptyLob ? QVariant(QStringLiteral("")) : field.scalar;
+        }
     }
 }
 

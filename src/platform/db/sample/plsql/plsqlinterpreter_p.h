@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -65,9 +66,6 @@ constexpr qint64 kElementBytes = 64;
 // What an item of a collection takes before its value's text and fields: the map's node.
 constexpr qint64 kItemBytes = qint64(sizeof(std::pair<const Key, Value>) + 4 * sizeof(void*));
 
-// The bytes a value holds beyond its own place: text, bytes, a record's fields. Collections
-// inside it count their own items.
-qint64 HeldBytes(const Value& v);
 // The bytes of a collection's items, as its charge counts them.
 qint64 ItemBytes(const CollectionData& c);
 
@@ -526,11 +524,15 @@ private:
 
     void runSql(const Stmt& s, Scope* scope);
 
-    // LOB columns fetched into LOB variables: a locator of their row, so that DBMS_LOB writes
-    // back to it; an empty LOB is not NULL.
-    void noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
-                         const std::vector<qzdb::BindVariable>& binds, const std::vector<QVariant>& row,
-                         Scope* scope);
+    // The target's value when it is a LOB variable, else null.
+    Value* lobVariable(const Expr& target, Scope* scope);
+    // RETURNING into LOB variables, at the statement's first run: the values' columns, and the
+    // ROWID returned after them where the statement changes a table's row (SqlText).
+    void traceReturnedLobs(SqlText& text, const std::vector<ExprP>& into, Scope* scope);
+    // LOB columns fetched or returned into LOB variables: the locator `locate` gives for the
+    // value's place in the row, so that DBMS_LOB writes back to it; an empty LOB is not NULL.
+    void noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row, Scope* scope,
+                         const std::function<LobLocator(size_t)>& locate);
 
     // FORALL: the one DML statement run for each index, its text built and prepared once
     // (the statement's own cache) and its binds taken again for each. An execution that
@@ -609,6 +611,9 @@ private:
     // (each element taken at its smallest cost).
     void checkCollectionRoom(qint64 items) const;
 
+    // ORA-04030 unless the session's total has room for `bytes` more: its values counted in
+    // `memory` and its DBMS_OUTPUT buffer.
+    void checkMemoryRoom(const SessionMemory& memory, qint64 bytes) const;
     // Changes what a collection's items are counted for by `delta` bytes; one not counted yet
     // is counted whole first. ORA-04030 when the session's values would pass its total.
     void countItems(CollectionData& c, qint64 delta);

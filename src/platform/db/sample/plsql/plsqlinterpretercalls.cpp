@@ -553,6 +553,7 @@ std::optional<Value> Interpreter::builtinPackage(const Expr& e, Scope* scope, bo
         QString textOf(const QVariant& scalar) override { return self.textOf(scalar); }
         QVariant numberOf(const QVariant& scalar) override { return toNumber(scalar); }
         void resetPackages() override { self.m_state.resetPackages = true; }
+        void needMemory(qint64 bytes) override { self.checkMemoryRoom(*self.m_state.memory, bytes); }
         const Value* assigned() const override { return given; }
         void wrongArguments() override { self.wrongArguments(segment.pos, segment.name); }
         void wrongArguments(const QString& name) override { self.wrongArguments(segment.pos, name); }

@@ -52,24 +52,10 @@ void Interpreter::checkCollectionRoom(qint64 items) const
         throw OutOfSessionMemory(items * kElementBytes);
 }
 
-qint64 HeldBytes(const Value& v)
+void Interpreter::checkMemoryRoom(const SessionMemory& memory, qint64 bytes) const
 {
-    // A QString's or QByteArray's header besides its characters.
-    constexpr qint64 header = 2 * sizeof(void*) + sizeof(qsizetype);
-    qint64 bytes = 0;
-    const int type = v.scalar.typeId();
-    if (type == QMetaType::QString)
-        bytes += header + 2 * static_cast<const QString*>(v.scalar.constData())->size();
-    else if (type == QMetaType::QByteArray)
-        bytes += header + static_cast<const QByteArray*>(v.scalar.constData())->size();
-    if (v.record) {
-        bytes += qint64(sizeof(RecordData)) + qint64(v.record->names.size()) * qint64(sizeof(QString));
-        for (const Value& field : v.record->values)
-            bytes += qint64(sizeof(Value)) + HeldBytes(field);
-    }
-    if (v.lob)
-        bytes += qint64(sizeof(LobLocator));
-    return bytes;
+    if (memory.used + m_session.commandState().output.held + bytes > m_memoryLimit)
+        throw OutOfSessionMemory(bytes);
 }
 
 qint64 ItemBytes(const CollectionData& c)
@@ -90,8 +76,8 @@ void Interpreter::countItems(CollectionData& c, qint64 delta)
     }
     SessionMemory& memory = charge.account ? *charge.account : *m_state.memory;
     delta = std::max(delta, -charge.bytes);
-    if (delta > 0 && memory.used + delta > m_memoryLimit)
-        throw OutOfSessionMemory(delta);
+    if (delta > 0)
+        checkMemoryRoom(memory, delta);
     if (!charge.account)
         charge.account = m_state.memory;
     memory.used += delta;

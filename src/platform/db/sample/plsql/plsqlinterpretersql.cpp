@@ -2,6 +2,8 @@
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
 
+#include <algorithm>
+
 namespace sample::plsql::detail {
 
 bool Interpreter::isPlsqlValue(const Expr& e, Scope* scope)
@@ -116,8 +118,11 @@ QString Interpreter::assembleSql(const SqlText& text, Scope* scope, const std::s
             const SqlText::Cut& c = text.cuts[cut++];
             if (c.returning) {
                 QStringList names;
-                for (size_t k = 0; k < m_pendingReturning; ++k)
+                const size_t values = m_pendingReturning + (text.returningRowid ? 1 : 0);
+                for (size_t k = 0; k < values; ++k)
                     names << QStringLiteral(":R%1").arg(++returning);
+                if (text.returningRowid)
+                    sql += QStringLiteral(", ROWID");
                 sql += QStringLiteral(" INTO ") + names.join(QStringLiteral(", ")) + QLatin1Char(' ');
             } else {
                 sql += QLatin1Char(' ');
@@ -229,17 +234,99 @@ struct LentBinds
     ~LentBinds() { spare = std::move(binds); }
 };
 
+// A RETURNING value's column when it is a plain one (NAME or ALIAS.NAME), else empty.
+QString ReturnedColumn(const sample::Expr& e)
+{
+    return e.kind == sample::ExprKind::Column && e.parts.size() <= 2 ? e.parts.last() : QString();
+}
+
+// The locator of a LOB value RETURNING gave: the changed row's column (the row is locked), a
+// temporary LOB for an expression's value.
+LobLocator ReturnedLocator(const TableDef* target, const QString& column, const QString& rowid)
+{
+    LobLocator locator;
+    if (column.isEmpty()) {
+        locator.temporary = true;
+    } else if (rowid.isEmpty() || !target) {
+        locator.untraced = true;
+    } else {
+        locator.table = SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name);
+        locator.column = SqliteQuote(column);
+        locator.rowid = rowid;
+        locator.locked = true;
+    }
+    return locator;
+}
+
+// The bind a dynamic statement's row ROWID comes back in.
+const QString kRowidBind = QStringLiteral("QS$ROWID");
+
+// A dynamic statement's text with ", ROWID" after its RETURNING values and the bind
+// kRowidBind after their INTO binds; empty when it has no RETURNING ... INTO.
+QString WithReturnedRowid(const QString& text)
+{
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t into = tokens.size();
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].is("INTO") && tokens[k + 1].kind == TokenKind::Bind)
+            into = k;
+    if (into == tokens.size())
+        return QString();
+    size_t last = into + 1;
+    while (last + 2 < tokens.size() && tokens[last + 1].is(",") && tokens[last + 2].kind == TokenKind::Bind)
+        last += 2;
+    const int start = tokens[into].pos, end = tokens[last].end;
+    return text.left(start) + QStringLiteral(", ROWID ") + text.mid(start, end - start) +
+           QStringLiteral(", :") + kRowidBind + text.mid(end);
+}
+
 } // namespace
+
+Value* Interpreter::lobVariable(const Expr& target, Scope* scope)
+{
+    if (target.kind != ExprKind::Path)
+        return nullptr;
+    const LRef ref = lref(target, scope);
+    return ref.value && ref.type && ref.type->base.endsWith(QLatin1String("LOB")) ? ref.value : nullptr;
+}
+
+void Interpreter::traceReturnedLobs(SqlText& text, const std::vector<ExprP>& into, Scope* scope)
+{
+    if (std::none_of(into.begin(), into.end(),
+                     [&](const ExprP& e) { return lobVariable(*e, scope) != nullptr; }))
+        return;
+    text.returningRowid = true;
+    buildSql(text, scope);
+    std::unique_ptr<Statement> parsed;
+    try {
+        const std::shared_ptr<const Translation> t = m_session.translate(text.sql, text.held)->translation;
+        if (t->target && !t->target->sqliteName.isEmpty() && !t->insteadOf)
+            parsed = ParseStatement(text.sql);
+    } catch (const EDatabaseError&) {
+        // Not a table's row (or not SQL at all): run as written, the error its own.
+    }
+    text.returningColumns.clear();
+    if (!parsed || parsed->returning.size() != into.size() + 1) {
+        text.returningRowid = false;
+        text.built = false;
+        return;
+    }
+    for (size_t i = 0; i < into.size(); ++i)
+        text.returningColumns << ReturnedColumn(*parsed->returning[i]);
+}
 
 void Interpreter::runSql(const Stmt& s, Scope* scope)
 {
     SqlText& text = *s.sql;
     m_pendingReturning = s.returningInto.size();
+    if (!text.built && !s.returningInto.empty())
+        traceReturnedLobs(text, s.returningInto, scope);
     buildSql(text, scope);
     LentBinds lent{m_spareBinds};
     std::vector<qzdb::BindVariable>& binds = lent.binds;
     bindsOf(text, scope, binds);
-    for (size_t i = 0; i < s.returningInto.size(); ++i) {
+    const size_t returned = s.returningInto.size() + (text.returningRowid ? 1 : 0);
+    for (size_t i = 0; i < returned; ++i) {
         qzdb::BindVariable b;
         b.name = QStringLiteral("R%1").arg(i + 1);
         b.direction = qzdb::BindDirection::Out;
@@ -248,11 +335,13 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     }
     SampleSession::Result r;
     const bool query = !s.into.empty();
+    std::shared_ptr<const TableDef> target;
     try {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
         if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
+        target = t->translation->target;
         if (query && t->translation->type == StatementType::Select) {
             std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
             r.columns = cursor->columns();
@@ -268,34 +357,41 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     if (query) {
         fetchInto(s.into, s.bulk, r.rows, scope);
         if (!s.bulk)
-            noteLobLocators(s.into, text.sql, binds, r.rows.front(), scope);
+            noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
+                LobLocator locator;
+                guard([&] { locator = StoredLobLocator(m_session, text.sql, binds, column); });
+                return locator;
+            });
         return;
     }
     setSqlAttributes(r.rowsAffected);
-    for (size_t i = 0; i < s.returningInto.size(); ++i) {
-        QVariant v;
+    std::vector<QVariant> values(returned);
+    for (size_t i = 0; i < returned; ++i)
         for (const auto& [name, value] : r.outValues)
             if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
-                v = value;
-        assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
-    }
+                values[i] = value;
+    const QString rowid = text.returningRowid ? values.back().toString() : QString();
+    values.resize(s.returningInto.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        assign(*s.returningInto[i], scalar(values[i]), scope);
+    if (!text.returningRowid)
+        return;
+    // The row INSERT or UPDATE changed is locked: its LOB columns are written through.
+    noteLobLocators(s.returningInto, values, scope, [&](size_t i) {
+        return ReturnedLocator(target.get(), text.returningColumns[static_cast<qsizetype>(i)], rowid);
+    });
 }
 
-void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const QString& sql,
-                                  const std::vector<qzdb::BindVariable>& binds,
-                                  const std::vector<QVariant>& row, Scope* scope)
+void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row,
+                                  Scope* scope, const std::function<LobLocator(size_t)>& locate)
 {
     if (into.size() != row.size())
         return;
     for (size_t i = 0; i < into.size(); ++i) {
-        if (!row[i].isValid() || into[i]->kind != ExprKind::Path)
+        if (!row[i].isValid())
             continue;
-        const LRef ref = lref(*into[i], scope);
-        if (!ref.value || !ref.type || !ref.type->base.endsWith(QLatin1String("LOB")))
-            continue;
-        LobLocator locator;
-        guard([&] { locator = StoredLobLocator(m_session, sql, binds, i); });
-        ref.value->lob = std::make_shared<LobLocator>(std::move(locator));
+        if (Value* lob = lobVariable(*into[i], scope))
+            lob->lob = std::make_shared<LobLocator>(locate(i));
     }
 }
 
@@ -606,15 +702,50 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
         throw oraRaised(911, QStringLiteral("invalid character"));
     std::vector<QString> outNames;
     std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+    // The variable an out bind goes to.
+    auto targetOf = [&](size_t i) -> const Expr* {
+        if (i < s.usingArgs.size())
+            return s.usingArgs[i].get();
+        return i - s.usingArgs.size() < s.returningInto.size() ? s.returningInto[i - s.usingArgs.size()].get()
+                                                               : nullptr;
+    };
+    // RETURNING into LOB variables of a table's row: the text returns the row's ROWID too.
+    std::unique_ptr<Statement> returned;
+    std::shared_ptr<const TableDef> target;
+    QString run = text;
+    for (size_t i = 0; i < outNames.size() && !returned; ++i) {
+        const Expr* e = outNames[i].isEmpty() ? nullptr : targetOf(i);
+        if (!e || !lobVariable(*e, scope))
+            continue;
+        try {
+            std::unique_ptr<Statement> parsed = ParseStatement(text);
+            const QString withRowid = WithReturnedRowid(text);
+            if (parsed->returning.empty() || withRowid.isEmpty())
+                break;
+            const auto t = m_session.translate(withRowid);
+            if (!t->target || t->target->sqliteName.isEmpty() || t->insteadOf)
+                break;
+            run = withRowid;
+            target = t->target;
+            returned = std::move(parsed);
+            qzdb::BindVariable b;
+            b.name = kRowidBind;
+            b.direction = qzdb::BindDirection::Out;
+            b.values = {QVariant()};
+            binds.push_back(std::move(b));
+        } catch (const EDatabaseError&) {
+            // Not a table's row (or not SQL at all): run as written, the error its own.
+        }
+    }
     SampleSession::Result r;
     guard([&] {
-        const auto t = m_session.translate(text);
+        const auto t = m_session.translate(run);
         if (m_state.inQuery > 0 && t->type != StatementType::Select)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         if (m_state.inTrigger > 0)
-            refuseTransactionEnd(text, *t);
+            refuseTransactionEnd(run, *t);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t);
-        m_session.execute(text, *t, binds, 0, r);
+        m_session.execute(run, *t, binds, 0, r);
     });
     if (!s.into.empty()) {
         fetchInto(s.into, s.bulk, r.rows, scope);
@@ -636,6 +767,17 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
         else if (returning < s.returningInto.size())
             assign(*s.returningInto[returning++], Value{outValue(outNames[i]), {}, {}, {}}, scope);
     }
+    if (!returned)
+        return;
+    const QString rowid = outValue(kRowidBind).toString();
+    for (qsizetype k = 0; k < returned->returningInto.size(); ++k)
+        for (size_t i = 0; i < outNames.size(); ++i) {
+            const Expr* e = outNames[i] == returned->returningInto[k] ? targetOf(i) : nullptr;
+            Value* lob = e && outValue(outNames[i]).isValid() ? lobVariable(*e, scope) : nullptr;
+            if (lob)
+                lob->lob = std::make_shared<LobLocator>(ReturnedLocator(
+                    target.get(), ReturnedColumn(*returned->returning[static_cast<size_t>(k)]), rowid));
+        }
 }
 
 void Interpreter::fetch(const Stmt& s, Scope* scope)

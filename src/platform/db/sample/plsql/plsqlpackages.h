@@ -35,6 +35,9 @@ public:
     [[noreturn]] virtual void unsupported() = 0;                       // ORA-03001 naming the call as written
     [[noreturn]] virtual void notProcedure() = 0; // PLS-00221: a function called as a statement
     [[noreturn]] virtual void notFunction() = 0;  // PLS-00222: a procedure in an expression
+    // ORA-04030 unless the session's memory total (its PL/SQL values, its DBMS_OUTPUT buffer)
+    // has room for `bytes` more.
+    virtual void needMemory(qint64 bytes) = 0;
 };
 
 // The call's arguments by position, named ones put in their place; PLS-00306 for a name the

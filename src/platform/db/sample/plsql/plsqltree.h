@@ -116,6 +116,10 @@ struct SqlText
         bool returning = false; // RETURNING's INTO: becomes INTO :R1, :R2 ...
     };
     std::vector<Cut> cuts; // INTO clauses taken out
+    // RETURNING into LOB variables: the row's ROWID comes back after the values, and the
+    // column each value is (empty for an expression), so that the variables write to the row.
+    bool returningRowid = false;
+    QStringList returningColumns;
     // Built at the first run (names resolve the same way every time).
     bool built = false;
     QString sql;

@@ -524,6 +524,13 @@ private:
             if (!written[i] && !changed[i])
                 continue;
             targets << m_quoted[static_cast<qsizetype>(i)];
+            const qzdb::OraType type = m_table.columns[i].type.type;
+            if (!changed[i] && (type == qzdb::OraType::Clob || type == qzdb::OraType::NClob) &&
+                newRaw[i].typeId() == QMetaType::QString && newRaw[i].toString().isEmpty()) {
+                // An empty CLOB, not NULL (which an empty text bound is).
+                parts << QStringLiteral("''");
+                continue;
+            }
             if (!changed[i]) {
                 bound.emplace_back(++parameter, newRaw[i]);
                 parts << QStringLiteral("?%1").arg(parameter);

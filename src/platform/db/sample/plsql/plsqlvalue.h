@@ -130,6 +130,10 @@ struct Value
     Value copy() const; // records and collections by value
 };
 
+// The bytes a value holds beyond its own place: text, bytes, a record's fields. Collections
+// inside it count their own items.
+qint64 HeldBytes(const Value& v);
+
 // A fresh value of a type: NULL scalars, records of NULL fields, empty index-by tables,
 // atomically NULL objects, nested tables and VARRAYs, closed cursors.
 Value DefaultValue(const TypeP& type);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <sqlite3.h>
@@ -447,6 +448,15 @@ struct TypeShape
     QString collType;
     std::optional<qint64> upperBound;
     QString elementType;
+    // A declaration that does not parse: the symbol where it stops (PLS-00103), at its offset.
+    QString unexpected;
+    int unexpectedAt = -1;
+};
+
+// The symbol where a type's declaration stops parsing.
+struct UnexpectedSymbol
+{
+    Token token;
 };
 
 // The declaration after CREATE TYPE's name; the cursor is after the name.
@@ -458,67 +468,104 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
     if (c.atEnd())
         return std::nullopt;
     TypeShape shape;
-    if (c.accept("UNDER")) {
-        const auto [schema, name] = c.qualified(903);
-        shape.supertypeOwner = schema.isEmpty() ? owner : schema;
-        shape.supertypeName = name;
-    } else {
-        c.take();
-        if (c.at("TABLE") || c.at("VARRAY") || c.at("VARYING")) {
-            shape.typecode = QStringLiteral("COLLECTION");
-            if (c.accept("TABLE")) {
-                shape.collType = QStringLiteral("TABLE");
-            } else {
-                if (c.accept("VARYING"))
-                    c.expect("ARRAY");
-                else
-                    c.take();
-                shape.collType = QStringLiteral("VARYING ARRAY");
-                c.expect("(");
-                shape.upperBound = c.take().text.toLongLong();
-                c.expect(")");
+    auto expect = [&](const char* word) {
+        if (!c.accept(word))
+            throw UnexpectedSymbol{c.peek()};
+    };
+    auto name = [&] {
+        if (c.peek().kind != TokenKind::Ident && c.peek().kind != TokenKind::QuotedIdent)
+            throw UnexpectedSymbol{c.peek()};
+        return c.name();
+    };
+    try {
+        if (c.accept("UNDER")) {
+            QString schema, supertype = name();
+            if (c.accept(".")) {
+                schema = supertype;
+                supertype = name();
             }
-            c.expect("OF");
-            shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
-            return shape;
+            shape.supertypeOwner = schema.isEmpty() ? owner : schema;
+            shape.supertypeName = supertype;
+        } else {
+            c.take();
+            if (c.at("TABLE") || c.at("VARRAY") || c.at("VARYING")) {
+                shape.typecode = QStringLiteral("COLLECTION");
+                if (c.accept("TABLE")) {
+                    shape.collType = QStringLiteral("TABLE");
+                } else {
+                    if (c.accept("VARYING"))
+                        expect("ARRAY");
+                    else
+                        c.take();
+                    shape.collType = QStringLiteral("VARYING ARRAY");
+                    expect("(");
+                    if (c.peek().kind != TokenKind::Number)
+                        throw UnexpectedSymbol{c.peek()};
+                    shape.upperBound = c.take().text.toLongLong();
+                    expect(")");
+                }
+                expect("OF");
+                const Token element = c.peek();
+                shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
+                if (shape.elementType.isEmpty())
+                    throw UnexpectedSymbol{element};
+                return shape;
+            }
+            expect("OBJECT");
         }
-        c.expect("OBJECT");
-    }
-    // Attributes and methods, at the top level of the parenthesized list.
-    c.expect("(");
-    bool itemStart = true;
-    bool inAttribute = false;
-    for (int depth = 1; depth > 0 && !c.atEnd();) {
-        const Token t = c.take();
-        if (inAttribute && !(depth == 1 && (t.is(",") || t.is(")")))) {
-            QString& type = shape.attributeTypes.back().second;
-            type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
+        // Attributes and methods, at the top level of the parenthesized list; each attribute
+        // has a name and a type.
+        expect("(");
+        bool itemStart = true;
+        bool inAttribute = false;
+        for (int depth = 1; depth > 0;) {
+            if (c.atEnd())
+                throw UnexpectedSymbol{c.peek()};
+            const Token t = c.take();
+            if (t.is("/")) // the statement's ";" inside the list
+                throw UnexpectedSymbol{t};
+            const bool itemEnd = depth == 1 && (t.is(",") || t.is(")"));
+            if (itemEnd && (itemStart || (inAttribute && shape.attributeTypes.back().second.isEmpty())))
+                throw UnexpectedSymbol{t};
+            if (inAttribute && !itemEnd) {
+                QString& type = shape.attributeTypes.back().second;
+                type +=
+                    (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
                          ? QString()
                          : QStringLiteral(" ")) +
                     t.raw();
-        }
-        if (t.is("(")) {
-            ++depth;
-        } else if (t.is(")")) {
-            --depth;
-            inAttribute = inAttribute && depth > 0;
-        } else if (depth == 1 && t.is(",")) {
-            itemStart = true;
-            inAttribute = false;
-            continue;
-        } else if (depth == 1 && itemStart) {
-            // A method starts with MEMBER, STATIC, CONSTRUCTOR, MAP or ORDER (after any
-            // [NOT] OVERRIDING/FINAL/INSTANTIABLE words); anything else is an attribute.
-            if (t.is("MEMBER") || t.is("STATIC") || t.is("CONSTRUCTOR") || t.is("MAP") || t.is("ORDER"))
-                ++shape.methods;
-            else if (!t.is("NOT") && !t.is("OVERRIDING") && !t.is("FINAL") && !t.is("INSTANTIABLE")) {
-                ++shape.attributes;
-                shape.attributeTypes.emplace_back(t.text, QString());
-                inAttribute = true;
-            } else
+            }
+            if (t.is("(")) {
+                ++depth;
+            } else if (t.is(")")) {
+                --depth;
+                inAttribute = inAttribute && depth > 0;
+            } else if (depth == 1 && t.is(",")) {
+                itemStart = true;
+                inAttribute = false;
                 continue;
+            } else if (depth == 1 && itemStart) {
+                // A method starts with MEMBER, STATIC, CONSTRUCTOR, MAP or ORDER (after any
+                // [NOT] OVERRIDING/FINAL/INSTANTIABLE words); anything else is an attribute.
+                if (t.is("MEMBER") || t.is("STATIC") || t.is("CONSTRUCTOR") || t.is("MAP") || t.is("ORDER"))
+                    ++shape.methods;
+                else if (!t.is("NOT") && !t.is("OVERRIDING") && !t.is("FINAL") && !t.is("INSTANTIABLE")) {
+                    if (t.kind != TokenKind::Ident && t.kind != TokenKind::QuotedIdent)
+                        throw UnexpectedSymbol{t};
+                    ++shape.attributes;
+                    shape.attributeTypes.emplace_back(t.text, QString());
+                    inAttribute = true;
+                } else
+                    continue;
+            }
+            itemStart = false;
         }
-        itemStart = false;
+    } catch (const UnexpectedSymbol& u) {
+        shape.unexpectedAt = u.token.kind == TokenKind::End ? static_cast<int>(c.sql().size()) : u.token.pos;
+        shape.unexpected = u.token.kind == TokenKind::End ? QStringLiteral("end-of-file")
+                           : u.token.is("/")              ? QStringLiteral(";")
+                                                          : u.token.raw();
+        return shape;
     }
     while (!c.atEnd()) {
         const bool negated = c.accept("NOT");
@@ -677,7 +724,7 @@ void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::opt
         Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
         clear.bind(1, id).run();
     }
-    if (!shape)
+    if (!shape || shape->unexpectedAt >= 0)
         return;
     Sql attribute(db, QStringLiteral("INSERT INTO \"SYS$TYPEATTR\"(OBJ_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE) "
                                      "VALUES(?, ?, ?, ?)"));
@@ -712,14 +759,29 @@ void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::opt
 
 void recompileById(SampleSession& session, sqlite3* db, qint64 objectId);
 
-// The types a type's attributes or elements name that do not exist: PLS-00201 at each,
-// then the end of the analysis, as Oracle reports them.
+// A declaration that does not parse: PLS-00103 at the symbol where it stops. Else the types
+// a type's attributes or elements name that do not exist: PLS-00201 at each, then the end of
+// the analysis, as Oracle reports them.
 std::vector<CompileError> typeErrors(sqlite3* db, const QString& owner, const UnitDecl& u,
                                      const QString& source)
 {
     std::vector<CompileError> errors;
     if (!u.typeShape)
         return errors;
+    // The line and column of an offset in the source.
+    auto lineColumn = [&](int pos) {
+        const int line = static_cast<int>(source.left(pos).count(QLatin1Char('\n'))) + 1;
+        const int column =
+            pos - (pos > 0 ? static_cast<int>(source.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0) + 1;
+        return std::pair{line, column};
+    };
+    if (u.typeShape->unexpectedAt >= 0) {
+        const auto [line, column] = lineColumn(std::max(0, u.typeShape->unexpectedAt - u.sourceStart));
+        errors.push_back(
+            {line, column,
+             QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(u.typeShape->unexpected), 103});
+        return errors;
+    }
     auto known = [&](const QString& type) {
         QString upper = type.toUpper().trimmed();
         if (upper.startsWith(QLatin1String("REF ")))
@@ -742,10 +804,7 @@ std::vector<CompileError> typeErrors(sqlite3* db, const QString& owner, const Un
                      QRegularExpression::escape(type.section(QLatin1Char('('), 0, 0))),
             QRegularExpression::CaseInsensitiveOption);
         const auto m = place.match(source);
-        const int pos = m.hasMatch() ? static_cast<int>(m.capturedEnd()) : 0;
-        const int line = static_cast<int>(source.left(pos).count(QLatin1Char('\n'))) + 1;
-        const int column =
-            pos - (pos > 0 ? static_cast<int>(source.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0) + 1;
+        const auto [line, column] = lineColumn(m.hasMatch() ? static_cast<int>(m.capturedEnd()) : 0);
         errors.push_back({line, column,
                           QStringLiteral("PLS-00201: identifier '%1' must be declared")
                               .arg(type.section(QLatin1Char('('), 0, 0).trimmed().toUpper()),
