@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -31,9 +32,28 @@ bool sameFile(const QString& a, const QString& b)
 #endif
 }
 
-QString databaseFileRefusal(const QString& path)
+bool isFileOfDatabase(const QString& path, const QString& databaseFile)
 {
-    if (!isOpenDatabaseFile(path))
+    if (path.isEmpty() || databaseFile.isEmpty())
+        return false;
+    // The side files lie beside the file as named and, for a link, beside the file it leads to.
+    QStringList files{databaseFile};
+    if (const QString real = QFileInfo(databaseFile).canonicalFilePath();
+        !real.isEmpty() && real != databaseFile)
+        files << real;
+    for (const QString& file : std::as_const(files))
+        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"})
+            if (sameFile(path, file + QLatin1String(suffix)))
+                return true;
+    return false;
+}
+
+QString databaseFileRefusal(const QString& path, const QString& connectIdentifier)
+{
+    const Driver* driver =
+        connectIdentifier.trimmed().isEmpty() ? nullptr : findDriver(driverNameFor(connectIdentifier));
+    if (!isOpenDatabaseFile(path) &&
+        !(driver && isFileOfDatabase(path, driver->databaseFile(connectIdentifier))))
         return QString();
     return QStringLiteral(
                "ファイル %1 は接続中のデータベースが使用しているファイルです。開くことはできません。")

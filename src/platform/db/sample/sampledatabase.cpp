@@ -1,6 +1,7 @@
 #include "platform/db/sample/sampledatabase.h"
 
 #include "platform/db/qzdbfiles.h"
+#include "platform/db/qzstandintool.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampleaccounts.h"
@@ -607,12 +608,10 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         memory = true;
         key = QStringLiteral("memory:") + rest.mid(7).toUpper();
     } else {
-        QString path = rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest;
         if (rest.isEmpty())
             Folders::ensurePrivateDir(Folders::dataDir());
-        path = QFileInfo(path).absoluteFilePath();
-        key = QStringLiteral("file:") + path;
-        uri = path;
+        uri = fileOf(identifier);
+        key = QStringLiteral("file:") + uri;
     }
 
     // The image a new database is made from. The seed (built once per process, which takes
@@ -671,10 +670,18 @@ bool SampleDatabase::holdsFile(const QString& path)
                 files << database->m_uri;
     }
     for (const QString& file : std::as_const(files))
-        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"})
-            if (qzdb::sameFile(path, file + QLatin1String(suffix)))
-                return true;
+        if (qzdb::isFileOfDatabase(path, file))
+            return true;
     return false;
+}
+
+QString SampleDatabase::fileOf(const QString& identifier)
+{
+    if (IsSampleMemoryIdentifier(identifier))
+        return {};
+    const QString rest = identifier.trimmed().mid(7).section(QLatin1Char('?'), 0, 0); // after "sample:"
+    return QFileInfo(rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest)
+        .absoluteFilePath();
 }
 
 bool SampleDatabase::holdsWalWriteLock()
