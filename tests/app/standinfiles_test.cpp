@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace standintest;
