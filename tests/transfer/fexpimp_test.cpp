@@ -806,8 +806,9 @@ QString DatabaseFileMessage(const QString& path)
 } // namespace
 
 // The dump and the log of an export never name a file of the connected database, whatever the
-// name: the window says so before it asks anything or starts the tool, on the page of the box.
-TEST_F(TransferWindowOnFileTest, TheExportRefusesTheDatabasesOwnFilesBeforeTheToolStarts)
+// name: the window says so before it asks anything or starts the tool, on the page of the box;
+// its log page shows no such file, and the import window refuses one for its dump.
+TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStarts)
 {
     OpenWindow(QStringLiteral("TEASHOP"));
     const QString path = identifier.mid(7);
@@ -850,6 +851,22 @@ TEST_F(TransferWindowOnFileTest, TheExportRefusesTheDatabasesOwnFilesBeforeTheTo
         EXPECT_FALSE(WasRun());
         EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
     }
+    // Nor does the log page show one.
+    log->setText(path);
+    w->pagExp()->setCurrentIndex(w->pagExp()->count() - 1);
+    EXPECT_FALSE(w->txtLog()->Text().contains(QStringLiteral("SQLite format 3")));
+    // The import window refuses its dump as well.
+    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(imp, nullptr);
+    imp->findChild<TqzRadioGroup*>(QStringLiteral("rdoMode"))->Buttons()->button(imFull)->click();
+    imp->findChild<QLineEdit*>(QStringLiteral("txtImpFile"))->setText(dumps + QStringLiteral("/WAL.DMP"));
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(imp);
+        EXPECT_EQ(prompter.texts(), QStringList{DatabaseFileMessage(dumps + QStringLiteral("/WAL.DMP"))});
+        EXPECT_FALSE(WasRun());
+    }
+    imp->close();
     // A file beside the database's is written as any other.
     file->setText(dump);
     log->setText(logFile);
