@@ -247,7 +247,7 @@ public:
     // its -wal, -shm, -journal and -instance files.
     static bool holdsFile(const QString& path);
     // The file of a connect identifier "sample:PATH" (or "sample:", the user's own), as open
-    // takes it; empty for a database held in memory. Nothing is opened or made.
+    // takes it; empty for a database held in memory. The file is not opened.
     static QString fileOf(const QString& identifier);
 
     ~SampleDatabase();
