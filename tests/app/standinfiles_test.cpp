@@ -1,7 +1,7 @@
-// The stand-ins never open a file of the database they connect to: its file, -wal, -shm and
-// -instance named for a tool's output, log or input, directly or by another name, are refused
-// before anything is opened, while this process holds the database with a change not yet
-// committed. The files the tools write are their owner's alone.
+// The stand-ins never open a file of the database they connect to: its file, -wal, -shm,
+// -instance and -journal named for a tool's output, log or input, directly or by another name,
+// are refused before anything is opened, while this process holds the database with a change
+// not yet committed. The files the tools write are their owner's alone.
 
 #include "standinexpfixture.h"
 
@@ -47,6 +47,9 @@ protected:
                                  .constData()),
                       0);
         }
+        ASSERT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        ASSERT_TRUE(
+            QFile::link(path + QStringLiteral("-journal"), folder + QStringLiteral("/soft.db-journal")));
         control = folders.root() + QStringLiteral("/load.ctl");
         WriteFile(control,
                   QStringLiteral("LOAD DATA INFILE * INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
@@ -88,6 +91,14 @@ protected:
                       << folder + QStringLiteral("/soft.db") + s
                       << folder + QStringLiteral("/..//sample/db.db") + s;
         }
+        // The -journal that a database in WAL mode does not have: by its place, and through a
+        // link that leads nowhere yet.
+        if (dataPump)
+            names << QStringLiteral("QS_DB_DIR:db.db-journal") << QStringLiteral("QS_DB_DIR:soft.db-journal")
+                  << QStringLiteral("QS_DOTS_DIR:db.db-journal");
+        else
+            names << path + QStringLiteral("-journal") << folder + QStringLiteral("/soft.db-journal")
+                  << folder + QStringLiteral("/..//sample/db.db-journal");
         return names;
     }
 
@@ -219,6 +230,7 @@ TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
         }
     }
     EXPECT_FALSE(QFile::exists(dump));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
 
     // The pending change kept its lock: another process waits for it, and after the commit
     // finds it in the file.

@@ -32,6 +32,20 @@ bool sameFile(const QString& a, const QString& b)
 #endif
 }
 
+namespace {
+
+// Where a file that is not there (yet) would be: its name in its folder's real path, a
+// symbolic link followed. Empty when the folder is not there either.
+QString PlaceOf(const QString& path)
+{
+    const QFileInfo link(path);
+    const QFileInfo info(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
 bool isFileOfDatabase(const QString& path, const QString& databaseFile)
 {
     if (path.isEmpty() || databaseFile.isEmpty())
@@ -41,10 +55,14 @@ bool isFileOfDatabase(const QString& path, const QString& databaseFile)
     if (const QString real = QFileInfo(databaseFile).canonicalFilePath();
         !real.isEmpty() && real != databaseFile)
         files << real;
+    // A side file that is not there yet (a -journal) is known by its place.
+    const QString place = QFileInfo::exists(path) ? QString() : PlaceOf(path);
     for (const QString& file : std::as_const(files))
-        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"})
-            if (sameFile(path, file + QLatin1String(suffix)))
+        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"}) {
+            const QString side = file + QLatin1String(suffix);
+            if (place.isEmpty() ? sameFile(path, side) : place == PlaceOf(side))
                 return true;
+        }
     return false;
 }
 
