@@ -437,23 +437,11 @@ void TfrmImpdp::btnExecClick()
     for (QLineEdit* box : {m_txtLogFile, m_txtIndexFile})
         if (!IsParameterFileName(box->text()))
             Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, box);
-    // The files lie in the folders of their directory objects, where those are seen here.
-    if (TfrmObject* owner = Owner()) {
-        const struct
-        {
-            QComboBox* directory;
-            QLineEdit* file;
-            QWidget* page;
-            bool used;
-        } files[] = {
-            {m_cmbDirObj, m_txtImpdpFile, m_tabSelect, true},
-            {m_cmbLogDirObj, m_txtLogFile, m_tabOption, m_chkLog->isChecked()},
-            {m_cmbInfoDirObj, m_txtIndexFile, m_tabOption, !m_txtIndexFile->text().trimmed().isEmpty()}};
-        for (const auto& f : files)
-            if (const QString folder = DirectoryFolder(*owner, f.directory->currentText());
-                f.used && !folder.isEmpty())
-                RefuseDatabaseFile(folder + f.file->text().trimmed(), f.page, f.file);
-    }
+    RefuseDatabaseFileIn(m_cmbDirObj->currentText(), m_txtImpdpFile, m_tabSelect);
+    if (m_chkLog->isChecked())
+        RefuseDatabaseFileIn(m_cmbLogDirObj->currentText(), m_txtLogFile, m_tabOption);
+    if (!m_txtIndexFile->text().trimmed().isEmpty())
+        RefuseDatabaseFileIn(m_cmbInfoDirObj->currentText(), m_txtIndexFile, m_tabOption);
     CheckTool(m_txtTool, QStringLiteral("impdp"), m_tabOption);
     if (ConfirmRun(QStringLiteral("インポートを開始します。よろしいですか？")))
         ExecuteImpdp();

@@ -26,6 +26,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
+#include "transfer/datapumpdirs.h"
 #include "transfer/qzduallist.h"
 #include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
@@ -206,6 +207,13 @@ void TqzTransferForm::RefuseDatabaseFile(const QString& path, QWidget* page, QWi
     if (const QString refusal = qzdb::databaseFileRefusal(path.trimmed(), OwnerDatabase());
         !refusal.isEmpty())
         Refuse(refusal, page, focus);
+}
+
+void TqzTransferForm::RefuseDatabaseFileIn(const QString& directory, QLineEdit* file, QWidget* page)
+{
+    TfrmObject* owner = Owner();
+    if (const QString folder = owner ? DirectoryFolder(*owner, directory) : QString(); !folder.isEmpty())
+        RefuseDatabaseFile(folder + file->text().trimmed(), page, file);
 }
 
 void TqzTransferForm::CheckTool(QLineEdit* box, const QString& toolName, QWidget* page)

@@ -581,8 +581,8 @@ protected:
 
 // The dump and the log of an export never name a file of the connected database in the
 // directory object's folder, whatever the name: the window says so, as every reading of one
-// does, before it asks anything or starts expdp.
-TEST_F(DataPumpWindowOnFileTest, TheExportRefusesTheDatabasesOwnFilesBeforeTheToolStarts)
+// does, before it asks anything or starts expdp; the import window for its dump and SQL file.
+TEST_F(DataPumpWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStarts)
 {
     OpenWindow(QStringLiteral("QSADMIN"));
     const QString path = identifier.mid(7);
@@ -624,6 +624,29 @@ TEST_F(DataPumpWindowOnFileTest, TheExportRefusesTheDatabasesOwnFilesBeforeTheTo
         EXPECT_FALSE(WasRun());
         EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXPDP.PRM")));
     }
+    // The import window refuses them for its dump and its SQL file as well.
+    TfrmImpdp* imp = OpenFromAdminMenu<TfrmImpdp>("actAdminImportdp");
+    ASSERT_NE(imp, nullptr);
+    imp->rdoMode()->Buttons()->button(imFull)->click();
+    auto* sqlDirectory = imp->findChild<QComboBox*>(QStringLiteral("cmbInfoDirObj"));
+    sqlDirectory->setCurrentIndex(sqlDirectory->findText(QStringLiteral("PUMP")));
+    ASSERT_EQ(sqlDirectory->currentText(), QStringLiteral("PUMP"));
+    for (const auto& [box, name] :
+         {std::pair{"txtImpdpFile", "SHM.DMP"}, std::pair{"txtIndexFile", "db.db"}}) {
+        SCOPED_TRACE(box);
+        imp->findChild<QLineEdit*>(QStringLiteral("txtImpdpFile"))->setText(QStringLiteral("EXPDPDAT.DMP"));
+        imp->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString::fromLatin1(name));
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(imp);
+        EXPECT_EQ(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("ファイル ") +
+                QDir::toNativeSeparators(dumps + QLatin1Char('/') + QString::fromLatin1(name)) +
+                QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。")});
+        EXPECT_FALSE(WasRun());
+    }
+    imp->close();
     // Files beside the database's are written as any others.
     file->setText(QStringLiteral("EXPDPDAT.DMP"));
     log->setText(QStringLiteral("EXPDP.LOG"));
