@@ -244,8 +244,9 @@ TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
     EXPECT_TRUE(read.contains(QLatin1String("P=111.5"))) << read.toStdString();
 }
 
-// Dumps, logs and the loader's files are readable and writable by their owner alone, those
-// that were there before as well; a file beside the database's is written as any other.
+// Dumps, logs, the loader's files and tkprof's report are readable and writable by their owner
+// alone, those that were there before as well; a file beside the database's is written as any
+// other.
 TEST_F(StandInDatabaseFiles, TheFilesTheToolsWriteAreTheirOwnersAlone)
 {
     exec(*mine, "ROLLBACK");
@@ -290,12 +291,17 @@ TEST_F(StandInDatabaseFiles, TheFilesTheToolsWriteAreTheirOwnersAlone)
          QStringLiteral("BAD=%1/load.bad").arg(root), QStringLiteral("DISCARD=%1/load.dsc").arg(root)},
         Logon(QStringLiteral("TEASHOP")));
     EXPECT_EQ(loaded.exitCode, 2) << loaded.out.toStdString();
+    WriteFile(root + QStringLiteral("/empty.trc"), QString());
+    const ToolRun profiled =
+        RunTool(QStringLiteral("tkprof"),
+                {root + QStringLiteral("/empty.trc"), root + QStringLiteral("/empty.prf")}, {});
+    EXPECT_EQ(profiled.exitCode, 0) << profiled.err.toStdString();
     const QStringList written = {root + QStringLiteral("/exp.dmp"),      root + QStringLiteral("/exp.log"),
                                  root + QStringLiteral("/imp.log"),      root + QStringLiteral("/index.sql"),
                                  folder + QStringLiteral("/beside.dmp"), root + QStringLiteral("/expdp.log"),
                                  root + QStringLiteral("/impdp.log"),    root + QStringLiteral("/impdp.sql"),
                                  root + QStringLiteral("/load.log"),     root + QStringLiteral("/load.bad"),
-                                 root + QStringLiteral("/load.dsc")};
+                                 root + QStringLiteral("/load.dsc"),     root + QStringLiteral("/empty.prf")};
     for (const QString& file : written) {
         SCOPED_TRACE(file.toStdString());
         const QFileInfo info(file);
