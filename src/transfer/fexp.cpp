@@ -230,6 +230,9 @@ void TfrmExp::btnExecClick()
         Refuse(QStringLiteral("出力ファイルのフォルダが存在しません。"), m_tabSelect, m_txtExpFile);
     if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
+    RefuseDatabaseFile(ToolFilePath(m_txtExpFile->text()), m_tabSelect, m_txtExpFile);
+    if (m_chkLog->isChecked())
+        RefuseDatabaseFile(ToolFilePath(m_txtLogFile->text()), m_tabOption, m_txtLogFile);
     CheckTool(m_txtTool, QStringLiteral("exp"), m_tabOption);
     const bool confirmed = ConfirmRun(ExportQuestion(mode, m_picker->Selected()), [this] {
         if (!QFileInfo::exists(m_txtExpFile->text().trimmed()))

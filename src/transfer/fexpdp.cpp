@@ -214,6 +214,9 @@ void TfrmExpdp::btnExecClick()
         Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabSelect, m_txtExpdpFile);
     if (!IsParameterFileName(m_txtLogFile->text()))
         Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, m_txtLogFile);
+    RefuseDatabaseFileIn(m_cmbDirObj->currentText(), m_txtExpdpFile, m_tabSelect);
+    if (m_chkLog->isChecked())
+        RefuseDatabaseFileIn(m_cmbLogDirObj->currentText(), m_txtLogFile, m_tabOption);
     CheckTool(m_txtTool, QStringLiteral("expdp"), m_tabOption);
     const bool confirmed = ConfirmRun(ExportQuestion(mode, m_picker->Selected()), [this] {
         // An earlier dump is seen only where the server's folder is visible on this machine.

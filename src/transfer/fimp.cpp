@@ -259,6 +259,9 @@ void TfrmImp::btnExecClick()
         Refuse(QStringLiteral("入力ファイルのフォルダが存在しません。"), m_tabSelect, m_txtImpFile);
     if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
         Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
+    RefuseDatabaseFile(ToolFilePath(m_txtImpFile->text()), m_tabSelect, m_txtImpFile);
+    if (m_chkLog->isChecked())
+        RefuseDatabaseFile(ToolFilePath(m_txtLogFile->text()), m_tabOption, m_txtLogFile);
     CheckTool(m_txtTool, QStringLiteral("imp"), m_tabOption);
     if (ConfirmRun(QStringLiteral("インポートを開始します。よろしいですか？")))
         ExecImport();

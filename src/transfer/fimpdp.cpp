@@ -437,6 +437,11 @@ void TfrmImpdp::btnExecClick()
     for (QLineEdit* box : {m_txtLogFile, m_txtIndexFile})
         if (!IsParameterFileName(box->text()))
             Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, box);
+    RefuseDatabaseFileIn(m_cmbDirObj->currentText(), m_txtImpdpFile, m_tabSelect);
+    if (m_chkLog->isChecked())
+        RefuseDatabaseFileIn(m_cmbLogDirObj->currentText(), m_txtLogFile, m_tabOption);
+    if (!m_txtIndexFile->text().trimmed().isEmpty())
+        RefuseDatabaseFileIn(m_cmbInfoDirObj->currentText(), m_txtIndexFile, m_tabOption);
     CheckTool(m_txtTool, QStringLiteral("impdp"), m_tabOption);
     if (ConfirmRun(QStringLiteral("インポートを開始します。よろしいですか？")))
         ExecuteImpdp();

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <initializer_list>
 
 namespace {
 
@@ -362,6 +363,9 @@ void TfrmLoader::ExecLoad()
     const QString data = m_txtDataFile->text().trimmed();
     if (!data.isEmpty() && !QFileInfo(data).isFile())
         Refuse(QStringLiteral("データファイルが見つかりません。"), m_tabLoad, m_txtDataFile);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{m_txtControlFile, m_txtDataFile, m_txtLogFile,
+                                                            m_txtBadFile, m_txtDiscardFile})
+        RefuseDatabaseFile(box->text(), m_tabLoad, box);
     CheckTool(m_txtLoader, QStringLiteral("sqlldr"), m_tabLoad);
     if (ConfirmRun(QStringLiteral("ファイルの内容をデータベースに読み込みます。よろしいですか？")))
         RunLoad();

@@ -15,6 +15,8 @@
 #include "common/qzwaitcursor.h"
 #include "editor/helines.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qznlslang.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzstandintool.h"
@@ -24,6 +26,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
+#include "transfer/datapumpdirs.h"
 #include "transfer/qzduallist.h"
 #include "transfer/qztoollogon.h"
 #include "transfer/toolparams.h"
@@ -197,6 +200,20 @@ void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* foc
     if (focus)
         focus->setFocus();
     Abort();
+}
+
+void TqzTransferForm::RefuseDatabaseFile(const QString& path, QWidget* page, QWidget* focus)
+{
+    if (const QString refusal = qzdb::databaseFileRefusal(path.trimmed(), OwnerDatabase());
+        !refusal.isEmpty())
+        Refuse(refusal, page, focus);
+}
+
+void TqzTransferForm::RefuseDatabaseFileIn(const QString& directory, QLineEdit* file, QWidget* page)
+{
+    TfrmObject* owner = Owner();
+    if (const QString folder = owner ? DirectoryFolder(*owner, directory) : QString(); !folder.isEmpty())
+        RefuseDatabaseFile(folder + file->text().trimmed(), page, file);
 }
 
 void TqzTransferForm::CheckTool(QLineEdit* box, const QString& toolName, QWidget* page)
@@ -435,12 +452,19 @@ QString TqzTransferForm::ToolFailureText(const QString& program, const TqzToolRu
 
 QString TqzTransferForm::LogFileText(const QString& logFile) const
 {
+    if (qzdb::isOpenDatabaseFile(logFile))
+        return {};
     QFile file(logFile);
     return file.open(QIODevice::ReadOnly) ? DecodeFromTool(file.readAll(), NlsLangValue()) : QString();
 }
 
 void TqzTransferForm::ReloadLog(const QString& logFile, bool quiet)
 {
+    if (const QString refusal = qzdb::databaseFileRefusal(logFile); !refusal.isEmpty()) {
+        if (quiet)
+            return;
+        throw ETextFileError(refusal);
+    }
     QFile file(logFile);
     if (!file.open(QIODevice::ReadOnly)) {
         if (quiet)

@@ -35,6 +35,7 @@ struct ToolRun
 {
     int exitCode = -1;
     QString err;
+    QString out; // sqlldr says everything here
 };
 
 inline const QString kToolsDir = QStringLiteral(QS_TOOLS_DIR);
@@ -55,6 +56,7 @@ inline ToolRun RunTool(const QString& tool, const QStringList& arguments, const 
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.err = QString::fromUtf8(process.readAllStandardError());
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
     return run;
 }
 

@@ -562,3 +562,95 @@ TEST_F(DataPumpWindowTest, TheTableExistsActionIsWrittenOnlyWhenTickedOutsideTab
 }
 
 } // namespace
+
+namespace {
+
+// The windows on a sample database file that lies in the folder of the directory PUMP.
+class DataPumpWindowOnFileTest : public DataPumpWindowTest
+{
+protected:
+    QString NewIdentifier() override
+    {
+        const QString folder = folders.root() + QStringLiteral("/dp dumps");
+        QDir().mkpath(folder);
+        return QStringLiteral("sample:") + folder + QStringLiteral("/db.db");
+    }
+};
+
+} // namespace
+
+// The dump and the log of an export never name a file of the connected database in the
+// directory object's folder, whatever the name: the window says so, as every reading of one
+// does, before it asks anything or starts expdp; the import window for its dump and SQL file.
+TEST_F(DataPumpWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStarts)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    const QString path = identifier.mid(7);
+    for (const char* suffix : {"-wal", "-shm", "-instance"})
+        ASSERT_TRUE(QFile::exists(path + QLatin1String(suffix))) << suffix;
+    ASSERT_EQ(QFileInfo(path).path(), dumps);
+    ASSERT_TRUE(QFile::link(path + QStringLiteral("-shm"), dumps + QStringLiteral("/SHM.DMP")));
+    TfrmExpdp* w = OpenFromAdminMenu<TfrmExpdp>("actAdminExportdp");
+    ASSERT_NE(w, nullptr);
+    auto* file = w->findChild<QLineEdit*>(QStringLiteral("txtExpdpFile"));
+    auto* log = w->findChild<QLineEdit*>(QStringLiteral("txtLogFile"));
+    ASSERT_TRUE(log->isEnabled());
+    const struct
+    {
+        QString File;
+        QString Log;
+        QString Refused;
+        int Page;
+    } cases[] = {
+        {QStringLiteral("db.db"), QStringLiteral("EXPDP.LOG"), QStringLiteral("db.db"), 0},
+        {QStringLiteral("SHM.DMP"), QStringLiteral("EXPDP.LOG"), QStringLiteral("SHM.DMP"), 0},
+        {QStringLiteral("EXPDPDAT.DMP"), QStringLiteral("db.db-wal"), QStringLiteral("db.db-wal"), 1},
+        {QStringLiteral("EXPDPDAT.DMP"), QStringLiteral("db.db-instance"), QStringLiteral("db.db-instance"),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.File + QStringLiteral(" / ") + c.Log).toStdString());
+        file->setText(c.File);
+        log->setText(c.Log);
+        w->pagExpdp()->setCurrentIndex(2);
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(w);
+        EXPECT_EQ(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("ファイル ") + QDir::toNativeSeparators(dumps + QLatin1Char('/') + c.Refused) +
+                QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。")});
+        EXPECT_EQ(w->pagExpdp()->currentIndex(), c.Page);
+        EXPECT_FALSE(WasRun());
+        EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXPDP.PRM")));
+    }
+    // The import window refuses them for its dump and its SQL file as well.
+    TfrmImpdp* imp = OpenFromAdminMenu<TfrmImpdp>("actAdminImportdp");
+    ASSERT_NE(imp, nullptr);
+    imp->rdoMode()->Buttons()->button(imFull)->click();
+    auto* sqlDirectory = imp->findChild<QComboBox*>(QStringLiteral("cmbInfoDirObj"));
+    sqlDirectory->setCurrentIndex(sqlDirectory->findText(QStringLiteral("PUMP")));
+    ASSERT_EQ(sqlDirectory->currentText(), QStringLiteral("PUMP"));
+    for (const auto& [box, name] :
+         {std::pair{"txtImpdpFile", "SHM.DMP"}, std::pair{"txtIndexFile", "db.db"}}) {
+        SCOPED_TRACE(box);
+        imp->findChild<QLineEdit*>(QStringLiteral("txtImpdpFile"))->setText(QStringLiteral("EXPDPDAT.DMP"));
+        imp->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString::fromLatin1(name));
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(imp);
+        EXPECT_EQ(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("ファイル ") +
+                QDir::toNativeSeparators(dumps + QLatin1Char('/') + QString::fromLatin1(name)) +
+                QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。")});
+        EXPECT_FALSE(WasRun());
+    }
+    imp->close();
+    // Files beside the database's are written as any others.
+    file->setText(QStringLiteral("EXPDPDAT.DMP"));
+    log->setText(QStringLiteral("EXPDP.LOG"));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    EXPECT_TRUE(WasRun());
+}

@@ -43,6 +43,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <unistd.h>
+
 namespace {
 
 class TransferWindowTest : public ObjectWindowFixture
@@ -780,4 +782,95 @@ TEST_F(TransferWindowTest, OnTheSampleDatabaseTheStandInIsFoundAndAMemoryDatabas
         << prompter.texts().first().toStdString();
     EXPECT_EQ(w->pagExp()->currentIndex(), 1);
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
+}
+
+namespace {
+
+// The windows on a sample database file.
+class TransferWindowOnFileTest : public TransferWindowTest
+{
+protected:
+    QString NewIdentifier() override
+    {
+        return QStringLiteral("sample:") + folders.root() + QStringLiteral("/db.db");
+    }
+};
+
+// The refusal of a file of the connected database, as every reading of one says it.
+QString DatabaseFileMessage(const QString& path)
+{
+    return QStringLiteral("ファイル ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。");
+}
+
+} // namespace
+
+// The dump and the log of an export never name a file of the connected database, whatever the
+// name: the window says so before it asks anything or starts the tool, on the page of the box;
+// its log page shows no such file, and the import window refuses one for its dump.
+TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStarts)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    const QString path = identifier.mid(7);
+    for (const char* suffix : {"-wal", "-shm", "-instance"})
+        ASSERT_TRUE(QFile::exists(path + QLatin1String(suffix))) << suffix;
+    ASSERT_TRUE(QFile::link(path + QStringLiteral("-wal"), dumps + QStringLiteral("/WAL.DMP")));
+    ASSERT_EQ(::link(QFile::encodeName(path + QStringLiteral("-instance")).constData(),
+                     QFile::encodeName(dumps + QStringLiteral("/HARD.LOG")).constData()),
+              0);
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    auto* file = w->findChild<QLineEdit*>(QStringLiteral("txtExpFile"));
+    auto* log = w->findChild<QLineEdit*>(QStringLiteral("txtLogFile"));
+    ASSERT_TRUE(log->isEnabled());
+    const QString dump = dumps + QStringLiteral("/EXPDAT.DMP");
+    const QString logFile = dumps + QStringLiteral("/EXP.LOG");
+    const struct
+    {
+        QString File;
+        QString Log;
+        QString Refused; // the file as the tool would take it
+        int Page;
+    } cases[] = {
+        {path, logFile, path, 0},
+        {dumps + QStringLiteral("/WAL.DMP"), logFile, dumps + QStringLiteral("/WAL.DMP"), 0},
+        {dumps + QStringLiteral("/..//db.db-shm"), logFile, path + QStringLiteral("-shm"), 0},
+        {dump, dumps + QStringLiteral("/HARD.LOG"), dumps + QStringLiteral("/HARD.LOG"), 1},
+        {dump, QStringLiteral(" ") + path + QStringLiteral("-wal"), path + QStringLiteral("-wal"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.File + QStringLiteral(" / ") + c.Log).toStdString());
+        file->setText(c.File);
+        log->setText(c.Log);
+        w->pagExp()->setCurrentIndex(2);
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(w);
+        EXPECT_EQ(prompter.texts(), QStringList{DatabaseFileMessage(c.Refused)});
+        EXPECT_EQ(prompter.icons(), std::vector<TqzMessageDialog::Icon>{TqzMessageDialog::Icon::Warning});
+        EXPECT_EQ(w->pagExp()->currentIndex(), c.Page);
+        EXPECT_FALSE(WasRun());
+        EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
+    }
+    // Nor does the log page show one.
+    log->setText(path);
+    w->pagExp()->setCurrentIndex(w->pagExp()->count() - 1);
+    EXPECT_FALSE(w->txtLog()->Text().contains(QStringLiteral("SQLite format 3")));
+    // The import window refuses its dump as well.
+    TfrmImp* imp = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(imp, nullptr);
+    imp->findChild<TqzRadioGroup*>(QStringLiteral("rdoMode"))->Buttons()->button(imFull)->click();
+    imp->findChild<QLineEdit*>(QStringLiteral("txtImpFile"))->setText(dumps + QStringLiteral("/WAL.DMP"));
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(imp);
+        EXPECT_EQ(prompter.texts(), QStringList{DatabaseFileMessage(dumps + QStringLiteral("/WAL.DMP"))});
+        EXPECT_FALSE(WasRun());
+    }
+    imp->close();
+    // A file beside the database's is written as any other.
+    file->setText(dump);
+    log->setText(logFile);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    EXPECT_TRUE(WasRun());
 }

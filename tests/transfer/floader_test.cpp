@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <unistd.h>
+
 namespace {
 
 class LoaderWindowTest : public ObjectWindowFixture
@@ -314,3 +316,72 @@ TEST_F(LoaderWindowTest, ATableThatCannotBeUnloadedStopsTheRunWithTheCounts)
 }
 
 } // namespace
+
+namespace {
+
+// The window on a sample database file.
+class LoaderWindowOnFileTest : public LoaderWindowTest
+{
+protected:
+    QString NewIdentifier() override
+    {
+        return QStringLiteral("sample:") + folders.root() + QStringLiteral("/db.db");
+    }
+};
+
+} // namespace
+
+// No file of a load names a file of the connected database, whatever the name: the window
+// says so, as every reading of one does, before it asks anything or starts sqlldr.
+TEST_F(LoaderWindowOnFileTest, ALoadRefusesTheDatabasesOwnFilesBeforeTheToolStarts)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    const QString path = identifier.mid(7);
+    for (const char* suffix : {"-wal", "-shm", "-instance"})
+        ASSERT_TRUE(QFile::exists(path + QLatin1String(suffix))) << suffix;
+    const QString control = files + QStringLiteral("/T.CTL");
+    TestEnv::writeFile(control, "LOAD DATA\r\n");
+    ASSERT_TRUE(QFile::link(path, files + QStringLiteral("/DB.CTL")));
+    ASSERT_EQ(::link(QFile::encodeName(path + QStringLiteral("-shm")).constData(),
+                     QFile::encodeName(files + QStringLiteral("/SHM.LOG")).constData()),
+              0);
+    TfrmLoader* w = OpenFromAdminMenu();
+    ASSERT_NE(w, nullptr);
+    w->pagLoader()->setCurrentIndex(1);
+    const QStringList boxes = {"txtControlFile", "txtDataFile", "txtLogFile", "txtBadFile", "txtDiscardFile"};
+    const struct
+    {
+        const char* box;
+        QString name;
+    } cases[] = {
+        {"txtControlFile", files + QStringLiteral("/DB.CTL")},
+        {"txtDataFile", files + QStringLiteral("/..//db.db-wal")},
+        {"txtLogFile", files + QStringLiteral("/SHM.LOG")},
+        {"txtBadFile", path + QStringLiteral("-instance")},
+        {"txtDiscardFile", QStringLiteral(" ") + path},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        for (const QString& box : boxes)
+            Child<QLineEdit>(w, box.toLatin1().constData())->clear();
+        Child<QLineEdit>(w, "txtControlFile")->setText(control);
+        Child<QLineEdit>(w, c.box)->setText(c.name);
+        w->pagLoader()->setCurrentIndex(1);
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(w);
+        EXPECT_EQ(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("ファイル ") + QDir::toNativeSeparators(c.name.trimmed()) +
+                QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。")});
+        EXPECT_EQ(w->focusWidget(), Child<QLineEdit>(w, c.box));
+        EXPECT_FALSE(QFile::exists(record + QStringLiteral("/argv")));
+        EXPECT_FALSE(QFile::exists(work + QStringLiteral("LOAD.PRM")));
+    }
+    // Files beside the database's are loaded as any others.
+    Child<QLineEdit>(w, "txtDiscardFile")->setText(files + QStringLiteral("/T.DSC"));
+    w->pagLoader()->setCurrentIndex(1);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    EXPECT_TRUE(QFile::exists(record + QStringLiteral("/argv")));
+}

@@ -7,6 +7,7 @@
 #include "common/qzencoding.h"
 #include "common/qzsub.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
 #include "transfer/unload.h"
 
 #include "support/hostilenames.h"
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,3 +191,61 @@ TEST_F(UnloadTest, NoTableNameLeadsAFileOutOfTheChosenFolder)
 }
 
 } // namespace
+
+namespace {
+
+// A sample database file in the unload's folder, named as the data file of TEASHOP.ENC.
+class UnloadOverTheDatabaseTest : public UnloadTest
+{
+protected:
+    static ino_t Inode(const QString& path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    QString NewIdentifier() override
+    {
+        QDir().mkpath(folders.root() + QStringLiteral("/unload out"));
+        return QStringLiteral("sample:") + folders.root() + QStringLiteral("/unload out/TEASHOP.ENC.DAT");
+    }
+};
+
+} // namespace
+
+// An unload whose data file would replace the connected database's file stops before it
+// writes anything, with the refusal every such file gets; the database keeps its rows.
+TEST_F(UnloadOverTheDatabaseTest, TheDataFileNeverReplacesTheDatabasesFile)
+{
+    {
+        auto session = Open(QStringLiteral("TEASHOP"));
+        session->ExecuteSQL(QStringLiteral("CREATE TABLE TEASHOP.ENC (A VARCHAR2(10))"));
+        session->ExecuteSQL(QStringLiteral("INSERT INTO TEASHOP.ENC VALUES ('kept')"));
+        session->dbsMain->commit();
+    }
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    const QString path = identifier.mid(7);
+    const ino_t inode = Inode(path);
+    ASSERT_NE(inode, ino_t(0));
+    try {
+        TqzUnloader(*w, out, 2).Unload(QStringLiteral("TEASHOP"), QStringLiteral("ENC"), true, true);
+        ADD_FAILURE() << "unloaded";
+    } catch (const ETextFileError& e) {
+        EXPECT_EQ(
+            QString::fromStdString(e.what()),
+            QStringLiteral("ファイル ") + QDir::toNativeSeparators(path) +
+                QStringLiteral(" は接続中のデータベースが使用しているファイルです。開くことはできません。"));
+    }
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("TEASHOP.ENC.CTL")));
+    // The data file alone is another file's name: the control file is written as ever.
+    TqzUnloader(*w, out, 2).Unload(QStringLiteral("TEASHOP"), QStringLiteral("ENC"), true, false);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("TEASHOP.ENC.CTL")));
+    // The database's file is the one it was (a replacement is another inode), with its rows.
+    EXPECT_EQ(Inode(path), inode);
+    TqzQuery* query = w->OpenSQL(QStringLiteral("SELECT A FROM TEASHOP.ENC"));
+    ASSERT_FALSE(query->eof());
+    EXPECT_EQ(query->fields(0).asString(), QStringLiteral("kept"));
+    query->close();
+}

@@ -275,6 +275,13 @@ public:
         Q_UNUSED(path);
         return false;
     }
+    // The file that holds the database `connectIdentifier` names, without opening it: empty
+    // for a database of a server or one held in memory.
+    virtual QString databaseFile(const QString& connectIdentifier) const
+    {
+        Q_UNUSED(connectIdentifier);
+        return {};
+    }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs

@@ -1,6 +1,7 @@
 #include "platform/db/sample/sampledatabase.h"
 
 #include "platform/db/qzdbfiles.h"
+#include "platform/db/qzstandintool.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampleaccounts.h"
@@ -624,13 +625,11 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         memory = true;
         key = QStringLiteral("memory:") + rest.mid(7).toUpper();
     } else {
-        QString path = rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest;
         if (rest.isEmpty())
             Folders::ensurePrivateDir(Folders::dataDir());
         // One database, one name: a link and the real file share the registry and the lock.
-        path = realFile(path);
-        key = QStringLiteral("file:") + path;
-        uri = path;
+        uri = fileOf(identifier);
+        key = QStringLiteral("file:") + uri;
     }
 
     // The image a new database is made from. The seed (built once per process, which takes
@@ -689,10 +688,17 @@ bool SampleDatabase::holdsFile(const QString& path)
                 files << database->m_uri;
     }
     for (const QString& file : std::as_const(files))
-        for (const char* suffix : {"", "-wal", "-shm", "-journal", "-instance"})
-            if (qzdb::sameFile(path, file + QLatin1String(suffix)))
-                return true;
+        if (qzdb::isFileOfDatabase(path, file))
+            return true;
     return false;
+}
+
+QString SampleDatabase::fileOf(const QString& identifier)
+{
+    if (IsSampleMemoryIdentifier(identifier))
+        return {};
+    const QString rest = identifier.trimmed().mid(7).section(QLatin1Char('?'), 0, 0); // after "sample:"
+    return realFile(rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest);
 }
 
 bool SampleDatabase::holdsWalWriteLock()

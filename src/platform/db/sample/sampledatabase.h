@@ -246,6 +246,9 @@ public:
     // Whether `path` names one of the files a database open in this process keeps: the file,
     // its -wal, -shm, -journal and -instance files.
     static bool holdsFile(const QString& path);
+    // The file of a connect identifier "sample:PATH" (or "sample:", the user's own), as open
+    // takes it; empty for a database held in memory. The file is not opened.
+    static QString fileOf(const QString& identifier);
 
     ~SampleDatabase();
     SampleDatabase(const SampleDatabase&) = delete;

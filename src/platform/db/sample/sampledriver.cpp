@@ -398,6 +398,10 @@ public:
     int jobRunsGoing() const override { return scheduler::JobRunsGoing(); }
     void endJobRuns(bool stop) override { scheduler::EndJobRuns(stop); }
     bool holdsFile(const QString& path) const override { return SampleDatabase::holdsFile(path); }
+    QString databaseFile(const QString& connectIdentifier) const override
+    {
+        return SampleDatabase::fileOf(connectIdentifier);
+    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/standins/standindictionary.h"
 #include "platform/db/standins/standindump.h"
 #include "platform/db/standins/standinexp.h"
+#include "platform/db/standins/standinfiles.h"
 #include "platform/db/standins/standinparams.h"
 
 #include "platform/db/qzcharset.h"
@@ -179,7 +180,9 @@ public:
         m_log.Line(StandInBanner(m_tool));
         m_log.Line();
         qzdb::registerSampleDriver();
-        if (!OpenStandInConnection(m_connection, StandInLogonText(*m_params), QStringLiteral("UDE"), m_log))
+        const QString logon = StandInLogonText(*m_params);
+        m_database = StandInDatabaseOf(logon);
+        if (!OpenStandInConnection(m_connection, logon, QStringLiteral("UDE"), m_log))
             return false;
         m_user = StandInUser(m_connection);
         m_log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
@@ -243,7 +246,14 @@ public:
                         .arg(log ? QStringLiteral("ORA-39070: Unable to open the log file.\n") : QString()));
             return {};
         }
-        return QDir(folder).filePath(text);
+        const QString path = QDir(folder).filePath(text);
+        if (const QString refusal = StandInFileRefusal(path, m_database); !refusal.isEmpty()) {
+            Invalid(QStringLiteral("ORA-39002: invalid operation\n%1%2")
+                        .arg(log ? QStringLiteral("ORA-39070: Unable to open the log file.\n") : QString(),
+                             refusal));
+            return {};
+        }
+        return path;
     }
 
     void Invalid(const QString& lines) { m_log.Lines(lines); }
@@ -321,6 +331,7 @@ private:
     TqzConnection m_connection;
     QString m_user;
     QString m_directory;
+    QString m_database; // the logon's connect identifier
 };
 
 // The arguments as the job's first line shows them: the logon left out.
@@ -430,15 +441,15 @@ int RunExpdp(const QStringList& arguments, QTextStream& err)
     if (path.isEmpty())
         return 1;
     const QString job = run.JobName(QStringLiteral("EXPORT"), mode);
-    QFile file(path);
-    if (file.exists() && !params.YesNo(QStringLiteral("REUSE_DUMPFILES"), false)) {
+    QFile file;
+    if (QFileInfo::exists(path) && !params.YesNo(QStringLiteral("REUSE_DUMPFILES"), false)) {
         run.Invalid(BadDumpFile(
             QStringLiteral(
                 "ORA-31641: unable to create dump file \"%1\"\nORA-27038: created file already exists")
                 .arg(path)));
         return 1;
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!OpenStandInOutput(file, path)) {
         run.Invalid(BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
         return 1;
     }
@@ -514,8 +525,7 @@ int RunImpdp(const QStringList& arguments, QTextStream& err)
             const QString path = run.FilePath(params.Values(QStringLiteral("SQLFILE")).last(), false);
             if (path.isEmpty())
                 return 1;
-            sqlFile.setFileName(path);
-            if (!sqlFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (!OpenStandInOutput(sqlFile, path)) {
                 run.Invalid(
                     BadDumpFile(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(path)));
                 return 1;

@@ -2,6 +2,7 @@
 
 #include "platform/db/standins/standindictionary.h"
 #include "platform/db/standins/standindump.h"
+#include "platform/db/standins/standinfiles.h"
 #include "platform/db/standins/standinparams.h"
 
 #include "platform/db/qzconnection.h"
@@ -62,6 +63,9 @@ const QStringList kExpKeywords{"BUFFER",
                                "FLASHBACK_TIME",
                                "TEMPLATE",
                                "TRANSPORT_TABLESPACE"};
+// The dump file without FILE=.
+const QString kExpDat = QStringLiteral("expdat.dmp");
+
 const QStringList kExpLists{"FILE", "OWNER", "TABLES", "TABLESPACES"};
 
 const QStringList kImpKeywords{"BUFFER",
@@ -101,6 +105,15 @@ const QStringList kImpKeywords{"BUFFER",
                                "DATA_ONLY"};
 const QStringList kImpLists{"FILE", "FROMUSER", "TOUSER", "TABLES", "TABLESPACES", "DATAFILES", "TTS_OWNERS"};
 
+// A file a run of exp or imp opens: the parameter that names it, its name without one (empty:
+// none) and the line of a failure to open it (%1: the file).
+struct RunFile
+{
+    QString keyword;
+    QString fallback;
+    QString failure;
+};
+
 // One run of exp or imp: its parameters, log and connection.
 class ClassicRun
 {
@@ -114,8 +127,9 @@ public:
     {
     }
 
-    // Parameters read; the connection opened. Reports and returns false on a failure.
-    bool Begin(const QStringList& arguments)
+    // Parameters read, `files` checked, the log opened; the connection opened. Reports and
+    // returns false on a failure.
+    bool Begin(const QStringList& arguments, const QList<RunFile>& files)
     {
         try {
             params.Parse(arguments);
@@ -127,6 +141,11 @@ public:
                          .arg(m_prefix, m_prefix));
             return Stopped();
         }
+        // The logon comes first: no file is opened before the database's own are known.
+        const QString logon = StandInLogonText(params);
+        qzdb::registerSampleDriver();
+        if (!CheckFiles(files, StandInDatabaseOf(logon)))
+            return Stopped();
         if (params.Has(QStringLiteral("LOG")) && !log.Open(params.Text(QStringLiteral("LOG")))) {
             log.Line(QStringLiteral("%1-00002: failed to open %2 for write")
                          .arg(m_prefix, params.Text(QStringLiteral("LOG"))));
@@ -134,8 +153,7 @@ public:
         }
         log.Line(StandInBanner(m_tool));
         log.Line();
-        qzdb::registerSampleDriver();
-        if (!OpenStandInConnection(connection, StandInLogonText(params), m_prefix, log))
+        if (!OpenStandInConnection(connection, logon, m_prefix, log))
             return Stopped();
         log.Line(QStringLiteral("Connected to: Oracle Database 19c (Quillstone sample database)"));
         log.Line(QStringLiteral("%1 done in AL32UTF8 character set and AL16UTF16 NCHAR character set")
@@ -163,6 +181,27 @@ public:
     const QString& Prefix() const { return m_prefix; }
 
 private:
+    // False after reporting a file among `files` that is one of the database's.
+    bool CheckFiles(const QList<RunFile>& files, const QString& database)
+    {
+        for (const RunFile& file : files) {
+            QStringList paths;
+            for (const TStandInValue& value : params.Values(file.keyword))
+                paths << value.text();
+            if (paths.isEmpty() && !file.fallback.isEmpty())
+                paths << file.fallback;
+            for (const QString& path : std::as_const(paths))
+                if (const QString refusal = StandInFileRefusal(path, database); !refusal.isEmpty()) {
+                    log.Line(StandInBanner(m_tool));
+                    log.Line();
+                    log.Line(file.failure.arg(path));
+                    log.Line(refusal);
+                    return false;
+                }
+        }
+        return true;
+    }
+
     bool Stopped()
     {
         log.Line(QStringLiteral("%1-00000: %2 terminated unsuccessfully").arg(m_prefix, m_tool));
@@ -190,7 +229,10 @@ QString StandInBanner(const QString& tool)
 int RunExp(const QStringList& arguments, QTextStream& err)
 {
     ClassicRun run(QStringLiteral("Export"), QStringLiteral("EXP"), kExpKeywords, kExpLists, err);
-    if (!run.Begin(arguments))
+    if (!run.Begin(
+            arguments,
+            {{QStringLiteral("FILE"), kExpDat, QStringLiteral("EXP-00028: failed to open %1 for write")},
+             {QStringLiteral("LOG"), {}, QStringLiteral("EXP-00002: failed to open %1 for write")}}))
         return 1;
     const auto fail = [&](const QString& line) { return run.Fail(line); };
     TStandInParams& params = run.params;
@@ -250,9 +292,9 @@ int RunExp(const QStringList& arguments, QTextStream& err)
         return fail(e.lines());
     }
 
-    const QString path = params.Text(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString path = params.Text(QStringLiteral("FILE"), kExpDat);
+    QFile file;
+    if (!OpenStandInOutput(file, path)) {
         log.Line(QStringLiteral("EXP-00028: failed to open %1 for write").arg(path));
         return fail(QStringLiteral("EXP-00002: error in writing to export file"));
     }
@@ -275,7 +317,11 @@ int RunExp(const QStringList& arguments, QTextStream& err)
 int RunImp(const QStringList& arguments, QTextStream& err)
 {
     ClassicRun run(QStringLiteral("Import"), QStringLiteral("IMP"), kImpKeywords, kImpLists, err);
-    if (!run.Begin(arguments))
+    if (!run.Begin(
+            arguments,
+            {{QStringLiteral("FILE"), kExpDat, QStringLiteral("IMP-00002: failed to open %1 for read")},
+             {QStringLiteral("LOG"), {}, QStringLiteral("IMP-00002: failed to open %1 for write")},
+             {QStringLiteral("INDEXFILE"), {}, QStringLiteral("IMP-00002: failed to open %1 for write")}}))
         return 1;
     const auto fail = [&](const QString& line) { return run.Fail(line); };
     TStandInParams& params = run.params;
@@ -323,8 +369,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         // INDEXFILE writes the DDL into its file, SHOW=Y into the log; neither imports.
         if (params.Has(QStringLiteral("INDEXFILE"))) {
             const QString index = params.Text(QStringLiteral("INDEXFILE"));
-            sqlFile.setFileName(index);
-            if (!sqlFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!OpenStandInOutput(sqlFile, index))
                 return fail(QStringLiteral("IMP-00002: failed to open %1 for write").arg(index));
             options.SqlFile = &sqlFile;
         } else if (params.YesNo(QStringLiteral("SHOW"), false)) {
@@ -357,7 +402,7 @@ int RunImp(const QStringList& arguments, QTextStream& err)
         }
     }
 
-    const QString path = params.Text(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
+    const QString path = params.Text(QStringLiteral("FILE"), kExpDat);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("IMP-00002: failed to open %1 for read").arg(path));

@@ -1,5 +1,7 @@
 #include "platform/db/standins/standinparams.h"
 
+#include "platform/db/standins/standinfiles.h"
+
 #include "platform/db/qzcharset.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -110,8 +112,7 @@ TStandInLog::~TStandInLog()
 
 bool TStandInLog::Open(const QString& path)
 {
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return OpenStandInOutput(m_file, path);
 }
 
 void TStandInLog::Line(const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/db/standins/sqlldrdates.h"
 #include "platform/db/standins/sqlldrrecords.h"
 #include "platform/db/standins/standincommandline.h"
+#include "platform/db/standins/standinfiles.h"
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -323,6 +324,7 @@ public:
             Header(m_out);
             if (!m_params.Has("CONTROL"))
                 throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-100: CONTROL is missing")};
+            ReadLogon();
             ReadControl();
             OpenFiles();
             Logon();
@@ -358,6 +360,7 @@ private:
     void ReadControl()
     {
         m_controlPath = WithExtension(m_params.Value("CONTROL"), "ctl");
+        Refuse(m_controlPath, QStringLiteral("SQL*Loader-500: Unable to open file (%1)"));
         QFile file(m_controlPath);
         if (!file.open(QIODevice::ReadOnly))
             throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
@@ -402,12 +405,6 @@ private:
     {
         const QString logPath = m_params.Has("LOG") ? WithExtension(m_params.Value("LOG"), "log")
                                                     : StemWith(m_controlPath, "log");
-        m_log.setFileName(logPath);
-        if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw LoaderStop{kExitFailure,
-                             QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath)};
-        m_logPath = logPath;
-
         m_inline = m_control.DataFile == QLatin1String("*") && !m_params.Has("DATA");
         if (m_control.DataFile.isEmpty() && !m_params.Has("DATA"))
             m_dataPath = StemWith(m_controlPath, "dat");
@@ -421,6 +418,15 @@ private:
             m_params.Has("DISCARD") ? m_params.Value("DISCARD") : m_control.DiscardFile;
         if (!discardName.isEmpty())
             m_discardPath = WithExtension(discardName, "dsc");
+        // Every file is checked before the first is opened.
+        const QString cannotWrite = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)");
+        for (const QString& path : {logPath, m_badPath, m_discardPath})
+            Refuse(path, cannotWrite);
+        if (!m_inline)
+            Refuse(m_dataPath, QStringLiteral("SQL*Loader-500: Unable to open file (%1)"));
+        if (!OpenStandInOutput(m_log, logPath))
+            throw LoaderStop{kExitFailure, cannotWrite.arg(logPath)};
+        m_logPath = logPath;
 
         const QByteArray codec = CodecName(m_control.CharacterSet);
         if (codec.isEmpty() || !QStringDecoder(codec.constData()).isValid())
@@ -441,7 +447,9 @@ private:
         }
     }
 
-    void Logon()
+    // The logon (USERID, else standard input's first line, and the password on the next when
+    // it has none), read before any file is opened: the database's own files are then known.
+    void ReadLogon()
     {
         QString text = m_params.Value("USERID");
         QFile in;
@@ -450,17 +458,34 @@ private:
                 throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-128: unable to begin a session")};
             text = QString::fromUtf8(in.readLine()).trimmed();
         }
-        std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(text);
-        if (logon && !logon->passwordGiven) {
+        m_logon = ParseSqlPlusLogon(text);
+        if (m_logon && !m_logon->passwordGiven) {
             if (!in.isOpen())
                 in.open(stdin, QIODevice::ReadOnly);
-            logon->password = QString::fromUtf8(in.readLine()).trimmed();
+            m_logon->password = QString::fromUtf8(in.readLine()).trimmed();
         }
+        if (m_logon)
+            m_database = m_logon->database.trimmed();
+    }
+
+    // Stops the run when `path` is one of the files of the database it loads into: `failure`
+    // (%1: the file) and the reason.
+    void Refuse(const QString& path, const QString& failure) const
+    {
+        if (path.isEmpty())
+            return;
+        if (const QString refusal = StandInFileRefusal(path, m_database); !refusal.isEmpty())
+            throw LoaderStop{kExitFailure, failure.arg(path) + QLatin1Char('\n') + refusal};
+    }
+
+    void Logon()
+    {
+        const std::optional<TqzSqlPlusLogon>& logon = m_logon;
         if (!logon || logon->user.isEmpty() || logon->password.isEmpty())
             throw LoaderStop{kExitFailure,
                              QStringLiteral("SQL*Loader-128: unable to begin a session\n"
                                             "ORA-01017: invalid username/password; logon denied")};
-        const QString database = logon->database.trimmed();
+        const QString& database = m_database;
         if (!database.startsWith(QLatin1String("sample:"), Qt::CaseInsensitive))
             throw LoaderStop{
                 kExitFailure,
@@ -784,9 +809,7 @@ private:
     // Writes the record to the bad or discard file, opening it on first use.
     void WriteRecord(QFile& file, const QString& path, QStringView record)
     {
-        if (!file.isOpen())
-            file.setFileName(path);
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.isOpen() && !OpenStandInOutput(file, path))
             throw LoaderStop{kExitFailure,
                              QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(path)};
         QStringEncoder encoder(m_codec.constData());
@@ -1061,6 +1084,8 @@ private:
     TLoaderControl m_control;
     TqzConnection m_connection;
     std::vector<std::unique_ptr<TableLoad>> m_loads;
+    std::optional<TqzSqlPlusLogon> m_logon;
+    QString m_database; // the logon's connect identifier
     QString m_controlPath, m_dataPath, m_badPath, m_discardPath, m_logPath;
     QFile m_log, m_bad, m_discard;
     QFile m_dataFile;

@@ -2,6 +2,7 @@
 
 #include "platform/db/qztracecall.h"
 #include "platform/db/standins/standincommandline.h"
+#include "platform/db/standins/standinfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -397,11 +398,14 @@ int RunTkprof(const QStringList& arguments, QTextStream& err)
         lines.removeLast();
     const QString text = Format(*options, ReadTrace(lines, options->aggregate));
 
-    QFile output(options->outputFile);
+    QFile output;
     const QByteArray bytes = text.toUtf8();
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(bytes) != bytes.size() ||
-        !output.flush()) {
+    if (!OpenStandInOutput(output, options->outputFile)) {
         err << "could not open output file " << options->outputFile << "\n";
+        return 1;
+    }
+    if (output.write(bytes) != bytes.size() || !output.flush()) {
+        err << "could not write output file " << options->outputFile << "\n";
         output.close();
         output.remove();
         return 1;

@@ -1,0 +1,316 @@
+// The stand-ins never open a file of the database they connect to: its file, -wal, -shm,
+// -instance and -journal named for a tool's output, log or input, directly or by another name,
+// are refused before anything is opened, while this process holds the database with a change
+// not yet committed. The files the tools write are their owner's alone.
+
+#include "standinexpfixture.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace standintest;
+
+namespace {
+
+const char* const kSuffixes[] = {"", "-wal", "-shm", "-instance"};
+
+class StandInDatabaseFiles : public StandInExport
+{
+protected:
+    void SetUp() override
+    {
+        StandInExport::SetUp();
+        folder = folders.root() + QStringLiteral("/sample");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // The database lives in a folder of its own, reached as well through ".." and "//".
+        path = folder + QStringLiteral("/db.db");
+        identifier = QStringLiteral("sample:") + path;
+        {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, QStringLiteral("CREATE DIRECTORY QS_DB_DIR AS '%1'").arg(folder));
+            exec(*admin, QStringLiteral("CREATE DIRECTORY QS_DOTS_DIR AS '%1/..//sample'").arg(folder));
+            exec(*admin, QStringLiteral("CREATE DIRECTORY QS_OUT_DIR AS '%1'").arg(folders.root()));
+        }
+        // This process holds the database: a change waits uncommitted.
+        mine = connect(QStringLiteral("TEASHOP"));
+        exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+        for (const char* suffix : kSuffixes) {
+            const QString file = path + QLatin1String(suffix);
+            ASSERT_TRUE(QFileInfo(file).isFile()) << suffix;
+            ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/soft.db") + QLatin1String(suffix)));
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                             QFile::encodeName(folder + QStringLiteral("/hard.db") + QLatin1String(suffix))
+                                 .constData()),
+                      0);
+        }
+        ASSERT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        ASSERT_TRUE(
+            QFile::link(path + QStringLiteral("-journal"), folder + QStringLiteral("/soft.db-journal")));
+        control = folders.root() + QStringLiteral("/load.ctl");
+        WriteFile(control,
+                  QStringLiteral("LOAD DATA INFILE * INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
+                                 "(PRODUCT_ID)\nBEGINDATA\n3\n"));
+    }
+    void TearDown() override
+    {
+        mine.reset();
+        StandInExport::TearDown();
+    }
+
+    // The four files' checksums, taken by another process: a descriptor of one opened and
+    // closed here would end this process's locks.
+    QString Checksums() const
+    {
+        QStringList files;
+        for (const char* suffix : kSuffixes)
+            files << path + QLatin1String(suffix);
+        QProcess process;
+        process.start(QStringLiteral("sha256sum"), files);
+        EXPECT_TRUE(process.waitForFinished(-1));
+        const QString sums = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
+        return sums;
+    }
+
+    // Each of the database's files by each name: its own, a hard link, a symbolic link and a
+    // path through ".." and "//". For a Data Pump tool, as DIRECTORY:file.
+    QStringList Names(bool dataPump) const
+    {
+        QStringList names;
+        for (const char* suffix : kSuffixes) {
+            const QString s = QLatin1String(suffix);
+            if (dataPump)
+                names << QStringLiteral("QS_DB_DIR:db.db") + s << QStringLiteral("QS_DB_DIR:hard.db") + s
+                      << QStringLiteral("QS_DB_DIR:soft.db") + s << QStringLiteral("QS_DOTS_DIR:db.db") + s;
+            else
+                names << path + s << folder + QStringLiteral("/hard.db") + s
+                      << folder + QStringLiteral("/soft.db") + s
+                      << folder + QStringLiteral("/..//sample/db.db") + s;
+        }
+        // The -journal that a database in WAL mode does not have: by its place, and through a
+        // link that leads nowhere yet.
+        if (dataPump)
+            names << QStringLiteral("QS_DB_DIR:db.db-journal") << QStringLiteral("QS_DB_DIR:soft.db-journal")
+                  << QStringLiteral("QS_DOTS_DIR:db.db-journal");
+        else
+            names << path + QStringLiteral("-journal") << folder + QStringLiteral("/soft.db-journal")
+                  << folder + QStringLiteral("/..//sample/db.db-journal");
+        return names;
+    }
+
+    QString folder;
+    QString control;
+    std::unique_ptr<TqzConnection> mine;
+};
+
+// Every file parameter of every tool refuses each of the database's files by each name: the
+// tool ends with a failure of its own that names the file, every byte of the database's files
+// stays, and the change this process holds keeps its lock and reaches the file at its commit.
+TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
+{
+    const QString dump = folders.root() + QStringLiteral("/ok.dmp");
+    const QString before = Checksums();
+    const qint64 instanceSize = QFileInfo(path + QStringLiteral("-instance")).size();
+    const QString admin = Logon(QStringLiteral("QSADMIN"));
+    // A logon that fails does not let a log be written either.
+    const QString badLogon = QStringLiteral("QSADMIN/wrong@") + identifier;
+    const struct
+    {
+        const char* tool;
+        QStringList arguments; // %1: the name
+        QString logon;
+        const char* failure;   // the line before the reason; %1: the file
+        bool everyName = true; // else one name of each kind, each for another file
+    } cases[] = {
+        {"exp", {"FILE=%1", "OWNER=TEASHOP"}, admin, "EXP-00028: failed to open %1 for write"},
+        {"exp", {"LOG=%1", "FILE=" + dump, "OWNER=TEASHOP"}, admin, "EXP-00002: failed to open %1 for write"},
+        {"exp",
+         {"LOG=%1", "FILE=" + dump, "OWNER=TEASHOP"},
+         badLogon,
+         "EXP-00002: failed to open %1 for write",
+         false},
+        {"imp", {"FILE=%1", "FULL=Y"}, admin, "IMP-00002: failed to open %1 for read", false},
+        {"imp", {"LOG=%1", "FILE=" + dump, "FULL=Y"}, admin, "IMP-00002: failed to open %1 for write"},
+        {"imp",
+         {"INDEXFILE=%1", "FILE=" + dump, "FULL=Y"},
+         admin,
+         "IMP-00002: failed to open %1 for write",
+         false},
+        {"sqlldr", {"CONTROL=" + control, "LOG=%1"}, admin, "SQL*Loader-522: lfiopn failed for file (%1)"},
+        {"sqlldr",
+         {"CONTROL=" + control, "LOG=%1"},
+         badLogon,
+         "SQL*Loader-522: lfiopn failed for file (%1)",
+         false},
+        {"sqlldr", {"CONTROL=" + control, "BAD=%1"}, admin, "SQL*Loader-522: lfiopn failed for file (%1)"},
+        {"sqlldr",
+         {"CONTROL=" + control, "DISCARD=%1"},
+         admin,
+         "SQL*Loader-522: lfiopn failed for file (%1)"},
+        {"sqlldr",
+         {"CONTROL=" + control, "DATA=%1"},
+         admin,
+         "SQL*Loader-500: Unable to open file (%1)",
+         false},
+        {"sqlldr", {"CONTROL=%1"}, admin, "SQL*Loader-500: Unable to open file (%1)", false},
+        {"expdp",
+         {"DUMPFILE=%1", "REUSE_DUMPFILES=YES", "NOLOGFILE=YES", "SCHEMAS=TEASHOP"},
+         admin,
+         "ORA-39002: invalid operation"},
+        {"expdp",
+         {"LOGFILE=%1", "DUMPFILE=QS_OUT_DIR:ok_dp.dmp", "SCHEMAS=TEASHOP"},
+         admin,
+         "ORA-39070: Unable to open the log file."},
+        {"impdp", {"DUMPFILE=%1", "NOLOGFILE=YES"}, admin, "ORA-39002: invalid operation"},
+        {"impdp",
+         {"LOGFILE=%1", "DUMPFILE=QS_OUT_DIR:ok_dp.dmp"},
+         admin,
+         "ORA-39070: Unable to open the log file."},
+        {"impdp",
+         {"SQLFILE=%1", "DUMPFILE=QS_OUT_DIR:ok_dp.dmp", "NOLOGFILE=YES"},
+         admin,
+         "ORA-39002: invalid operation",
+         false},
+    };
+    for (const auto& c : cases) {
+        const QString tool = QString::fromLatin1(c.tool);
+        const bool dataPump = tool.endsWith(QLatin1String("dp"));
+        // The names of a case run side by side: each is refused before it touches anything.
+        std::vector<std::unique_ptr<QProcess>> processes;
+        QStringList names = Names(dataPump);
+        if (!c.everyName)
+            names = {names[0], names[5], names[10], names[15]};
+        for (const QString& name : names) {
+            QStringList arguments;
+            for (const QString& a : c.arguments)
+                arguments << QString(a).replace(QStringLiteral("%1"), name);
+            auto& process = processes.emplace_back(std::make_unique<QProcess>());
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(kToolsDir + QLatin1Char('/') + tool, arguments);
+            process->write((c.logon + QLatin1Char('\n')).toUtf8());
+            process->closeWriteChannel();
+        }
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            QProcess& process = *processes[i];
+            SCOPED_TRACE((tool + QLatin1Char(' ') + process.arguments().join(QLatin1Char(' ')) +
+                          QStringLiteral(" as ") + c.logon.section(QLatin1Char('@'), 0, 0))
+                             .toStdString());
+            ASSERT_TRUE(process.waitForFinished(-1));
+            const QString said = QString::fromUtf8(process.readAll());
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 1) << said.toStdString();
+            // The file as the tool names it: a Data Pump file in its directory object's folder.
+            const QString file = dataPump ? QDir(name.startsWith(QLatin1String("QS_DOTS_DIR"))
+                                                     ? folder + QStringLiteral("/..//sample")
+                                                     : folder)
+                                                .filePath(name.section(QLatin1Char(':'), 1))
+                                          : name;
+            const QString failure = QString::fromLatin1(c.failure).replace(QStringLiteral("%1"), file);
+            EXPECT_TRUE(
+                said.contains(failure + QLatin1Char('\n') + file +
+                              QStringLiteral(" is a file of the database this tool connects to: it is "
+                                             "not opened.")))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains(QLatin1String("terminated successfully"))) << said.toStdString();
+        }
+        // A Data Pump tool finds its directory objects' folders once it has logged on, which
+        // enters its session in the database's registry (-instance) and ends it.
+        const QString after = Checksums();
+        if (dataPump) {
+            EXPECT_EQ(after.section(QLatin1Char('\n'), 0, 2), before.section(QLatin1Char('\n'), 0, 2))
+                << c.tool;
+            EXPECT_EQ(QFileInfo(path + QStringLiteral("-instance")).size(), instanceSize) << c.tool;
+        } else {
+            EXPECT_EQ(after, before) << c.tool;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dump));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+
+    // The pending change kept its lock: another process waits for it, and after the commit
+    // finds it in the file.
+    const QString waited =
+        SqlToolOutput(QStringLiteral(QS_SQL_TOOL), identifier, folders.root(),
+                      "SELECT PRODUCT_ID FROM TEA_PRODUCT WHERE PRODUCT_ID = 3 FOR UPDATE NOWAIT;\n");
+    EXPECT_TRUE(waited.contains(QLatin1String("ORA-00054"))) << waited.toStdString();
+    exec(*mine, "COMMIT");
+    const QString read = SqlToolOutput(QStringLiteral(QS_SQL_TOOL), identifier, folders.root(),
+                                       "SELECT 'P=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 3;\n");
+    EXPECT_TRUE(read.contains(QLatin1String("P=111.5"))) << read.toStdString();
+}
+
+// Dumps, logs, the loader's files and tkprof's report are readable and writable by their owner
+// alone, those that were there before as well; a file beside the database's is written as any
+// other.
+TEST_F(StandInDatabaseFiles, TheFilesTheToolsWriteAreTheirOwnersAlone)
+{
+    exec(*mine, "ROLLBACK");
+    const QString root = folders.root();
+    // One of them there already, readable by all.
+    WriteFile(root + QStringLiteral("/exp.log"), QStringLiteral("old"));
+    ASSERT_TRUE(QFile::setPermissions(root + QStringLiteral("/exp.log"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString admin = Logon(QStringLiteral("QSADMIN"));
+    const ToolRun exported =
+        RunTool(QStringLiteral("exp"),
+                {QStringLiteral("FILE=%1/exp.dmp").arg(root), QStringLiteral("LOG=%1/exp.log").arg(root),
+                 QStringLiteral("OWNER=TEASHOP")},
+                admin);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const ToolRun imported =
+        RunTool(QStringLiteral("imp"),
+                {QStringLiteral("FILE=%1/exp.dmp").arg(root), QStringLiteral("LOG=%1/imp.log").arg(root),
+                 QStringLiteral("INDEXFILE=%1/index.sql").arg(root), QStringLiteral("FULL=Y")},
+                admin);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const ToolRun pumped =
+        RunTool(QStringLiteral("expdp"),
+                {QStringLiteral("DUMPFILE=QS_DB_DIR:beside.dmp"),
+                 QStringLiteral("LOGFILE=QS_OUT_DIR:expdp.log"), QStringLiteral("SCHEMAS=TEASHOP")},
+                admin);
+    ASSERT_EQ(pumped.exitCode, 0) << pumped.err.toStdString();
+    const ToolRun listed = RunTool(QStringLiteral("impdp"),
+                                   {QStringLiteral("DUMPFILE=QS_DB_DIR:beside.dmp"),
+                                    QStringLiteral("LOGFILE=QS_OUT_DIR:impdp.log"),
+                                    QStringLiteral("SQLFILE=QS_OUT_DIR:impdp.sql")},
+                                   admin);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    // A row the table refuses goes to the bad file, one without a value to the discard file.
+    WriteFile(control,
+              QStringLiteral("LOAD DATA INFILE * APPEND INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
+                             "(PRODUCT_ID)\nBEGINDATA\n3\n,\n"));
+    const ToolRun loaded = RunTool(
+        QStringLiteral("sqlldr"),
+        {QStringLiteral("CONTROL=") + control, QStringLiteral("LOG=%1/load.log").arg(root),
+         QStringLiteral("BAD=%1/load.bad").arg(root), QStringLiteral("DISCARD=%1/load.dsc").arg(root)},
+        Logon(QStringLiteral("TEASHOP")));
+    EXPECT_EQ(loaded.exitCode, 2) << loaded.out.toStdString();
+    WriteFile(root + QStringLiteral("/empty.trc"), QString());
+    const ToolRun profiled =
+        RunTool(QStringLiteral("tkprof"),
+                {root + QStringLiteral("/empty.trc"), root + QStringLiteral("/empty.prf")}, {});
+    EXPECT_EQ(profiled.exitCode, 0) << profiled.err.toStdString();
+    const QStringList written = {root + QStringLiteral("/exp.dmp"),      root + QStringLiteral("/exp.log"),
+                                 root + QStringLiteral("/imp.log"),      root + QStringLiteral("/index.sql"),
+                                 folder + QStringLiteral("/beside.dmp"), root + QStringLiteral("/expdp.log"),
+                                 root + QStringLiteral("/impdp.log"),    root + QStringLiteral("/impdp.sql"),
+                                 root + QStringLiteral("/load.log"),     root + QStringLiteral("/load.bad"),
+                                 root + QStringLiteral("/load.dsc"),     root + QStringLiteral("/empty.prf")};
+    for (const QString& file : written) {
+        SCOPED_TRACE(file.toStdString());
+        const QFileInfo info(file);
+        ASSERT_TRUE(info.isFile());
+        EXPECT_GT(info.size(), 0);
+        EXPECT_EQ(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    EXPECT_FALSE(ReadAll(root + QStringLiteral("/exp.log")).startsWith("old"));
+}
+
+} // namespace
