@@ -86,9 +86,11 @@ TEST_P(JobListTest, TheListsFollowTheVersionAndTheFilterKeepsMatchingNames)
     auto* where = w->findChild<QLabel*>(QStringLiteral("lblSampleJobs"));
     ASSERT_NE(where, nullptr);
     EXPECT_TRUE(where->isVisible());
-    EXPECT_EQ(where->text(), QStringLiteral("サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィンドウ版）がデ"
-                                            "ータベースを開いている間、予定の時刻から数秒以内に実行されます（quillstone-sql "
-                                            "は実行しません）。"));
+    EXPECT_EQ(
+        where->text(),
+        QStringLiteral("サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィンドウ版）がデ"
+                       "ータベースを開いている間、予定の時刻から数秒以内に実行されます（quillstone-sql "
+                       "は実行しません）。"));
 }
 
 TEST_P(JobListTest, ThreeSelectedJobsAreDroppedInOneStatementWithForceAndDefer)

@@ -746,18 +746,18 @@ TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
                                 .arg(QLatin1String(job)));
     };
     const auto points = [&](int customer) {
-        return rows(*admin,
-                    QStringLiteral("SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = %1").arg(customer))
+        return rows(*admin, QStringLiteral("SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = %1")
+                                .arg(customer))
             .value(0);
     };
     const QString unchanged = points(5);
     const struct
     {
         const char* job;
-        QString run;     // status, error and the first line of the additional info
-        QString counts;  // RUN_COUNT, FAILURE_COUNT
-        int customer;    // whose points the run sets
-        QString points;  // after the run
+        QString run;    // status, error and the first line of the additional info
+        QString counts; // RUN_COUNT, FAILURE_COUNT
+        int customer;   // whose points the run sets
+        QString points; // after the run
     } waited[] = {
         {"NAP_JOB", "SUCCEEDED|0|<null>", "1|0", 7, "77"},
         {"FAIL_JOB", "FAILED|20042|ORA-20042: failed on its own", "1|1", 5, unchanged},
@@ -854,20 +854,23 @@ TEST_F(SessionsOfTwoProcesses, JobsAnotherProgramMakesRunWhenDue)
     QProcess tool;
     start(tool);
     const auto job = [](const char* name, const char* enabled) {
-        return QStringLiteral("EXEC DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
-                              "job_action => 'BEGIN INSERT INTO TICKS VALUES (''%1'', SYSDATE); COMMIT; END;', "
-                              "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=DAILY', enabled => %2)")
+        return QStringLiteral(
+                   "EXEC DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
+                   "job_action => 'BEGIN INSERT INTO TICKS VALUES (''%1'', SYSDATE); COMMIT; END;', "
+                   "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=DAILY', enabled => %2)")
             .arg(QLatin1String(name), QLatin1String(enabled))
             .toUtf8();
     };
     EXPECT_TRUE(run(tool, job("TICK", "TRUE") + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made"));
-    EXPECT_TRUE(run(tool, job("LATER", "FALSE") + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made"));
+    EXPECT_TRUE(
+        run(tool, job("LATER", "FALSE") + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made"));
     EXPECT_TRUE(run(tool, "EXEC DBMS_SCHEDULER.ENABLE('LATER')\nSELECT 'enabled' AS E FROM DUAL;", "enabled")
                     .contains("enabled"));
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString ran = "SELECT JOB_NAME, STATUS FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE OWNER = 'TEASHOP' AND "
-                        "JOB_NAME IN ('TICK', 'LATER') ORDER BY JOB_NAME";
+    const QString ran =
+        "SELECT JOB_NAME, STATUS FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE OWNER = 'TEASHOP' AND "
+        "JOB_NAME IN ('TICK', 'LATER') ORDER BY JOB_NAME";
     QElapsedTimer waited;
     waited.start();
     while (rows(*admin, ran).size() < 2 && waited.elapsed() < 120000)
@@ -903,8 +906,9 @@ TEST_F(SessionsOfTwoProcesses, ARunCutByAKilledProgramIsLoggedFailed)
     ASSERT_EQ(rows(*admin, running), QStringList{"1"});
     tool.kill();
     ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString logged = "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
-                           "'LONG_JOB'";
+    const QString logged =
+        "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
+        "'LONG_JOB'";
     waited.restart();
     while (rows(*admin, logged).isEmpty() && waited.elapsed() < 60000)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

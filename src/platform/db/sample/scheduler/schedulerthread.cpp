@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -466,17 +467,17 @@ int RunDueJobs(SampleDatabase& database)
         std::shared_ptr<SampleDatabase> hold = weak.lock();
         if (!hold) {
             // Closing: the claim is released, the run waits for a program that has the file.
-            Sql free(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SESSION_ID IS NULL"));
+            Sql free(db,
+                     QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SESSION_ID IS NULL"));
             free.bind(1, job.id).run();
             break;
         }
         ++runs;
         // A run that cannot start (its owner gone, a missing argument) releases its claim and
         // the job waits for its next time. The runs of a pass go one after another.
-        RunInBackground(std::move(hold), job.owner, job.id,
-                        [id = job.id, due = job.next](SampleSession& session) {
-                            RunJob(session, id, true, due);
-                        })();
+        RunInBackground(
+            std::move(hold), job.owner, job.id,
+            [id = job.id, due = job.next](SampleSession& session) { RunJob(session, id, true, due); })();
     }
     return runs;
 }
