@@ -56,7 +56,7 @@ struct Due
     QString next;
 };
 
-// The enabled jobs with a next run, earliest first.
+// The enabled jobs with a next run, in the order of its text.
 std::vector<Due> enabledJobs(sqlite3* db)
 {
     std::vector<Due> out;
