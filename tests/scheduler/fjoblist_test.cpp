@@ -10,6 +10,7 @@
 #include "support/qstringprint.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace {
 
@@ -80,6 +81,16 @@ TEST_P(JobListTest, TheListsFollowTheVersionAndTheFilterKeepsMatchingNames)
     // Back on the job tab the filter still holds.
     ShowTab(w, otJob);
     EXPECT_EQ(Captions(jobs), QStringList({"J_ALPHA"}));
+
+    // On a sample database the window says where and when its scheduled jobs run.
+    auto* where = w->findChild<QLabel*>(QStringLiteral("lblSampleJobs"));
+    ASSERT_NE(where, nullptr);
+    EXPECT_TRUE(where->isVisible());
+    EXPECT_EQ(
+        where->text(),
+        QStringLiteral("サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィンドウ版）がデ"
+                       "ータベースを開いている間、予定の時刻から数秒以内に実行されます（quillstone-sql "
+                       "は実行しません）。"));
 }
 
 TEST_P(JobListTest, ThreeSelectedJobsAreDroppedInOneStatementWithForceAndDefer)

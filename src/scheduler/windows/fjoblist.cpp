@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
@@ -37,6 +38,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("ジョブ情報");
 constexpr int kHelpContext = 51800;
+const char* const kSampleJobsLine = "サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィン"
+                                    "ドウ版）がデータベースを開いている間、"
+                                    "予定の時刻から数秒以内に実行されます（quillstone-sql は実行しません）。";
 constexpr int kWindowIcon = 160;
 constexpr int kFindImage = 23;
 const QString kSizeKey = QStringLiteral("JOBLIST");
@@ -402,6 +406,14 @@ void TfrmJobList::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(m_pagJobList, 1);
+    // Where a sample database's scheduled jobs run: no server runs them.
+    const TfrmObject* owner = Owner();
+    if (owner && owner->DatabaseName().trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive)) {
+        auto* where = new QLabel(QString::fromUtf8(kSampleJobsLine), this);
+        where->setObjectName(QStringLiteral("lblSampleJobs"));
+        where->setContentsMargins(4, 2, 4, 2);
+        layout->addWidget(where);
+    }
     UpdateActions();
 }
 

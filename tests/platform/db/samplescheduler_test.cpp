@@ -1068,6 +1068,35 @@ TEST_F(SampleSchedulerRuns, ChainStepsAndRunningJobsShowTheirTimes)
     awaitRuns();
 }
 
+// A run started in the background keeps its database open when every connection closes (a
+// logoff): a new logon meets the same database, the run ends on its own with its work done, and
+// the database closes once its runs have ended.
+TEST_F(SampleSchedulerRuns, ABackgroundRunKeepsItsDatabaseOpenUntilItEnds)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NAP', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(1); INSERT INTO RUNS "
+               "VALUES (7, ''after the logoff''); COMMIT;')"));
+    const std::weak_ptr<sample::SampleDatabase> open = database;
+    const auto logoff = [&] {
+        exec(block("DBMS_SCHEDULER.RUN_JOB('J_NAP', FALSE)"));
+        main.reset();
+        admin.reset();
+        database.reset();
+    };
+    logoff();
+    ASSERT_FALSE(open.expired());
+    database = sample::SampleDatabase::open(identifier);
+    EXPECT_EQ(database, open.lock());
+    main = connect(QStringLiteral("SCOTT"));
+    awaitRuns();
+    EXPECT_EQ(rows("SELECT STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS"), QStringList{"SUCCEEDED|0"});
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList{"7|after the logoff"});
+
+    logoff();
+    EXPECT_FALSE(open.expired());
+    while (!open.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // A forced drop of a chain or program that a run uses stops the run first, as STOP_JOB does,
 // and returns once it has ended.
 TEST_F(SampleSchedulerRuns, AForcedDropOfAChainOrProgramStopsItsRunsFirst)

@@ -729,12 +729,15 @@ TEST_F(SessionsOfTwoProcesses, AShortQueryLeavesADueRunAlone)
 }
 
 // A run quillstone-sql started in the background is not cut by its end: the tool says on
-// standard error that it waits and ends once the run has; Ctrl+C then stops the run, logged as
-// stopped by the program's end.
+// standard error that it waits and ends once the run has, which keeps its own outcome (a
+// failure its error, counted); Ctrl+C then stops the run, logged as stopped by the program's end.
 TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
 {
     exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.NAP_JOB', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(1); "
                  "UPDATE TEA_CUSTOMER SET POINTS = 77 WHERE CUSTOMER_ID = 7; COMMIT;'); END;");
+    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.FAIL_JOB', 'PLSQL_BLOCK', 'DBMS_SESSION.SLEEP(1); "
+                 "UPDATE TEA_CUSTOMER SET POINTS = 55 WHERE CUSTOMER_ID = 5; "
+                 "RAISE_APPLICATION_ERROR(-20042, ''failed on its own'');'); END;");
     exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.LONG_JOB', 'PLSQL_BLOCK', "
                  "'DBMS_SESSION.SLEEP(600);'); END;");
     const auto runs = [&](const char* job) {
@@ -742,17 +745,42 @@ TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
                                            "DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = '%1'")
                                 .arg(QLatin1String(job)));
     };
+    const auto points = [&](int customer) {
+        return rows(*admin, QStringLiteral("SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = %1")
+                                .arg(customer))
+            .value(0);
+    };
+    const QString unchanged = points(5);
+    const struct
     {
+        const char* job;
+        QString run;    // status, error and the first line of the additional info
+        QString counts; // RUN_COUNT, FAILURE_COUNT
+        int customer;   // whose points the run sets
+        QString points; // after the run
+    } waited[] = {
+        {"NAP_JOB", "SUCCEEDED|0|<null>", "1|0", 7, "77"},
+        {"FAIL_JOB", "FAILED|20042|ORA-20042: failed on its own", "1|1", 5, unchanged},
+    };
+    for (const auto& c : waited) {
+        SCOPED_TRACE(c.job);
         QProcess tool;
         start(tool);
-        tool.write("EXEC DBMS_SCHEDULER.RUN_JOB('NAP_JOB', use_current_session => FALSE)\nEXIT\n");
+        tool.write(QStringLiteral("EXEC DBMS_SCHEDULER.RUN_JOB('%1', use_current_session => FALSE)\nEXIT\n")
+                       .arg(QLatin1String(c.job))
+                       .toUtf8());
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError())
                         .contains("quillstone-sql: waiting for 1 job run to end (Ctrl+C stops it)"));
-        EXPECT_EQ(runs("NAP_JOB"), QStringList{"SUCCEEDED|0|<null>"});
-        EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 7"),
-                  QStringList{"77"});
+        const QStringList run = runs(c.job);
+        ASSERT_EQ(run.size(), 1);
+        EXPECT_EQ(run.front().section(QLatin1Char('\n'), 0, 0), c.run);
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE "
+                                              "JOB_NAME = '%1'")
+                                   .arg(QLatin1String(c.job))),
+                  QStringList{c.counts});
+        EXPECT_EQ(points(c.customer), c.points);
     }
     QProcess tool;
     start(tool);
@@ -771,6 +799,123 @@ TEST_F(SessionsOfTwoProcesses, TheToolWaitsAtItsEndForTheRunsItStarted)
               QStringList{"STOPPED|1014|REASON=\"ORA-01014: ORACLE shutdown in progress\""});
     EXPECT_EQ(rows(*admin, "SELECT STATE, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = 'LONG_JOB'"),
               QStringList{"DISABLED|0"});
+}
+
+// A run started in the background belongs to the database, not to the session that started
+// it: CONNECT and DISCONNECT of the tool do not cut it, and EXIT while no longer connected
+// still waits for it.
+TEST_F(SessionsOfTwoProcesses, ABackgroundRunGoesOnAcrossConnectAndDisconnect)
+{
+    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.BATCH_JOB', 'PLSQL_BLOCK', "
+                 "'DBMS_SESSION.SLEEP(2); UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 6; "
+                 "COMMIT;'); END;");
+    const QString points = "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 6";
+    const qint64 before = rows(*admin, points).value(0).toLongLong();
+    const QByteArray logon = ("TEASHOP/teashop@" + identifier).toUtf8();
+    const QByteArray reader = ("TEAREAD/tearead@" + identifier).toUtf8();
+    const struct
+    {
+        const char* name;
+        QByteArray after; // what the tool does while the run goes on
+    } cases[] = {
+        {"connect", "CONNECT " + reader + "\nSELECT USER FROM DUAL;\n"},
+        {"disconnect and connect", "DISCONNECT\nCONNECT " + logon + "\n"},
+        {"disconnect", "DISCONNECT\n"},
+    };
+    qint64 runs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess tool;
+        start(tool);
+        tool.write("EXEC DBMS_SCHEDULER.RUN_JOB('BATCH_JOB', use_current_session => FALSE)\n" + c.after +
+                   "EXIT\n");
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0);
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(said.contains("quillstone-sql: job runs ended")) << said.toStdString();
+        ++runs;
+        EXPECT_EQ(rows(*admin, "SELECT STATUS, ERROR# FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
+                               "'BATCH_JOB' ORDER BY LOG_ID DESC")
+                      .value(0),
+                  "SUCCEEDED|0");
+        EXPECT_EQ(rows(*admin, points).value(0).toLongLong(), before + runs);
+    }
+    EXPECT_EQ(rows(*admin, "SELECT RUN_COUNT, FAILURE_COUNT FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = "
+                           "'BATCH_JOB'"),
+              QStringList{QStringLiteral("%1|0").arg(runs)});
+}
+
+// This process has the file open and takes its scheduled runs: jobs another program makes, or
+// makes and enables later, run when they are due, without this process calling the scheduler.
+TEST_F(SessionsOfTwoProcesses, JobsAnotherProgramMakesRunWhenDue)
+{
+    exec(*admin, "CREATE TABLE TEASHOP.TICKS (NAME VARCHAR2(30), AT DATE)");
+    QProcess tool;
+    start(tool);
+    const auto job = [](const char* name, const char* enabled) {
+        return QStringLiteral(
+                   "EXEC DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
+                   "job_action => 'BEGIN INSERT INTO TICKS VALUES (''%1'', SYSDATE); COMMIT; END;', "
+                   "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=DAILY', enabled => %2)")
+            .arg(QLatin1String(name), QLatin1String(enabled))
+            .toUtf8();
+    };
+    EXPECT_TRUE(run(tool, job("TICK", "TRUE") + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made"));
+    EXPECT_TRUE(
+        run(tool, job("LATER", "FALSE") + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made"));
+    EXPECT_TRUE(run(tool, "EXEC DBMS_SCHEDULER.ENABLE('LATER')\nSELECT 'enabled' AS E FROM DUAL;", "enabled")
+                    .contains("enabled"));
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString ran =
+        "SELECT JOB_NAME, STATUS FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE OWNER = 'TEASHOP' AND "
+        "JOB_NAME IN ('TICK', 'LATER') ORDER BY JOB_NAME";
+    QElapsedTimer waited;
+    waited.start();
+    while (rows(*admin, ran).size() < 2 && waited.elapsed() < 120000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rows(*admin, ran), QStringList({"LATER|SUCCEEDED", "TICK|SUCCEEDED"}));
+    EXPECT_EQ(rows(*admin, "SELECT NAME, COUNT(*) FROM TEASHOP.TICKS GROUP BY NAME ORDER BY NAME"),
+              QStringList({"LATER|1", "TICK|1"}));
+    EXPECT_EQ(rows(*admin, "SELECT JOB_NAME, RUN_COUNT, STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME IN "
+                           "('TICK', 'LATER') ORDER BY JOB_NAME"),
+              QStringList({"LATER|1|SCHEDULED", "TICK|1|SCHEDULED"}));
+}
+
+// A run cut because its program was killed is logged FAILED by this process, which has the
+// file open, without a scheduler call of anyone.
+TEST_F(SessionsOfTwoProcesses, ARunCutByAKilledProgramIsLoggedFailed)
+{
+    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.LONG_JOB', 'PLSQL_BLOCK', "
+                 "'DBMS_SESSION.SLEEP(600);'); END;");
+    QProcess tool;
+    start(tool);
+    EXPECT_TRUE(run(tool,
+                    "EXEC DBMS_SCHEDULER.RUN_JOB('LONG_JOB', use_current_session => FALSE)\n"
+                    "SELECT 'started' AS S FROM DUAL;",
+                    "started")
+                    .contains("started"));
+    // Running in its session (before, the run is only claimed).
+    const QString running = "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'LONG_JOB' AND "
+                            "SESSION_ID IS NOT NULL";
+    QElapsedTimer waited;
+    waited.start();
+    while (rows(*admin, running) != QStringList{"1"} && waited.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(rows(*admin, running), QStringList{"1"});
+    tool.kill();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString logged =
+        "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
+        "'LONG_JOB'";
+    waited.restart();
+    while (rows(*admin, logged).isEmpty() && waited.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(rows(*admin, logged), QStringList{"FAILED|REASON=\"Job slave process was terminated\""});
+    EXPECT_EQ(rows(*admin, "SELECT RUN_COUNT, FAILURE_COUNT, STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = "
+                           "'LONG_JOB'"),
+              QStringList{"1|1|DISABLED"});
 }
 
 TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)

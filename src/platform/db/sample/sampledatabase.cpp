@@ -674,7 +674,7 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     }
     openDatabases().insert(key, db);
     if (!key.startsWith(QLatin1String("memory:$SEED")))
-        scheduler::StartSchedulerIfJobs(*db, db->m_keeper);
+        scheduler::StartSchedulerAtOpen(*db, db->m_keeper);
     return db;
 }
 

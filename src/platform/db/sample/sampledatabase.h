@@ -237,7 +237,8 @@ struct InjectedError
     bool lobFetch = false;
 };
 
-class SampleDatabase
+// Job runs keep a hold on their database (weak_from_this), so that it closes only once they have ended.
+class SampleDatabase : public std::enable_shared_from_this<SampleDatabase>
 {
 public:
     // Opens (or joins) the database of a connect identifier "sample:...". Throws

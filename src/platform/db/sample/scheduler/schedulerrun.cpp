@@ -74,6 +74,13 @@ QString durationText(qint64 ms)
         .arg((ms % 1000) * 1000, 6, 10, QLatin1Char('0'));
 }
 
+// Whether a run failed because the break of its program's end stopped it (ORA-01013 once its
+// runs are to stop), not on its own.
+bool BrokenByEnd(const SampleDatabase& database, const RunOutcome& outcome)
+{
+    return outcome.failed && outcome.errorCode == 1013 && StoppingForEnd(database);
+}
+
 // A stored procedure's name from a job or program action, each part quoted, or nothing when
 // the action is not a name.
 std::optional<QString> procedureName(const QString& action)
@@ -407,7 +414,8 @@ void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSess
         row.bind(1, jobId).bind(2, started).run();
         SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
     });
-    RunInBackground(caller.database(), job.owner, jobId, std::move(run));
+    // The caller's session holds the database: the run takes a hold of its own.
+    RunInBackground(caller.database().shared_from_this(), job.owner, jobId, std::move(run));
 }
 
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
@@ -480,8 +488,9 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             done = execute(*runner, action, !currentSession);
         }
     }
-    // A run broken because its program ends is stopped by that end, not failed on its own.
-    const bool programEnded = done.outcome.failed && Ending(caller.database());
+    // A run broken because its program ends is stopped by that end; one that failed on its
+    // own, while its program waited for it or not, keeps its error.
+    const bool programEnded = BrokenByEnd(caller.database(), done.outcome);
     // A break that stopped the run is spent: the run's end is written below.
     runner->beginCall();
     const QDateTime endWall = caller.database().now();
@@ -573,14 +582,23 @@ struct DeadRun
     QString started;
 };
 
-std::vector<DeadRun> deadRuns(SampleDatabase& database, sqlite3* db)
+// The runs marked in the file with their session, and when each started.
+std::vector<DeadRun> markedRuns(sqlite3* db)
 {
-    std::vector<DeadRun> dead;
+    std::vector<DeadRun> runs;
     Sql q(db, QStringLiteral("SELECT OBJ_ID, SESSION_ID, START_DATE FROM \"SYS$SCHEDRUN\" WHERE SUB = '' AND "
                              "SESSION_ID IS NOT NULL"));
     while (q.step())
-        if (!database.registry().runLive(static_cast<int>(q.integer(1)), q.integer(0)))
-            dead.push_back({q.integer(0), q.integer(1), q.text(2)});
+        runs.push_back({q.integer(0), q.integer(1), q.text(2)});
+    return runs;
+}
+
+std::vector<DeadRun> deadRuns(SampleDatabase& database, sqlite3* db)
+{
+    std::vector<DeadRun> dead;
+    for (DeadRun& run : markedRuns(db))
+        if (!database.registry().runLive(static_cast<int>(run.sid), run.jobId))
+            dead.push_back(std::move(run));
     return dead;
 }
 
@@ -630,6 +648,14 @@ void endDeadRun(SampleDatabase& database, sqlite3* db, const DeadRun& run)
 }
 
 } // namespace
+
+std::vector<std::pair<qint64, int>> MarkedRuns(sqlite3* db)
+{
+    std::vector<std::pair<qint64, int>> out;
+    for (const DeadRun& run : markedRuns(db))
+        out.emplace_back(run.jobId, static_cast<int>(run.sid));
+    return out;
+}
 
 int EndDeadRuns(SampleDatabase& database, sqlite3* db, bool inTransaction)
 {
@@ -1164,7 +1190,7 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             // STOP_JOB on the step, or on the whole job, stops the step; the job's stop ends
             // the chain after it.
             auto [stepStopped, jobStopped] = stopRequests(session.connection(), jobId, step);
-            if (done.outcome.failed && Ending(session.database()))
+            if (BrokenByEnd(session.database(), done.outcome))
                 jobStopped = programEnded = true;
             if (stepStopped || jobStopped) {
                 session.beginCall(); // the break may not have reached a statement

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -86,6 +87,9 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
 // FALSE, RUN_CHAIN): the job is checked and shown running at once, and `run` runs it on a
 // thread of the scheduler's own (schedulerthread.h).
 void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSession&)> run);
+
+// The runs marked in the file with the session running them: (job, SID) each.
+std::vector<std::pair<qint64, int>> MarkedRuns(sqlite3* db);
 
 // Ends the runs whose session is gone with its process (killed, crashed): each is logged
 // FAILED with the reason, its rows go and the job's state follows its schedule. `db` is in a

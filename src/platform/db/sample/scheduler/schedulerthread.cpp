@@ -1,6 +1,7 @@
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
@@ -8,15 +9,22 @@
 #include "platform/db/sample/scheduler/schedulerrun.h"
 #include "platform/db/sample/scheduler/schedulerstop.h"
 
+#include <QDateTime>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace sample::scheduler {
 
@@ -41,6 +49,80 @@ sqlite3* openConnection(SampleDatabase& database)
     return db;
 }
 
+struct Due
+{
+    qint64 id;
+    QString owner;
+    QString next;
+};
+
+// The enabled jobs with a next run, in the order of its text.
+std::vector<Due> enabledJobs(sqlite3* db)
+{
+    std::vector<Due> out;
+    Sql q(db, QStringLiteral(
+                  "SELECT O.OBJ_ID, O.OWNER, N.VALUE FROM \"SYS$OBJ\" O JOIN \"SYS$SCHEDATTR\" E ON "
+                  "E.OBJ_ID = O.OBJ_ID AND E.SUB = '' AND E.ATTR = 'ENABLED' AND E.VALUE = 'TRUE' JOIN "
+                  "\"SYS$SCHEDATTR\" N ON N.OBJ_ID = O.OBJ_ID AND N.SUB = '' AND N.ATTR = "
+                  "'NEXT_RUN_DATE' AND N.VALUE IS NOT NULL WHERE O.TYPE = 'JOB' ORDER BY N.VALUE, O.OBJ_ID"));
+    while (q.step())
+        out.push_back({q.integer(0), q.text(1), q.text(2)});
+    return out;
+}
+
+// The database clock now, as a UTC time.
+QDateTime nowInstant(const SampleDatabase& database)
+{
+    return database.now().addSecs(-ZoneSeconds(database.knobs().timeZone));
+}
+
+// A cheap look at the jobs between passes, on a connection of its own: the earliest next run of
+// the enabled jobs and the runs marked in the file, read again only when the file has changed
+// (by any program: SQLite's data_version). A pass is due when that time has come or a marked
+// run's program has died.
+class Look
+{
+public:
+    explicit Look(SampleDatabase& database)
+        : m_database(database)
+    {
+    }
+    ~Look() { sqlite3_close(m_db); }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+
+    bool passDue()
+    {
+        if (!m_db && !(m_db = openConnection(m_database)))
+            return false;
+        Sql version(m_db, QStringLiteral("PRAGMA data_version"));
+        const qint64 now = version.step() ? version.integer(0) : -1;
+        version.reset();
+        if (now != m_version || now < 0) {
+            m_earliest = QDateTime();
+            for (const Due& job : enabledJobs(m_db)) {
+                const QDateTime at = InstantOf(job.next);
+                if (at.isValid() && (!m_earliest.isValid() || at < m_earliest))
+                    m_earliest = at;
+            }
+            m_runs = MarkedRuns(m_db);
+            m_version = now;
+        }
+        if (m_earliest.isValid() && m_earliest <= nowInstant(m_database))
+            return true;
+        return std::any_of(m_runs.begin(), m_runs.end(), [this](const auto& run) {
+            return !m_database.registry().runLive(run.second, run.first);
+        });
+    }
+
+private:
+    SampleDatabase& m_database;
+    sqlite3* m_db = nullptr;
+    qint64 m_version = -1;
+    QDateTime m_earliest;
+    std::vector<std::pair<qint64, int>> m_runs;
+};
+
 class Worker
 {
 public:
@@ -62,7 +144,6 @@ public:
         }
         m_wake.notify_all();
     }
-    bool finished() const { return m_finished; }
     void wake()
     {
         {
@@ -75,21 +156,20 @@ public:
 private:
     void loop()
     {
-        struct Finished
-        {
-            std::atomic<bool>& flag;
-            ~Finished() { flag = true; }
-        } finished{m_finished};
+        Look look(m_database);
         for (;;) {
+            bool woken = false;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop || m_woken; });
                 if (m_stop)
                     return;
+                woken = m_woken;
                 m_woken = false;
             }
             try {
-                RunDueJobs(m_database);
+                if (woken || look.passDue())
+                    RunDueJobs(m_database);
             } catch (const EDatabaseError&) {
                 // a busy file: the next look tries again
             }
@@ -101,23 +181,24 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_woken = false;
-    std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };
 
-// A run started by RUN_JOB(use_current_session => FALSE) or RUN_CHAIN.
+// A run on a thread of the scheduler's own. The thread keeps a hold on the database until the
+// run has ended and takes its entry away as it finishes.
 struct BackgroundRun
 {
+    std::weak_ptr<SampleDatabase> database;
+    const SampleDatabase* key = nullptr;
     qint64 jobId = 0;
     std::atomic<bool> done{false};
-    std::thread thread;
 };
 
 struct Registry
 {
     std::mutex mutex;
     std::map<SampleDatabase*, std::unique_ptr<Worker>> workers;
-    std::map<SampleDatabase*, std::vector<std::unique_ptr<BackgroundRun>>> background;
+    std::vector<std::shared_ptr<BackgroundRun>> background;
     // One pass at a time per database: a test stepping the clock waits for the thread's pass.
     std::map<SampleDatabase*, std::shared_ptr<std::mutex>> passes;
 };
@@ -138,26 +219,28 @@ std::shared_ptr<std::mutex> passMutex(SampleDatabase& database)
     return m;
 }
 
-struct Due
+// A program that ends with runs going, without having waited for them or stopped them, stops
+// them as it exits: their threads end before the state they use goes.
+void endRunsAtExit()
 {
-    qint64 id;
-    QString owner;
-    QString next;
-};
+    EndJobRuns(true);
+    for (;;) {
+        {
+            Registry& r = registry();
+            std::lock_guard lock(r.mutex);
+            if (r.background.empty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 std::vector<Due> dueJobs(sqlite3* db, const QDateTime& nowInstant)
 {
     std::vector<Due> out;
-    Sql q(db, QStringLiteral(
-                  "SELECT O.OBJ_ID, O.OWNER, N.VALUE FROM \"SYS$OBJ\" O JOIN \"SYS$SCHEDATTR\" E ON "
-                  "E.OBJ_ID = O.OBJ_ID AND E.SUB = '' AND E.ATTR = 'ENABLED' AND E.VALUE = 'TRUE' JOIN "
-                  "\"SYS$SCHEDATTR\" N ON N.OBJ_ID = O.OBJ_ID AND N.SUB = '' AND N.ATTR = "
-                  "'NEXT_RUN_DATE' AND N.VALUE IS NOT NULL WHERE O.TYPE = 'JOB' ORDER BY N.VALUE, O.OBJ_ID"));
-    while (q.step()) {
-        const QString next = q.text(2);
-        if (InstantOf(next).isValid() && InstantOf(next) <= nowInstant)
-            out.push_back({q.integer(0), q.text(1), next});
-    }
+    for (Due& job : enabledJobs(db))
+        if (InstantOf(job.next).isValid() && InstantOf(job.next) <= nowInstant)
+            out.push_back(std::move(job));
     return out;
 }
 
@@ -182,30 +265,30 @@ void WakeScheduler(SampleDatabase& database)
     worker->wake();
 }
 
-void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobId,
-                     std::function<void(SampleSession&)> work)
+std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, const QString& owner,
+                                      qint64 jobId, std::function<void(SampleSession&)> work)
 {
-    auto run = std::make_unique<BackgroundRun>();
+    auto run = std::make_shared<BackgroundRun>();
+    run->database = database;
+    run->key = database.get();
     run->jobId = jobId;
-    BackgroundRun* self = run.get();
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    auto& runs = r.background[&database];
-    // Runs that have ended are joined here.
-    for (auto it = runs.begin(); it != runs.end();) {
-        if ((*it)->done) {
-            (*it)->thread.join();
-            it = runs.erase(it);
-        } else {
-            ++it;
-        }
+    {
+        std::lock_guard lock(r.mutex);
+        r.background.push_back(run);
     }
-    run->thread = std::thread([&database, owner, jobId, work = std::move(work), self] {
-        sqlite3* db = openConnection(database);
+    // Once, after the state the exit's stop uses is made, so that it goes only after the stop.
+    [[maybe_unused]] static const bool stopsAtExit = [&] {
+        JobRunsGoing();
+        StoppingForEnd(*database);
+        return std::atexit(endRunsAtExit) == 0;
+    }();
+    std::thread([database = std::move(database), owner, jobId, work = std::move(work), run]() mutable {
+        sqlite3* db = openConnection(*database);
         try {
             if (!db)
                 throw OraError(1034, QStringLiteral("ORACLE not available"));
-            const std::unique_ptr<SampleSession> session = OwnerSession(database, db, owner);
+            const std::unique_ptr<SampleSession> session = OwnerSession(*database, db, owner);
             work(*session);
         } catch (const EDatabaseError&) {
             // The run could not begin: its row goes, the job waits to be run again.
@@ -220,9 +303,16 @@ void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobI
             }
         }
         sqlite3_close(db);
-        self->done = true;
-    });
-    runs.push_back(std::move(run));
+        // The end is told before the hold goes: the last hold closes the database, which
+        // waits for its scheduler thread, which may be waiting for this end.
+        run->done = true;
+        run->done.notify_all();
+        database.reset();
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.background.erase(std::find(r.background.begin(), r.background.end(), run));
+    }).detach();
+    return [run] { run->done.wait(false); };
 }
 
 int JobRunsGoing()
@@ -232,39 +322,50 @@ int JobRunsGoing()
         jobs.insert(job);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    for (const auto& [database, runs] : r.background)
-        for (const auto& run : runs)
-            if (!run->done)
-                jobs.insert({database, run->jobId});
+    // A run counts until its thread has let its database go.
+    for (const auto& run : r.background)
+        jobs.insert({run->key, run->jobId});
     return static_cast<int>(jobs.size());
 }
 
 void EndJobRuns(bool stop)
 {
+    const auto end = [stop](SampleDatabase& database) {
+        if (stop)
+            StopRunsForEnd(database);
+        else
+            MarkEnding(database, true);
+    };
     std::set<SampleDatabase*> databases;
     for (const auto& job : JobsRunningHere())
         databases.insert(const_cast<SampleDatabase*>(job.first));
+    std::vector<std::shared_ptr<SampleDatabase>> held;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        for (const auto& entry : r.workers)
-            databases.insert(entry.first);
-        for (const auto& entry : r.background)
-            databases.insert(entry.first);
+        // A database with a scheduler thread is open until StopScheduler takes the thread away.
+        for (const auto& entry : r.workers) {
+            end(*entry.first);
+            databases.erase(entry.first);
+        }
+        for (const auto& run : r.background)
+            if (auto database = run->database.lock())
+                held.push_back(std::move(database));
     }
-    for (SampleDatabase* database : databases) {
-        if (stop)
-            StopRunsForEnd(*database);
-        else
-            MarkEnding(*database, true);
+    for (const auto& database : held) {
+        end(*database);
+        databases.erase(database.get());
     }
+    for (SampleDatabase* database : databases)
+        end(*database);
 }
 
 void StopScheduler(SampleDatabase* database)
 {
+    // No run of the database goes on (each holds it open): only a pass may be looking, and it
+    // starts no run once the database is ending.
     StopRunsForEnd(*database);
     std::unique_ptr<Worker> worker;
-    std::vector<std::unique_ptr<BackgroundRun>> background;
     {
         Registry& r = registry();
         std::lock_guard lock(r.mutex);
@@ -273,29 +374,7 @@ void StopScheduler(SampleDatabase* database)
             worker = std::move(it->second);
             r.workers.erase(it);
         }
-        const auto runs = r.background.find(database);
-        if (runs != r.background.end()) {
-            background = std::move(runs->second);
-            r.background.erase(runs);
-        }
     }
-    // Runs still going are broken, until their threads end: each ends as its break comes.
-    if (worker)
-        worker->requestStop();
-    const auto ended = [&] {
-        return (!worker || worker->finished()) &&
-               std::all_of(background.begin(), background.end(),
-                           [](const auto& run) { return run->done.load(); });
-    };
-    // A run marks its end in the file after its break: the break is asked again only now and
-    // then, should one have been spent before the run took it.
-    for (int round = 1; !ended(); ++round) {
-        if (round % 100 == 0)
-            InterruptJobs(*database);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (const auto& run : background)
-        run->thread.join();
     worker.reset(); // joins the thread outside the registry's lock
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -303,8 +382,12 @@ void StopScheduler(SampleDatabase* database)
     MarkEnding(*database, false);
 }
 
-void StartSchedulerIfJobs(SampleDatabase& database, sqlite3* reader)
+void StartSchedulerAtOpen(SampleDatabase& database, sqlite3* reader)
 {
+    if (!database.isMemory()) {
+        WakeScheduler(database);
+        return;
+    }
     if (!reader)
         return;
     bool jobs = false;
@@ -359,6 +442,8 @@ int RunDueJobs(SampleDatabase& database)
 {
     if (Ending(database))
         return 0;
+    // The database is open while the pass runs: it closes only after its scheduler thread ends.
+    const std::weak_ptr<SampleDatabase> weak = database.weak_from_this();
     const auto pass = passMutex(database);
     std::lock_guard passLock(*pass);
     sqlite3* db = openConnection(database);
@@ -371,25 +456,28 @@ int RunDueJobs(SampleDatabase& database)
     } closer{db};
     // Runs whose process died end first: their jobs may be due again.
     EndDeadRuns(database, db, false);
-    const Knobs knobs = database.knobs();
-    const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
+    const int lockTimeoutMs = database.knobs().lockTimeoutMs;
     int runs = 0;
-    for (const Due& job : dueJobs(db, now)) {
+    for (const Due& job : dueJobs(db, nowInstant(database))) {
         // A program that ends starts no more runs, not even those of this look.
         if (Ending(database))
             break;
-        if (!ClaimRun(db, job.id, job.next, knobs.lockTimeoutMs))
+        if (!ClaimRun(db, job.id, job.next, lockTimeoutMs))
             continue;
-        ++runs;
-        try {
-            const std::unique_ptr<SampleSession> session = OwnerSession(database, db, job.owner);
-            RunJob(*session, job.id, true, job.next);
-        } catch (const EDatabaseError&) {
-            // The run could not start (its owner gone, a missing argument): the claim is
-            // released and the job waits for its next time.
-            Sql free(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ?"));
+        std::shared_ptr<SampleDatabase> hold = weak.lock();
+        if (!hold) {
+            // Closing: the claim is released, the run waits for a program that has the file.
+            Sql free(db,
+                     QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SESSION_ID IS NULL"));
             free.bind(1, job.id).run();
+            break;
         }
+        ++runs;
+        // A run that cannot start (its owner gone, a missing argument) releases its claim and
+        // the job waits for its next time. The runs of a pass go one after another.
+        RunInBackground(
+            std::move(hold), job.owner, job.id,
+            [id = job.id, due = job.next](SampleSession& session) { RunJob(session, id, true, due); })();
     }
     return runs;
 }

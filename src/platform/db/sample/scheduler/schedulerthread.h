@@ -1,13 +1,15 @@
 #pragma once
 
-// Scheduled runs: one scheduler thread per open database runs its enabled jobs when their
-// NEXT_RUN_DATE comes, on the database clock (the fixed clock of tests too). A run is first
-// claimed in the file in one transaction, so that no two threads or processes run a job
-// twice for one due time.
+// Scheduled runs: one scheduler thread per open database looks at its jobs every second and
+// runs each enabled job when its NEXT_RUN_DATE comes, on the database clock (the fixed clock of
+// tests too). A run is first claimed in the file in one transaction, so that no two threads or
+// processes run a job twice for one due time. Every run, scheduled or started in the background,
+// keeps its database open until it has ended: closing the last connection does not cut it.
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -33,22 +35,26 @@ void WakeScheduler(SampleDatabase& database);
 int JobRunsGoing();
 // The program ends: no scheduled run starts any more, and with `stop` the runs going are
 // broken, each logged STOPPED with ORA-01014 (the end of its program, not its own failure).
+// A program that ends without having said so stops its runs as it exits.
 void EndJobRuns(bool stop);
 
 // Runs `work` on a thread of the scheduler's own with a session of `owner`, as a job slave
-// runs RUN_JOB(use_current_session => FALSE) and RUN_CHAIN: the caller does not wait. The
-// job's run row is written already; `work` failing before its run begins drops it.
-void RunInBackground(SampleDatabase& database, const QString& owner, qint64 jobId,
-                     std::function<void(SampleSession&)> work);
+// runs a scheduled run, RUN_JOB(use_current_session => FALSE) and RUN_CHAIN: the caller does
+// not wait. The run keeps `database` open until it has ended. The job's run row is written
+// already; `work` failing before its run begins drops it. Returns a wait for the run's end.
+std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, const QString& owner,
+                                      qint64 jobId, std::function<void(SampleSession&)> work);
 
-// Stops the database's scheduler thread and waits for it (the database is closing); runs
-// started in the background are broken and waited for.
+// Stops the database's scheduler thread and waits for it (the database is closing: no run of
+// it goes on any more).
 void StopScheduler(SampleDatabase* database);
 
-// Starts the thread when the file holds enabled jobs with a next run (a program opening the
-// file); jobs that wait for events need none. Reads through `reader`, the database's own
+// A program opening the database: one that takes the scheduled runs of files starts the
+// thread for a file at once, so that it sees the jobs other programs make, enable, alter or
+// import; a private memory database needs it only when it holds enabled jobs with a next run
+// (its own calls wake it for later ones). Reads through `reader`, the database's own
 // connection, rather than a new one that would parse the whole schema again.
-void StartSchedulerIfJobs(SampleDatabase& database, sqlite3* reader);
+void StartSchedulerAtOpen(SampleDatabase& database, sqlite3* reader);
 
 // One look at the jobs on the calling thread: runs each job due by the database clock that
 // it can claim. Returns the runs made. The scheduler thread calls it; so do tests, to step a
