@@ -46,6 +46,8 @@ sqlite3* openConnection(SampleDatabase& database)
     // As a session's connection: a file another connection is checkpointing or writing is
     // waited for, not failed at once.
     sqlite3_busy_timeout(db, 10000);
+    // Job bookkeeping is a write like any other: none after the process lost its lock.
+    database.guardCommits(db);
     return db;
 }
 
