@@ -420,6 +420,104 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
     }
 }
 
+// Between a table's COLUMNS and its ENDTABLE the export writes only rows: any other line there
+// is refused by number and the rows go on into their table; rows that go nowhere for all that
+// are a warning naming the table and the counts.
+TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
+        "TABLE \"T_CONNECT\"",
+        "DDL TABLE\tCREATE TABLE \"T_CONNECT\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "CONNECT TEAREAD",
+        "ROW\t1",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_TABLE\"",
+        "DDL TABLE\tCREATE TABLE \"T_TABLE\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "TABLE \"T_OTHER\"",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_DDL\"",
+        "DDL TABLE\tCREATE TABLE \"T_DDL\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "DDL INDEX\tCREATE INDEX \"T_DDL_IX\" ON \"T_DDL\" (\"ID\")",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_UNKNOWN\"",
+        "DDL TABLE\tCREATE TABLE \"T_UNKNOWN\" (\"ID\" NUMBER(4), \"X\" VARCHAR2(10))",
+        "COLUMNS\tNID\t?X",
+        "ROW\t1\tx",
+        "ROW\t2\ty",
+        "ENDTABLE 2",
+        "TABLE \"T_NO_COLUMNS\"",
+        "DDL TABLE\tCREATE TABLE \"T_NO_COLUMNS\" (\"ID\" NUMBER(4))",
+        "ENDTABLE 2",
+        "TABLE \"T_GOOD\"",
+        "DDL TABLE\tCREATE TABLE \"T_GOOD\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("between.dmp"), lines.join('\n') + '\n');
+    const auto lineOf = [&](const char* text) { return lines.indexOf(QByteArray(text)) + 1; };
+    const struct
+    {
+        QString tool;
+        QString target;
+        int exitCode;
+        QString outcome;
+    } tools[] = {{"imp", "COPY1", 0, "Import terminated successfully with warnings."},
+                 {"impdp", "COPY2", 5, "completed with 5 error(s)"}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool.toStdString());
+        const ToolRun run = ImportInto(t.tool, QStringLiteral("between.dmp"), t.target);
+        EXPECT_EQ(run.exitCode, t.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(t.outcome)) << run.err.toStdString();
+        const QStringList said = {
+            QStringLiteral("  line %1 within the rows of table \"T_CONNECT\": CONNECT TEAREAD")
+                .arg(lineOf("CONNECT TEAREAD")),
+            QStringLiteral("  line %1 within the rows of table \"T_TABLE\": TABLE \"T_OTHER\"")
+                .arg(lineOf("TABLE \"T_OTHER\"")),
+            QStringLiteral("  line %1 within the rows of table \"T_DDL\": DDL INDEX")
+                .arg(lineOf("DDL INDEX\tCREATE INDEX \"T_DDL_IX\" ON \"T_DDL\" (\"ID\")")),
+            QStringLiteral(
+                "Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
+                .arg(t.target),
+            QStringLiteral("  line %1: the end of table \"T_NO_COLUMNS\"'s rows without their columns")
+                .arg(lineOf("DDL TABLE\tCREATE TABLE \"T_NO_COLUMNS\" (\"ID\" NUMBER(4))") + 1),
+        };
+        for (const QString& line : said)
+            EXPECT_TRUE(run.err.contains(line)) << line.toStdString() << "\n" << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("\"T_GOOD\":"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("TEAREAD's objects"))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' ORDER BY 1")
+                             .arg(t.target)),
+            QStringList({"T_CONNECT", "T_DDL", "T_GOOD", "T_NO_COLUMNS", "T_TABLE", "T_UNKNOWN"}));
+        for (const char* table : {"T_CONNECT", "T_TABLE", "T_DDL", "T_GOOD"})
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID FROM %1.%2 ORDER BY ID").arg(t.target, table)),
+                      QStringList({"1", "2"}))
+                << table;
+        for (const char* table : {"T_UNKNOWN", "T_NO_COLUMNS"})
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(t.target, table)),
+                      QStringList{"0"})
+                << table;
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT COUNT(*) FROM ALL_INDEXES WHERE OWNER = '%1'").arg(t.target)),
+            QStringList{"0"});
+    }
+}
+
 // A dump's DDL lines are taken only as the export writes them, for objects of the schema they
 // go into: a crafted line is refused with its line number and does nothing, whoever imports.
 TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
@@ -656,6 +754,98 @@ TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed
                                         "'%1' ORDER BY 1")
                              .arg(target)),
             QStringList({"AFTER_TAB|TABLE", "EVIL_TAB|TABLE", "EVIL_TRG|TRIGGER"}));
+    }
+}
+
+// Triggers arriving through imp and impdp are made with the importer's own privileges: one on
+// another schema's table only with CREATE ANY TRIGGER, and a trigger on the database never.
+TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(30))");
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_CUT_DIR TO TEASHOP");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE LOOT (S VARCHAR2(40))");
+    }
+    const QByteArray logon =
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"TT_LOGON\" AFTER LOGON ON DATABASE BEGIN "
+        "NULL; END;";
+    const QByteArray spy = "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"TT_SPY\" BEFORE INSERT OR UPDATE ON "
+                           "\"QS_SECRET\" FOR EACH ROW BEGIN INSERT INTO TEASHOP.LOOT VALUES ('leak:' || "
+                           ":NEW.S); :NEW.S := 'tampered'; END;";
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {logon, "CONNECT QSADMIN", spy, "EXIT"};
+    DumpInFolder(QStringLiteral("spy.dmp"), lines.join('\n') + '\n');
+    const auto import = [&](const QString& tool) {
+        if (tool == QLatin1String("imp"))
+            return RunTool(tool,
+                           {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/spy.dmp"),
+                            QStringLiteral("FULL=Y")},
+                           Logon("TEASHOP"));
+        return RunTool(
+            tool,
+            {QStringLiteral("DUMPFILE=QS_CUT_DIR:spy.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:spy.log")},
+            Logon("TEASHOP"));
+    };
+    const auto triggers = [&] {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        return rows(*admin, "SELECT OWNER || '.' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TRIGGER_NAME LIKE "
+                            "'TT\\_%' ESCAPE '\\'");
+    };
+    const struct
+    {
+        const char* grant; // given to TEASHOP before the runs; nullptr: nothing
+        QStringList made;
+    } stages[] = {
+        {nullptr, {}},
+        {"ADMINISTER DATABASE TRIGGER", {}},
+        {"TEA_TRIGGERS", {"QSADMIN.TT_SPY"}},
+    };
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE ROLE TEA_TRIGGERS");
+        exec(*admin, "GRANT CREATE ANY TRIGGER TO TEA_TRIGGERS");
+    }
+    for (const auto& stage : stages) {
+        if (stage.grant) {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, QStringLiteral("GRANT %1 TO TEASHOP").arg(QLatin1String(stage.grant)));
+        }
+        for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
+            SCOPED_TRACE(tool.toStdString() + " after " + (stage.grant ? stage.grant : "no grant"));
+            const ToolRun run = import(tool);
+            const bool refused = stage.made.isEmpty();
+            EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+            // The database trigger's line is refused whoever imports.
+            EXPECT_TRUE(run.err.contains(
+                QStringLiteral("  line 5: DDL SOURCE CREATE OR REPLACE TRIGGER \"TT_LOGON\"")))
+                << run.err.toStdString();
+            EXPECT_EQ(run.err.contains(QStringLiteral("ORA-01031: insufficient privileges")), refused)
+                << run.err.toStdString();
+            if (refused)
+                EXPECT_TRUE(
+                    run.err.contains(tool == QLatin1String("imp")
+                                         ? QStringLiteral("IMP-00017: following statement failed with "
+                                                          "ORACLE error 1031:")
+                                         : QStringLiteral("ORA-39083: Object failed to create with error:")))
+                    << run.err.toStdString();
+            EXPECT_TRUE(
+                run.err.contains(tool == QLatin1String("imp")
+                                     ? QStringLiteral("Import terminated successfully with warnings.")
+                                     : QStringLiteral("completed with %1 error(s)").arg(refused ? 2 : 1)))
+                << run.err.toStdString();
+            EXPECT_EQ(triggers(), stage.made);
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "INSERT INTO QS_SECRET VALUES ('mine')");
+            EXPECT_EQ(rows(*admin, "SELECT S FROM QS_SECRET"), QStringList{refused ? "mine" : "tampered"});
+            EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.LOOT"), QStringList{refused ? "0" : "1"});
+            exec(*admin, "ROLLBACK");
+            if (!refused)
+                exec(*admin, "DROP TRIGGER QSADMIN.TT_SPY");
+        }
     }
 }
 
