@@ -42,7 +42,7 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
     // IGNORE=Y goes on into the tables, where the key refuses the rows there are.
     const ToolRun again =
         RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
-    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.exitCode, 5);
     EXPECT_TRUE(
         again.err.contains(QStringLiteral("IMP-00017: following statement failed with ORACLE error 955:")));
     EXPECT_TRUE(again.err.contains(QStringLiteral("Import terminated successfully with warnings.")));
@@ -52,7 +52,7 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
                                      QStringLiteral("TOUSER=COPY1"), QStringLiteral("TABLES=ODD_VALUES"),
                                      QStringLiteral("IGNORE=Y")},
                                     Logon("QSADMIN"));
-    EXPECT_EQ(ignored.exitCode, 0);
+    EXPECT_EQ(ignored.exitCode, 5);
     EXPECT_FALSE(ignored.err.contains(QStringLiteral("IMP-00017"))) << ignored.err.toStdString();
     EXPECT_TRUE(ignored.err.contains(QStringLiteral("IMP-00019: row rejected due to ORACLE error 1")));
     std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
@@ -403,7 +403,7 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
         QString target;
         int exitCode;
         QString outcome;
-    } tools[] = {{"imp", "COPY1", 0, "Import terminated successfully with warnings."},
+    } tools[] = {{"imp", "COPY1", 5, "Import terminated successfully with warnings."},
                  {"impdp", "COPY2", 5, "completed with 6 error(s)"}};
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool.toStdString());
@@ -475,7 +475,7 @@ TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
         QString target;
         int exitCode;
         QString outcome;
-    } tools[] = {{"imp", "COPY1", 0, "Import terminated successfully with warnings."},
+    } tools[] = {{"imp", "COPY1", 5, "Import terminated successfully with warnings."},
                  {"impdp", "COPY2", 5, "completed with 5 error(s)"}};
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool.toStdString());
@@ -515,6 +515,26 @@ TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
         EXPECT_EQ(
             rows(*admin, QStringLiteral("SELECT COUNT(*) FROM ALL_INDEXES WHERE OWNER = '%1'").arg(t.target)),
             QStringList{"0"});
+    }
+    // Rows that go nowhere are the dump's only fault: the run ends with warnings all the same.
+    QList<QByteArray> nowhere = TeashopDumpHead();
+    nowhere += lines.mid(lines.indexOf("TABLE \"T_UNKNOWN\""), 6);
+    nowhere += "EXIT";
+    DumpInFolder(QStringLiteral("nowhere.dmp"), nowhere.join('\n') + '\n');
+    for (const auto& [tool, target] : {std::pair{QStringLiteral("imp"), QStringLiteral("COPY3")},
+                                       std::pair{QStringLiteral("impdp"), QStringLiteral("COPY4")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        CreateUser(target);
+        const ToolRun run = ImportInto(tool, QStringLiteral("nowhere.dmp"), target);
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
+                .arg(target)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")
+                                         ? QStringLiteral("Import terminated successfully with warnings.")
+                                         : QStringLiteral("completed with 1 error(s)")))
+            << run.err.toStdString();
     }
 }
 
@@ -582,7 +602,7 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
                                        std::pair{QStringLiteral("impdp"), QStringLiteral("COPY2")}}) {
         SCOPED_TRACE(tool.toStdString());
         const ToolRun run = ImportInto(tool, QStringLiteral("crafted.dmp"), target);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         for (qsizetype i = 0; i < crafted.size(); ++i)
             EXPECT_TRUE(run.err.contains(QStringLiteral("  line %1: ").arg(good.size() + i + 1)))
@@ -817,7 +837,7 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
             SCOPED_TRACE(tool.toStdString() + " after " + (stage.grant ? stage.grant : "no grant"));
             const ToolRun run = import(tool);
             const bool refused = stage.made.isEmpty();
-            EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+            EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
             // The database trigger's line is refused whoever imports.
             EXPECT_TRUE(run.err.contains(
@@ -916,7 +936,7 @@ TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
           std::tuple{QStringLiteral("impdp"), QStringLiteral("gone_dp.dmp"), QStringLiteral("COPY2")}}) {
         SCOPED_TRACE(tool.toStdString());
         const ToolRun run = ImportInto(tool, dump, target);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         for (const char* statement :
              {"CREATE TABLE \"GONE_T\"", "CREATE CLUSTER \"GONE_CLU\"",
@@ -991,7 +1011,7 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
         exec(*admin, "GRANT UNLIMITED TABLESPACE TO TEASHOP");
         identifier = saved;
         const ToolRun run = RunTool(tool, arguments, QStringLiteral("QSADMIN/qsadmin@") + other);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(
             tool == QLatin1String("imp")
                 ? QStringLiteral("CREATE TABLESPACE \"TEA_DATA\"")
