@@ -283,7 +283,7 @@ TEST_F(StandInExport, ImportRefusesTheRowsOfADamagedColumnList)
         QStringLiteral("imp"),
         {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=COPY1")},
         Logon("QSADMIN"));
-    EXPECT_GE(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.exitCode, 5) << imported.err.toStdString();
     EXPECT_TRUE(imported.err.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
         << imported.err.toStdString();
     EXPECT_FALSE(imported.err.contains(QStringLiteral("without warnings"))) << imported.err.toStdString();
