@@ -528,7 +528,8 @@ TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
         const ToolRun run = ImportInto(tool, QStringLiteral("nowhere.dmp"), target);
         EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(
-            QStringLiteral("Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
+            QStringLiteral(
+                "Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
                 .arg(target)))
             << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")

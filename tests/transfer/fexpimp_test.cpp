@@ -442,7 +442,8 @@ TEST_F(TransferWindowTest, AFailingToolIsAWarningWithItsExitCode)
          tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)")},
         {"5", warned, tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 5)")},
         {"0", warned,
-         QStringLiteral("エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。")},
+         QStringLiteral(
+             "エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exitCode);
