@@ -42,7 +42,7 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
     // IGNORE=Y goes on into the tables, where the key refuses the rows there are.
     const ToolRun again =
         RunTool(QStringLiteral("imp"), {QStringLiteral("PARFILE=") + impFile}, Logon("QSADMIN"));
-    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.exitCode, 5);
     EXPECT_TRUE(
         again.err.contains(QStringLiteral("IMP-00017: following statement failed with ORACLE error 955:")));
     EXPECT_TRUE(again.err.contains(QStringLiteral("Import terminated successfully with warnings.")));
@@ -52,7 +52,7 @@ TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
                                      QStringLiteral("TOUSER=COPY1"), QStringLiteral("TABLES=ODD_VALUES"),
                                      QStringLiteral("IGNORE=Y")},
                                     Logon("QSADMIN"));
-    EXPECT_EQ(ignored.exitCode, 0);
+    EXPECT_EQ(ignored.exitCode, 5);
     EXPECT_FALSE(ignored.err.contains(QStringLiteral("IMP-00017"))) << ignored.err.toStdString();
     EXPECT_TRUE(ignored.err.contains(QStringLiteral("IMP-00019: row rejected due to ORACLE error 1")));
     std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
@@ -283,7 +283,7 @@ TEST_F(StandInExport, ImportRefusesTheRowsOfADamagedColumnList)
         QStringLiteral("imp"),
         {QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=TEASHOP"), QStringLiteral("TOUSER=COPY1")},
         Logon("QSADMIN"));
-    EXPECT_GE(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.exitCode, 5) << imported.err.toStdString();
     EXPECT_TRUE(imported.err.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
         << imported.err.toStdString();
     EXPECT_FALSE(imported.err.contains(QStringLiteral("without warnings"))) << imported.err.toStdString();
@@ -403,7 +403,7 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
         QString target;
         int exitCode;
         QString outcome;
-    } tools[] = {{"imp", "COPY1", 0, "Import terminated successfully with warnings."},
+    } tools[] = {{"imp", "COPY1", 5, "Import terminated successfully with warnings."},
                  {"impdp", "COPY2", 5, "completed with 6 error(s)"}};
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool.toStdString());
@@ -417,6 +417,125 @@ TEST_F(StandInExport, RowsThatDoNotReadAsWrittenAreRefusedAndNamed)
                   QStringList({"1|good", "7|good too"}));
         EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.COUNTED").arg(t.target)),
                   QStringList{"0"});
+    }
+}
+
+// Between a table's COLUMNS and its ENDTABLE the export writes only rows: any other line there
+// is refused by number and the rows go on into their table; rows that go nowhere for all that
+// are a warning naming the table and the counts.
+TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
+{
+    CreateDumpDirectory();
+    CreateUser(QStringLiteral("COPY2"));
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
+        "TABLE \"T_CONNECT\"",
+        "DDL TABLE\tCREATE TABLE \"T_CONNECT\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "CONNECT TEAREAD",
+        "ROW\t1",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_TABLE\"",
+        "DDL TABLE\tCREATE TABLE \"T_TABLE\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "TABLE \"T_OTHER\"",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_DDL\"",
+        "DDL TABLE\tCREATE TABLE \"T_DDL\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "DDL INDEX\tCREATE INDEX \"T_DDL_IX\" ON \"T_DDL\" (\"ID\")",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "TABLE \"T_UNKNOWN\"",
+        "DDL TABLE\tCREATE TABLE \"T_UNKNOWN\" (\"ID\" NUMBER(4), \"X\" VARCHAR2(10))",
+        "COLUMNS\tNID\t?X",
+        "ROW\t1\tx",
+        "ROW\t2\ty",
+        "ENDTABLE 2",
+        "TABLE \"T_NO_COLUMNS\"",
+        "DDL TABLE\tCREATE TABLE \"T_NO_COLUMNS\" (\"ID\" NUMBER(4))",
+        "ENDTABLE 2",
+        "TABLE \"T_GOOD\"",
+        "DDL TABLE\tCREATE TABLE \"T_GOOD\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ROW\t2",
+        "ENDTABLE 2",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("between.dmp"), lines.join('\n') + '\n');
+    const auto lineOf = [&](const char* text) { return lines.indexOf(QByteArray(text)) + 1; };
+    const struct
+    {
+        QString tool;
+        QString target;
+        int exitCode;
+        QString outcome;
+    } tools[] = {{"imp", "COPY1", 5, "Import terminated successfully with warnings."},
+                 {"impdp", "COPY2", 5, "completed with 5 error(s)"}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool.toStdString());
+        const ToolRun run = ImportInto(t.tool, QStringLiteral("between.dmp"), t.target);
+        EXPECT_EQ(run.exitCode, t.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(t.outcome)) << run.err.toStdString();
+        const QStringList said = {
+            QStringLiteral("  line %1 within the rows of table \"T_CONNECT\": CONNECT TEAREAD")
+                .arg(lineOf("CONNECT TEAREAD")),
+            QStringLiteral("  line %1 within the rows of table \"T_TABLE\": TABLE \"T_OTHER\"")
+                .arg(lineOf("TABLE \"T_OTHER\"")),
+            QStringLiteral("  line %1 within the rows of table \"T_DDL\": DDL INDEX")
+                .arg(lineOf("DDL INDEX\tCREATE INDEX \"T_DDL_IX\" ON \"T_DDL\" (\"ID\")")),
+            QStringLiteral(
+                "Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
+                .arg(t.target),
+            QStringLiteral("  line %1: the end of table \"T_NO_COLUMNS\"'s rows without their columns")
+                .arg(lineOf("DDL TABLE\tCREATE TABLE \"T_NO_COLUMNS\" (\"ID\" NUMBER(4))") + 1),
+        };
+        for (const QString& line : said)
+            EXPECT_TRUE(run.err.contains(line)) << line.toStdString() << "\n" << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("\"T_GOOD\":"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("TEAREAD's objects"))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = '%1' ORDER BY 1")
+                             .arg(t.target)),
+            QStringList({"T_CONNECT", "T_DDL", "T_GOOD", "T_NO_COLUMNS", "T_TABLE", "T_UNKNOWN"}));
+        for (const char* table : {"T_CONNECT", "T_TABLE", "T_DDL", "T_GOOD"})
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID FROM %1.%2 ORDER BY ID").arg(t.target, table)),
+                      QStringList({"1", "2"}))
+                << table;
+        for (const char* table : {"T_UNKNOWN", "T_NO_COLUMNS"})
+            EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(t.target, table)),
+                      QStringList{"0"})
+                << table;
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT COUNT(*) FROM ALL_INDEXES WHERE OWNER = '%1'").arg(t.target)),
+            QStringList{"0"});
+    }
+    // Rows that go nowhere are the dump's only fault: the run ends with warnings all the same.
+    QList<QByteArray> nowhere = TeashopDumpHead();
+    nowhere += lines.mid(lines.indexOf("TABLE \"T_UNKNOWN\""), 6);
+    nowhere += "EXIT";
+    DumpInFolder(QStringLiteral("nowhere.dmp"), nowhere.join('\n') + '\n');
+    for (const auto& [tool, target] : {std::pair{QStringLiteral("imp"), QStringLiteral("COPY3")},
+                                       std::pair{QStringLiteral("impdp"), QStringLiteral("COPY4")}}) {
+        SCOPED_TRACE(tool.toStdString());
+        CreateUser(target);
+        const ToolRun run = ImportInto(tool, QStringLiteral("nowhere.dmp"), target);
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral(
+                "Warning: table \"%1\".\"T_UNKNOWN\": 0 rows imported where the export file holds 2")
+                .arg(target)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")
+                                         ? QStringLiteral("Import terminated successfully with warnings.")
+                                         : QStringLiteral("completed with 1 error(s)")))
+            << run.err.toStdString();
     }
 }
 
@@ -484,7 +603,7 @@ TEST_F(StandInExport, CraftedDdlLinesOfADumpAreRefusedByLine)
                                        std::pair{QStringLiteral("impdp"), QStringLiteral("COPY2")}}) {
         SCOPED_TRACE(tool.toStdString());
         const ToolRun run = ImportInto(tool, QStringLiteral("crafted.dmp"), target);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         for (qsizetype i = 0; i < crafted.size(); ++i)
             EXPECT_TRUE(run.err.contains(QStringLiteral("  line %1: ").arg(good.size() + i + 1)))
@@ -659,6 +778,98 @@ TEST_F(StandInExport, TriggersComeAfterTheRowsAndTheLinesOfARefusedTableAreNamed
     }
 }
 
+// Triggers arriving through imp and impdp are made with the importer's own privileges: one on
+// another schema's table only with CREATE ANY TRIGGER, and a trigger on the database never.
+TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(30))");
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_CUT_DIR TO TEASHOP");
+        std::unique_ptr<TqzConnection> owner = connect(QStringLiteral("TEASHOP"));
+        exec(*owner, "CREATE TABLE LOOT (S VARCHAR2(40))");
+    }
+    const QByteArray logon =
+        "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"TT_LOGON\" AFTER LOGON ON DATABASE BEGIN "
+        "NULL; END;";
+    const QByteArray spy = "DDL SOURCE\tCREATE OR REPLACE TRIGGER \"TT_SPY\" BEFORE INSERT OR UPDATE ON "
+                           "\"QS_SECRET\" FOR EACH ROW BEGIN INSERT INTO TEASHOP.LOOT VALUES ('leak:' || "
+                           ":NEW.S); :NEW.S := 'tampered'; END;";
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {logon, "CONNECT QSADMIN", spy, "EXIT"};
+    DumpInFolder(QStringLiteral("spy.dmp"), lines.join('\n') + '\n');
+    const auto import = [&](const QString& tool) {
+        if (tool == QLatin1String("imp"))
+            return RunTool(tool,
+                           {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/spy.dmp"),
+                            QStringLiteral("FULL=Y")},
+                           Logon("TEASHOP"));
+        return RunTool(
+            tool,
+            {QStringLiteral("DUMPFILE=QS_CUT_DIR:spy.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:spy.log")},
+            Logon("TEASHOP"));
+    };
+    const auto triggers = [&] {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        return rows(*admin, "SELECT OWNER || '.' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TRIGGER_NAME LIKE "
+                            "'TT\\_%' ESCAPE '\\'");
+    };
+    const struct
+    {
+        const char* grant; // given to TEASHOP before the runs; nullptr: nothing
+        QStringList made;
+    } stages[] = {
+        {nullptr, {}},
+        {"ADMINISTER DATABASE TRIGGER", {}},
+        {"TEA_TRIGGERS", {"QSADMIN.TT_SPY"}},
+    };
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE ROLE TEA_TRIGGERS");
+        exec(*admin, "GRANT CREATE ANY TRIGGER TO TEA_TRIGGERS");
+    }
+    for (const auto& stage : stages) {
+        if (stage.grant) {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, QStringLiteral("GRANT %1 TO TEASHOP").arg(QLatin1String(stage.grant)));
+        }
+        for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
+            SCOPED_TRACE(tool.toStdString() + " after " + (stage.grant ? stage.grant : "no grant"));
+            const ToolRun run = import(tool);
+            const bool refused = stage.made.isEmpty();
+            EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
+            // The database trigger's line is refused whoever imports.
+            EXPECT_TRUE(run.err.contains(
+                QStringLiteral("  line 5: DDL SOURCE CREATE OR REPLACE TRIGGER \"TT_LOGON\"")))
+                << run.err.toStdString();
+            EXPECT_EQ(run.err.contains(QStringLiteral("ORA-01031: insufficient privileges")), refused)
+                << run.err.toStdString();
+            if (refused)
+                EXPECT_TRUE(
+                    run.err.contains(tool == QLatin1String("imp")
+                                         ? QStringLiteral("IMP-00017: following statement failed with "
+                                                          "ORACLE error 1031:")
+                                         : QStringLiteral("ORA-39083: Object failed to create with error:")))
+                    << run.err.toStdString();
+            EXPECT_TRUE(
+                run.err.contains(tool == QLatin1String("imp")
+                                     ? QStringLiteral("Import terminated successfully with warnings.")
+                                     : QStringLiteral("completed with %1 error(s)").arg(refused ? 2 : 1)))
+                << run.err.toStdString();
+            EXPECT_EQ(triggers(), stage.made);
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "INSERT INTO QS_SECRET VALUES ('mine')");
+            EXPECT_EQ(rows(*admin, "SELECT S FROM QS_SECRET"), QStringList{refused ? "mine" : "tampered"});
+            EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.LOOT"), QStringList{refused ? "0" : "1"});
+            exec(*admin, "ROLLBACK");
+            if (!refused)
+                exec(*admin, "DROP TRIGGER QSADMIN.TT_SPY");
+        }
+    }
+}
+
 // Values the windows hand the tools are taken whole: a password holding "@", "/" and a blank
 // in the logon, a folder of blanks, quotes, parentheses and "=" in the parameter file; a folder
 // holding a double quote cannot be written into one and is refused with a message.
@@ -726,7 +937,7 @@ TEST_F(StandInExport, ObjectsThatCannotBeCreatedOnImportAreCountedAndNamed)
           std::tuple{QStringLiteral("impdp"), QStringLiteral("gone_dp.dmp"), QStringLiteral("COPY2")}}) {
         SCOPED_TRACE(tool.toStdString());
         const ToolRun run = ImportInto(tool, dump, target);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         for (const char* statement :
              {"CREATE TABLE \"GONE_T\"", "CREATE CLUSTER \"GONE_CLU\"",
@@ -801,7 +1012,7 @@ TEST_F(StandInExport, AWholeDatabaseBringsItsTablespacesBeforeWhatIsStoredInThem
         exec(*admin, "GRANT UNLIMITED TABLESPACE TO TEASHOP");
         identifier = saved;
         const ToolRun run = RunTool(tool, arguments, QStringLiteral("QSADMIN/qsadmin@") + other);
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(
             tool == QLatin1String("imp")
                 ? QStringLiteral("CREATE TABLESPACE \"TEA_DATA\"")

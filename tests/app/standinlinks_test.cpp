@@ -74,7 +74,7 @@ TEST_F(StandInExport, PrivateDatabaseLinksGoIntoTheOwnerTheImportNames)
             continue;
         }
         // Each private link that needs the privilege is named with its error, its password hidden.
-        EXPECT_EQ(run.exitCode, tool == QLatin1String("imp") ? 0 : 5) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("successfully completed"))) << run.err.toStdString();
         EXPECT_EQ(run.err.count(QStringLiteral("ORA-01031: insufficient privileges")), 13)

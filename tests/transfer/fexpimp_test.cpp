@@ -98,8 +98,8 @@ protected:
         ObjectWindowFixture::TearDown();
     }
 
-    // Records what it is given; prints two lines, the last without a line break; exits with
-    // the code in the file "exitcode" (0 without it).
+    // Records what it is given; prints two lines, the last without a line break, with the file
+    // "say" between them; exits with the code in the file "exitcode" (0 without it).
     QString MakeTool()
     {
         const QString path = folders.root() + QStringLiteral("/oracle bin/exp tool");
@@ -115,6 +115,7 @@ protected:
                                      "  cp \"${a#PARFILE=}\" \"$rec/parfile\"\n"
                                      "  stat -c %a \"${a#PARFILE=}\" > \"$rec/parfile_mode\";; esac; done\n"
                                      "echo 'Export: Release 19.0.0.0.0'\n"
+                                     "cat \"$rec/say\" 2>/dev/null\n"
                                      "printf 'About to export'\n"
                                      "mv \"$rec/argv.tmp\" \"$rec/argv\"\n"
                                      "exit $(cat \"$rec/exitcode\" 2>/dev/null || echo 0)\n");
@@ -425,18 +426,41 @@ TEST_F(TransferWindowTest, TheMoveButtonsCarryTablesWithTheirOwnersBetweenTheLis
                     .contains(picked.at(1).second, Qt::CaseInsensitive));
 }
 
+// A tool that fails, or ends with warnings whatever its exit code, is said with a warning: with
+// its exit code unless that is 0.
 TEST_F(TransferWindowTest, AFailingToolIsAWarningWithItsExitCode)
 {
-    TestEnv::writeFile(record + QStringLiteral("/exitcode"), "1\n");
     OpenWindow(QStringLiteral("TEASHOP"));
     TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
     ASSERT_NE(w, nullptr);
-    ScriptedPrompter prompter(Agree);
-    ClickExec(w);
-    ASSERT_TRUE(WasRun());
-    ASSERT_EQ(prompter.texts().size(), 2);
-    EXPECT_EQ(prompter.texts().at(1), tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)"));
-    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    const QByteArray warned = "Export terminated successfully with warnings.\n";
+    const struct
+    {
+        const char* exitCode;
+        QByteArray said;
+        QString message;
+    } cases[] = {
+        {"1", "EXP-00000: Export terminated unsuccessfully\n",
+         tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)")},
+        {"5", warned, tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 5)")},
+        {"0", warned,
+         QStringLiteral(
+             "エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        QFile::remove(record + QStringLiteral("/argv"));
+        TestEnv::writeFile(record + QStringLiteral("/exitcode"), QByteArray(c.exitCode) + '\n');
+        TestEnv::writeFile(record + QStringLiteral("/say"), c.said);
+        ScriptedPrompter prompter(Agree);
+        ClickExec(w);
+        ASSERT_TRUE(WasRun());
+        ASSERT_EQ(prompter.texts().size(), 2);
+        EXPECT_EQ(prompter.texts().at(1), c.message);
+        EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+        EXPECT_TRUE(w->txtLog()->Text().contains(QString::fromUtf8(c.said.trimmed())))
+            << w->txtLog()->Text().toStdString();
+    }
 }
 
 TEST_F(TransferWindowTest, InputProblemsAndNoStopTheRunBeforeTheToolStarts)

@@ -441,17 +441,17 @@ TEST_F(StandInExpImpWindowTest, AnImportIntoAUserThatDoesNotExistIsAFailure)
 }
 
 // An import whose rows are refused (the new owner has no quota where the tables go) ends
-// "with warnings" with exit code 0: the window says so with a warning, never as a plain success.
+// "with warnings" with exit code 5: the window says so with a warning and the code, never as a
+// plain success.
 TEST_F(StandInExpImpWindowTest, AnImportWithWarningsIsNotShownAsDone)
 {
     TfrmImp* imp = ImportTeashopInto(QStringLiteral("NO_QUOTA"));
     ASSERT_NE(imp, nullptr);
     ScriptedPrompter prompter(Agree);
     ClickExec(imp);
-    EXPECT_EQ(
-        prompter.texts(),
-        QStringList({"インポートを開始します。よろしいですか？",
-                     "インポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。"}));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"インポートを開始します。よろしいですか？",
+                           Beside("imp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 5)")}));
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     const QString log = imp->txtLog()->Text();
     EXPECT_TRUE(log.contains(QStringLiteral("ORA-01950"))) << log.toStdString();
@@ -480,10 +480,9 @@ TEST_F(StandInExpImpWindowTest, EachRunsLogPageAndOutcomeAreItsOwn)
         ScriptedPrompter prompter(Agree);
         ClickExec(w);
         ASSERT_EQ(prompter.texts().size(), 2);
-        EXPECT_EQ(
-            prompter.texts().at(1),
-            QStringLiteral(
-                "エクスポートを完了しましたが、警告があります。\r\n詳しくは結果ログを参照して下さい。"));
+        EXPECT_EQ(prompter.texts().at(1),
+                  Beside("exp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 5)"));
+        EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
         EXPECT_TRUE(w->txtLog()->Text().contains(QStringLiteral("EXP-00011")))
             << w->txtLog()->Text().toStdString();
     }

@@ -235,3 +235,90 @@ TEST_F(Privileges, AUnitOfTheCurrentSchemaHasItsOwnersRights)
     // The session's own rights are back after the call.
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM QSADMIN.QS_SECRET"), QStringList{"0"});
 }
+
+// A trigger on another schema's table, view or schema needs CREATE ANY TRIGGER, one on the
+// database ADMINISTER DATABASE TRIGGER besides: without them the trigger is refused, before it
+// may read or rewrite a row of the other schema, whether its table exists or not.
+TEST_F(Privileges, TriggersOnOtherSchemasOrTheDatabaseNeedTheirPrivileges)
+{
+    exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(30))");
+    exec(*admin, "CREATE VIEW QS_SECRET_V AS SELECT S FROM QS_SECRET");
+    exec(*owner, "CREATE TABLE LOOT (S VARCHAR2(40))");
+    const char* const noTable = "ORA-00942: table or view does not exist";
+    const struct
+    {
+        const char* sql;
+        const char* plain;      // TEASHOP with RESOURCE
+        const char* any;        // and CREATE ANY TRIGGER through a role
+        const char* administer; // and ADMINISTER DATABASE TRIGGER held directly
+    } cases[] = {
+        {"CREATE OR REPLACE TRIGGER TT_OWN BEFORE INSERT ON LOOT FOR EACH ROW BEGIN NULL; END;", "", "", ""},
+        {"CREATE OR REPLACE TRIGGER TT_OWN_QUALIFIED BEFORE INSERT ON TEASHOP.LOOT BEGIN NULL; END;", "", "",
+         ""},
+        {"CREATE OR REPLACE TRIGGER TT_MINE AFTER LOGON ON SCHEMA BEGIN NULL; END;", "", "", ""},
+        {"CREATE OR REPLACE TRIGGER TT_SPY BEFORE INSERT OR UPDATE ON QSADMIN.QS_SECRET FOR EACH ROW\n"
+         "BEGIN\n  INSERT INTO LOOT VALUES ('leak:' || :NEW.S);\n  :NEW.S := 'tampered';\nEND;",
+         denied, "", ""},
+        {"CREATE OR REPLACE TRIGGER TT_VIEW INSTEAD OF INSERT ON QSADMIN.QS_SECRET_V FOR EACH ROW\n"
+         "BEGIN NULL; END;",
+         denied, "", ""},
+        {"CREATE OR REPLACE TRIGGER TT_THEIR_DDL AFTER DDL ON QSADMIN.SCHEMA BEGIN NULL; END;", denied, "",
+         ""},
+        {"CREATE OR REPLACE TRIGGER TT_NONE BEFORE INSERT ON QSADMIN.NO_SUCH BEGIN NULL; END;", denied,
+         noTable, noTable},
+        {"CREATE OR REPLACE TRIGGER TT_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;", denied, denied, ""},
+        {"CREATE OR REPLACE TRIGGER TT_STARTUP AFTER STARTUP ON DATABASE BEGIN NULL; END;", denied, denied,
+         ""},
+    };
+    // Each of TEASHOP's triggers with what it is on (the table's owner for a table or view).
+    const auto triggers = [&] {
+        return rows(*admin, "SELECT TRIGGER_NAME || ' ' || BASE_OBJECT_TYPE || CASE WHEN BASE_OBJECT_TYPE IN "
+                            "('TABLE', 'VIEW') THEN ' ' || TABLE_OWNER END FROM DBA_TRIGGERS WHERE OWNER = "
+                            "'TEASHOP' AND TRIGGER_NAME LIKE 'TT\\_%' ESCAPE '\\' ORDER BY 1");
+    };
+    const auto secretWrites = [&] {
+        exec(*admin, "INSERT INTO QS_SECRET VALUES ('mine')");
+        exec(*admin, "UPDATE QS_SECRET SET S = 'still mine'");
+        const QStringList kept =
+            rows(*admin, "SELECT S FROM QS_SECRET") + rows(*admin, "SELECT S FROM TEASHOP.LOOT ORDER BY S");
+        exec(*admin, "ROLLBACK");
+        return kept;
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.plain));
+    }
+    EXPECT_EQ(triggers(),
+              QStringList({"TT_MINE SCHEMA", "TT_OWN TABLE TEASHOP", "TT_OWN_QUALIFIED TABLE TEASHOP"}));
+    EXPECT_EQ(secretWrites(), QStringList{"still mine"});
+
+    exec(*admin, "CREATE ROLE TEA_TRIGGERS");
+    exec(*admin, "GRANT CREATE ANY TRIGGER TO TEA_TRIGGERS");
+    exec(*admin, "GRANT TEA_TRIGGERS TO TEASHOP");
+    owner = connect(QStringLiteral("TEASHOP"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.any));
+    }
+    EXPECT_EQ(secretWrites(), QStringList({"tampered", "leak:mine", "leak:still mine"}));
+
+    exec(*admin, "GRANT ADMINISTER DATABASE TRIGGER TO TEASHOP");
+    owner = connect(QStringLiteral("TEASHOP"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.administer));
+    }
+    EXPECT_EQ(triggers(),
+              QStringList({"TT_LOGON DATABASE", "TT_MINE SCHEMA", "TT_OWN TABLE TEASHOP",
+                           "TT_OWN_QUALIFIED TABLE TEASHOP", "TT_SPY TABLE QSADMIN", "TT_STARTUP DATABASE",
+                           "TT_THEIR_DDL SCHEMA", "TT_VIEW VIEW QSADMIN"}));
+
+    // A DBA holds both.
+    for (const char* sql : {"CREATE OR REPLACE TRIGGER TEASHOP.TT_BY_DBA BEFORE INSERT ON TEASHOP.LOOT BEGIN "
+                            "NULL; END;",
+                            "CREATE OR REPLACE TRIGGER QS_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(*admin, QString::fromUtf8(sql)), QString());
+    }
+}

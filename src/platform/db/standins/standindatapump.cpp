@@ -27,8 +27,6 @@ QString BadDumpFile(const QString& reason)
     return QStringLiteral("ORA-39001: invalid argument value\nORA-39000: bad dump file\n") + reason;
 }
 
-constexpr int kExitErrors = 5;
-
 // A directory object's name: as written between backslash-quote pairs, else in upper case.
 QString DirectoryName(const TStandInValue& value)
 {
@@ -308,7 +306,7 @@ public:
                            .arg(job)
                            .arg(counts.Errors)
                            .arg(at));
-            return kExitErrors;
+            return kStandInExitWithErrors;
         }
         m_log.Line(QStringLiteral("Job %1 successfully completed at %2").arg(job, at));
         return 0;

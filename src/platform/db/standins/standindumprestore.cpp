@@ -298,6 +298,13 @@ private:
             return;
         }
         const QByteArray line = row.toByteArray();
+        // Between a table's COLUMNS and its ENDTABLE the export writes only its rows.
+        if (m_inRows && !line.startsWith("ENDTABLE") && !line.startsWith("COLUMNS")) {
+            Damaged(QStringLiteral("line %1 within the rows of table %2: %3")
+                        .arg(m_line)
+                        .arg(StandInQuoted(m_table), QString::fromUtf8(line.left(200))));
+            return;
+        }
         if (line.startsWith("CONNECT ")) {
             FinishTable();
             m_owner = QString::fromUtf8(line.mid(8)).trimmed();
@@ -352,14 +359,22 @@ private:
             m_inRows = true;
             m_rowLines = 0;
             m_rowsRefused = 0;
+            m_rowsExpected = m_inTable && m_rowsWanted && !m_o.SqlFile;
             if (m_inTable)
                 PrepareInsert(line);
             return;
         }
         if (line.startsWith("ENDTABLE")) {
+            if (!m_inRows) {
+                Damaged(QStringLiteral("line %1: the end of table %2's rows without their columns")
+                            .arg(m_line)
+                            .arg(StandInQuoted(m_table)));
+                return;
+            }
             bool ok = false;
             const qint64 said = line.mid(8).trimmed().toLongLong(&ok);
-            if (m_inRows && (!ok || said != m_rowLines)) {
+            const bool counted = ok && said == m_rowLines;
+            if (!counted) {
                 Damaged(QStringLiteral("table %1: the export file holds %2 rows where its end says %3")
                             .arg(StandInQuoted(m_table))
                             .arg(m_rowLines)
@@ -369,6 +384,8 @@ private:
             if (m_tableRefused && m_inTable && m_rowLines > 0)
                 RowsLeftOut();
             FinishRows();
+            if (counted && m_rowsExpected)
+                CheckRowsTaken(said);
             m_inRows = false;
             return;
         }
@@ -406,6 +423,19 @@ private:
                        .arg(m_rowLines)
                        .arg(StandInQuoted(m_table))
                        .arg(m_line));
+    }
+
+    // Every row the table's end counts is imported, or refused and said: rows that went
+    // nowhere are a warning, with the table and the counts.
+    void CheckRowsTaken(qint64 said)
+    {
+        if (m_rows + m_rejected + m_rowsRefused == said)
+            return;
+        ++m_counts.Warnings;
+        m_log.Line(QStringLiteral("Warning: table %1.%2: %3 rows imported where the export file holds %4")
+                       .arg(StandInQuoted(m_target), StandInQuoted(m_table))
+                       .arg(m_rows)
+                       .arg(said));
     }
 
     // A cut file: what was read of the table being loaded is not kept.
@@ -1121,7 +1151,8 @@ private:
     bool m_tableExisted = false;
     bool m_tableRefused = false; // its DDL TABLE line is not one the export writes
     bool m_rowsWanted = false;
-    bool m_inRows = false; // between a table's COLUMNS and its ENDTABLE
+    bool m_inRows = false;       // between a table's COLUMNS and its ENDTABLE
+    bool m_rowsExpected = false; // the rows of the table are to be imported
     qint64 m_line = 0;
     qint64 m_rowLines = 0; // the table's ROW lines so far
     qint64 m_rowsRefused = 0;

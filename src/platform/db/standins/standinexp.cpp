@@ -169,13 +169,15 @@ public:
         return 1;
     }
 
+    // The end of a run that did its work; with warnings it exits kStandInExitWithErrors.
     int End(const TDumpCounts& counts)
     {
-        if (counts.Warnings == 0 && counts.Errors == 0)
+        if (counts.Warnings == 0 && counts.Errors == 0) {
             log.Line(QStringLiteral("%1 terminated successfully without warnings.").arg(m_tool));
-        else
-            log.Line(QStringLiteral("%1 terminated successfully with warnings.").arg(m_tool));
-        return 0;
+            return 0;
+        }
+        log.Line(QStringLiteral("%1 terminated successfully with warnings.").arg(m_tool));
+        return kStandInExitWithErrors;
     }
 
     const QString& Prefix() const { return m_prefix; }

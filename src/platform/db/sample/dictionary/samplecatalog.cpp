@@ -404,6 +404,7 @@ const SystemPrivilege SystemPrivileges[] = {
     {-184, "EXECUTE ANY TYPE"},
     {-189, "CREATE LIBRARY"},
     {-190, "CREATE ANY LIBRARY"},
+    {-232, "ADMINISTER DATABASE TRIGGER"},
     {-237, "SELECT ANY DICTIONARY"},
     {-243, "FLASHBACK ANY TABLE"},
     {-244, "GRANT ANY OBJECT PRIVILEGE"},

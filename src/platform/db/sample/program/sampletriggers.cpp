@@ -433,6 +433,12 @@ void CreateTrigger(SampleSession& session, const QString& sql)
 {
     const TriggerDecl d = parseTrigger(sql);
     const QString owner = ddl::CreationSchema(session, d.schema, QStringLiteral("TRIGGER"), d.namePos);
+    // On another schema's table, view or schema only with CREATE ANY TRIGGER; on the database
+    // with ADMINISTER DATABASE TRIGGER besides.
+    if (d.baseType == QLatin1String("DATABASE"))
+        ddl::RequireSystemPrivilege(session, {QStringLiteral("ADMINISTER DATABASE TRIGGER")}, d.tablePos);
+    else if ((d.tableSchema.isEmpty() ? owner : d.tableSchema) != session.context().userName)
+        ddl::RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY TRIGGER")}, d.tablePos);
     ddl::CheckNameLength(session, d.name, d.namePos);
     ddl::InDdl(session, [&](sqlite3* db) { storeTrigger(session, db, d, owner, sql, false); });
 }
