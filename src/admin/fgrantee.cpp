@@ -52,11 +52,12 @@ struct GranteeQueryClose
     }
 };
 
-// The line of the list whose text equals the name, ignoring case.
+// The line of the list whose text is the name as the dictionary holds it: "Mixed Role" and
+// MIXED ROLE are two roles.
 int FindGranteeLine(const QListWidget* list, const QString& name)
 {
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+        if (list->item(i)->text() == name)
             return i;
     return -1;
 }

@@ -2,7 +2,8 @@
 // window, a user created with a password, quotas and grants and then changed, both read back
 // from the dictionary; the password masked in the preview and the log and written nowhere;
 // the source page's placeholder refused with the user left intact; delete with CASCADE; a name
-// typed in quotes read back as the dictionary holds it.
+// typed in quotes read back as the dictionary holds it; two roles differing only in case each
+// ticked and granted by its own name.
 
 #include "accounteditorfixture.h"
 
@@ -542,6 +543,41 @@ TEST_F(UserEditorTest, ObjectPrivilegesAreListedAndRevokedUntilTheFirstFailure)
     }
     EXPECT_EQ(lst->count(), 0);
     EXPECT_TRUE(Rows("QSADMIN", "SELECT PRIVILEGE FROM DBA_TAB_PRIVS WHERE GRANTEE = 'OP_USER'").isEmpty());
+}
+
+// Two roles whose names differ only in case are two roles: the one granted is ticked, and the
+// script and the revoke name it as the dictionary holds it.
+TEST_F(UserEditorTest, TwoRolesDifferingOnlyInCaseAreTickedAndNamedAsHeld)
+{
+    WorkExecutionWindow(true);
+    Execute("QSADMIN", {"CREATE ROLE \"Mixed Role\"", "CREATE ROLE \"MIXED ROLE\"",
+                        "CREATE USER MX_USER IDENTIFIED BY \"pw\"", "GRANT \"Mixed Role\" TO MX_USER"});
+    TfrmUser* editor = OpenFromList("MX_USER");
+    ASSERT_NE(editor, nullptr);
+    TqzCheckListBox* roles = editor->fraGrantee()->chkRole();
+    ASSERT_GE(Line(roles, "MIXED ROLE"), 0);
+    ASSERT_GE(Line(roles, "Mixed Role"), 0);
+    EXPECT_EQ(Ticked(roles), QStringList{"Mixed Role"});
+
+    ShowPage(editor, editor->tabSource());
+    const QStringList source = MemoLines(editor);
+    EXPECT_TRUE(source.contains("GRANT \"Mixed Role\" TO MX_USER")) << source.join('\n').toStdString();
+    EXPECT_FALSE(source.join('\n').contains("MIXED ROLE")) << source.join('\n').toStdString();
+
+    // Taken away and given to the other: each by its own name.
+    ShowPage(editor, editor->tabDefine());
+    ClickBox(roles, "Mixed Role", false);
+    ClickBox(roles, "MIXED ROLE", false);
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"GRANT \"MIXED ROLE\" TO MX_USER", "/",
+                                                  "REVOKE \"Mixed Role\" FROM MX_USER", "/"}));
+    {
+        const ScriptedPrompter told(PressOK());
+        editor->actCompile()->trigger();
+        EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(Grants("DBA_ROLE_PRIVS", "GRANTED_ROLE", "MX_USER"), QStringList{"MIXED ROLE"});
+    EXPECT_EQ(Ticked(roles), QStringList{"MIXED ROLE"});
+    EXPECT_FALSE(editor->Modified());
 }
 
 TEST_F(UserEditorTest, HostileNamesGoThroughCreateAlterRevokeAndDrop)

@@ -881,13 +881,16 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
 }
 
 // While a statement runs, the window waits for it without using the processor: the main
-// thread's processor time is a small part of the statement's (a ratio, never a time).
+// thread's processor time is a small part of the statement's (a ratio, never a time). The
+// statement computes until a second of the clock has passed, so that the window's own work
+// before and after it stays a small part however fast the build runs it.
 TEST_F(SqlWindow, WaitingForARunningStatementCostsTheMainThreadNothing)
 {
     const TqzGuiCallRunner runner;
     ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
     SetText(*window,
-            QStringLiteral("DECLARE N NUMBER := 0; BEGIN WHILE N < 400000 LOOP N := N + 1; END LOOP; END;"));
+            QStringLiteral("DECLARE D TIMESTAMP WITH TIME ZONE := SYSTIMESTAMP + INTERVAL '1' SECOND; "
+                           "N NUMBER := 0; BEGIN WHILE SYSTIMESTAMP < D LOOP N := N + 1; END LOOP; END;"));
     main->activateWindow();
     window->txtSQL()->setFocus();
     QApplication::processEvents();
