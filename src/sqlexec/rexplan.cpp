@@ -19,7 +19,6 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -550,7 +549,7 @@ qint64 TfraExplan::RunStatement()
         ++rows;
         if (!pumped || sincePump.elapsed() >= kEventPumpInterval) {
             pumped = true;
-            QCoreApplication::processEvents();
+            ProcessLoopEvents();
             sincePump.restart();
             if (IsEscapePressed())
                 break;
@@ -688,7 +687,7 @@ void TfraExplan::btnCopyClick()
     const QString text = PlanText(comma ? QLatin1Char(',') : QLatin1Char('\t'), [](int line, int count) {
         if (frmMain)
             frmMain->SetLoopMessage(line, count);
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         return IsEscapePressed();
     });
     clipboard->setText(text);
