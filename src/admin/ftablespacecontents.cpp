@@ -17,7 +17,6 @@
 #include "shell/qzforms.h"
 #include "shell/qzimages.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -172,7 +171,7 @@ void TfrmTBS::popDelClick()
         for (qsizetype total = SelectedInOrder(m_lstObject).size(); total > 0 && !escaped;) {
             int n = 0;
             for (QTreeWidgetItem* item : SelectedInOrder(m_lstObject)) {
-                QCoreApplication::processEvents();
+                ProcessLoopEvents();
                 if (IsEscapePressed()) {
                     escaped = true;
                     break;

@@ -8,6 +8,7 @@
 #include "browser/savedlogons.h"
 #include "common/qzcolordlg.h"
 #include "common/qzcommondata.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -636,7 +637,8 @@ void TfrmLogon::WaitForPassword()
 {
     if (!m_passwordPending)
         return;
-    // The store answers or times out; no window is shown meanwhile.
+    // The store answers or times out; no window is shown, nor closed, meanwhile.
+    const TqzLocalWait wait;
     QEventLoop loop;
     m_passwordWaiter = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);

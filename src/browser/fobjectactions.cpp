@@ -22,7 +22,6 @@
 #include "shell/rowlimitprompt.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
@@ -101,7 +100,7 @@ TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidg
         // Between items the screen follows and the Escape key (or a rebuild or close asked
         // for) reaches the loop; quick steps do not wait for a repaint each.
         const bool update = !sinceUpdate.isValid() || sinceUpdate.elapsed() >= kLoopUpdateInterval;
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         if (update)
             sinceUpdate.start();
         if (m_stopListWork || IsEscapePressed())

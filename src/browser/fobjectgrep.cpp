@@ -16,7 +16,6 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -151,7 +150,7 @@ void TfrmObject::actGrepExecute()
     int n = 0;
     QStringList unread;
     for (const auto& candidate : candidates) {
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         // Escape (or a rebuild or close asked for) keeps the hits found so far.
         if (m_stopListWork || IsEscapePressed()) {
             m_stopListWork = false;

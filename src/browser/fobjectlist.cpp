@@ -20,9 +20,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 
-#include <QApplication>
 #include <QColor>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -270,7 +268,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField, bool f
                 shown = true;
                 m_lstObject->addTopLevelItems(batch);
                 batch.clear();
-                QCoreApplication::processEvents();
+                ProcessLoopEvents();
                 sinceUpdate.restart();
                 if (m_stopListWork || IsEscapePressed())
                     break;

@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -163,7 +162,7 @@ TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scrol
         QTreeWidgetItem* item = list.topLevelItem(i);
         if (!item->isSelected())
             continue;
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         // The connection may have gone while the screen followed.
         if (!OwnerForm() || IsEscapePressed())
             break;

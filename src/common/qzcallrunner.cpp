@@ -1,13 +1,12 @@
 #include "common/qzcallrunner.h"
 
+#include "common/qzlocalwait.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QThread>
 
 #include <condition_variable>
@@ -15,54 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-namespace {
-
-bool isEscape(const QEvent* event)
-{
-    return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
-}
-
-// Takes the user's input away from every window while a call is waited for: a click or a key
-// would start work on data that is not there yet. Escape stops the call instead.
-class InputGate : public QObject
-{
-public:
-    explicit InputGate(std::function<void()> onEscape)
-        : m_onEscape(std::move(onEscape))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~InputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
-            if (isEscape(event))
-                m_onEscape();
-            return true;
-        case QEvent::Shortcut:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        case QEvent::Close:
-            // The user closing a window; the program's own closing goes on.
-            return event->spontaneous();
-        default:
-            break;
-        }
-        return event->isInputEvent();
-    }
-
-private:
-    std::function<void()> m_onEscape;
-};
-
-} // namespace
+#include <utility>
 
 class TqzGuiCallRunner::Runner final : public TqzBlockingCallRunner
 {
@@ -188,7 +140,9 @@ void TqzGuiCallRunner::Runner::waitInLoop(std::unique_lock<std::mutex>& lock)
     m_loop = &loop;
     lock.unlock();
     {
-        const InputGate gate([this] { breakRunningCall(); });
+        // No input reaches a window meanwhile, a click or a key would start work on data that is
+        // not there yet; Escape, or a window's close, stops the call.
+        const TqzLocalWait wait([this] { breakRunningCall(); }, TqzLocalWait::Input::Blocked);
         const TqzSqlWaitCursor cursor(TqzSqlWaitCursor::Shown::Always);
         // The loop ends when the worker says so; an application quitting in between does not
         // end the call, so the loop is entered again until it has.

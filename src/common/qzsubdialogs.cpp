@@ -2,6 +2,7 @@
 
 #include "common/qzconst.h"
 #include "common/qzfiledialog.h"
+#include "common/qzlocalwait.h"
 #include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
 
@@ -417,9 +418,20 @@ void TqzMessageDialog::reject()
         done(m_escapeId);
 }
 
+namespace {
+
+// The screen catches up before a box; the caller's windows stay meanwhile.
+void SettleBeforeBox()
+{
+    const TqzLocalWait wait;
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 int ShowMessageBox(const QString& text, int flags)
 {
-    QCoreApplication::processEvents();
+    SettleBeforeBox();
     const ButtonSet set = windowsButtons(flags);
     const std::size_t defaultIndex = (flags >> 8) & 0x3;
     const int defaultId = set.ids.at(defaultIndex < set.ids.size() ? defaultIndex : 0);
@@ -435,7 +447,7 @@ int ShowMessageBoxFmt(const QString& format, const QVariantList& args, int flags
 
 int ShowCheckMessageBox(const QString& text, int flags, const TqzCheckList& checks)
 {
-    QCoreApplication::processEvents();
+    SettleBeforeBox();
     const std::vector<int> ids = dialogButtons(flags);
     int defaultId = 0;
     const std::size_t selected = ((flags >> 8) & 0x3) + 1;

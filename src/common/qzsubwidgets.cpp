@@ -1,5 +1,6 @@
 #include "common/qzsubwidgets.h"
 
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,12 +54,16 @@ class EscapeLatch : public QObject
 {
 public:
     bool latched = false;
+    bool stopAsked = false; // a window's close during a loop's pump
 
     EscapeLatch()
     {
         qApp->installEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { latched = false; });
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                latched = false;
+                stopAsked = false;
+            });
     }
 
 protected:
@@ -268,20 +274,44 @@ int CaptionWidth(const QWidget& window)
            4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
-bool IsEscapePressed()
+namespace {
+
+EscapeLatch* Latch()
 {
     static QPointer<EscapeLatch> latch;
-    if (!qApp)
-        return false;
-    if (!latch)
+    if (!latch && qApp)
         latch = new EscapeLatch;
+    return latch;
+}
+
+} // namespace
+
+bool IsEscapePressed()
+{
+    EscapeLatch* latch = Latch();
+    if (!latch)
+        return false;
+    const bool stop = std::exchange(latch->stopAsked, false);
     if (!QApplication::activeWindow()) {
         latch->latched = false;
-        return false;
+        return stop;
     }
     const bool pressed = latch->latched;
     latch->latched = false;
-    return pressed;
+    return pressed || stop;
+}
+
+void ProcessLoopEvents()
+{
+    const auto stop = [] {
+        if (EscapeLatch* latch = Latch())
+            latch->stopAsked = true;
+    };
+    // A close that came during a step (its database call) waits for this loop too.
+    if (TqzLocalWait::ClosePending())
+        stop();
+    const TqzLocalWait wait(stop);
+    QCoreApplication::processEvents();
 }
 
 void ExitActiveControl()

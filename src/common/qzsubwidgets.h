@@ -58,6 +58,10 @@ int CaptionWidth(const QWidget& window);
 // events between steps and ask; the key still reaches its control. A latch left from before
 // the loop is forgotten whenever the application waits idle.
 bool IsEscapePressed();
+// Pumps the events between two steps of such a loop. A window's close asked for meanwhile
+// (TqzLocalWait) stops the loop as Escape does, IsEscapePressed answering true next whatever
+// window is active, and runs once the loop has returned.
+void ProcessLoopEvents();
 
 // Applies the user's display options to a control according to its class: an editor control
 // takes the user's editor settings through the handler below; a plain string grid (a

@@ -10,7 +10,6 @@
 #include "shell/fmain.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +49,7 @@ GridExport::StopTest EscapeTest(int total)
     return [total](int row) {
         if (frmMain)
             frmMain->SetLoopMessage(row, total);
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         return IsEscapePressed();
     };
 }

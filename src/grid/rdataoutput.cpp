@@ -6,7 +6,6 @@
 #include "platform/db/qzvaluetext.h"
 #include "shell/fmain.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -296,7 +295,7 @@ TOutputProgress WalkRecords(TqzQuery& query, int statusEvery, const std::functio
         if (number % statusEvery == 0) {
             if (frmMain)
                 frmMain->SetLoopMessage(number, progress.total);
-            QCoreApplication::processEvents();
+            ProcessLoopEvents();
             if (IsEscapePressed()) {
                 progress.stopped = true;
                 break;

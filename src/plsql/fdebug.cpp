@@ -1,5 +1,6 @@
 #include "plsql/fdebug.h"
 
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "editor/hesettings.h"
@@ -15,10 +16,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -42,36 +41,6 @@ bool IsInteger(const QString& text)
     text.trimmed().toInt(&ok);
     return ok;
 }
-
-// Escape anywhere in the program while the target is waited for.
-class EscapeFilter : public QObject
-{
-public:
-    explicit EscapeFilter(std::function<void()> onEscape)
-        : m_onEscape(std::move(onEscape))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~EscapeFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const bool escape =
-            (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        if (!escape)
-            return QObject::eventFilter(watched, event);
-        // Taken here, never a shortcut's: the key comes as a key press.
-        event->accept();
-        if (event->type() == QEvent::KeyPress)
-            m_onEscape();
-        return true;
-    }
-
-private:
-    std::function<void()> m_onEscape;
-};
 
 } // namespace
 
@@ -266,37 +235,45 @@ void TfrmDebug::SetWaiting(bool waiting)
         if (a->objectName() != QLatin1String("actAbort"))
             a->setEnabled(!waiting);
     m_grdVariable->setEnabled(!waiting);
-    if (waiting)
-        m_escapeFilter = std::make_unique<EscapeFilter>([this] {
-            if (m_run.BreakTarget)
-                m_run.BreakTarget();
-        });
-    else
-        m_escapeFilter.reset();
 }
 
 TRInfo TfrmDebug::ContinueTarget(int breakFlag)
 {
-    // The target may run for ever: the call goes on a thread of its own, and this window takes
-    // its input meanwhile (Escape and 終了 stop the target) instead of the call runner's gate.
+    // The target may run for ever: the call goes on a thread of its own, and the windows take
+    // their input meanwhile. Escape, 終了 and a window's close stop the target; a close runs
+    // once the run has ended.
     TRInfo info;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     QEventLoop loop;
     SetWaiting(true);
-    std::thread call([&] {
-        try {
-            info = m_calls->Continue(breakFlag);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    while (!done)
-        loop.exec();
-    call.join();
+    {
+        const TqzLocalWait wait(
+            [this, &done] {
+                if (TqzLocalWait::ClosePending() && !m_closeHold)
+                    m_closeHold = std::make_unique<TqzLocalWait::Hold>();
+                if (!done && m_run.BreakTarget)
+                    m_run.BreakTarget();
+            },
+            TqzLocalWait::Input::EscapeStops);
+        std::thread call([&] {
+            try {
+                info = m_calls->Continue(breakFlag);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        while (!done)
+            loop.exec();
+        call.join();
+    }
     SetWaiting(false);
+    // A target that stopped again (its step ended before the break) keeps the run going: the
+    // close asked for does not wait for its end.
+    if (failure || !info.Terminated)
+        m_closeHold.reset();
     if (failure)
         std::rethrow_exception(failure);
     return info;
@@ -500,7 +477,9 @@ void TfrmDebug::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         event->ignore();
-        EndCommand();
+        // A run that has ended closes the window itself.
+        if (!FRInfo.Terminated)
+            EndCommand();
         return;
     }
     try {

@@ -5,8 +5,10 @@
 // shows the source of the unit where the target stopped with its current line and
 // breakpoints, the runtime information and call stack, and the variables of the frames and
 // packages, which the user can read and change. While it waits for the running target, the
-// window stays alive: Escape or 終了 stops the target's call.
+// window stays alive: Escape or 終了 stops the target's call, and so does the close of a window,
+// which runs once the run has ended.
 
+#include "common/qzlocalwait.h"
 #include "plsql/debugsession.h"
 
 #include <QColor>
@@ -115,7 +117,9 @@ private:
     bool m_closing = false;
     int m_busy = 0;
     bool m_waiting = false;
-    std::unique_ptr<QObject> m_escapeFilter; // while waiting
+    // Set when a window's close came while the target was waited for and stopped it: the close
+    // waits for the run's end.
+    std::unique_ptr<TqzLocalWait::Hold> m_closeHold;
 
     QToolBar* m_tolCmd = nullptr;
     TqzMemo* m_txtSource = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/fddlexec.h"
 
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -101,10 +103,14 @@ TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql)
     window->m_txtLog->View()->Brackets()->Clear();
     GuiSettings::LoadBounds(kSizeKey, *window);
     window->show();
-    window->Run();
-
-    while (window && window->isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    {
+        // The caller's windows stay while this one runs: a close asked for meanwhile asks this
+        // window to close (to stop its run) and runs once it has gone.
+        const TqzLocalWait wait(TqzLocalWait::CloseWindows({window}), TqzLocalWait::Input::Free, {window});
+        window->Run();
+        while (window && window->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
     TqzDDLOutcome outcome{0, 0, true, {}};
     if (window) {
         outcome = window->m_outcome;
@@ -122,6 +128,11 @@ void TfrmDDLExec::WaitProc()
         }
         return false;
     };
+    QWidgetList open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmDDLExec*>(w))
+            open << w;
+    const TqzLocalWait wait(TqzLocalWait::CloseWindows(open), TqzLocalWait::Input::Free, open);
     while (anyOpen())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }

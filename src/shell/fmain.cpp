@@ -3,6 +3,7 @@
 #include "common/qzcolordlg.h"
 #include "common/qzcommondata.h"
 #include "common/qzencoding.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -882,8 +883,10 @@ void TfrmMain::FormActivate()
     if (m_commandLine.HasLogon()) {
         // The window paints before a logon that takes time; one made ahead that has ended
         // takes none, and the paint after it would draw everything again.
-        if (!LogonAheadEnded())
+        if (!LogonAheadEnded()) {
+            const TqzLocalWait wait;
             QCoreApplication::processEvents();
+        }
         const TqzLogonRequest request = m_commandLine.LogonRequest();
         RunCommand(this, [&] { TqzWindowRegistry::instance().Logon(request); });
     } else {

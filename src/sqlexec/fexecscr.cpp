@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -525,7 +524,7 @@ void TfrmExecScript::actExecExecute()
             continue;
         }
         for (const QString& line : lines) {
-            QCoreApplication::processEvents();
+            ProcessLoopEvents();
             if (IsEscapePressed()) {
                 escaped = true;
                 break;

@@ -19,13 +19,13 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QToolBar>
@@ -550,7 +550,7 @@ qint64 TfraExplan::RunStatement()
         ++rows;
         if (!pumped || sincePump.elapsed() >= kEventPumpInterval) {
             pumped = true;
-            QCoreApplication::processEvents();
+            ProcessLoopEvents();
             sincePump.restart();
             if (IsEscapePressed())
                 break;
@@ -688,7 +688,7 @@ void TfraExplan::btnCopyClick()
     const QString text = PlanText(comma ? QLatin1Char(',') : QLatin1Char('\t'), [](int line, int count) {
         if (frmMain)
             frmMain->SetLoopMessage(line, count);
-        QCoreApplication::processEvents();
+        ProcessLoopEvents();
         return IsEscapePressed();
     });
     clipboard->setText(text);

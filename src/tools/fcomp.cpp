@@ -18,7 +18,6 @@
 #include "tools/comparerun.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -436,7 +435,7 @@ void TfrmComp::CompareObjects()
         }
         // The events between objects bring Escape, and a closing window or a target going.
         const auto escape = [this] {
-            QCoreApplication::processEvents();
+            ProcessLoopEvents();
             return IsEscapePressed() || m_stop;
         };
         finished = ::CompareObjects(

@@ -14,9 +14,7 @@
 #include "tools/fixedtable.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -223,7 +221,7 @@ void TfrmMatrix::Reload(QObject* /*sender*/)
     const int total = int(objects.size());
     BuildMatrix(m_matrix, Page(), objects, *m_qryObject, {owner->DBAMODE(), m_accessDbaTable, owner->DBVer()},
                 [total](int index) {
-                    QCoreApplication::processEvents();
+                    ProcessLoopEvents();
                     if (IsEscapePressed())
                         return true;
                     if (frmMain)

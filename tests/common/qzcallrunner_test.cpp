@@ -1,11 +1,13 @@
 // Long database calls with the program's call runner installed: the windows keep painting and
 // their timers firing, the user's clicks and keys are held back, Escape stops the call with
-// Oracle's cancel error and the session goes on; a call made meanwhile on the same connection
-// waits for the running one, and a data frame fetches on as its grid scrolls.
+// Oracle's cancel error and the session goes on, a window's close stops the call and runs after
+// it; a call made meanwhile on the same connection waits for the running one, and a data frame
+// fetches on as its grid scrolls.
 
 #include "platform/db/sampletestenv.h"
 
 #include "common/qzcallrunner.h"
+#include "common/qzlocalwait.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "grid/qzdbgrid.h"
@@ -14,6 +16,8 @@
 #include "shell/eabort.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,10 +25,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -233,6 +239,66 @@ TEST_F(CallRunner, ClicksAndKeysDuringTheCallReachNoControl)
     QTest::keyClicks(edit, QStringLiteral("abc"));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+}
+
+// A window that records its closes and whether a call was waited for at each.
+class CloseRecorder : public QWidget
+{
+public:
+    int closes = 0;
+    bool closedDuringCall = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        closedDuringCall = closedDuringCall || TqzLocalWait::Active();
+        event->accept();
+    }
+};
+
+// A plain window's close asked for while a call waits (the window system's close button, the
+// program's own close) never runs under the call: it stops the call, and the window closes once
+// the call has returned. A dialog's close runs at once.
+TEST_F(CallRunner, AWindowsCloseDuringTheCallStopsItAndRunsOnceItHasReturned)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(QWidget&)> close;
+    } cases[] = {
+        {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
+        {"program", [](QWidget& w) { w.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BreakLater guard(*main, std::chrono::seconds(30));
+        CloseRecorder target;
+        target.resize(200, 100);
+        target.show();
+        QDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+        bool shownAfterRequest = false;
+        bool dialogShown = true;
+        QTimer::singleShot(300, [&] {
+            c.close(target);
+            shownAfterRequest = target.isVisible();
+            dialog.close();
+            dialogShown = dialog.isVisible();
+        });
+        EXPECT_EQ(openError(LongCount), Cancelled);
+        EXPECT_TRUE(shownAfterRequest);
+        EXPECT_FALSE(dialogShown);
+        EXPECT_EQ(target.closes, 0);
+        EXPECT_TRUE(target.isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !target.isVisible(); }, 10000));
+        EXPECT_EQ(target.closes, 1);
+        EXPECT_FALSE(target.closedDuringCall);
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+        // The session goes on.
+        EXPECT_EQ(rows(QStringLiteral("SELECT 'ok' FROM DUAL")), QStringList{QStringLiteral("ok")});
+    }
 }
 
 TEST_F(CallRunner, ACallOnTheSameConnectionWaitsForTheRunningOne)

@@ -1,6 +1,7 @@
 #include "common/qzsubwidgets.h"
 
 #include "common/qzencoding.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/testprompter.h"
 #include "commonfixture.h"
@@ -383,6 +384,44 @@ TEST_F(EscapeTest, NoActiveWindowGivesFalse)
     pressEscapeAndPump();
     QApplication::setActiveWindow(nullptr);
     EXPECT_FALSE(IsEscapePressed());
+}
+
+// A window's close asked for while a loop pumps its events between steps, or during a step's own
+// wait, stops the loop as Escape does; the window closes once the loop has returned.
+TEST_F(EscapeTest, AWindowsCloseDuringALoopStopsItAndRunsOnceTheLoopHasReturned)
+{
+    enum class Close { None, DuringPump, DuringStep };
+    const struct
+    {
+        const char* name;
+        Close close;
+        int stoppedAt; // the step whose pump saw the stop; 5 when none did
+    } cases[] = {{"no close", Close::None, 5}, {"during the pump", Close::DuringPump, 2},
+                 {"during a step's wait", Close::DuringStep, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget other;
+        other.show();
+        bool closedInLoop = false;
+        int step = 0;
+        for (; step < 5; ++step) {
+            if (step == 2 && c.close == Close::DuringPump)
+                QTimer::singleShot(0, &other, [&other] { other.close(); });
+            if (step == 2 && c.close == Close::DuringStep) {
+                const TqzLocalWait call;
+                EXPECT_FALSE(other.close());
+            }
+            ProcessLoopEvents();
+            closedInLoop = closedInLoop || !other.isVisible();
+            if (IsEscapePressed())
+                break;
+        }
+        EXPECT_EQ(step, c.stoppedAt);
+        EXPECT_FALSE(closedInLoop);
+        EXPECT_EQ(escapesSeen, 0) << "no key was sent";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return other.isVisible() == (c.close == Close::None); }, 5000));
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+    }
 }
 
 TEST(ExitActiveControl, CommitsTheOpenEditorOfAnItemView)

@@ -1,11 +1,12 @@
 // A debug run through the execution window on the sample database: the call runs on a worker
 // thread of the main session, the debugger drives it from the background session; breakpoints
 // from the margin, stepping in and out, the call stack and the variables read and changed,
-// and an abort that leaves both sessions usable.
+// an abort that leaves both sessions usable, and the program closed while the debugger waits.
 
 #include "sourcefixture.h"
 
 #include "../support/qstringprint.h"
+#include "common/qzlocalwait.h"
 #include "editor/hestrings.h"
 #include "grid/qzdbgrid.h"
 #include "plsql/execparams.h"
@@ -19,8 +20,10 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -497,6 +500,88 @@ TEST_F(DebugRunTest, AnEndlessRunIsEndedByEscapeItsEndButtonOrTheKillOfItsSessio
         EXPECT_EQ(w->Session().dbsMain->connected(), c.sessionKept);
         EXPECT_FALSE(window->DebugRunning());
     }
+}
+
+// A close of the program asked for while the debugger waits for its target: nothing goes under
+// the waiting call. The close stops the target, and the program closes once the run has ended;
+// Escape pressed meanwhile, or the target ending by itself at the same time, changes nothing.
+class DebugCloseTest : public DebugRunTest
+{
+protected:
+    void SetUp() override
+    {
+        DebugRunTest::SetUp();
+        w->ExecuteSQL(QStringLiteral("CREATE TABLE QS_DBG_GO (N NUMBER)"));
+        w->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE QS_DBG_UNTIL(A IN NUMBER) IS\n"
+                                     "  N NUMBER := 0;\n"
+                                     "BEGIN\n"
+                                     "  LOOP\n"
+                                     "    SELECT COUNT(*) INTO N FROM QS_DBG_GO;\n"
+                                     "    EXIT WHEN N >= A;\n"
+                                     "  END LOOP;\n"
+                                     "END;"));
+    }
+
+    // Starts the debug run, stopped in the loop's procedure; 実行 runs into the loop, and while
+    // the debugger waits, `request` asks for the close and `then` follows. The run must end, then
+    // the main window close; the messages shown on the way.
+    QStringList CloseWhileWaiting(const std::function<void(TfrmDebug*)>& request,
+                                  const std::function<void(TfrmDebug*)>& then)
+    {
+        const QPointer<TfrmExecProc> window = OpenRunner(QStringLiteral("QS_DBG_UNTIL"));
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return {};
+        const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        const QPointer<TfrmDebug> debug = StartDebug(window, "1");
+        EXPECT_NE(debug, nullptr);
+        if (!debug)
+            return {};
+        EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_UNTIL");
+        bool waiting = false;
+        bool deferred = false;
+        QTimer::singleShot(300, debug, [&] {
+            waiting = debug->Waiting();
+            request(debug);
+            // Nothing has closed: the debugger's call is still waited for.
+            deferred = main->isVisible() && debug && debug->isVisible() && window &&
+                       TqzLocalWait::ClosePending();
+            then(debug);
+        });
+        Trigger(debug, "actExec");
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(deferred);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 20000))
+            << ok.texts().join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window && !debug; }, 20000));
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+        return ok.texts();
+    }
+};
+
+TEST_F(DebugCloseTest, TheMainWindowsCloseButtonStopsTheRunThenEscapeAndTheProgramClosesAfterIt)
+{
+    const QStringList shown = CloseWhileWaiting(
+        [this](TfrmDebug*) { main->windowHandle()->close(); },
+        [](TfrmDebug* debug) { QTest::keyClick(debug->txtSource(), Qt::Key_Escape); });
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.first().startsWith(QLatin1String("ORA-01013"))) << shown.first().toStdString();
+}
+
+TEST_F(DebugCloseTest, TheExitCommandWhileTheTargetEndsByItselfClosesTheProgramAfterTheRun)
+{
+    auto admin = Open(QStringLiteral("TEASHOP"));
+    const QStringList shown = CloseWhileWaiting(
+        [this](TfrmDebug*) { main->Action(QStringLiteral("actFileExit"))->trigger(); },
+        [&](TfrmDebug*) {
+            admin->ExecuteSQL(QStringLiteral("INSERT INTO QS_DBG_GO VALUES (1)"));
+            admin->ExecuteSQL(QStringLiteral("COMMIT"));
+        });
+    // Whichever came first, the stop or the end, the run ended with its one message.
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.first().startsWith(QLatin1String("ORA-01013")) ||
+                shown.first() == QLatin1String("プログラムを実行しました。"))
+        << shown.first().toStdString();
 }
 
 // Cursors handed back by a function and by an OUT parameter.

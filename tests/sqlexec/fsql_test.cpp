@@ -4,6 +4,7 @@
 #include "sqlwindowfixture.h"
 
 #include "common/qzcallrunner.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "grid/qzdbgridbase.h"
 #include "grid/rdata.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <ctime>
 #include <functional>
@@ -877,6 +879,40 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
         Run(*window);
         EXPECT_EQ(prompter.count(), 1) << text;
         EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"})) << text;
+    }
+}
+
+// A close asked for while a statement runs, of the SQL window or of the main window, never runs
+// under the statement: it stops the statement, and the window closes once the run has returned.
+TEST_F(SqlWindow, AWindowClosedWhileAStatementRunsClosesOnceTheStoppedRunHasReturned)
+{
+    const TqzGuiCallRunner runner;
+    const struct
+    {
+        const char* name;
+        bool mainCloses;
+    } cases[] = {{"the SQL window's close button", false}, {"the main window's close button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+        QPointer<TfrmSQL> sql = c.mainCloses ? window : OpenWindow();
+        ASSERT_NE(sql, nullptr);
+        SetText(*sql, QStringLiteral("BEGIN LOOP NULL; END LOOP; END;"));
+        QWidget* closed = c.mainCloses ? static_cast<QWidget*>(main.get()) : main->SubWindowOf(sql);
+        ASSERT_NE(closed, nullptr);
+        bool deferred = false;
+        QTimer::singleShot(300, [&] {
+            closed->windowHandle() ? closed->windowHandle()->close() : closed->close();
+            deferred = closed->isVisible() && sql && TqzLocalWait::ClosePending();
+        });
+        Run(*sql);
+        EXPECT_TRUE(deferred);
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
+            << prompter.texts().first().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sql; }, 10000));
+        EXPECT_EQ(main->isVisible(), !c.mainCloses);
+        EXPECT_EQ(prompter.count(), 1);
     }
 }
 

@@ -15,7 +15,6 @@
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -341,7 +340,7 @@ void RunSelectedChains(QWidget* parent, TfrmObject& connection, const QString& s
             chains << list.topLevelItem(i)->text(0);
     try {
         for (int i = 0; i < chains.size(); ++i) {
-            QApplication::processEvents();
+            ProcessLoopEvents();
             if (IsEscapePressed())
                 break;
             if (frmMain)

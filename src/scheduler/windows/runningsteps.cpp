@@ -9,7 +9,6 @@
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 
-#include <QApplication>
 #include <QSet>
 
 namespace {
@@ -125,7 +124,7 @@ void StopSelectedRunning(TfrmObject& connection, TqzListView& list, bool steps,
         QList<TqzRunningStep> rows;
         // Escape while the rows are gathered cancels the command.
         for (QTreeWidgetItem* item : SelectedItems(list)) {
-            QApplication::processEvents();
+            ProcessLoopEvents();
             if (IsEscapePressed())
                 return;
             rows << RowOf(*item);
@@ -150,7 +149,7 @@ void ChangeSelectedRunningAttributes(QWidget* parent, TfrmObject& connection, Tq
         QSet<QString> handled;
         const QList<QTreeWidgetItem*> selected = SelectedItems(list);
         for (QTreeWidgetItem* item : selected) {
-            QApplication::processEvents();
+            ProcessLoopEvents();
             if (IsEscapePressed())
                 break;
             const TqzRunningStep row = RowOf(*item);
