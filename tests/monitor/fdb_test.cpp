@@ -230,8 +230,8 @@ TEST_F(DbWindowTest, AFailureThatIsNoRefusalIsShownAsItIs)
     TfrmObject* object = OpenWindow(QStringLiteral("QSADMIN"));
     TfrmDB* w = OpenFromMenu();
     ASSERT_NE(w, nullptr);
-    // The session gone and no client to log on again with: the pluggable state cannot be read,
-    // and no privilege is missing.
+    // The session gone, and never logged on again without its password: the pluggable state
+    // cannot be read, and no privilege is missing.
     TqzConnection* connection = object->dbsMain();
     connection->close();
     const QString database = connection->param(QStringLiteral("Database"));
@@ -240,7 +240,7 @@ TEST_F(DbWindowTest, AFailureThatIsNoRefusalIsShownAsItIs)
     QTest::mouseClick(
         w->findChild<QToolBar*>(QStringLiteral("tolCmd"))->widgetForAction(w->Action("actRefresh")),
         Qt::LeftButton);
-    EXPECT_EQ(prompter.texts(), QStringList{ClientLibraryMessage()});
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("ORA-01012: not logged on")});
     connection->setParam(QStringLiteral("Database"), database);
 }
 
