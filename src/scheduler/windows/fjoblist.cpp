@@ -412,6 +412,7 @@ void TfrmJobList::BuildControls()
         auto* where = new QLabel(QString::fromUtf8(kSampleJobsLine), this);
         where->setObjectName(QStringLiteral("lblSampleJobs"));
         where->setContentsMargins(4, 2, 4, 2);
+        where->setWordWrap(true); // the whole line, whatever the window's width
         layout->addWidget(where);
     }
     UpdateActions();
