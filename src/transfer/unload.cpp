@@ -235,9 +235,10 @@ TUnloadCounts WriteUnloadFiles(TqzConnection& connection, const QString& folder,
     const TUnloadPlan plan = BuildUnloadPlan(owner, table, columns, encodingOption);
     const QString stem = QDir(folder).filePath(UnloadFileStem(owner, table));
     // The data file replaces what its name held: never a file of a database open here.
-    if (const QString refusal = qzdb::databaseFileRefusal(stem + QStringLiteral(".DAT"));
-        dataFile && !refusal.isEmpty())
-        throw ETextFileError(refusal);
+    if (dataFile)
+        if (const QString refusal = qzdb::databaseFileRefusal(stem + QStringLiteral(".DAT"));
+            !refusal.isEmpty())
+            throw ETextFileError(refusal);
     // CLOB, NCLOB and LONG fields take the length of their longest value: the control file
     // follows the rows.
     const bool measured = controlFile && std::any_of(columns.begin(), columns.end(), IsUnboundedText);
