@@ -142,7 +142,7 @@ void TfrmAnalyze::BuildControls()
     m_btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_btnOk, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnOkClick(); }); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TqzForm::CloseWindow);
 
     auto* options = new QVBoxLayout;
     options->addWidget(m_rdoComp);

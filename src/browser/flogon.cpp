@@ -831,6 +831,12 @@ void TfrmLogon::actOkExecute()
         cmbDatabase->setFocus();
         return;
     }
+    // No logon goes out without its password (a failed one counts against the account): a
+    // saved entry whose password is not kept waits for it, as the greyed 接続 button does.
+    if (!chkOS->isChecked() && txtPassword->text().isEmpty()) {
+        txtPassword->setFocus();
+        return;
+    }
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "common/qzsub.h"
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -394,6 +395,12 @@ void TfrmObject::cmbTreeChange()
 
 void TfrmObject::lstTreeChange()
 {
+    // A statement of this connection runs (the selection changed just before it started):
+    // the list is read once it has ended, not by waiting for it here.
+    if (dbsMain() && ConnectionInCall(*dbsMain())) {
+        m_treeChangeDelay->start();
+        return;
+    }
     mnuObjectClick();
     RunCommand(this, [this] { ShowObject(false); });
 }

@@ -6,6 +6,7 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -330,6 +331,9 @@ void TqzObjectSession::tmrConnectTimer()
         tmrConnect->stop();
         return;
     }
+    // A session in a call is alive; asking it now would wait on this thread for that call.
+    if (ConnectionInCall(*dbsMain))
+        return;
     // Preventing standby has no counterpart here; the query alone keeps the session alive. It
     // has its own query: the tick may come while a caller still reads qryExec.
     try {

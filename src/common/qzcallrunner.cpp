@@ -24,6 +24,7 @@ public:
 
     void run(TqzConnection& connection, const std::function<void()>& call) override;
     void runShort(TqzConnection& connection, const std::function<void()>& call) override;
+    bool inCall(const TqzConnection& connection) override;
 
     // Called by the input filter of the loop: stops the running call, if it still runs.
     void breakRunningCall();
@@ -164,6 +165,12 @@ void TqzGuiCallRunner::Runner::runShort(TqzConnection& connection, const std::fu
         m_jobDone.wait(lock, [&] { return m_done || m_jobConnection != &connection; });
     }
     call();
+}
+
+bool TqzGuiCallRunner::Runner::inCall(const TqzConnection& connection)
+{
+    std::lock_guard lock(m_mutex);
+    return !m_done && m_jobConnection == &connection;
 }
 
 void TqzGuiCallRunner::Runner::breakRunningCall()

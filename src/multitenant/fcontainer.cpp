@@ -139,7 +139,7 @@ TfrmContainer* TfrmContainer::ShowWindow(IObjectWindow* owner)
         window->Open(ciRoot);
     } catch (...) {
         // A list that cannot be read at the opening leaves no window behind.
-        window->close();
+        window->CloseWindow();
         window->deleteLater();
         throw;
     }

@@ -130,7 +130,7 @@ TfrmInMemoryMng* TfrmInMemoryMng::ShowWindow(IObjectWindow* owner)
         window->Open(kWindowIcon);
     } catch (...) {
         // A list that cannot be read at the opening leaves no window behind.
-        window->close();
+        window->CloseWindow();
         window->deleteLater();
         throw;
     }

@@ -5,6 +5,7 @@
 #include "common/qzsubdialogs.h"
 #include "editor/hesettings.h"
 #include "editor/hestrings.h"
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -175,8 +176,8 @@ void TfrmDebug::tmrKeepAliveTimer()
         m_tmrKeepAlive->stop();
         return;
     }
-    // The debug session is busy with the wait.
-    if (m_waiting)
+    // The debug session is busy with the wait, or with a call of its own.
+    if (m_waiting || ConnectionInCall(m_connection))
         return;
     ++m_busy;
     try {

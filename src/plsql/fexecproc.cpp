@@ -187,7 +187,7 @@ void TfrmExecProc::BuildControls()
     m_btnDebug->setEnabled(false);
     m_tolCmd->addSeparator();
     connect(m_btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnExit, &QToolButton::clicked, this, &TqzForm::CloseWindow);
     connect(m_btnDebug, &QToolButton::clicked, this,
             [this] { RunCommand(this, [this] { btnDebugClick(); }); });
 

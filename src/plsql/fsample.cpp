@@ -42,7 +42,7 @@ TfrmSample::TfrmSample(TfrmSource& owner)
     m_btnExit->setText(QStringLiteral("終了(&X)"));
     m_btnExit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_tolCmd->addWidget(m_btnExit);
-    connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnExit, &QToolButton::clicked, this, &TqzForm::CloseWindow);
     m_txtSample = new TqzMemo(this);
     m_txtSample->setObjectName(QStringLiteral("txtSample"));
     m_txtSample->SetReadOnly(true);
@@ -110,7 +110,7 @@ void TfrmSample::ShowWindow(TfrmSource& owner, int objType)
     const QString path = SamplePath(objType);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ShowMessageBox(QStringLiteral("ファイルが見つかりません。"), MB_OK | MB_ICONWARNING);
-        viewer->close();
+        viewer->CloseWindow();
         return;
     }
     TqzMemo* memo = viewer->m_txtSample;

@@ -1430,7 +1430,8 @@ void TfrmMain::ChildActivated(QMdiSubWindow* sub)
 
 void TfrmMain::MergeChildMenu(QWidget* front)
 {
-    auto* menu = qobject_cast<QMenu*>(front->property("mergedMenu").value<QObject*>());
+    // A frame whose content is gone has no menu of its own.
+    auto* menu = front ? qobject_cast<QMenu*>(front->property("mergedMenu").value<QObject*>()) : nullptr;
     if (m_mergedMenu && (!menu || m_mergedMenu != menu->menuAction()))
         menuBar()->removeAction(m_mergedMenu);
     m_mergedMenu = nullptr;

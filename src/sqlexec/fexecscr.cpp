@@ -290,7 +290,7 @@ void TfrmExecScript::cmbDBNameChange()
 void TfrmExecScript::DBChange(QObject* /*sender*/)
 {
     if (!FillConnectionBox(*m_cmbDBName, OwnerForm()))
-        close();
+        CloseWindow();
 }
 
 // --- run list ---------------------------------------------------------------------------------
@@ -403,7 +403,7 @@ void TfrmExecScript::actDeleteExecute()
 
 void TfrmExecScript::actExitExecute()
 {
-    close();
+    CloseWindow();
 }
 
 void TfrmExecScript::UpdateActions()

@@ -232,7 +232,7 @@ void TfrmDataGenerate::buildControls()
 
     connect(btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
     connect(btnTest, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnTestClick(); }); });
-    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QToolButton::clicked, this, &TqzForm::CloseWindow);
 }
 
 QWidget* TfrmDataGenerate::buildOptionPage()

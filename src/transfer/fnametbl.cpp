@@ -182,7 +182,7 @@ void TfrmNameTable::buildControls()
             [this] { RunCommand(this, [this] { btnCommitClick(); }); });
     connect(m_mnuInstData, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { mnuInstDataClick(); }); });
-    connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnExit, &QToolButton::clicked, this, &TqzForm::CloseWindow);
     connect(m_cmbDBName, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { cmbDBNameSelect(); }); });
     for (TqzDropDownComboBox* box : {m_cmbSchema, m_cmbName})
@@ -257,7 +257,7 @@ void TfrmNameTable::Reload(QObject* /*sender*/)
 void TfrmNameTable::DBChange(QObject* /*sender*/)
 {
     if (!FillConnectionBox(*m_cmbDBName, OwnerForm()))
-        close();
+        CloseWindow();
 }
 
 void TfrmNameTable::cmbSchemaChange()

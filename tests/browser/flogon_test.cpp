@@ -14,6 +14,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzlogonahead.h"
+#include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/secrets/secretstore.h"
 #include "platform/settings/settingsstore.h"
@@ -1041,6 +1042,65 @@ TEST_F(SampleLogonTest, AWrongPasswordIsRefusedByTheDatabaseAndTheRightOneLogsOn
     EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_TRUE(connections[0]->connected());
+}
+
+// A saved entry whose password is not kept (no secret store) sends no logon on a double click
+// or Enter: the cursor waits in the password box. With one failed attempt allowed, a logon
+// sent without the password would have locked the account.
+TEST_F(SampleLogonTest, ASavedEntryWithoutItsPasswordSendsNoLogonOnADoubleClickOrEnter)
+{
+    TqzConnection admin;
+    admin.setParam(QStringLiteral("User_Name"), QStringLiteral("BOSS"));
+    admin.setParam(QStringLiteral("Password"), QStringLiteral("office"));
+    admin.setParam(QStringLiteral("Database"), identifier);
+    admin.open();
+    auto run = [&](const QString& sql) {
+        TqzQuery statement;
+        statement.setConnection(&admin);
+        statement.setSQL(sql);
+        statement.execSQL();
+    };
+    run(QStringLiteral("CREATE PROFILE QS_ONE_TRY LIMIT FAILED_LOGIN_ATTEMPTS 1"));
+    run(QStringLiteral("ALTER USER CLERK PROFILE QS_ONE_TRY"));
+    secrets->setAvailable(false);
+    Save(Saved(QStringLiteral("DB000"), QStringLiteral("CLERK"), identifier));
+
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "double click");
+        DialogScript script;
+        script.Then([&](TfrmLogon& dialog) {
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            dialog.activateWindow();
+            QTreeView* list = dialog.lstUserID;
+            const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+            EXPECT_EQ(dialog.txtUserID->text(), "CLERK");
+            EXPECT_EQ(dialog.txtPassword->text(), "");
+            if (byKey) {
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+            }
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), dialog.txtPassword);
+            EXPECT_TRUE(connections.empty());
+            QTest::keyClicks(dialog.txtPassword, "counter");
+            PressOk(dialog);
+        });
+        EXPECT_TRUE(Logon());
+        EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(' ').toStdString();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_TRUE(connections.front()->connected());
+        connections.clear();
+    }
+    TqzQuery status;
+    status.setConnection(&admin);
+    status.setSQL(QStringLiteral("SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'CLERK'"));
+    status.open();
+    EXPECT_EQ(status.fields(0).asString(), "OPEN");
 }
 
 TEST_F(SampleLogonTest, TheCommandLinesWrongPasswordIsToldAndTheDialogOffersItsValues)

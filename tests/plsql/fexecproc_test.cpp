@@ -23,7 +23,10 @@
 #include "sqlexec/fsql.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -417,6 +420,27 @@ TEST_F(ExecProcTest, OutputHeightIsKeptFromOneWindowToTheNext)
 // session: every later call of the execution window, the SQL window and the job list is told
 // that the session ended, and none logs on again. The account allows a single failed logon,
 // so one wrong logon would lock it.
+// 終了 closes the window with its frame, as its × does; ファイル → 終了 afterwards closes the
+// program (an empty frame left behind made the main window's close crash).
+TEST_F(ExecProcTest, TheExitButtonClosesTheFrameAndTheProgramEndsAfterIt)
+{
+    TfrmExecProc* window = RunFromList("QS_RUN_NOARGS");
+    ASSERT_NE(window, nullptr);
+    const QPointer<QMdiSubWindow> frame = main->SubWindowOf(window);
+    ASSERT_FALSE(frame.isNull());
+    const int before = int(main->MdiArea()->subWindowList().size());
+    QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }));
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), before - 1);
+
+    new TfrmSQL(main.get());
+    QApplication::processEvents();
+    const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+    main->Action(QStringLiteral("actFileExit"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }));
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
 TEST_F(ExecProcTest, AKilledDebugRunEndsTheSessionWithoutAnotherLogon)
 {
     w->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE QS_RUN_SPIN(A IN NUMBER) IS\n"

@@ -3,11 +3,13 @@
 
 #include "sqlwindowfixture.h"
 
+#include "browser/qzobjectsession.h"
 #include "common/qzcallrunner.h"
 #include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "grid/qzdbgridbase.h"
 #include "grid/rdata.h"
+#include "platform/db/qzconnection.h"
 #include "shell/qzgrid.h"
 #include "shell/qzhhelp.h"
 #include "sqleditor/fsourceframe.h"
@@ -39,8 +41,11 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -880,6 +885,63 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
         EXPECT_EQ(prompter.count(), 1) << text;
         EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"})) << text;
     }
+}
+
+// The keep-alive tick while a statement runs makes no call on the busy session (it would wait
+// on the window's thread for the statement, and Escape could not reach it): Escape stops the
+// statement, and once it has ended the tick asks again.
+TEST_F(SqlWindow, TheKeepAliveTickSkipsTheSessionOfARunningStatementAndEscapeStillStopsIt)
+{
+    const TqzGuiCallRunner runner;
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+    AppOption.KeepAliveEnabled = true;
+    AppOption.KeepAliveInterval = 1;
+    TqzObjectSession& session = owner->Session();
+    session.SetOptionKeepAlive();
+    ASSERT_TRUE(session.tmrConnect->isActive());
+    session.tmrConnect->setInterval(100);
+    int ticks = 0;
+    QObject::connect(session.tmrConnect, &QTimer::timeout, [&] { ++ticks; });
+    SetText(*window, QStringLiteral("BEGIN LOOP NULL; END LOOP; END;"));
+    const int logged = int(database->statementLog().size());
+    // Should the tick wait for the statement, only this stops it: the test fails, not hangs.
+    std::atomic<bool> stoppedByWatchdog{false};
+    std::atomic<bool> ended{false};
+    TqzConnection* const busy = owner->dbsMain();
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended) {
+            stoppedByWatchdog = true;
+            busy->breakExecution();
+        }
+    });
+    int ticksWhileRunning = 0;
+    QStringList during;
+    QTimer::singleShot(800, [&] {
+        ticksWhileRunning = ticks;
+        during = database->statementLog().mid(logged);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    Run(*window);
+    ended = true;
+    watchdog.join();
+    EXPECT_FALSE(stoppedByWatchdog);
+    EXPECT_GE(ticksWhileRunning, 3);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
+        << prompter.texts().first().toStdString();
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_TRUE(during.first().contains(QStringLiteral("LOOP NULL"))) << during.join('\n').toStdString();
+    EXPECT_FALSE(during.join('\n').contains(QStringLiteral("SELECT 1 FROM DUAL")))
+        << during.join('\n').toStdString();
+
+    session.tmrConnectTimer();
+    EXPECT_TRUE(
+        database->statementLog().mid(logged).join('\n').contains(QStringLiteral("SELECT 1 FROM DUAL")));
+    AppOption.KeepAliveEnabled = false;
+    session.SetOptionKeepAlive();
 }
 
 // A close asked for while a statement runs, of the SQL window or of the main window, never runs

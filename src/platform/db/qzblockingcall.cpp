@@ -15,3 +15,9 @@ TqzBlockingCallRunner* BlockingCallRunner()
 {
     return installedRunner.load(std::memory_order_acquire);
 }
+
+bool ConnectionInCall(const TqzConnection& connection)
+{
+    TqzBlockingCallRunner* runner = BlockingCallRunner();
+    return runner && runner->inCall(connection);
+}

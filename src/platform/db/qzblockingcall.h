@@ -23,6 +23,9 @@ public:
     // once, after waiting for a call of the same connection that is running: it may come
     // while a window paints, where nothing else may happen.
     virtual void runShort(TqzConnection& connection, const std::function<void()>& call) = 0;
+
+    // Is a call of `connection` running? A call made now would wait for it.
+    virtual bool inCall(const TqzConnection& connection) = 0;
 };
 
 // The runner of the process (null: none); set once at program start, before any call.
@@ -46,3 +49,8 @@ template <typename Call> void RunShortCall(TqzConnection& connection, Call&& cal
     else
         std::forward<Call>(call)();
 }
+
+// Is a call of `connection` running through the runner? Work that is not asked for by the user
+// (a keep-alive, a refresh) skips a connection that is: its call would wait for the running
+// one, and on the user-interface thread that wait blocks Escape and every close.
+bool ConnectionInCall(const TqzConnection& connection);
