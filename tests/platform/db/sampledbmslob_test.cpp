@@ -265,6 +265,12 @@ TEST_F(SampleDbmsLob, LocatorsFromEverySourceWriteToTheirRow)
         {"dynamic cursor", "OPEN rc FOR 'SELECT B, \"Body text\" FROM %Q WHERE ID = :1 FOR UPDATE' USING %2; "
                            "FETCH rc INTO b, c; CLOSE rc; %W"},
         {"RETURNING", "UPDATE %1 SET ID = ID WHERE ID = %2 RETURNING B, \"Body text\" INTO b, c; %W"},
+        {"BULK COLLECT",
+         "SELECT B, \"Body text\" BULK COLLECT INTO bs, cs FROM %1 WHERE ID = %2 FOR UPDATE; "
+         "DBMS_LOB.WRITEAPPEND(bs(1), 2, HEXTORAW('ABCD')); DBMS_LOB.WRITEAPPEND(cs(1), 2, 'ab');"},
+        {"FETCH BULK COLLECT", "OPEN k; FETCH k BULK COLLECT INTO recs; CLOSE k; "
+                               "DBMS_LOB.WRITEAPPEND(recs(1).B, 2, HEXTORAW('ABCD')); "
+                               "DBMS_LOB.WRITEAPPEND(recs(1).T, 2, 'ab');"},
     };
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
     for (const HostileName& h : kHostileNames) {
@@ -291,14 +297,17 @@ TEST_F(SampleDbmsLob, LocatorsFromEverySourceWriteToTheirRow)
                                          .replace(QLatin1String("%Q"), quoted)
                                          .replace(QLatin1String("%1"), table)
                                          .replace(QLatin1String("%2"), QString::number(id));
-                EXPECT_EQ(blockResult(QStringLiteral(
-                                          "DECLARE b BLOB; c CLOB; rc SYS_REFCURSOR; CURSOR k IS SELECT B, "
-                                          "\"Body text\" T FROM %1 WHERE ID = %2 FOR UPDATE; rec k%ROWTYPE; "
-                                          "BEGIN %3 COMMIT; :R := 'done'; END;")
-                                          .arg(table)
-                                          .arg(id)
-                                          .arg(body)),
-                          "done");
+                EXPECT_EQ(
+                    blockResult(
+                        QStringLiteral(
+                            "DECLARE b BLOB; c CLOB; rc SYS_REFCURSOR; CURSOR k IS SELECT B, "
+                            "\"Body text\" T FROM %1 WHERE ID = %2 FOR UPDATE; rec k%ROWTYPE; "
+                            "TYPE bt IS TABLE OF BLOB; TYPE ct IS TABLE OF CLOB; bs bt; cs ct; "
+                            "TYPE kt IS TABLE OF k%ROWTYPE; recs kt; BEGIN %3 COMMIT; :R := 'done'; END;")
+                            .arg(table)
+                            .arg(id)
+                            .arg(body)),
+                    "done");
                 EXPECT_EQ(
                     rows(*other, QStringLiteral("SELECT RAWTOHEX(B), \"Body text\" FROM %1 WHERE ID = %2")
                                      .arg(table)
@@ -407,7 +416,10 @@ TEST_F(SampleDbmsLob, LocatorWritesFollowTheTransaction)
         {"SELECT B INTO b FROM LOBT WHERE ID = 1 FOR UPDATE; COMMIT; UPDATE LOBT SET B = NULL WHERE ID = 1; "
          "COMMIT;",
          "011", "<null>|x", "RAWTOHEX(DBMS_LOB.SUBSTR(b, 5, 1)) || DBMS_LOB.GETLENGTH(b)"},
-        // A column of a join cannot be traced to its row: refused, never lost.
+        // Neither can the rows of dynamic BULK COLLECT, nor a column of a join: refused, never lost.
+        {"EXECUTE IMMEDIATE 'SELECT C FROM LOBT WHERE ID = 1 FOR UPDATE' BULK COLLECT INTO cs; "
+         "DBMS_LOB.APPEND(cs(1), 'y'); COMMIT;",
+         "ORA-03001", "01|x"},
         {"FOR r IN (SELECT a.C FROM LOBT a, LOBT z WHERE a.ID = 1 AND z.ID = 2 FOR UPDATE) LOOP "
          "DBMS_LOB.APPEND(r.C, 'y'); END LOOP; COMMIT;",
          "ORA-03001", "01|x"},
@@ -422,7 +434,8 @@ TEST_F(SampleDbmsLob, LocatorWritesFollowTheTransaction)
         exec("COMMIT");
         const QString result = blockResult(
             QStringLiteral(
-                "DECLARE b BLOB; c CLOB; c2 CLOB; CURSOR k IS SELECT B, C FROM LOBT WHERE ID = 1; "
+                "DECLARE b BLOB; c CLOB; c2 CLOB; TYPE ct IS TABLE OF CLOB; cs ct; "
+                "CURSOR k IS SELECT B, C FROM LOBT WHERE ID = 1; "
                 "CURSOR ku IS SELECT B, C FROM LOBT WHERE ID = 1 FOR UPDATE; BEGIN %1 :R := %2; END;")
                 .arg(QString::fromUtf8(c.statements), QString::fromUtf8(c.result)));
         EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.expected))) << result.toStdString();

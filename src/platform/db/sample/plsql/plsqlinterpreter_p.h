@@ -535,6 +535,9 @@ private:
     // empty LOB is not NULL.
     void noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row, Scope* scope,
                          const std::function<LobLocator(size_t)>& locate);
+    // The same for the rows BULK COLLECT put into collections: `locate` takes the row's index.
+    void noteBulkLobs(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                      Scope* scope, const std::function<LobLocator(size_t, size_t)>& locate);
     // A record's LOB fields, just filled from a row (`row`, or the values the fields hold as
     // they came), get the locators of their places in it.
     static void noteRecordLobs(Value& record, const Type& type, const std::vector<QVariant>* row,

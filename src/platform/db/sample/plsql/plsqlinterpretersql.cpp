@@ -258,20 +258,25 @@ LobLocator ReturnedLocator(const TableDef* target, const QString& column, const 
     return locator;
 }
 
-// A cursor's rows carry their ROWID after their columns (CursorData::lobs): it moves to
-// `rowids`.
-void TakeRowids(CursorData& cursor)
+// Rows that carry their ROWID after their columns (openTracingLobs): it moves to `rowids`.
+void TakeRowids(const std::shared_ptr<const CursorLobs>& lobs, std::vector<qzdb::ColumnInfo>& columns,
+                std::vector<std::vector<QVariant>>& rows, std::vector<QString>& rowids)
 {
-    cursor.rowids.clear();
-    if (!cursor.lobs || !cursor.lobs->query || cursor.columns.empty())
+    rowids.clear();
+    if (!lobs || !lobs->query || columns.empty())
         return;
-    cursor.columns.pop_back();
-    cursor.rowids.reserve(cursor.rows.size());
-    for (std::vector<QVariant>& row : cursor.rows) {
-        cursor.rowids.push_back(row.empty() ? QString() : row.back().toString());
+    columns.pop_back();
+    rowids.reserve(rows.size());
+    for (std::vector<QVariant>& row : rows) {
+        rowids.push_back(row.empty() ? QString() : row.back().toString());
         if (!row.empty())
             row.pop_back();
     }
+}
+
+void TakeRowids(CursorData& cursor)
+{
+    TakeRowids(cursor.lobs, cursor.columns, cursor.rows, cursor.rowids);
 }
 
 // The bind a dynamic statement's row ROWID comes back in.
@@ -352,6 +357,7 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     SampleSession::Result r;
     const bool query = !s.into.empty();
     bool forUpdate = false;
+    std::shared_ptr<const CursorLobs> lobs; // BULK COLLECT's rows come with their ROWIDs
     std::shared_ptr<const TableDef> target;
     try {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
@@ -361,7 +367,10 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
         target = t->translation->target;
         forUpdate = t->translation->forUpdate;
         if (query && t->translation->type == StatementType::Select) {
-            std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
+            std::unique_ptr<SampleCursor> cursor =
+                s.bulk ? openTracingLobs(text.sql, *t->translation, binds, lobs) : nullptr;
+            if (!cursor)
+                cursor = m_session.open(text.sql, t, binds);
             r.columns = cursor->columns();
             // Two rows tell TOO_MANY_ROWS; BULK COLLECT takes all.
             while (cursor->fetch(r.rows, s.bulk ? 1000 : 2) > 0 && (s.bulk || r.rows.size() < 2)) {
@@ -373,7 +382,13 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
         throw Raised{e.errorCode(), e.message(), 0, {}};
     }
     if (query) {
+        std::vector<QString> rowids;
+        TakeRowids(lobs, r.columns, r.rows, rowids);
         fetchInto(s.into, s.bulk, r.rows, scope);
+        if (lobs)
+            noteBulkLobs(s.into, r.rows, scope, [&](size_t row, size_t column) {
+                return lobs->locator(column, row < rowids.size() ? rowids[row] : QString());
+            });
         if (!s.bulk) {
             const RowHold hold = HoldOf(m_session, forUpdate);
             noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
@@ -422,6 +437,27 @@ void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const std::vec
             continue;
         if (Value* lob = lobVariable(*into[i], scope))
             lob->lob = std::make_shared<LobLocator>(locate(i));
+    }
+}
+
+void Interpreter::noteBulkLobs(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                               Scope* scope, const std::function<LobLocator(size_t, size_t)>& locate)
+{
+    for (size_t t = 0; t < into.size(); ++t) {
+        const LRef target = lref(*into[t], scope);
+        if (!target.value || !target.value->collection || !target.type || !target.type->element)
+            continue;
+        const Type& element = *target.type->element;
+        for (auto& [key, item] : target.value->collection->items) {
+            const size_t r = static_cast<size_t>(key.number - 1);
+            if (key.number < 1 || r >= rows.size())
+                continue;
+            if (element.kind == Type::Kind::Record && into.size() == 1 && item.record)
+                noteRecordLobs(item, element, &rows[r], [&](size_t column) { return locate(r, column); });
+            else if (element.kind == Type::Kind::Scalar && element.base.endsWith(QLatin1String("LOB")) &&
+                     t < rows[r].size() && rows[r][t].isValid())
+                item.lob = std::make_shared<LobLocator>(locate(r, t));
+        }
     }
 }
 
@@ -839,7 +875,12 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
     });
     if (!s.into.empty()) {
         fetchInto(s.into, s.bulk, r.rows, scope);
-        if (!s.bulk) {
+        if (s.bulk) {
+            // Their rows cannot be told: writing through them is refused rather than lost.
+            const CursorLobs untraced;
+            noteBulkLobs(s.into, r.rows, scope,
+                         [&](size_t, size_t column) { return untraced.locator(column, {}); });
+        } else {
             const RowHold hold = HoldOf(m_session, m_session.translate(run)->forUpdate);
             noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
                 LobLocator locator;
@@ -890,11 +931,18 @@ void Interpreter::fetch(const Stmt& s, Scope* scope)
         if (s.high)
             limit = toNumber(eval(*s.high, scope).scalar).toLongLong();
         std::vector<std::vector<QVariant>> rows;
+        const size_t first = cursor.next;
         while (cursor.next < cursor.rows.size() && (limit < 0 || static_cast<qint64>(rows.size()) < limit))
             rows.push_back(cursor.rows[cursor.next++]);
         cursor.rowCount += static_cast<qint64>(rows.size());
         cursor.found = rows.empty() ? 0 : 1;
         bulkInto(s.into, rows, scope);
+        if (cursor.lobs)
+            noteBulkLobs(s.into, rows, scope, [&](size_t row, size_t column) {
+                const size_t at = first + row;
+                return cursor.lobs->locator(column,
+                                            at < cursor.rowids.size() ? cursor.rowids[at] : QString());
+            });
         return;
     }
     if (cursor.next >= cursor.rows.size()) {
