@@ -446,6 +446,38 @@ TEST_F(SampleDbmsLob, LocatorWritesFollowTheTransaction)
     }
 }
 
+// A locator a stored unit had from its owner's table writes to that table wherever it is used,
+// never to a table of the caller's schema of the same name.
+TEST_F(SampleDbmsLob, LocatorsOfAStoredUnitWriteToItsOwnersTable)
+{
+    const std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("ADMIN"));
+    exec(*admin, "CREATE TABLE LOBD (ID NUMBER PRIMARY KEY, C CLOB)");
+    exec(*admin, "INSERT INTO LOBD VALUES (1, 'admin')");
+    exec(*admin,
+         "CREATE PROCEDURE TAKE (l OUT CLOB, fetched BOOLEAN) IS BEGIN "
+         "IF fetched THEN FOR r IN (SELECT C FROM LOBD WHERE ID = 1 FOR UPDATE) LOOP l := r.C; END LOOP; "
+         "ELSE SELECT C INTO l FROM LOBD WHERE ID = 1 FOR UPDATE; END IF; END;");
+    exec(*admin, "GRANT EXECUTE ON TAKE TO SCOTT");
+    // The caller writes with its own rights.
+    exec(*admin, "GRANT SELECT, UPDATE ON LOBD TO SCOTT");
+    exec(*admin, "COMMIT");
+    exec("CREATE TABLE LOBD (ID NUMBER PRIMARY KEY, C CLOB)");
+    exec("INSERT INTO LOBD VALUES (1, 'scott')");
+    exec("COMMIT");
+    QString expected = QStringLiteral("admin");
+    for (const char* fetched : {"FALSE", "TRUE"}) {
+        SCOPED_TRACE(fetched);
+        expected += QLatin1Char('+');
+        EXPECT_EQ(
+            blockResult(QStringLiteral("DECLARE l CLOB; BEGIN ADMIN.TAKE(l, %1); DBMS_LOB.APPEND(l, '+'); "
+                                       "COMMIT; :R := l; END;")
+                            .arg(QString::fromUtf8(fetched))),
+            expected);
+    }
+    EXPECT_EQ(rows(*admin, "SELECT C FROM LOBD"), QStringList{"admin++"});
+    EXPECT_EQ(rows("SELECT C FROM LOBD"), QStringList{"scott"});
+}
+
 // The row-by-row road of a table with triggers returns the same locators; an expression's value
 // is a temporary LOB, a NULL column no LOB at all; the writes end with the transaction that made
 // the row.

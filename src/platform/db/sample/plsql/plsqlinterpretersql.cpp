@@ -489,6 +489,8 @@ std::unique_ptr<SampleCursor> Interpreter::openTracingLobs(const QString& sql, c
     auto found = std::make_shared<CursorLobs>();
     found->query = OneTableQuery::Of(sql);
     found->columns = translation.columns;
+    if (found->query)
+        found->query->qualify(m_session, translation.columns);
     std::unique_ptr<SampleCursor> source;
     if (found->query) {
         std::shared_ptr<const Translation> traced;
@@ -881,7 +883,9 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
             noteBulkLobs(s.into, r.rows, scope,
                          [&](size_t, size_t column) { return untraced.locator(column, {}); });
         } else {
-            const RowHold hold = HoldOf(m_session, m_session.translate(run)->forUpdate);
+            bool forUpdate = false;
+            guard([&] { forUpdate = m_session.translate(run)->forUpdate; });
+            const RowHold hold = HoldOf(m_session, forUpdate);
             noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
                 LobLocator locator;
                 guard([&] { locator = StoredLobLocator(m_session, run, binds, r.columns, column, hold); });

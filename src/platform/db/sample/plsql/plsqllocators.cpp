@@ -147,6 +147,28 @@ std::optional<OneTableQuery> OneTableQuery::Of(const QString& sql)
     return q;
 }
 
+void OneTableQuery::qualify(SampleSession& session, const std::vector<qzdb::ColumnInfo>& columns)
+{
+    // An UPDATE of a LOB column of the table, as the writes run it, tells the table.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!isLobType(columns[i].type))
+            continue;
+        const QString column =
+            m_star ? SqliteQuote(columns[i].name) : m_columns.value(static_cast<qsizetype>(i));
+        if (column.isEmpty())
+            continue;
+        const QString probe = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 1 = 0").arg(m_table, column);
+        try {
+            const std::shared_ptr<const Translation> t = session.translate(probe);
+            if (t->target && !t->target->sqliteName.isEmpty() && !t->insteadOf)
+                m_table = SqliteQuote(t->target->owner) + QLatin1Char('.') + SqliteQuote(t->target->name);
+        } catch (const EDatabaseError&) {
+            // Not to be written by this user: the writes fail with the same error.
+        }
+        return;
+    }
+}
+
 LobLocator OneTableQuery::locator(const std::vector<qzdb::ColumnInfo>& columns, size_t column,
                                   const QString& rowid, const RowHold& hold) const
 {
@@ -183,12 +205,13 @@ LobLocator StoredLobLocator(SampleSession& session, const QString& sql,
 {
     LobLocator untraced;
     untraced.untraced = true;
-    const std::optional<OneTableQuery> query = OneTableQuery::Of(sql);
+    std::optional<OneTableQuery> query = OneTableQuery::Of(sql);
     if (!query)
         return untraced;
     const LobLocator expression = query->locator(columns, column, QStringLiteral("?"), hold);
     if (expression.temporary || expression.untraced)
         return expression;
+    query->qualify(session, columns);
     const QString rowQuery = query->rowidQuery();
     std::unique_ptr<SampleCursor> cursor = session.open(rowQuery, session.translate(rowQuery), binds);
     std::vector<std::vector<QVariant>> rows;

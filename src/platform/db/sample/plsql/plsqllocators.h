@@ -34,6 +34,10 @@ public:
     // None when the query is of another shape (or not a query at all).
     static std::optional<OneTableQuery> Of(const QString& sql);
 
+    // Names the table by its owner and name as the session resolves it now (a stored unit's
+    // schema and synonyms), so that the locators write to it wherever they are used.
+    void qualify(SampleSession& session, const std::vector<qzdb::ColumnInfo>& columns);
+
     // The query with each row's ROWID after its own columns.
     const QString& withRowid() const { return m_withRowid; }
     // The query of its rows' ROWIDs alone.
