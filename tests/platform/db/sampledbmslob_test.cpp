@@ -273,11 +273,9 @@ TEST_F(SampleDbmsLob, LocatorsFromEverySourceWriteToTheirRow)
                                "DBMS_LOB.WRITEAPPEND(recs(1).T, 2, 'ab');"},
     };
     const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
-    for (const HostileName& h : kHostileNames) {
-        if (h.ObjectKind != HostileName::Table)
-            continue;
-        SCOPED_TRACE(h.name().toStdString());
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
         const QString table = h.quoted();
+        SCOPED_TRACE(table.toStdString());
         const QString quoted = QString(table).replace(QLatin1Char('\''), QLatin1String("''"));
         exec(
             QStringLiteral("CREATE TABLE %1 (ID NUMBER PRIMARY KEY, B BLOB, \"Body text\" CLOB)").arg(table));

@@ -5,6 +5,8 @@
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
 
+#include <algorithm>
+
 namespace sample::plsql {
 
 namespace {
