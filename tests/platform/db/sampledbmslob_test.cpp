@@ -1,5 +1,5 @@
-// DBMS_LOB in blocks on the sample database: temporary CLOBs and BLOBs changed in place, a
-// locator selected FOR UPDATE that writes back to its row, and Oracle's errors.
+// DBMS_LOB in blocks on the sample database: temporary CLOBs and BLOBs changed in place,
+// locators of rows this transaction locked that write to their row, and Oracle's errors.
 
 #include "sampletestenv.h"
 
@@ -234,6 +234,246 @@ TEST_F(SampleDbmsLob, ReturnedLocatorsWriteToTheirRow)
         }
         exec(QStringLiteral("DROP TABLE %1").arg(table));
     }
+}
+
+struct LocatorSourceCase
+{
+    const char* source; // what the case shows
+    const char* body;   // has locators of row %2 of table %1 and writes through them
+};
+
+// However a block has the locator of a row it locked (SELECT INTO, FETCH into variables or a
+// record, a cursor FOR loop over a query or a cursor, EXECUTE IMMEDIATE, a dynamic cursor,
+// RETURNING), its writes reach that row, BLOB and CLOB alike, empty or not, under any table
+// name: another session reads them after COMMIT.
+TEST_F(SampleDbmsLob, LocatorsFromEverySourceWriteToTheirRow)
+{
+    const char* writes = "DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('ABCD')); DBMS_LOB.WRITEAPPEND(c, 2, 'ab');";
+    const LocatorSourceCase cases[] = {
+        {"SELECT INTO", "SELECT B, \"Body text\" INTO b, c FROM %1 WHERE ID = %2 FOR UPDATE; %W"},
+        {"FETCH", "OPEN k; FETCH k INTO b, c; CLOSE k; %W"},
+        {"FETCH into a record",
+         "OPEN k; FETCH k INTO rec; CLOSE k; DBMS_LOB.WRITEAPPEND(rec.B, 2, HEXTORAW('ABCD')); "
+         "DBMS_LOB.WRITEAPPEND(rec.T, 2, 'ab');"},
+        {"query FOR loop", "FOR r IN (SELECT * FROM %1 t WHERE t.ID = %2 FOR UPDATE) LOOP "
+                           "DBMS_LOB.WRITEAPPEND(r.B, 2, HEXTORAW('ABCD')); END LOOP; "
+                           "FOR r IN (SELECT ID, \"Body text\" AS T FROM %1 WHERE ID = %2 FOR UPDATE) LOOP "
+                           "DBMS_LOB.WRITEAPPEND(r.T, 2, 'ab'); END LOOP;"},
+        {"cursor FOR loop", "FOR r IN k LOOP b := r.B; c := r.T; %W END LOOP;"},
+        {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'SELECT B, \"Body text\" FROM %Q WHERE ID = :1 FOR UPDATE' "
+                              "INTO b, c USING %2; %W"},
+        {"dynamic cursor", "OPEN rc FOR 'SELECT B, \"Body text\" FROM %Q WHERE ID = :1 FOR UPDATE' USING %2; "
+                           "FETCH rc INTO b, c; CLOSE rc; %W"},
+        {"RETURNING", "UPDATE %1 SET ID = ID WHERE ID = %2 RETURNING B, \"Body text\" INTO b, c; %W"},
+        {"BULK COLLECT",
+         "SELECT B, \"Body text\" BULK COLLECT INTO bs, cs FROM %1 WHERE ID = %2 FOR UPDATE; "
+         "DBMS_LOB.WRITEAPPEND(bs(1), 2, HEXTORAW('ABCD')); DBMS_LOB.WRITEAPPEND(cs(1), 2, 'ab');"},
+        {"FETCH BULK COLLECT", "OPEN k; FETCH k BULK COLLECT INTO recs; CLOSE k; "
+                               "DBMS_LOB.WRITEAPPEND(recs(1).B, 2, HEXTORAW('ABCD')); "
+                               "DBMS_LOB.WRITEAPPEND(recs(1).T, 2, 'ab');"},
+    };
+    const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        const QString table = h.quoted();
+        SCOPED_TRACE(table.toStdString());
+        const QString quoted = QString(table).replace(QLatin1Char('\''), QLatin1String("''"));
+        exec(
+            QStringLiteral("CREATE TABLE %1 (ID NUMBER PRIMARY KEY, B BLOB, \"Body text\" CLOB)").arg(table));
+        int id = 0;
+        for (const LocatorSourceCase& c : cases) {
+            SCOPED_TRACE(c.source);
+            for (const bool empty : {false, true}) {
+                ++id;
+                exec(QStringLiteral("INSERT INTO %1 VALUES (%2, %3)")
+                         .arg(table)
+                         .arg(id)
+                         .arg(empty ? QStringLiteral("EMPTY_BLOB(), EMPTY_CLOB()")
+                                    : QStringLiteral("HEXTORAW('01'), 'x'")));
+                exec("COMMIT");
+                const QString body = QString::fromUtf8(c.body)
+                                         .replace(QLatin1String("%W"), QString::fromUtf8(writes))
+                                         .replace(QLatin1String("%Q"), quoted)
+                                         .replace(QLatin1String("%1"), table)
+                                         .replace(QLatin1String("%2"), QString::number(id));
+                EXPECT_EQ(
+                    blockResult(
+                        QStringLiteral(
+                            "DECLARE b BLOB; c CLOB; rc SYS_REFCURSOR; CURSOR k IS SELECT B, "
+                            "\"Body text\" T FROM %1 WHERE ID = %2 FOR UPDATE; rec k%ROWTYPE; "
+                            "TYPE bt IS TABLE OF BLOB; TYPE ct IS TABLE OF CLOB; bs bt; cs ct; "
+                            "TYPE kt IS TABLE OF k%ROWTYPE; recs kt; BEGIN %3 COMMIT; :R := 'done'; END;")
+                            .arg(table)
+                            .arg(id)
+                            .arg(body)),
+                    "done");
+                EXPECT_EQ(
+                    rows(*other, QStringLiteral("SELECT RAWTOHEX(B), \"Body text\" FROM %1 WHERE ID = %2")
+                                     .arg(table)
+                                     .arg(id)),
+                    QStringList{empty ? "ABCD|ab" : "01ABCD|xab"});
+            }
+        }
+        // Each fetched row's locator writes to its own row.
+        exec(QStringLiteral("UPDATE %1 SET \"Body text\" = 'r'").arg(table));
+        exec("COMMIT");
+        EXPECT_EQ(
+            blockResult(
+                QStringLiteral("DECLARE i NUMBER; c CLOB; CURSOR k IS SELECT ID, \"Body text\" FROM %1 "
+                               "WHERE ID <= 3 ORDER BY ID DESC FOR UPDATE; BEGIN "
+                               "FOR r IN (SELECT ID, \"Body text\" T FROM %1 WHERE ID > 3 FOR UPDATE) LOOP "
+                               "DBMS_LOB.APPEND(r.T, TO_CHAR(r.ID)); END LOOP; "
+                               "OPEN k; LOOP FETCH k INTO i, c; EXIT WHEN k%NOTFOUND; "
+                               "DBMS_LOB.APPEND(c, '#' || i); END LOOP; CLOSE k; COMMIT; :R := 'done'; END;")
+                    .arg(table)),
+            "done");
+        EXPECT_EQ(
+            rows(*other, QStringLiteral("SELECT \"Body text\" FROM %1 WHERE ID IN (1, 3, 4, 16) ORDER BY ID")
+                             .arg(table)),
+            QStringList({"r#1", "r#3", "r4", "r16"}));
+        exec(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+}
+
+struct LocatorTransactionCase
+{
+    const char* statements; // on row 1 (01, 'x') of LOBT; row 2 is there to be locked too
+    const char* expected;   // the block's :R (its result expression), or the start of its error
+    const char* row;        // row 1 as another session reads it afterwards
+    const char* result = "'done'";
+};
+
+// Oracle's rules for writing through a locator: the row must be locked by this transaction
+// (ORA-22920), the locator had in the running transaction (ORA-22990 after COMMIT or ROLLBACK,
+// even with the row locked again); a write goes to the row's value as it is now, also after
+// ROLLBACK TO SAVEPOINT, which releases the locks taken since the savepoint. Reads through an
+// old locator go on. Nothing is ever lost or brought back without an error.
+TEST_F(SampleDbmsLob, LocatorWritesFollowTheTransaction)
+{
+    const LocatorTransactionCase cases[] = {
+        // Not locked, from each source.
+        {"SELECT B, C INTO b, c FROM LOBT WHERE ID = 1; DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('FF'));",
+         "ORA-22920: row containing the LOB value is not locked", "01|x"},
+        {"OPEN k; FETCH k INTO b, c; DBMS_LOB.WRITEAPPEND(c, 1, 'y');", "ORA-22920", "01|x"},
+        {"FOR r IN (SELECT B, C FROM LOBT WHERE ID = 1) LOOP DBMS_LOB.WRITEAPPEND(r.B, 1, HEXTORAW('FF')); "
+         "END LOOP;",
+         "ORA-22920", "01|x"},
+        {"EXECUTE IMMEDIATE 'SELECT B, C FROM LOBT WHERE ID = 1' INTO b, c; DBMS_LOB.WRITEAPPEND(c, 1, 'y');",
+         "ORA-22920", "01|x"},
+        // Another row's lock is not this row's.
+        {"UPDATE LOBT SET ID = ID WHERE ID = 2; SELECT C INTO c FROM LOBT WHERE ID = 1; "
+         "DBMS_LOB.APPEND(c, 'y');",
+         "ORA-22920", "01|x"},
+        // Had in a transaction that ended.
+        {"SELECT B, C INTO b, c FROM LOBT WHERE ID = 1 FOR UPDATE; COMMIT; "
+         "DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('FF'));",
+         "ORA-22990: LOB locators cannot span transactions", "01|x"},
+        {"OPEN ku; FETCH ku INTO b, c; CLOSE ku; COMMIT; SELECT C INTO c2 FROM LOBT WHERE ID = 1 FOR UPDATE; "
+         "DBMS_LOB.WRITEAPPEND(c, 1, 'y');",
+         "ORA-22990", "01|x"},
+        {"UPDATE LOBT SET B = EMPTY_BLOB() WHERE ID = 1 RETURNING B INTO b; "
+         "DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('AAAA')); ROLLBACK; DBMS_LOB.WRITEAPPEND(b, 1, "
+         "HEXTORAW('BB')); "
+         "COMMIT;",
+         "ORA-22990", "01|x"},
+        {"SELECT C INTO c FROM LOBT WHERE ID = 1 FOR UPDATE; DBMS_LOB.WRITEAPPEND(c, 2, 'AA'); ROLLBACK; "
+         "DBMS_LOB.WRITEAPPEND(c, 1, 'B'); COMMIT;",
+         "ORA-22990", "01|x"},
+        // ROLLBACK TO SAVEPOINT: the write applies to the row as rolled back.
+        {"UPDATE LOBT SET B = EMPTY_BLOB() WHERE ID = 1 RETURNING B INTO b; SAVEPOINT s; "
+         "DBMS_LOB.WRITEAPPEND(b, 2, HEXTORAW('AAAA')); ROLLBACK TO s; DBMS_LOB.WRITEAPPEND(b, 1, "
+         "HEXTORAW('BB')); "
+         "COMMIT;",
+         "done", "BB|x"},
+        {"SELECT C INTO c FROM LOBT WHERE ID = 1 FOR UPDATE; SAVEPOINT s; DBMS_LOB.WRITEAPPEND(c, 2, 'AA'); "
+         "ROLLBACK TO s; DBMS_LOB.WRITEAPPEND(c, 1, 'B'); COMMIT;",
+         "done", "01|xB"},
+        {"FOR r IN ku LOOP SAVEPOINT s; DBMS_LOB.WRITEAPPEND(r.B, 1, HEXTORAW('AA')); ROLLBACK TO s; "
+         "DBMS_LOB.WRITEAPPEND(r.B, 1, HEXTORAW('BB')); END LOOP; COMMIT;",
+         "done", "01BB|x"},
+        // ... and releases the locks taken after the savepoint.
+        {"SAVEPOINT s; SELECT B INTO b FROM LOBT WHERE ID = 1 FOR UPDATE; ROLLBACK TO s; "
+         "DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('FF'));",
+         "ORA-22920", "01|x"},
+        {"UPDATE LOBT SET ID = ID WHERE ID = 2; SAVEPOINT s; SELECT C INTO c FROM LOBT WHERE ID = 1 FOR "
+         "UPDATE; "
+         "ROLLBACK TO s; DBMS_LOB.WRITEAPPEND(c, 1, 'y');",
+         "ORA-22920", "01|x"},
+        // The row's value now, not the variable's copy.
+        {"SELECT C INTO c FROM LOBT WHERE ID = 1 FOR UPDATE; UPDATE LOBT SET C = 'new' WHERE ID = 1; "
+         "DBMS_LOB.WRITEAPPEND(c, 1, 'y'); COMMIT;",
+         "newy", "01|newy", "c"},
+        {"SELECT C INTO c FROM LOBT WHERE ID = 1 FOR UPDATE; SELECT C INTO c2 FROM LOBT WHERE ID = 1 FOR "
+         "UPDATE; "
+         "DBMS_LOB.WRITEAPPEND(c, 1, 'a'); DBMS_LOB.WRITEAPPEND(c2, 1, 'b'); COMMIT;",
+         "xaxab", "01|xab", "c || c2"},
+        // Trimmed to nothing, the LOB stays (empty, not NULL) and takes the next write.
+        {"SELECT B, C INTO b, c FROM LOBT WHERE ID = 1 FOR UPDATE; DBMS_LOB.TRIM(c, 0); DBMS_LOB.TRIM(b, 0); "
+         "DBMS_LOB.WRITEAPPEND(c, 1, 'z'); COMMIT;",
+         "done", "0|z"},
+        // An old locator still reads what it was had with.
+        {"SELECT B INTO b FROM LOBT WHERE ID = 1 FOR UPDATE; COMMIT; UPDATE LOBT SET B = NULL WHERE ID = 1; "
+         "COMMIT;",
+         "011", "<null>|x", "RAWTOHEX(DBMS_LOB.SUBSTR(b, 5, 1)) || DBMS_LOB.GETLENGTH(b)"},
+        // Neither can the rows of dynamic BULK COLLECT, nor a column of a join: refused, never lost.
+        {"EXECUTE IMMEDIATE 'SELECT C FROM LOBT WHERE ID = 1 FOR UPDATE' BULK COLLECT INTO cs; "
+         "DBMS_LOB.APPEND(cs(1), 'y'); COMMIT;",
+         "ORA-03001", "01|x"},
+        {"FOR r IN (SELECT a.C FROM LOBT a, LOBT z WHERE a.ID = 1 AND z.ID = 2 FOR UPDATE) LOOP "
+         "DBMS_LOB.APPEND(r.C, 'y'); END LOOP; COMMIT;",
+         "ORA-03001", "01|x"},
+    };
+    exec("CREATE TABLE LOBT (ID NUMBER PRIMARY KEY, B BLOB, C CLOB)");
+    exec("INSERT INTO LOBT VALUES (2, HEXTORAW('02'), 'two')");
+    const std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SCOTT"));
+    for (const LocatorTransactionCase& c : cases) {
+        SCOPED_TRACE(c.statements);
+        exec("DELETE FROM LOBT WHERE ID = 1");
+        exec("INSERT INTO LOBT VALUES (1, HEXTORAW('01'), 'x')");
+        exec("COMMIT");
+        const QString result = blockResult(
+            QStringLiteral(
+                "DECLARE b BLOB; c CLOB; c2 CLOB; TYPE ct IS TABLE OF CLOB; cs ct; "
+                "CURSOR k IS SELECT B, C FROM LOBT WHERE ID = 1; "
+                "CURSOR ku IS SELECT B, C FROM LOBT WHERE ID = 1 FOR UPDATE; BEGIN %1 :R := %2; END;")
+                .arg(QString::fromUtf8(c.statements), QString::fromUtf8(c.result)));
+        EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.expected))) << result.toStdString();
+        exec("ROLLBACK");
+        EXPECT_EQ(
+            rows(*other, "SELECT NVL(RAWTOHEX(B), TO_CHAR(DBMS_LOB.GETLENGTH(B))), C FROM LOBT WHERE ID = 1"),
+            QStringList{QString::fromUtf8(c.row)});
+    }
+}
+
+// A locator a stored unit had from its owner's table writes to that table wherever it is used,
+// never to a table of the caller's schema of the same name.
+TEST_F(SampleDbmsLob, LocatorsOfAStoredUnitWriteToItsOwnersTable)
+{
+    const std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("ADMIN"));
+    exec(*admin, "CREATE TABLE LOBD (ID NUMBER PRIMARY KEY, C CLOB)");
+    exec(*admin, "INSERT INTO LOBD VALUES (1, 'admin')");
+    exec(*admin,
+         "CREATE PROCEDURE TAKE (l OUT CLOB, fetched BOOLEAN) IS BEGIN "
+         "IF fetched THEN FOR r IN (SELECT C FROM LOBD WHERE ID = 1 FOR UPDATE) LOOP l := r.C; END LOOP; "
+         "ELSE SELECT C INTO l FROM LOBD WHERE ID = 1 FOR UPDATE; END IF; END;");
+    exec(*admin, "GRANT EXECUTE ON TAKE TO SCOTT");
+    // The caller writes with its own rights.
+    exec(*admin, "GRANT SELECT, UPDATE ON LOBD TO SCOTT");
+    exec(*admin, "COMMIT");
+    exec("CREATE TABLE LOBD (ID NUMBER PRIMARY KEY, C CLOB)");
+    exec("INSERT INTO LOBD VALUES (1, 'scott')");
+    exec("COMMIT");
+    QString expected = QStringLiteral("admin");
+    for (const char* fetched : {"FALSE", "TRUE"}) {
+        SCOPED_TRACE(fetched);
+        expected += QLatin1Char('+');
+        EXPECT_EQ(
+            blockResult(QStringLiteral("DECLARE l CLOB; BEGIN ADMIN.TAKE(l, %1); DBMS_LOB.APPEND(l, '+'); "
+                                       "COMMIT; :R := l; END;")
+                            .arg(QString::fromUtf8(fetched))),
+            expected);
+    }
+    EXPECT_EQ(rows(*admin, "SELECT C FROM LOBD"), QStringList{"admin++"});
+    EXPECT_EQ(rows("SELECT C FROM LOBD"), QStringList{"scott"});
 }
 
 // The row-by-row road of a table with triggers returns the same locators; an expression's value

@@ -641,6 +641,7 @@ void SampleSession::markViewsValid(const std::vector<qint64>& views)
 void SampleSession::commit()
 {
     m_commandState.savepoints.clear();
+    m_rowLocks.endTransaction();
     if (!m_inTransaction) {
         // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
         saveSequencesOutsideTransaction();
@@ -679,6 +680,7 @@ void SampleSession::commit()
 void SampleSession::rollback()
 {
     m_commandState.savepoints.clear();
+    m_rowLocks.endTransaction();
     if (!m_inTransaction)
         return;
     detachCursors();

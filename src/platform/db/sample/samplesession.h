@@ -4,6 +4,7 @@
 #include "platform/db/sample/commands/samplecommandstate.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplerowlocks.h"
 #include "platform/db/sample/samplesessiontext.h"
 #include "platform/db/sample/sampletranslator.h"
 
@@ -101,6 +102,8 @@ public:
     // it began (a running block's undo point) still name that state and stay.
     void rollbackStartedTransaction();
     bool inTransaction() const { return m_inTransaction; }
+    // The rows its transaction locked, for the LOB locators of those rows.
+    RowLockLedger& rowLocks() { return m_rowLocks; }
     // Stops the statement running now (from any thread): its next step fails with
     // ORA-01013. Only that call: one that has not reached a step when it ends leaves the
     // request to be dropped by the next call's beginCall(), and a result left open on the
@@ -269,6 +272,7 @@ private:
     instance::SessionSlot* m_slot = nullptr;
     std::unique_ptr<instance::SessionPresence> m_presence;
     bool m_inTransaction = false;
+    RowLockLedger m_rowLocks;
     bool m_commitNoWait = false;
     bool m_unsyncedCommits = false; // commits since the log last reached the disk
     int m_syncSetting = -1;         // the connection's own PRAGMA synchronous, once read

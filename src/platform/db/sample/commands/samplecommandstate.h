@@ -25,6 +25,7 @@ struct SessionCommandState
         // Taken inside the SQLite transaction; one taken before the first write is kept by
         // name only (rolling back to it ends the transaction).
         bool inTransaction = false;
+        quint64 lockMark = 0; // RowLockLedger::mark() when taken
     };
     std::vector<Savepoint> savepoints;
 

@@ -542,7 +542,7 @@ void SampleSession::setSavepoint(const QString& name)
                list.end());
     if (m_inTransaction)
         runCached(QStringLiteral("SAVEPOINT ") + SqliteQuote(QStringLiteral("SP$") + name));
-    list.push_back({name, m_inTransaction});
+    list.push_back({name, m_inTransaction, m_rowLocks.mark()});
 }
 
 void SampleSession::rollbackToSavepoint(const QString& name)
@@ -554,18 +554,24 @@ void SampleSession::rollbackToSavepoint(const QString& name)
         throw OraError(
             1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
     const size_t keep = static_cast<size_t>(list.rend() - it);
+    const quint64 lockMark = it->lockMark;
     detachCursors();
     if (!it->inTransaction) {
-        // Taken before the first write: everything pending came later. The transaction
-        // ends and its lock is released; the savepoints up to this one stay.
+        // Taken before the first write: everything pending came later. The SQLite transaction
+        // ends and its lock is released; Oracle's goes on, without the row locks taken since.
+        // The savepoints up to this one stay.
         std::vector<SessionCommandState::Savepoint> kept(list.begin(),
                                                          list.begin() + static_cast<qsizetype>(keep));
+        const RowLockLedger locks = m_rowLocks;
         rollback();
+        m_rowLocks = locks;
+        m_rowLocks.rollBackTo(lockMark);
         for (SessionCommandState::Savepoint& s : kept)
             s.inTransaction = false;
         m_commandState.savepoints = kept;
         return;
     }
+    m_rowLocks.rollBackTo(lockMark);
     rollbackTo(SqliteQuote(QStringLiteral("SP$") + name));
     list.resize(keep);
 }

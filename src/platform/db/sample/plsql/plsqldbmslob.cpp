@@ -1,13 +1,11 @@
-// DBMS_LOB on the runner's LOB values: temporary LOBs live in the variable; a locator selected
-// from a row writes each change back to that row.
+// DBMS_LOB on the runner's LOB values: temporary LOBs live in the variable; a locator of a row
+// this transaction has locked changes the row's value as it is now.
 
 #include "platform/db/sample/plsql/plsqlpackages.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -122,28 +120,71 @@ QVariant overlay(const Lob& lob, qint64 offset, const QVariant& piece)
     return t;
 }
 
-// The LOB argument at after a change: the row it came from first, then the variable.
-void write(PackageCall& call, Arguments& args, size_t at, const Lob& lob, const QVariant& content)
+// The LOB a change applies to. Through a locator of a row, the row's value now: the row must
+// be locked by this transaction (ORA-22920), and the locator had in it (ORA-22990 once the
+// transaction it was had in ended). Else the variable's own value.
+Lob writable(PackageCall& call, const Lob& lob)
+{
+    const LobLocator* locator = lob.value.lob.get();
+    if (locator && locator->untraced)
+        throw Unimplemented(QStringLiteral("DBMS_LOB writing to a LOB of a query that is not of one table"));
+    if (!locator || locator->temporary || locator->table.isEmpty())
+        return lob;
+    SampleSession& session = call.session();
+    const RowLockLedger& locks = session.rowLocks();
+    const bool locked = locator->lock.transaction != 0;
+    const bool ended = locked ? locks.state(locator->lock) == RowLockLedger::State::TransactionEnded
+                              : locator->transaction != 0 && !locks.running(locator->transaction);
+    if (ended)
+        throw OraError(22990, QStringLiteral("LOB locators cannot span transactions"));
+    if (!locked || locks.state(locator->lock) != RowLockLedger::State::Held || !session.inTransaction())
+        throw OraError(22920, QStringLiteral("row containing the LOB value is not locked"));
+    const QString query =
+        QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :QS_ROW").arg(locator->column, locator->table);
+    std::vector<qzdb::BindVariable> binds(1);
+    binds[0].name = QStringLiteral("QS_ROW");
+    binds[0].type = qzdb::OraType::Varchar2;
+    binds[0].values = {locator->rowid};
+    SampleSession::Result row;
+    session.execute(query, *session.translate(query), binds, 0, row);
+    // The row is gone (deleted since, or by the statement that returned the locator), or its
+    // column holds no LOB any more.
+    if (row.rows.empty() || row.rows.front().empty() || !row.rows.front().front().isValid())
+        throw OraError(22922, QStringLiteral("nonexistent LOB value"));
+    Lob current = lob;
+    current.value.scalar = row.rows.front().front();
+    return current;
+}
+
+// The LOB argument at after a change of the LOB `writable` gave: the row it came from first,
+// then the variable.
+void store(PackageCall& call, Arguments& args, size_t at, const Lob& target, const QVariant& content)
 {
     const std::shared_ptr<LobLocator> locator =
-        lob.value.lob ? lob.value.lob : std::make_shared<LobLocator>();
-    if (locator->untraced)
-        throw Unimplemented(QStringLiteral("DBMS_LOB writing to a LOB of a query that is not of one table"));
+        target.value.lob ? target.value.lob : std::make_shared<LobLocator>();
     if (!locator->table.isEmpty() && !locator->temporary) {
-        if (!locator->locked)
-            throw OraError(22920, QStringLiteral("row containing the LOB value is not locked"));
-        const QString update = QStringLiteral("UPDATE %1 SET %2 = :QS_LOB WHERE ROWID = :QS_ROW")
-                                   .arg(locator->table, locator->column);
-        std::vector<qzdb::BindVariable> binds(2);
-        binds[0].name = QStringLiteral("QS_LOB");
-        binds[0].type = lob.blob ? qzdb::OraType::Blob : qzdb::OraType::Clob;
-        binds[0].values = {content};
-        binds[1].name = QStringLiteral("QS_ROW");
-        binds[1].type = qzdb::OraType::Varchar2;
-        binds[1].values = {locator->rowid};
+        // An empty LOB stays one: an empty text would be NULL.
+        const bool empty = sizeOf(content) == 0;
+        const QString value =
+            empty ? (target.blob ? QStringLiteral("EMPTY_BLOB()") : QStringLiteral("EMPTY_CLOB()"))
+                  : QStringLiteral(":QS_LOB");
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ROWID = :QS_ROW")
+                                   .arg(locator->table, locator->column, value);
+        std::vector<qzdb::BindVariable> binds;
+        if (!empty) {
+            qzdb::BindVariable lobBind;
+            lobBind.name = QStringLiteral("QS_LOB");
+            lobBind.type = target.blob ? qzdb::OraType::Blob : qzdb::OraType::Clob;
+            lobBind.values = {content};
+            binds.push_back(std::move(lobBind));
+        }
+        qzdb::BindVariable rowBind;
+        rowBind.name = QStringLiteral("QS_ROW");
+        rowBind.type = qzdb::OraType::Varchar2;
+        rowBind.values = {locator->rowid};
+        binds.push_back(std::move(rowBind));
         SampleSession::Result done;
         call.session().execute(update, *call.session().translate(update), binds, 0, done);
-        // The row is gone (deleted since, or by the statement that returned the locator).
         if (done.rowsAffected == 0)
             throw OraError(22922, QStringLiteral("nonexistent LOB value"));
     }
@@ -246,19 +287,20 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("APPEND")) {
         Arguments args(call, {"DEST_LOB", "SRC_LOB"}, 2);
-        const Lob dest = lobArgument(args, 0);
+        const Lob given = lobArgument(args, 0);
         const Lob src = lobArgument(args, 1);
-        if (!dest.valid() || !src.valid())
+        if (!given.valid() || !src.valid())
             throw invalidLocator();
+        const Lob dest = writable(call, given);
         const QVariant piece = bufferOf(dest, src.blob ? QVariant(src.bytes()) : QVariant(src.text()));
-        write(call, args, 0, dest, overlay(dest, dest.length() + 1, piece));
+        store(call, args, 0, dest, overlay(dest, dest.length() + 1, piece));
         return Value();
     }
     if (is("WRITEAPPEND") || is("WRITE")) {
         const bool append = is("WRITEAPPEND");
         Arguments args = append ? Arguments(call, {"LOB_LOC", "AMOUNT", "BUFFER"}, 3)
                                 : Arguments(call, {"LOB_LOC", "AMOUNT", "OFFSET", "BUFFER"}, 4);
-        const Lob lob = validLob(args, 0);
+        const Lob lob = writable(call, validLob(args, 0));
         const qint64 amount = args.number(1, 0);
         const qint64 offset = append ? lob.length() + 1 : args.number(2, 1);
         const size_t bufferAt = append ? 2 : 3;
@@ -272,7 +314,7 @@ Value DbmsLob(PackageCall& call)
             throw outOfRange(3);
         const QVariant taken =
             lob.blob ? QVariant(piece.toByteArray().left(amount)) : QVariant(piece.toString().left(amount));
-        write(call, args, 0, lob, overlay(lob, offset, taken));
+        store(call, args, 0, lob, overlay(lob, offset, taken));
         return Value();
     }
     if (is("READ")) {
@@ -294,20 +336,20 @@ Value DbmsLob(PackageCall& call)
     }
     if (is("TRIM")) {
         Arguments args(call, {"LOB_LOC", "NEWLEN"}, 2);
-        const Lob lob = validLob(args, 0);
+        const Lob lob = writable(call, validLob(args, 0));
         const qint64 length = args.number(1, 0);
         if (length < 0)
             throw outOfRange(2);
         if (length > lob.length())
             throw OraError(22926, QStringLiteral("specified trim length is greater than current LOB value's "
                                                  "length"));
-        write(call, args, 0, lob,
+        store(call, args, 0, lob,
               lob.blob ? QVariant(lob.bytes().left(length)) : QVariant(lob.text().left(length)));
         return Value();
     }
     if (is("ERASE")) {
         Arguments args(call, {"LOB_LOC", "AMOUNT", "OFFSET"}, 2);
-        const Lob lob = validLob(args, 0);
+        const Lob lob = writable(call, validLob(args, 0));
         const qint64 amount = args.number(1, 0);
         const qint64 offset = args.number(2, 1);
         if (amount < 1)
@@ -319,16 +361,17 @@ Value DbmsLob(PackageCall& call)
         const qint64 erased = std::min(amount, lob.length() - offset + 1);
         const QVariant blank =
             lob.blob ? QVariant(QByteArray(erased, '\0')) : QVariant(QString(erased, QLatin1Char(' ')));
-        write(call, args, 0, lob, overlay(lob, offset, blank));
+        store(call, args, 0, lob, overlay(lob, offset, blank));
         args.assign(1, number(erased));
         return Value();
     }
     if (is("COPY")) {
         Arguments args(call, {"DEST_LOB", "SRC_LOB", "AMOUNT", "DEST_OFFSET", "SRC_OFFSET"}, 3);
-        const Lob dest = lobArgument(args, 0);
+        const Lob given = lobArgument(args, 0);
         const Lob src = lobArgument(args, 1);
-        if (!dest.valid() || !src.valid())
+        if (!given.valid() || !src.valid())
             throw invalidLocator();
+        const Lob dest = writable(call, given);
         const qint64 amount = args.number(2, 0);
         const qint64 destOffset = args.number(3, 1);
         const qint64 srcOffset = args.number(4, 1);
@@ -341,71 +384,10 @@ Value DbmsLob(PackageCall& call)
         const QVariant whole = bufferOf(dest, src.blob ? QVariant(src.bytes()) : QVariant(src.text()));
         const QVariant piece = dest.blob ? QVariant(whole.toByteArray().mid(srcOffset - 1, amount))
                                          : QVariant(whole.toString().mid(srcOffset - 1, amount));
-        write(call, args, 0, dest, overlay(dest, destOffset, piece));
+        store(call, args, 0, dest, overlay(dest, destOffset, piece));
         return Value();
     }
     call.undeclaredMember();
-}
-
-LobLocator StoredLobLocator(SampleSession& session, const QString& sql,
-                            const std::vector<qzdb::BindVariable>& binds, size_t column)
-{
-    static const QString name = QStringLiteral(R"((?:"[^"]+"|[^\W\d_][\w$#]*))");
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+(%1(?:\s*\.\s*%1)?)(\s+(?!WHERE\b|FOR\b)%1)?)"
-                       R"((\s+WHERE\s+.*?)?(\s+FOR\s+UPDATE\b.*)?\s*$)")
-            .arg(name),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
-            QRegularExpression::UseUnicodePropertiesOption);
-    LobLocator untraced;
-    untraced.untraced = true;
-    const QRegularExpressionMatch m = shape.match(sql);
-    if (!m.hasMatch())
-        return untraced;
-    // The select list's plain column names, at the top level of parentheses.
-    QStringList items;
-    int depth = 0;
-    QString item;
-    bool quoted = false;
-    for (QChar c : m.captured(1)) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('('))
-            ++depth;
-        if (!quoted && c == QLatin1Char(')'))
-            --depth;
-        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
-            items << item.trimmed();
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    items << item.trimmed();
-    if (column >= static_cast<size_t>(items.size()))
-        return untraced;
-    static const QRegularExpression plain(QStringLiteral(R"(^(?:%1\s*\.\s*)?(%1)$)").arg(name),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch c = plain.match(items[static_cast<qsizetype>(column)]);
-    if (!c.hasMatch()) {
-        // An expression's value is a temporary LOB.
-        LobLocator temporary;
-        temporary.temporary = true;
-        return temporary;
-    }
-    const QString rowQuery =
-        QStringLiteral("SELECT ROWID FROM %1%2%3").arg(m.captured(2), m.captured(3), m.captured(4));
-    std::unique_ptr<SampleCursor> cursor = session.open(rowQuery, session.translate(rowQuery), binds);
-    std::vector<std::vector<QVariant>> rows;
-    cursor->fetch(rows, 2);
-    if (rows.size() != 1)
-        return untraced;
-    LobLocator locator;
-    locator.table = m.captured(2);
-    locator.column = c.captured(1);
-    locator.rowid = rows.front().front().toString();
-    locator.locked = !m.captured(5).isEmpty();
-    return locator;
 }
 
 } // namespace sample::plsql

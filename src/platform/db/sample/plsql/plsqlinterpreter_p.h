@@ -14,6 +14,7 @@
 #include "platform/db/sample/plsql/plsqlbuiltins.h"
 #include "platform/db/sample/plsql/plsqlbulk.h"
 #include "platform/db/sample/plsql/plsqldebug.h"
+#include "platform/db/sample/plsql/plsqllocators.h"
 #include "platform/db/sample/plsql/plsqlnameresolution.h"
 #include "platform/db/sample/plsql/plsqlpackages.h"
 
@@ -529,10 +530,24 @@ private:
     // RETURNING into LOB variables, at the statement's first run: the values' columns, and the
     // ROWID returned after them where the statement changes a table's row (SqlText).
     void traceReturnedLobs(SqlText& text, const std::vector<ExprP>& into, Scope* scope);
-    // LOB columns fetched or returned into LOB variables: the locator `locate` gives for the
-    // value's place in the row, so that DBMS_LOB writes back to it; an empty LOB is not NULL.
+    // LOB columns fetched or returned into LOB variables (or one record's fields): the locator
+    // `locate` gives for the value's place in the row, so that DBMS_LOB writes back to it; an
+    // empty LOB is not NULL.
     void noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row, Scope* scope,
                          const std::function<LobLocator(size_t)>& locate);
+    // The same for the rows BULK COLLECT put into collections: `locate` takes the row's index.
+    void noteBulkLobs(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                      Scope* scope, const std::function<LobLocator(size_t, size_t)>& locate);
+    // A record's LOB fields, just filled from a row (`row`, or the values the fields hold as
+    // they came), get the locators of their places in it.
+    static void noteRecordLobs(Value& record, const Type& type, const std::vector<QVariant>* row,
+                               const std::function<LobLocator(size_t)>& locate);
+    // A query that gives LOB columns, opened so that each of its rows carries its ROWID after its
+    // columns when they are of one table's rows; `lobs` says where they are. Null (and `lobs`
+    // null) when the query has no LOB column: it runs as written.
+    std::unique_ptr<SampleCursor> openTracingLobs(const QString& sql, const Translation& translation,
+                                                  const std::vector<qzdb::BindVariable>& binds,
+                                                  std::shared_ptr<const CursorLobs>& lobs);
 
     // FORALL: the one DML statement run for each index, its text built and prepared once
     // (the statement's own cache) and its binds taken again for each. An execution that
@@ -555,9 +570,12 @@ private:
 
     void openCursor(Variable& v, const Segment& call, Scope* scope);
 
-    void openQuery(CursorData& cursor, SqlText& text, Scope* scope);
-    // The query's open cursor on the session, its rows not yet read.
-    std::unique_ptr<SampleCursor> openSource(SqlText& text, Scope* scope);
+    // `tracingLobs`: the rows' LOB values get locators as they are fetched (CursorData::lobs).
+    void openQuery(CursorData& cursor, SqlText& text, Scope* scope, bool tracingLobs = false);
+    // The query's open cursor on the session, its rows not yet read. With `lobs`, as
+    // openTracingLobs opens it.
+    std::unique_ptr<SampleCursor> openSource(SqlText& text, Scope* scope,
+                                             std::shared_ptr<const CursorLobs>* lobs = nullptr);
     // A cursor FOR loop over its own query: the rows come as the loop takes them.
     Flow queryLoop(const Stmt& s, Scope* scope);
     // The loop's record filled with the row (moved from it); `record` made anew unless only

@@ -240,9 +240,10 @@ QString ReturnedColumn(const sample::Expr& e)
     return e.kind == sample::ExprKind::Column && e.parts.size() <= 2 ? e.parts.last() : QString();
 }
 
-// The locator of a LOB value RETURNING gave: the changed row's column (the row is locked), a
-// temporary LOB for an expression's value.
-LobLocator ReturnedLocator(const TableDef* target, const QString& column, const QString& rowid)
+// The locator of a LOB value RETURNING gave: the changed row's column (the statement locked
+// the row: `hold`), a temporary LOB for an expression's value.
+LobLocator ReturnedLocator(const TableDef* target, const QString& column, const QString& rowid,
+                           const RowHold& hold)
 {
     LobLocator locator;
     if (column.isEmpty()) {
@@ -250,12 +251,32 @@ LobLocator ReturnedLocator(const TableDef* target, const QString& column, const 
     } else if (rowid.isEmpty() || !target) {
         locator.untraced = true;
     } else {
-        locator.table = SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name);
-        locator.column = SqliteQuote(column);
-        locator.rowid = rowid;
-        locator.locked = true;
+        locator =
+            RowLobLocator(hold, SqliteQuote(target->owner) + QLatin1Char('.') + SqliteQuote(target->name),
+                          SqliteQuote(column), rowid);
     }
     return locator;
+}
+
+// Rows that carry their ROWID after their columns (openTracingLobs): it moves to `rowids`.
+void TakeRowids(const std::shared_ptr<const CursorLobs>& lobs, std::vector<qzdb::ColumnInfo>& columns,
+                std::vector<std::vector<QVariant>>& rows, std::vector<QString>& rowids)
+{
+    rowids.clear();
+    if (!lobs || !lobs->query || columns.empty())
+        return;
+    columns.pop_back();
+    rowids.reserve(rows.size());
+    for (std::vector<QVariant>& row : rows) {
+        rowids.push_back(row.empty() ? QString() : row.back().toString());
+        if (!row.empty())
+            row.pop_back();
+    }
+}
+
+void TakeRowids(CursorData& cursor)
+{
+    TakeRowids(cursor.lobs, cursor.columns, cursor.rows, cursor.rowids);
 }
 
 // The bind a dynamic statement's row ROWID comes back in.
@@ -335,6 +356,8 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     }
     SampleSession::Result r;
     const bool query = !s.into.empty();
+    bool forUpdate = false;
+    std::shared_ptr<const CursorLobs> lobs; // BULK COLLECT's rows come with their ROWIDs
     std::shared_ptr<const TableDef> target;
     try {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
@@ -342,8 +365,12 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
         target = t->translation->target;
+        forUpdate = t->translation->forUpdate;
         if (query && t->translation->type == StatementType::Select) {
-            std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
+            std::unique_ptr<SampleCursor> cursor =
+                s.bulk ? openTracingLobs(text.sql, *t->translation, binds, lobs) : nullptr;
+            if (!cursor)
+                cursor = m_session.open(text.sql, t, binds);
             r.columns = cursor->columns();
             // Two rows tell TOO_MANY_ROWS; BULK COLLECT takes all.
             while (cursor->fetch(r.rows, s.bulk ? 1000 : 2) > 0 && (s.bulk || r.rows.size() < 2)) {
@@ -355,13 +382,22 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
         throw Raised{e.errorCode(), e.message(), 0, {}};
     }
     if (query) {
+        std::vector<QString> rowids;
+        TakeRowids(lobs, r.columns, r.rows, rowids);
         fetchInto(s.into, s.bulk, r.rows, scope);
-        if (!s.bulk)
+        if (lobs)
+            noteBulkLobs(s.into, r.rows, scope, [&](size_t row, size_t column) {
+                return lobs->locator(column, row < rowids.size() ? rowids[row] : QString());
+            });
+        if (!s.bulk) {
+            const RowHold hold = HoldOf(m_session, forUpdate);
             noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
                 LobLocator locator;
-                guard([&] { locator = StoredLobLocator(m_session, text.sql, binds, column); });
+                guard(
+                    [&] { locator = StoredLobLocator(m_session, text.sql, binds, r.columns, column, hold); });
                 return locator;
             });
+        }
         return;
     }
     setSqlAttributes(r.rowsAffected);
@@ -377,14 +413,23 @@ void Interpreter::runSql(const Stmt& s, Scope* scope)
     if (!text.returningRowid)
         return;
     // The row INSERT or UPDATE changed is locked: its LOB columns are written through.
+    const RowHold hold = HoldOf(m_session, true);
     noteLobLocators(s.returningInto, values, scope, [&](size_t i) {
-        return ReturnedLocator(target.get(), text.returningColumns[static_cast<qsizetype>(i)], rowid);
+        return ReturnedLocator(target.get(), text.returningColumns[static_cast<qsizetype>(i)], rowid, hold);
     });
 }
 
 void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const std::vector<QVariant>& row,
                                   Scope* scope, const std::function<LobLocator(size_t)>& locate)
 {
+    if (into.size() == 1) {
+        const LRef target = lref(*into[0], scope);
+        if (target.value && target.value->record && target.type && target.type->kind == Type::Kind::Record &&
+            !target.type->object) {
+            noteRecordLobs(*target.value, *target.type, &row, locate);
+            return;
+        }
+    }
     if (into.size() != row.size())
         return;
     for (size_t i = 0; i < into.size(); ++i) {
@@ -393,6 +438,77 @@ void Interpreter::noteLobLocators(const std::vector<ExprP>& into, const std::vec
         if (Value* lob = lobVariable(*into[i], scope))
             lob->lob = std::make_shared<LobLocator>(locate(i));
     }
+}
+
+void Interpreter::noteBulkLobs(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                               Scope* scope, const std::function<LobLocator(size_t, size_t)>& locate)
+{
+    for (size_t t = 0; t < into.size(); ++t) {
+        const LRef target = lref(*into[t], scope);
+        if (!target.value || !target.value->collection || !target.type || !target.type->element)
+            continue;
+        const Type& element = *target.type->element;
+        for (auto& [key, item] : target.value->collection->items) {
+            const size_t r = static_cast<size_t>(key.number - 1);
+            if (key.number < 1 || r >= rows.size())
+                continue;
+            if (element.kind == Type::Kind::Record && into.size() == 1 && item.record)
+                noteRecordLobs(item, element, &rows[r], [&](size_t column) { return locate(r, column); });
+            else if (element.kind == Type::Kind::Scalar && element.base.endsWith(QLatin1String("LOB")) &&
+                     t < rows[r].size() && rows[r][t].isValid())
+                item.lob = std::make_shared<LobLocator>(locate(r, t));
+        }
+    }
+}
+
+void Interpreter::noteRecordLobs(Value& record, const Type& type, const std::vector<QVariant>* row,
+                                 const std::function<LobLocator(size_t)>& locate)
+{
+    std::vector<Value>& fields = record.record->values;
+    for (size_t i = 0; i < fields.size() && i < type.fields.size(); ++i) {
+        const TypeP& field = type.fields[i].second;
+        // An empty LOB's field may hold NULL: the row tells it from a NULL one.
+        const bool given = row ? i < row->size() && (*row)[i].isValid() : fields[i].scalar.isValid();
+        if (field && field->kind == Type::Kind::Scalar && field->base.endsWith(QLatin1String("LOB")) && given)
+            fields[i].lob = std::make_shared<LobLocator>(locate(i));
+    }
+}
+
+std::unique_ptr<SampleCursor> Interpreter::openTracingLobs(const QString& sql, const Translation& translation,
+                                                           const std::vector<qzdb::BindVariable>& binds,
+                                                           std::shared_ptr<const CursorLobs>& lobs)
+{
+    lobs.reset();
+    const auto isLob = [](const qzdb::ColumnInfo& c) {
+        return c.type == qzdb::OraType::Clob || c.type == qzdb::OraType::NClob ||
+               c.type == qzdb::OraType::Blob;
+    };
+    if (translation.type != StatementType::Select ||
+        std::none_of(translation.columns.begin(), translation.columns.end(), isLob))
+        return nullptr;
+    auto found = std::make_shared<CursorLobs>();
+    found->query = OneTableQuery::Of(sql);
+    found->columns = translation.columns;
+    if (found->query)
+        found->query->qualify(m_session, translation.columns);
+    std::unique_ptr<SampleCursor> source;
+    if (found->query) {
+        std::shared_ptr<const Translation> traced;
+        try {
+            traced = m_session.translate(found->query->withRowid());
+        } catch (const EDatabaseError&) {
+            // Not as the shape looked: its values are not traced.
+        }
+        if (traced && traced->type == StatementType::Select &&
+            traced->columns.size() == translation.columns.size() + 1)
+            source = m_session.open(found->query->withRowid(), traced, binds);
+        else
+            found->query.reset();
+    }
+    // FOR UPDATE has locked the rows now.
+    found->hold = HoldOf(m_session, translation.forUpdate);
+    lobs = std::move(found);
+    return source;
 }
 
 void Interpreter::forall(const Stmt& s, Scope* scope)
@@ -593,10 +709,11 @@ void Interpreter::openCursor(Variable& v, const Segment& call, Scope* scope)
     if (v.value.cursor->open)
         throw oraRaised(6511, QStringLiteral("PL/SQL: cursor already open"));
     v.value.cursor = std::make_shared<CursorData>();
-    openQuery(*v.value.cursor, *d.query, &params);
+    openQuery(*v.value.cursor, *d.query, &params, true);
 }
 
-std::unique_ptr<SampleCursor> Interpreter::openSource(SqlText& text, Scope* scope)
+std::unique_ptr<SampleCursor> Interpreter::openSource(SqlText& text, Scope* scope,
+                                                      std::shared_ptr<const CursorLobs>* lobs)
 {
     m_pendingReturning = 0;
     buildSql(text, scope);
@@ -607,19 +724,25 @@ std::unique_ptr<SampleCursor> Interpreter::openSource(SqlText& text, Scope* scop
     guard([&] {
         const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t->translation);
-        source = m_session.open(text.sql, t, binds);
+        if (lobs)
+            source = openTracingLobs(text.sql, *t->translation, binds, *lobs);
+        if (!source)
+            source = m_session.open(text.sql, t, binds);
     });
     return source;
 }
 
-void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope)
+void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope, bool tracingLobs)
 {
-    const std::unique_ptr<SampleCursor> source = openSource(text, scope);
+    std::shared_ptr<const CursorLobs> lobs;
+    const std::unique_ptr<SampleCursor> source = openSource(text, scope, tracingLobs ? &lobs : nullptr);
     cursor.columns = source->columns();
     guard([&] {
         while (source->fetch(cursor.rows, 1000) > 0) {
         }
     });
+    cursor.lobs = std::move(lobs);
+    TakeRowids(cursor);
     cursor.open = true;
     cursor.next = 0;
     cursor.rowCount = 0;
@@ -670,10 +793,15 @@ void Interpreter::openDynamic(CursorData& cursor, const QString& text, const Stm
         if (t->type != StatementType::Select)
             throw OraError(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in dynamic SQL "
                                                 "OPEN statement"));
-        std::unique_ptr<SampleCursor> c = m_session.open(text, t, binds);
+        std::shared_ptr<const CursorLobs> lobs;
+        std::unique_ptr<SampleCursor> c = openTracingLobs(text, *t, binds, lobs);
+        if (!c)
+            c = m_session.open(text, t, binds);
         cursor.columns = c->columns();
         while (c->fetch(cursor.rows, 1000) > 0) {
         }
+        cursor.lobs = std::move(lobs);
+        TakeRowids(cursor);
     });
     cursor.open = true;
 }
@@ -749,6 +877,21 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
     });
     if (!s.into.empty()) {
         fetchInto(s.into, s.bulk, r.rows, scope);
+        if (s.bulk) {
+            // Their rows cannot be told: writing through them is refused rather than lost.
+            const CursorLobs untraced;
+            noteBulkLobs(s.into, r.rows, scope,
+                         [&](size_t, size_t column) { return untraced.locator(column, {}); });
+        } else {
+            bool forUpdate = false;
+            guard([&] { forUpdate = m_session.translate(run)->forUpdate; });
+            const RowHold hold = HoldOf(m_session, forUpdate);
+            noteLobLocators(s.into, r.rows.front(), scope, [&](size_t column) {
+                LobLocator locator;
+                guard([&] { locator = StoredLobLocator(m_session, run, binds, r.columns, column, hold); });
+                return locator;
+            });
+        }
         return;
     }
     setSqlAttributes(r.rowsAffected);
@@ -770,13 +913,14 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
     if (!returned)
         return;
     const QString rowid = outValue(kRowidBind).toString();
+    const RowHold hold = HoldOf(m_session, true);
     for (qsizetype k = 0; k < returned->returningInto.size(); ++k)
         for (size_t i = 0; i < outNames.size(); ++i) {
             const Expr* e = outNames[i] == returned->returningInto[k] ? targetOf(i) : nullptr;
             Value* lob = e && outValue(outNames[i]).isValid() ? lobVariable(*e, scope) : nullptr;
             if (lob)
                 lob->lob = std::make_shared<LobLocator>(ReturnedLocator(
-                    target.get(), ReturnedColumn(*returned->returning[static_cast<size_t>(k)]), rowid));
+                    target.get(), ReturnedColumn(*returned->returning[static_cast<size_t>(k)]), rowid, hold));
         }
 }
 
@@ -791,21 +935,33 @@ void Interpreter::fetch(const Stmt& s, Scope* scope)
         if (s.high)
             limit = toNumber(eval(*s.high, scope).scalar).toLongLong();
         std::vector<std::vector<QVariant>> rows;
+        const size_t first = cursor.next;
         while (cursor.next < cursor.rows.size() && (limit < 0 || static_cast<qint64>(rows.size()) < limit))
             rows.push_back(cursor.rows[cursor.next++]);
         cursor.rowCount += static_cast<qint64>(rows.size());
         cursor.found = rows.empty() ? 0 : 1;
         bulkInto(s.into, rows, scope);
+        if (cursor.lobs)
+            noteBulkLobs(s.into, rows, scope, [&](size_t row, size_t column) {
+                const size_t at = first + row;
+                return cursor.lobs->locator(column,
+                                            at < cursor.rowids.size() ? cursor.rowids[at] : QString());
+            });
         return;
     }
     if (cursor.next >= cursor.rows.size()) {
         cursor.found = 0;
         return;
     }
-    const std::vector<QVariant> row = cursor.rows[cursor.next++];
+    const size_t at = cursor.next++;
+    const std::vector<QVariant> row = cursor.rows[at];
     ++cursor.rowCount;
     cursor.found = 1;
     intoTargets(s.into, row, scope);
+    if (cursor.lobs)
+        noteLobLocators(s.into, row, scope, [&](size_t column) {
+            return cursor.lobs->locator(column, at < cursor.rowids.size() ? cursor.rowids[at] : QString());
+        });
 }
 
 } // namespace sample::plsql::detail

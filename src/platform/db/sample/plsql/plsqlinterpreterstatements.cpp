@@ -156,12 +156,18 @@ Flow Interpreter::queryLoop(const Stmt& s, Scope* scope)
     // held whole, and a write in the body makes the session's cursor read the rest of the
     // rows of its open first.
     constexpr int kBatchRows = 100;
-    const std::unique_ptr<SampleCursor> source = openSource(*s.sql, scope);
+    std::shared_ptr<const CursorLobs> lobs;
+    const std::unique_ptr<SampleCursor> source = openSource(*s.sql, scope, &lobs);
+    // The rows' ROWIDs, when they come, follow their columns.
+    const bool rowids = lobs && lobs->query;
+    std::vector<qzdb::ColumnInfo> columns = source->columns();
+    if (rowids && !columns.empty())
+        columns.pop_back();
     Scope loop;
     loop.parent = scope;
     loop.label = s.label.isEmpty() ? nullptr : &s.label;
     Variable& var = loop.vars[s.name];
-    var.type = recordOfColumns(source->columns());
+    var.type = recordOfColumns(columns);
     std::vector<std::vector<QVariant>> rows;
     size_t next = 0;
     Flow result = Flow::Normal;
@@ -173,7 +179,16 @@ Flow Interpreter::queryLoop(const Stmt& s, Scope* scope)
             if (rows.empty())
                 break;
         }
-        fillLoopRecord(var, rows[next++]);
+        std::vector<QVariant>& row = rows[next++];
+        QString rowid;
+        if (rowids && !row.empty()) {
+            rowid = row.back().toString();
+            row.pop_back();
+        }
+        fillLoopRecord(var, row);
+        if (lobs)
+            noteRecordLobs(var.value, *var.type, nullptr,
+                           [&](size_t column) { return lobs->locator(column, rowid); });
         if (cursorLoopEnds(s, runList(s.body, &loop), result))
             break;
     }
@@ -340,7 +355,13 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         while (cursor->open && cursor->next < cursor->rows.size()) {
             ++cursor->rowCount;
             cursor->found = 1;
-            fillLoopRecord(var, cursor->rows[cursor->next++]);
+            const size_t at = cursor->next++;
+            fillLoopRecord(var, cursor->rows[at]);
+            if (cursor->lobs)
+                noteRecordLobs(var.value, *var.type, nullptr, [&](size_t column) {
+                    return cursor->lobs->locator(column,
+                                                 at < cursor->rowids.size() ? cursor->rowids[at] : QString());
+                });
             if (cursorLoopEnds(s, runList(s.body, &loop), result))
                 break;
         }
@@ -401,7 +422,7 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
             compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
         auto cursor = std::make_shared<CursorData>();
         if (s.sql) {
-            openQuery(*cursor, *s.sql, scope);
+            openQuery(*cursor, *s.sql, scope, true);
         } else {
             const QString text = textOf(eval(*s.low, scope).scalar);
             openDynamic(*cursor, text, s, scope);

@@ -92,9 +92,4 @@ Value DbmsScheduler(PackageCall& call);
 Value DbmsCredential(PackageCall& call);
 Value RdsadminUtil(PackageCall& call);
 
-// What a LOB selected into a variable points at: the row of a single-table query, a temporary
-// LOB for an expression, else a locator marked untraced (writing through it is refused).
-LobLocator StoredLobLocator(SampleSession& session, const QString& sql,
-                            const std::vector<qzdb::BindVariable>& binds, size_t column);
-
 } // namespace sample::plsql

@@ -6,6 +6,7 @@
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/sample/plsql/plsqltree.h"
+#include "platform/db/sample/samplerowlocks.h"
 
 #include <QVariant>
 
@@ -18,6 +19,7 @@ namespace sample::plsql {
 
 struct Value;
 struct Type;
+struct CursorLobs;
 using TypeP = std::shared_ptr<const Type>;
 
 struct Type
@@ -104,6 +106,10 @@ struct CursorData
     size_t next = 0;
     qint64 rowCount = 0;
     int found = -1; // -1 before the first fetch
+    // Where the rows' LOB values are (see CursorLobs), with each row's ROWID; null when the
+    // query has no LOB column of a table's rows.
+    std::shared_ptr<const CursorLobs> lobs;
+    std::vector<QString> rowids;
 };
 
 // What a LOB value points at besides its content (held in Value::scalar): a temporary LOB
@@ -112,10 +118,11 @@ struct LobLocator
 {
     bool temporary = false;
     bool freed = false;
-    bool locked = false;   // selected FOR UPDATE
     bool untraced = false; // from a query whose row the runner cannot tell
     QString table, column; // quoted as SQL takes them
     QString rowid;
+    RowLockLedger::Lock lock; // the row's lock, when had with it (FOR UPDATE, DML ... RETURNING)
+    quint64 transaction = 0;  // the transaction it was had in (0: none)
 };
 
 struct Value
