@@ -862,17 +862,18 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
     // copy of the parse serves the inner run.
     const std::shared_ptr<Unit> run = state.depth > 0 ? ParseUnit(sql, Unit::Kind::Block) : unit;
     const OuterRun outer(session, state);
-    ++state.depth;
-    struct Depth
-    {
-        int& d;
-        ~Depth() { --d; }
-    } depth{state.depth};
-    // A call that fails leaves nothing of its work, as a failed statement on Oracle.
+    // A block that runs blocks dynamically, without end, stops as calls do.
+    const SqlCallDepth depth(state);
+    // A call that fails leaves nothing of its work, as a failed statement on Oracle. A block a
+    // query's function runs writes nothing, and a rollback would detach that very query.
+    const bool undoable = state.inQuery == 0;
     const QString savepoint = QStringLiteral("SYS$PLSQL%1").arg(state.depth);
-    session.setSavepoint(savepoint);
+    if (undoable)
+        session.setSavepoint(savepoint);
     detail::Interpreter interpreter(session, state, binds, row);
     const auto undo = [&] {
+        if (!undoable)
+            return;
         try {
             session.rollbackToSavepoint(savepoint);
         } catch (const EDatabaseError&) {
@@ -889,7 +890,8 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
         undo();
         throw OutOfProcessMemory();
     }
-    session.releaseSavepoint(savepoint);
+    if (undoable)
+        session.releaseSavepoint(savepoint);
 }
 
 } // namespace sample::plsql

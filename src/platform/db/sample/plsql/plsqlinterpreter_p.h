@@ -566,8 +566,9 @@ private:
     // Loop control after a cursor loop's body ran: whether the loop ends, and its flow.
     bool cursorLoopEnds(const Stmt& s, Flow flow, Flow& result);
 
-    // Binds of a dynamic text: USING values by position of the distinct names.
-    std::vector<qzdb::BindVariable> dynamicBinds(const QString& text, const Stmt& s, Scope* scope,
+    // Binds of a dynamic text: the USING values by position of its placeholders (a SQL
+    // statement's repeated names renamed in `text`, each taking its own value).
+    std::vector<qzdb::BindVariable> dynamicBinds(QString& text, const Stmt& s, Scope* scope,
                                                  std::vector<QString>& outNames);
 
     void openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope);
