@@ -511,7 +511,8 @@ TEST_F(SamplePlsql, DynamicBlocksTakeTheirBindsByPosition)
     // A block that runs itself without end stops with Oracle's error; the session lives on.
     EXPECT_TRUE(output("DECLARE s VARCHAR2(100) := 'BEGIN EXECUTE IMMEDIATE :s USING :s; END;'; "
                        "BEGIN EXECUTE IMMEDIATE s USING s; END;")
-                    .startsWith("ORA-06500: PL/SQL: storage error"));
+                    .startsWith("ORA-00036: maximum number of recursive SQL levels (50) exceeded\n"
+                                "ORA-06512: at line 1\nORA-06512: at line 1"));
     EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''after''); END;'; END;"), "after");
 }
 

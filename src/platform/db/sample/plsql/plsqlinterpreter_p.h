@@ -213,6 +213,7 @@ public:
     int inQuery = 0; // functions running for a SQL statement: no DML, no transaction control
     // Trigger actions running: no transaction control.
     int inTrigger = 0;
+    int dynamicBlocks = 0; // blocks run by EXECUTE IMMEDIATE, one inside another
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
     bool debugServing = false;   // a debug session's request runs: no line events
