@@ -6,6 +6,10 @@
 #include "platform/db/qzquery.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
 
 using dbtest::SampleFixture;
 
@@ -514,6 +518,26 @@ TEST_F(SamplePlsql, DynamicBlocksTakeTheirBindsByPosition)
                     .startsWith("ORA-00036: maximum number of recursive SQL levels (50) exceeded\n"
                                 "ORA-06512: at line 1\nORA-06512: at line 1"));
     EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''after''); END;'; END;"), "after");
+}
+
+// The program's stop reaches a block run by EXECUTE IMMEDIATE: the call ends with ORA-01013 and
+// the session takes the next one.
+TEST_F(SamplePlsql, ABreakStopsADynamicBlock)
+{
+    auto watcher = connect(QStringLiteral("ADMIN"));
+    const QString sid = rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    const std::unique_ptr<QThread> breaker(QThread::create([&] {
+        while (rows(*watcher, QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(sid)) !=
+               QStringList{"ACTIVE"})
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        main->breakExecution();
+    }));
+    breaker->start();
+    const QString message = error("BEGIN EXECUTE IMMEDIATE 'BEGIN LOOP NULL; END LOOP; END;'; END;");
+    breaker->wait();
+    EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0),
+              "ORA-01013: user requested cancel of current operation");
+    EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''next''); END;'; END;"), "next");
 }
 
 // DDL of stored units with their code through EXECUTE IMMEDIATE: the units are there to call
