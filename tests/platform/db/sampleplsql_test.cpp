@@ -520,6 +520,20 @@ TEST_F(SamplePlsql, DynamicBlocksTakeTheirBindsByPosition)
     EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''after''); END;'; END;"), "after");
 }
 
+// A row trigger's dynamic block that fails leaves nothing of its own work; the trigger handles
+// the failure and the statement goes on over every row.
+TEST_F(SamplePlsql, ATriggersFailedDynamicBlockUndoesOnlyItsOwnWork)
+{
+    exec("CREATE TABLE ITEM_LOG (NOTE VARCHAR2(40))");
+    exec("CREATE OR REPLACE TRIGGER ITEM_AUDIT AFTER UPDATE ON ITEM FOR EACH ROW\nBEGIN\n"
+         "  EXECUTE IMMEDIATE 'BEGIN INSERT INTO ITEM_LOG VALUES (:n); IF :q > 5 THEN "
+         "RAISE_APPLICATION_ERROR(-20001, ''big''); END IF; END;' USING :NEW.NAME, :NEW.QTY;\n"
+         "EXCEPTION\n  WHEN OTHERS THEN NULL;\nEND;");
+    EXPECT_EQ(exec("UPDATE ITEM SET QTY = QTY + 1"), 3);
+    EXPECT_EQ(rows("SELECT NOTE FROM ITEM_LOG ORDER BY 1"), (QStringList{"cup", "pot"}));
+    EXPECT_EQ(rows("SELECT SUM(QTY) FROM ITEM"), QStringList{"16"});
+}
+
 // The program's stop reaches a block run by EXECUTE IMMEDIATE: the call ends with ORA-01013 and
 // the session takes the next one.
 TEST_F(SamplePlsql, ABreakStopsADynamicBlock)
