@@ -6,6 +6,10 @@
 #include "platform/db/qzquery.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
 
 using dbtest::SampleFixture;
 
@@ -449,6 +453,147 @@ TEST_F(SamplePlsql, StoredProceduresFunctionsAndPackages)
     EXPECT_EQ(output("BEGIN\n  BROKEN;\nEND;"),
               "ORA-06550: line 2, column 3:\nPLS-00905: object SCOTT.BROKEN is invalid\n"
               "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored");
+}
+
+// Dynamic PL/SQL: blocks run by EXECUTE IMMEDIATE with their binds by position, their errors
+// the caller's to handle.
+TEST_F(SamplePlsql, DynamicBlocksTakeTheirBindsByPosition)
+{
+    expectBlocks({
+        {"BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''hi''); END;'; END;", "hi"},
+        {"BEGIN EXECUTE IMMEDIATE 'DECLARE n NUMBER := 2; BEGIN DBMS_OUTPUT.PUT_LINE(n * 3); END;'; END;",
+         "6"},
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'BEGIN :x := 5; END;' USING OUT n; "
+         "DBMS_OUTPUT.PUT_LINE(n); END;",
+         "5"},
+        // A block's repeated name takes its value once, at its first place.
+        {"DECLARE a NUMBER := 2; r NUMBER; t NUMBER := 10; BEGIN EXECUTE IMMEDIATE "
+         "'BEGIN :r := :a * 3; :t := :t + :a; END;' USING OUT r, a, IN OUT t; "
+         "DBMS_OUTPUT.PUT_LINE(r || ' ' || t); END;",
+         "6 12"},
+        {"DECLARE s VARCHAR2(10) := 'pot'; BEGIN EXECUTE IMMEDIATE 'BEGIN :1 := :2 || :1; END;' "
+         "USING IN OUT s, 'tea'; DBMS_OUTPUT.PUT_LINE(s); END;",
+         "teapot"},
+        {"BEGIN EXECUTE IMMEDIATE 'BEGIN UPDATE ITEM SET QTY = :q WHERE ID = :id; "
+         "DBMS_OUTPUT.PUT_LINE(SQL%ROWCOUNT); END;' USING 7, 2; "
+         "FOR r IN (SELECT QTY FROM ITEM WHERE ID = 2) LOOP DBMS_OUTPUT.PUT_LINE(r.QTY); END LOOP; ROLLBACK; "
+         "END;",
+         "1\n7"},
+        // A SQL statement's repeated name takes a value each time.
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ITEM WHERE ID = :x OR ID = :x' "
+         "INTO n USING 1, 3; DBMS_OUTPUT.PUT_LINE(n); END;",
+         "2"},
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT SUM(ID) FROM ITEM WHERE ID IN (:QS$1, :x, :x)' "
+         "INTO n USING 1, 2, 3; DBMS_OUTPUT.PUT_LINE(n); END;",
+         "6"},
+        {"BEGIN EXECUTE IMMEDIATE 'SELECT 1 FROM DUAL;'; END;",
+         "ORA-00911: invalid character\nORA-06512: at line 1"},
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE TABLE DYN_T (A NUMBER);'; END;",
+         "ORA-00911: invalid character\nORA-06512: at line 1"},
+        {"BEGIN EXECUTE IMMEDIATE 'BEGIN :a := :b; END;' USING 1; END;",
+         "ORA-01008: not all variables bound\nORA-06512: at line 1"},
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'BEGIN :a := 1; END;' USING OUT n, 2; END;",
+         "ORA-01006: bind variable does not exist\nORA-06512: at line 1"},
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ITEM WHERE ID = :x OR ID = :x' "
+         "INTO n USING 1; END;",
+         "ORA-01008: not all variables bound\nORA-06512: at line 1"},
+        {"DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT 1 FROM DUAL' INTO n USING 1; END;",
+         "ORA-01006: bind variable does not exist\nORA-06512: at line 1"},
+        {"BEGIN EXECUTE IMMEDIATE 'BEGIN NULL END;'; END;",
+         "ORA-06550: line 1, column 12:\nPLS-00103: Encountered the symbol \"END\"\nORA-06512: at line 1"},
+        // The block's failure is the caller's exception; its work is undone.
+        {"BEGIN EXECUTE IMMEDIATE 'BEGIN DELETE FROM ITEM; RAISE_APPLICATION_ERROR(-20007, ''late''); END;'; "
+         "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE); "
+         "FOR r IN (SELECT COUNT(*) N FROM ITEM) LOOP DBMS_OUTPUT.PUT_LINE(r.N); END LOOP; END;",
+         "-20007\n3"},
+        {"BEGIN EXECUTE IMMEDIATE 'DECLARE n NUMBER; BEGIN SELECT ID INTO n FROM ITEM WHERE ID = 0; END;'; "
+         "EXCEPTION WHEN NO_DATA_FOUND THEN DBMS_OUTPUT.PUT_LINE('none'); END;",
+         "none"},
+        {"BEGIN\n  NULL;\n  EXECUTE IMMEDIATE 'BEGIN RAISE_APPLICATION_ERROR(-20007, ''late''); END;';\nEND;",
+         "ORA-20007: late\nORA-06512: at line 1\nORA-06512: at line 3"},
+    });
+    // A block that runs itself without end stops with Oracle's error; the session lives on.
+    EXPECT_TRUE(output("DECLARE s VARCHAR2(100) := 'BEGIN EXECUTE IMMEDIATE :s USING :s; END;'; "
+                       "BEGIN EXECUTE IMMEDIATE s USING s; END;")
+                    .startsWith("ORA-00036: maximum number of recursive SQL levels (50) exceeded\n"
+                                "ORA-06512: at line 1\nORA-06512: at line 1"));
+    EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''after''); END;'; END;"), "after");
+}
+
+// A row trigger's dynamic block that fails leaves nothing of its own work; the trigger handles
+// the failure and the statement goes on over every row.
+TEST_F(SamplePlsql, ATriggersFailedDynamicBlockUndoesOnlyItsOwnWork)
+{
+    exec("CREATE TABLE ITEM_LOG (NOTE VARCHAR2(40))");
+    exec("CREATE OR REPLACE TRIGGER ITEM_AUDIT AFTER UPDATE ON ITEM FOR EACH ROW\nBEGIN\n"
+         "  EXECUTE IMMEDIATE 'BEGIN INSERT INTO ITEM_LOG VALUES (:n); IF :q > 5 THEN "
+         "RAISE_APPLICATION_ERROR(-20001, ''big''); END IF; END;' USING :NEW.NAME, :NEW.QTY;\n"
+         "EXCEPTION\n  WHEN OTHERS THEN NULL;\nEND;");
+    EXPECT_EQ(exec("UPDATE ITEM SET QTY = QTY + 1"), 3);
+    EXPECT_EQ(rows("SELECT NOTE FROM ITEM_LOG ORDER BY 1"), (QStringList{"cup", "pot"}));
+    EXPECT_EQ(rows("SELECT SUM(QTY) FROM ITEM"), QStringList{"16"});
+}
+
+// The program's stop reaches a block run by EXECUTE IMMEDIATE: the call ends with ORA-01013 and
+// the session takes the next one.
+TEST_F(SamplePlsql, ABreakStopsADynamicBlock)
+{
+    auto watcher = connect(QStringLiteral("ADMIN"));
+    const QString sid = rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    const std::unique_ptr<QThread> breaker(QThread::create([&] {
+        while (rows(*watcher, QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(sid)) !=
+               QStringList{"ACTIVE"})
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        main->breakExecution();
+    }));
+    breaker->start();
+    const QString message = error("BEGIN EXECUTE IMMEDIATE 'BEGIN LOOP NULL; END LOOP; END;'; END;");
+    breaker->wait();
+    EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0),
+              "ORA-01013: user requested cancel of current operation");
+    EXPECT_EQ(output("BEGIN EXECUTE IMMEDIATE 'BEGIN DBMS_OUTPUT.PUT_LINE(''next''); END;'; END;"), "next");
+}
+
+// DDL of stored units with their code through EXECUTE IMMEDIATE: the units are there to call
+// and fire; one compiled with errors is there too, and its creator learns of them.
+TEST_F(SamplePlsql, DynamicDdlCreatesUnitsWithTheirCode)
+{
+    expectBlocks({
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE PROCEDURE DYN_P(p NUMBER) AS BEGIN "
+         "DBMS_OUTPUT.PUT_LINE(''p'' || p); END;'; EXECUTE IMMEDIATE 'BEGIN DYN_P(:n); END;' USING 5; END;",
+         "p5"},
+        {"BEGIN DYN_P(4); END;", "p4"},
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE TRIGGER ITEM_QTY BEFORE INSERT ON ITEM FOR EACH ROW\n"
+         "BEGIN\n  IF :NEW.QTY IS NULL THEN\n    :NEW.QTY := 0;\n  END IF;\n"
+         "  DBMS_OUTPUT.PUT_LINE(''new '' || :NEW.ID);\nEND;'; END;",
+         ""},
+        {"BEGIN INSERT INTO ITEM (ID, NAME) VALUES (4, 'jar'); "
+         "FOR r IN (SELECT QTY FROM ITEM WHERE ID = 4) LOOP DBMS_OUTPUT.PUT_LINE(r.QTY); END LOOP; ROLLBACK; "
+         "END;",
+         "new 4\n0"},
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE PACKAGE DYN_PK AS FUNCTION twice(n NUMBER) RETURN "
+         "NUMBER; "
+         "END;'; EXECUTE IMMEDIATE 'CREATE OR REPLACE PACKAGE BODY DYN_PK AS FUNCTION twice(n NUMBER) RETURN "
+         "NUMBER IS BEGIN RETURN n * 2; END; END;'; END;",
+         ""},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(DYN_PK.twice(21)); END;", "42"},
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE TYPE DYN_T AS OBJECT (n NUMBER, MEMBER FUNCTION twice "
+         "RETURN NUMBER)'; EXECUTE IMMEDIATE 'CREATE OR REPLACE TYPE BODY DYN_T AS MEMBER FUNCTION twice "
+         "RETURN NUMBER IS BEGIN RETURN n * 2; END; END;'; END;",
+         ""},
+        {"DECLARE o DYN_T := DYN_T(4); BEGIN DBMS_OUTPUT.PUT_LINE(o.twice); END;", "8"},
+        // A unit's ":NEW" is no placeholder.
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE TRIGGER ITEM_QTY BEFORE INSERT ON ITEM FOR EACH ROW "
+         "BEGIN :NEW.QTY := :NEW.QTY; END;' USING 1; END;",
+         "ORA-01006: bind variable does not exist\nORA-06512: at line 1"},
+        {"BEGIN EXECUTE IMMEDIATE 'CREATE OR REPLACE PROCEDURE DYN_BAD AS BEGIN NULL END;'; "
+         "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLERRM); END;",
+         "ORA-24344: success with compilation error"},
+    });
+    EXPECT_EQ(rows("SELECT OBJECT_NAME || ' ' || STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'DYN\\_%' "
+                   "ESCAPE '\\' ORDER BY 1"),
+              (QStringList{"DYN_BAD INVALID", "DYN_P VALID", "DYN_PK VALID", "DYN_PK VALID", "DYN_T VALID",
+                           "DYN_T VALID"}));
 }
 
 // The client calls a procedure with in, out and in/out binds.

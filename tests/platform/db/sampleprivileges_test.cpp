@@ -156,6 +156,9 @@ TEST_F(Privileges, TriggersAndMaterializedViewsHaveTheirOwnersRights)
         {"EXECUTE IMMEDIATE 'DELETE FROM QSADMIN.QS_SECRET';", noTable},
         {"EXECUTE IMMEDIATE 'COMMIT';", "ORA-04092: cannot COMMIT in a trigger"},
         {"EXECUTE IMMEDIATE 'ROLLBACK';", "ORA-04092: cannot ROLLBACK in a trigger"},
+        {"EXECUTE IMMEDIATE 'BEGIN COMMIT; END;';", "ORA-04092: cannot COMMIT in a trigger"},
+        {"EXECUTE IMMEDIATE 'CREATE OR REPLACE PROCEDURE EV_P AS BEGIN NULL; END;';",
+         "ORA-04092: cannot COMMIT in a trigger"},
         {"COMMIT;", "ORA-04092: cannot COMMIT in a trigger"},
         {"ROLLBACK;", "ORA-04092: cannot ROLLBACK in a trigger"},
         {"SAVEPOINT s;", "ORA-04092: cannot SET SAVEPOINT in a trigger"},
@@ -234,6 +237,33 @@ TEST_F(Privileges, AUnitOfTheCurrentSchemaHasItsOwnersRights)
         << error(*admin, "SELECT SECRETS FROM DUAL").toStdString();
     // The session's own rights are back after the call.
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM QSADMIN.QS_SECRET"), QStringList{"0"});
+}
+
+// Dynamic blocks and dynamic DDL run with the rights of the unit that runs them: a definer's
+// unit its owner's, whoever calls it; an invoker's unit its caller's.
+TEST_F(Privileges, DynamicPlsqlRunsWithTheRightsOfItsUnit)
+{
+    exec(*owner, "CREATE TABLE DYN_SECRET (S VARCHAR2(20))");
+    exec(*owner, "INSERT INTO DYN_SECRET VALUES ('kept')");
+    exec(*owner, "COMMIT");
+    const QString reading = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION %1 RETURN VARCHAR2 %2IS\n  s VARCHAR2(20);\nBEGIN\n"
+        "  EXECUTE IMMEDIATE 'BEGIN SELECT MAX(S) INTO :s FROM DYN_SECRET; END;' USING OUT s;\n"
+        "  RETURN s;\nEND;");
+    exec(*owner, reading.arg("DYN_READ", ""));
+    exec(*owner, reading.arg("DYN_READ_MINE", "AUTHID CURRENT_USER "));
+    exec(*owner, "CREATE OR REPLACE PROCEDURE DYN_MAKE IS\nBEGIN\n"
+                 "  EXECUTE IMMEDIATE 'CREATE OR REPLACE PROCEDURE DYN_MADE AS BEGIN NULL; END;';\nEND;");
+    for (const char* unit : {"DYN_READ", "DYN_READ_MINE", "DYN_MAKE"})
+        exec(*owner, QStringLiteral("GRANT EXECUTE ON %1 TO TEAREAD").arg(QLatin1String(unit)));
+
+    EXPECT_EQ(rows(*reader, "SELECT TEASHOP.DYN_READ FROM DUAL"), QStringList{"kept"});
+    EXPECT_TRUE(error(*reader, "SELECT TEASHOP.DYN_READ_MINE FROM DUAL")
+                    .contains("ORA-00942: table or view does not exist"))
+        << error(*reader, "SELECT TEASHOP.DYN_READ_MINE FROM DUAL").toStdString();
+    exec(*reader, "BEGIN TEASHOP.DYN_MAKE; END;");
+    EXPECT_EQ(rows(*admin, "SELECT OWNER || '.' || STATUS FROM DBA_OBJECTS WHERE OBJECT_NAME = 'DYN_MADE'"),
+              QStringList{"TEASHOP.VALID"});
 }
 
 // A trigger on another schema's table, view or schema needs CREATE ANY TRIGGER, one on the

@@ -5,6 +5,7 @@
 #include "platform/db/sample/samplestatementshape.h"
 #include "platform/db/sample/sampletimezone.h"
 
+#include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/ddl/samplerowwatch.h"
@@ -1269,8 +1270,10 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     }
     beginStatement(sql, textBytes >= 0 ? textBytes : Utf8Size(sql));
     // Writes, transaction ends and DDL must not change what an open query of this session
-    // shows (only DML can be told to leave a query's tables alone).
-    if (translation.type != StatementType::AlterSession)
+    // shows (only DML can be told to leave a query's tables alone). A block's own statements
+    // detach what they must: a query whose function runs the block dynamically goes on.
+    if (translation.type != StatementType::AlterSession &&
+        !(translation.type == StatementType::Other && IsAnonymousBlock(sql)))
         detachCursorsBefore(translation);
 
     switch (translation.type) {

@@ -396,6 +396,12 @@ bool IsSessionCommand(const QString& sql)
     return commandOf(sql) != Command::None;
 }
 
+bool CreatesStoredCode(const QString& sql)
+{
+    const Command command = commandOf(sql);
+    return command == Command::ProgramUnit || command == Command::Trigger || command == Command::Java;
+}
+
 std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, const QString& sql)
 {
     const Command command = commandOf(sql);

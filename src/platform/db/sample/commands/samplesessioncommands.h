@@ -18,6 +18,10 @@ class SampleSession;
 // Whether a statement is one of them (by its first words).
 bool IsSessionCommand(const QString& sql);
 
+// Whether a statement declares a stored unit with its code (a procedure, function, package,
+// type, trigger or Java source): its ";" and ":" are the code's own.
+bool CreatesStoredCode(const QString& sql);
+
 // Checks a statement as parsing it would (EXPLAIN PLAN: the explained statement is parsed
 // and resolved, with the errors running it would give). The translation carries the text.
 std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, const QString& sql);

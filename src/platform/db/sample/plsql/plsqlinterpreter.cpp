@@ -862,17 +862,33 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
     // copy of the parse serves the inner run.
     const std::shared_ptr<Unit> run = state.depth > 0 ? ParseUnit(sql, Unit::Kind::Block) : unit;
     const OuterRun outer(session, state);
-    ++state.depth;
-    struct Depth
+    const SqlCallDepth depth(state);
+    // Blocks that run blocks dynamically stop as Oracle's recursive SQL does.
+    const bool dynamic = state.depth > 1;
+    if (dynamic && state.dynamicBlocks >= 50)
+        throw OraError(36, QStringLiteral("maximum number of recursive SQL levels (50) exceeded"));
+    if (dynamic)
+        ++state.dynamicBlocks;
+    struct DynamicLevel
     {
-        int& d;
-        ~Depth() { --d; }
-    } depth{state.depth};
-    // A call that fails leaves nothing of its work, as a failed statement on Oracle.
+        SessionState& s;
+        bool counted;
+        ~DynamicLevel()
+        {
+            if (counted)
+                --s.dynamicBlocks;
+        }
+    } level{state, dynamic};
+    // A call that fails leaves nothing of its work, as a failed statement on Oracle. A block a
+    // query's function runs writes nothing, and a rollback would detach that very query.
+    const bool undoable = state.inQuery == 0;
     const QString savepoint = QStringLiteral("SYS$PLSQL%1").arg(state.depth);
-    session.setSavepoint(savepoint);
+    if (undoable)
+        session.setSavepoint(savepoint);
     detail::Interpreter interpreter(session, state, binds, row);
     const auto undo = [&] {
+        if (!undoable)
+            return;
         try {
             session.rollbackToSavepoint(savepoint);
         } catch (const EDatabaseError&) {
@@ -889,7 +905,8 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
         undo();
         throw OutOfProcessMemory();
     }
-    session.releaseSavepoint(savepoint);
+    if (undoable)
+        session.releaseSavepoint(savepoint);
 }
 
 } // namespace sample::plsql

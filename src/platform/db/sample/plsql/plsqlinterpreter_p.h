@@ -214,6 +214,7 @@ public:
     int inQuery = 0; // functions running for a SQL statement: no DML, no transaction control
     // Trigger actions running: no transaction control.
     int inTrigger = 0;
+    int dynamicBlocks = 0; // blocks run by EXECUTE IMMEDIATE, one inside another
     // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
     std::vector<Frame*> frames;
     bool debugServing = false;   // a debug session's request runs: no line events
@@ -584,8 +585,9 @@ private:
     // Loop control after a cursor loop's body ran: whether the loop ends, and its flow.
     bool cursorLoopEnds(const Stmt& s, Flow flow, Flow& result);
 
-    // Binds of a dynamic text: USING values by position of the distinct names.
-    std::vector<qzdb::BindVariable> dynamicBinds(const QString& text, const Stmt& s, Scope* scope,
+    // Binds of a dynamic text: the USING values by position of its placeholders (a SQL
+    // statement's repeated names renamed in `text`, each taking its own value).
+    std::vector<qzdb::BindVariable> dynamicBinds(QString& text, const Stmt& s, Scope* scope,
                                                  std::vector<QString>& outNames);
 
     void openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope);

@@ -1,8 +1,11 @@
 #include "platform/db/sample/plsql/plsqlinterpreter_p.h"
 
+#include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/commands/samplesessioncommands.h"
+#include "platform/db/sample/program/sampleplsqltext.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sample::plsql::detail {
 
@@ -749,13 +752,87 @@ void Interpreter::openQuery(CursorData& cursor, SqlText& text, Scope* scope, boo
     cursor.found = -1;
 }
 
-std::vector<qzdb::BindVariable> Interpreter::dynamicBinds(const QString& text, const Stmt& s, Scope* scope,
+namespace {
+
+// What a dynamic text is: it decides how its placeholders take the USING list and whether a
+// trailing ";" is its own.
+enum class DynamicText { Sql, Call, Block, StoredCode };
+
+DynamicText dynamicTextOf(const QString& text)
+{
+    if (IsAnonymousBlock(text))
+        return DynamicText::Block;
+    if (CreatesStoredCode(text))
+        return DynamicText::StoredCode;
+    static const QRegularExpression call(QStringLiteral(R"(^\s*CALL\s)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return call.match(text).hasMatch() ? DynamicText::Call : DynamicText::Sql;
+}
+
+bool isPlsqlText(DynamicText kind)
+{
+    return kind == DynamicText::Block || kind == DynamicText::StoredCode;
+}
+
+// The placeholders of a dynamic text, in the order the USING list takes them. Each of a SQL
+// statement's takes a value, a repeated name too: the repeats get fresh names in `text`. A
+// block's or a CALL's name takes one, at its first place. A unit's code has none (":NEW" is
+// its trigger's). Nothing for a block the scan cannot read: running it reports its error.
+std::optional<QStringList> placeholdersOf(QString& text, DynamicText kind)
+{
+    if (kind == DynamicText::StoredCode)
+        return QStringList();
+    std::vector<Token> tokens;
+    if (kind == DynamicText::Block) {
+        try {
+            tokens = Tokenize(LexablePlsql(text));
+        } catch (const EDatabaseError&) {
+            return std::nullopt;
+        }
+    } else {
+        tokens = Tokenize(text);
+    }
+    std::set<QString> taken;
+    for (const Token& t : tokens)
+        if (t.kind == TokenKind::Bind)
+            taken.insert(t.text.toUpper());
+    QStringList names;
+    std::set<QString> seen;
+    std::vector<std::pair<const Token*, QString>> renamed;
+    int fresh = 0;
+    for (const Token& t : tokens) {
+        if (t.kind != TokenKind::Bind)
+            continue;
+        QString name = t.text.toUpper();
+        if (seen.insert(name).second) {
+            names << name;
+            continue;
+        }
+        if (kind != DynamicText::Sql)
+            continue;
+        do
+            name = QStringLiteral("QS$%1").arg(++fresh);
+        while (taken.count(name));
+        renamed.emplace_back(&t, name);
+        names << name;
+    }
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
+        text.replace(it->first->pos + 1, it->first->end - it->first->pos - 1, it->second);
+    return names;
+}
+
+} // namespace
+
+std::vector<qzdb::BindVariable> Interpreter::dynamicBinds(QString& text, const Stmt& s, Scope* scope,
                                                           std::vector<QString>& outNames)
 {
-    QStringList names;
-    for (const Token& t : Tokenize(text))
-        if (t.kind == TokenKind::Bind && !names.contains(t.text.toUpper()))
-            names << t.text.toUpper();
+    const std::optional<QStringList> found = placeholdersOf(text, dynamicTextOf(text));
+    const QStringList names = found.value_or(QStringList());
+    const qsizetype given = static_cast<qsizetype>(s.usingArgs.size() + s.returningInto.size());
+    if (found && given < names.size())
+        throw oraRaised(1008, QStringLiteral("not all variables bound"));
+    if (found && given > names.size())
+        throw oraRaised(1006, QStringLiteral("bind variable does not exist"));
     std::vector<qzdb::BindVariable> binds;
     if (static_cast<int>(s.usingArgs.size() + s.returningInto.size()) < names.size())
         throw oraRaised(1008, QStringLiteral("not all variables bound"));
@@ -784,8 +861,9 @@ std::vector<qzdb::BindVariable> Interpreter::dynamicBinds(const QString& text, c
     return binds;
 }
 
-void Interpreter::openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope)
+void Interpreter::openDynamic(CursorData& cursor, const QString& query, const Stmt& s, Scope* scope)
 {
+    QString text = query;
     std::vector<QString> outNames;
     const std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
     guard([&] {
@@ -823,10 +901,8 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
     QString text = textOf(eval(*s.value, scope).scalar).trimmed();
     if (text.isEmpty())
         throw oraRaised(900, QStringLiteral("invalid SQL statement"));
-    // A trailing ";" belongs to a block only.
-    const QString upper = text.left(8).toUpper();
-    if (text.endsWith(QLatin1Char(';')) && !upper.startsWith(QLatin1String("BEGIN")) &&
-        !upper.startsWith(QLatin1String("DECLARE")) && !upper.startsWith(QLatin1String("CREATE")))
+    // A trailing ";" belongs to PL/SQL only.
+    if (text.endsWith(QLatin1Char(';')) && !isPlsqlText(dynamicTextOf(text)))
         throw oraRaised(911, QStringLiteral("invalid character"));
     std::vector<QString> outNames;
     std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
@@ -868,13 +944,17 @@ void Interpreter::executeImmediate(const Stmt& s, Scope* scope)
     SampleSession::Result r;
     guard([&] {
         const auto t = m_session.translate(run);
-        if (m_state.inQuery > 0 && t->type != StatementType::Select)
+        // A block's own statements are checked as it runs them.
+        if (m_state.inQuery > 0 && t->type != StatementType::Select && !IsAnonymousBlock(run))
             throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
         if (m_state.inTrigger > 0)
             refuseTransactionEnd(run, *t);
         CheckAutonomousWrite(m_state.autonomous, m_session, *t);
         m_session.execute(run, *t, binds, 0, r);
     });
+    // A unit created with errors stands; its creator learns of them as an exception.
+    if (r.warning.code == 24344)
+        throw oraRaised(24344, QStringLiteral("success with compilation error"));
     if (!s.into.empty()) {
         fetchInto(s.into, s.bulk, r.rows, scope);
         if (s.bulk) {
