@@ -61,10 +61,28 @@ void StartSchedulerAtOpen(SampleDatabase& database, sqlite3* reader);
 // fixed clock.
 int RunDueJobs(SampleDatabase& database);
 
+// Begins a write transaction on a connection of the scheduler's own, waiting for the file's
+// write lock up to `timeoutMs` and only while `keepWaiting` holds (asked every few
+// milliseconds): a logoff or a program's end never waits for a scheduler's lock wait.
+// ORA-00054 when the lock was not had.
+void BeginSchedulerWrite(sqlite3* db, int timeoutMs, const std::function<bool()>& keepWaiting);
+
+// A claim made for the session that runs it (marked running in its slot first): the claim
+// names the session, so that a run whose program dies after the claim is ended as a dead run,
+// never lost nor run twice.
+struct ClaimFor
+{
+    qint64 sid = 0;
+    QString started;             // the run's start, as the catalog keeps times
+    std::function<bool()> still; // the run is still wanted: asked during the lock wait and
+                                 // just before the claim commits (false: nothing is claimed)
+    QString next;                // set by the claim: the next run it wrote
+};
+
 // Claims the run of a job due at `due` (its NEXT_RUN_DATE text) on a connection to the file,
 // in one write transaction: true, with the job marked running and its next run moved on,
 // when the job was still due and idle; false when another thread or process took it. The next
 // run is counted in the zone `due` is written in.
-bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs);
+bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs, ClaimFor* session = nullptr);
 
 } // namespace sample::scheduler
