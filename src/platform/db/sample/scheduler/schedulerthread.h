@@ -2,9 +2,11 @@
 
 // Scheduled runs: one scheduler thread per open database looks at its jobs every second and
 // runs each enabled job when its NEXT_RUN_DATE comes, on the database clock (the fixed clock of
-// tests too). A run is first claimed in the file in one transaction, so that no two threads or
-// processes run a job twice for one due time. Every run, scheduled or started in the background,
-// keeps its database open until it has ended: closing the last connection does not cut it.
+// tests too). A run is first claimed in the file in one transaction, for the session that runs
+// it, so that no two threads or processes run a job twice for one due time. A file's runs go one
+// after another; runs whose program died are still ended every second meanwhile. Every run,
+// scheduled or started in the background, keeps its database open until it has ended: closing
+// the last connection does not cut it.
 
 #include <QString>
 
