@@ -70,8 +70,8 @@ int RunDueJobs(SampleDatabase& database);
 void BeginSchedulerWrite(sqlite3* db, int timeoutMs, const std::function<bool()>& keepWaiting);
 
 // A claim made for the session that runs it (marked running in its slot first): the claim
-// names the session, so that a run whose program dies after the claim is ended as a dead run,
-// never lost nor run twice.
+// names the session, so that a run whose program dies after the claim is ended as a dead run
+// (logged FAILED), never dropped without a word nor run twice.
 struct ClaimFor
 {
     qint64 sid = 0;
