@@ -577,15 +577,16 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             drop.bind(1, jobId).run();
         }
     };
-    // The run's end is written with its own outcome by its own program: a write lock held past
-    // the lock timeout (by this program's own session too) is waited for again while the
-    // program goes on, the run still marked live.
+    // The end of a run on a thread of the scheduler's own is written with its own outcome by
+    // its own program: a write lock held past the lock timeout (by this program's own session
+    // too) is waited for again while the program goes on, the run still marked live. A call
+    // someone waits on fails after the lock timeout, as any write.
     for (;;) {
         try {
             ddl::InDdl(caller, writeEnd);
             break;
         } catch (const EDatabaseError& e) {
-            if (e.errorCode() != 54 || StoppingForEnd(caller.database()))
+            if (e.errorCode() != 54 || !OnRunThread() || StoppingForEnd(caller.database()))
                 throw;
         }
     }

@@ -301,6 +301,8 @@ std::vector<Due> dueJobs(sqlite3* db, const QDateTime& nowInstant)
 
 std::atomic<bool> scheduledRunsOnFiles{true};
 
+thread_local bool runThread = false;
+
 // What a run on a thread of its own does with its owner's session and a connection of the
 // scheduler's own.
 using RunWork = std::function<void(SampleSession&, sqlite3*, BackgroundRun&)>;
@@ -328,6 +330,7 @@ std::function<void()> startRun(std::shared_ptr<SampleDatabase> database, const Q
     }();
     std::thread([database = std::move(database), owner, jobId, work = std::move(work), run,
                  claimed]() mutable {
+        runThread = true;
         sqlite3* db = openConnection(*database);
         try {
             if (!db)
@@ -456,6 +459,11 @@ void BeginSchedulerWrite(sqlite3* db, int timeoutMs, const std::function<bool()>
     sqlite3_busy_timeout(db, 10000);
     if (rc != SQLITE_OK)
         throw SqliteError(db, QStringLiteral("scheduler"));
+}
+
+bool OnRunThread()
+{
+    return runThread;
 }
 
 void SetScheduledRunsOnFiles(bool take)

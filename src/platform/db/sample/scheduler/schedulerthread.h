@@ -47,6 +47,10 @@ void EndJobRuns(bool stop);
 std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, const QString& owner,
                                       qint64 jobId, std::function<void(SampleSession&)> work);
 
+// Whether the calling thread is one of the scheduler's own runs (a scheduled run, RUN_JOB with
+// use_current_session => FALSE, RUN_CHAIN), whose calls nobody waits on.
+bool OnRunThread();
+
 // Stops the database's scheduler thread and waits for it (the database is closing: no run of
 // it goes on any more).
 void StopScheduler(SampleDatabase* database);
