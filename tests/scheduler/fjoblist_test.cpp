@@ -89,7 +89,7 @@ TEST_P(JobListTest, TheListsFollowTheVersionAndTheFilterKeepsMatchingNames)
     EXPECT_EQ(
         where->text(),
         QStringLiteral("サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィンドウ版）がデ"
-                       "ータベースを開いている間、予定の時刻から数秒以内に実行されます（quillstone-sql "
+                       "ータベースを開いている間、予定の時刻になると1件ずつ順に実行されます（quillstone-sql "
                        "は実行しません）。"));
 }
 

@@ -38,9 +38,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("ジョブ情報");
 constexpr int kHelpContext = 51800;
-const char* const kSampleJobsLine = "サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィン"
-                                    "ドウ版）がデータベースを開いている間、"
-                                    "予定の時刻から数秒以内に実行されます（quillstone-sql は実行しません）。";
+const char* const kSampleJobsLine =
+    "サンプル・データベースのスケジュール済みジョブは、このプログラム（ウィン"
+    "ドウ版）がデータベースを開いている間、"
+    "予定の時刻になると1件ずつ順に実行されます（quillstone-sql は実行しません）。";
 constexpr int kWindowIcon = 160;
 constexpr int kFindImage = 23;
 const QString kSizeKey = QStringLiteral("JOBLIST");

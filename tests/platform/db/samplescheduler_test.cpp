@@ -1199,6 +1199,37 @@ TEST_F(SampleSchedulerRuns, AStopAskedBeforeTheRunBeginsStopsIt)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
 }
 
+// A scheduled run whose write waits past the lock timeout for this program's own open
+// transaction fails with that error; its end waits for the transaction too and is written
+// with the run's own error, not as a run whose program died.
+TEST_F(SampleSchedulerRuns, ARunBlockedByTheProgramsOwnTransactionKeepsItsError)
+{
+    exec(*admin, "CREATE TABLE ADMIN_RUNS (N NUMBER)");
+    // It writes once a session holds a transaction (its TX lock shows).
+    exec(*admin, block("DBMS_SCHEDULER.CREATE_JOB('J_BLOCKED', 'PLSQL_BLOCK', 'DECLARE n NUMBER := 0; BEGIN "
+                       "WHILE n = 0 LOOP SELECT COUNT(*) INTO n FROM V$LOCK WHERE TYPE = ''TX''; IF n = 0 "
+                       "THEN DBMS_SESSION.SLEEP(0.05); END IF; END LOOP; INSERT INTO ADMIN_RUNS VALUES (1); "
+                       "END;', start_date => SYSTIMESTAMP, enabled => TRUE, auto_drop => FALSE)"));
+    while (rows(*admin, "SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'J_BLOCKED' AND "
+                        "SESSION_ID IS NOT NULL") != QStringList({"1"}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    exec("INSERT INTO RUNS VALUES (9, 'held')");
+    // Held past the run's own wait and a wait of its end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * database->knobs().lockTimeoutMs));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_BLOCKED'"),
+              QStringList({"0"}));
+    exec("ROLLBACK");
+    const char* const logged = "SELECT STATUS, ERROR#, substr(ADDITIONAL_INFO, 1, 9) FROM "
+                               "USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = 'J_BLOCKED'";
+    for (int waited = 0; rows(*admin, logged).isEmpty() && waited < 60000; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rows(*admin, logged), QStringList({"FAILED|54|ORA-00054"}));
+    EXPECT_EQ(rows(*admin, "SELECT RUN_COUNT, FAILURE_COUNT, STATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = "
+                           "'J_BLOCKED'"),
+              QStringList({"1|1|COMPLETED"}));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ADMIN_RUNS"), QStringList({"0"}));
+}
+
 // A job without a start date: the claim counts its next run in the zone of the due time, not in
 // the database's.
 TEST_F(SampleSchedulerRuns, AClaimKeepsTheZoneOfTheDueTime)

@@ -884,38 +884,154 @@ TEST_F(SessionsOfTwoProcesses, JobsAnotherProgramMakesRunWhenDue)
 }
 
 // A run cut because its program was killed is logged FAILED by this process, which has the
-// file open, without a scheduler call of anyone.
+// file open, without a scheduler call of anyone: within seconds, also while a long scheduled
+// run of this process goes on (a file's scheduled runs go one after another).
 TEST_F(SessionsOfTwoProcesses, ARunCutByAKilledProgramIsLoggedFailed)
 {
-    exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.LONG_JOB', 'PLSQL_BLOCK', "
-                 "'DBMS_SESSION.SLEEP(600);'); END;");
-    QProcess tool;
-    start(tool);
-    EXPECT_TRUE(run(tool,
-                    "EXEC DBMS_SCHEDULER.RUN_JOB('LONG_JOB', use_current_session => FALSE)\n"
-                    "SELECT 'started' AS S FROM DUAL;",
-                    "started")
-                    .contains("started"));
+    const auto count = [&](const QString& sql) { return rows(*admin, sql).value(0); };
+    const auto waitFor = [&](const QString& sql, const char* value) {
+        QElapsedTimer waited;
+        waited.start();
+        while (count(sql) != QLatin1String(value) && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return count(sql);
+    };
     // Running in its session (before, the run is only claimed).
-    const QString running = "SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = 'LONG_JOB' AND "
-                            "SESSION_ID IS NOT NULL";
-    QElapsedTimer waited;
-    waited.start();
-    while (rows(*admin, running) != QStringList{"1"} && waited.elapsed() < 60000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(rows(*admin, running), QStringList{"1"});
-    tool.kill();
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString logged =
-        "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
-        "'LONG_JOB'";
-    waited.restart();
-    while (rows(*admin, logged).isEmpty() && waited.elapsed() < 60000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(rows(*admin, logged), QStringList{"FAILED|REASON=\"Job slave process was terminated\""});
-    EXPECT_EQ(rows(*admin, "SELECT RUN_COUNT, FAILURE_COUNT, STATE FROM DBA_SCHEDULER_JOBS WHERE JOB_NAME = "
-                           "'LONG_JOB'"),
-              QStringList{"1|1|DISABLED"});
+    const auto running = [](const char* job) {
+        return QStringLiteral("SELECT COUNT(*) FROM DBA_SCHEDULER_RUNNING_JOBS WHERE JOB_NAME = '%1' AND "
+                              "SESSION_ID IS NOT NULL")
+            .arg(QLatin1String(job));
+    };
+    const struct
+    {
+        const char* job;
+        bool besideAScheduledRun;
+    } cases[] = {{"CUT_ALONE", false}, {"CUT_BESIDE", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        exec(*admin, QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.%1', 'PLSQL_BLOCK', "
+                                    "'DBMS_SESSION.SLEEP(600);'); END;")
+                         .arg(QLatin1String(c.job)));
+        if (c.besideAScheduledRun) {
+            // Due now: this process runs it.
+            exec(*admin, "BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.LONG_SCHEDULED', 'PLSQL_BLOCK', "
+                         "'DBMS_SESSION.SLEEP(600);', start_date => SYSTIMESTAMP, enabled => TRUE); END;");
+            ASSERT_EQ(waitFor(running("LONG_SCHEDULED"), "1"), "1");
+        }
+        QProcess tool;
+        start(tool);
+        EXPECT_TRUE(run(tool,
+                        QStringLiteral("EXEC DBMS_SCHEDULER.RUN_JOB('%1', use_current_session => FALSE)\n"
+                                       "SELECT 'started' AS S FROM DUAL;")
+                            .arg(QLatin1String(c.job))
+                            .toUtf8(),
+                        "started")
+                        .contains("started"));
+        ASSERT_EQ(waitFor(running(c.job), "1"), "1");
+        tool.kill();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString logged =
+            QStringLiteral(
+                "SELECT STATUS, ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
+                "'%1'")
+                .arg(QLatin1String(c.job));
+        QElapsedTimer waited;
+        waited.start();
+        while (rows(*admin, logged).isEmpty() && waited.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(rows(*admin, logged), QStringList{"FAILED|REASON=\"Job slave process was terminated\""});
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT RUN_COUNT, FAILURE_COUNT, STATE FROM DBA_SCHEDULER_JOBS "
+                                        "WHERE JOB_NAME = '%1'")
+                             .arg(QLatin1String(c.job))),
+            QStringList{"1|1|DISABLED"});
+        if (c.besideAScheduledRun) {
+            EXPECT_EQ(count(running("LONG_SCHEDULED")), "1");
+            EXPECT_EQ(error(*admin, "BEGIN DBMS_SCHEDULER.STOP_JOB('TEASHOP.LONG_SCHEDULED'); END;"), "");
+        }
+    }
+}
+
+// A job due while a session holds the file's write lock (one of this program's, or another
+// program's) and the program logging off while its scheduler waits for the lock: the logoff
+// does not wait for the scheduler, and the run is not lost: it is made once, by the program
+// that has the file next.
+TEST_F(SessionsOfTwoProcesses, ARunDueAtALogoffDuringALockWaitRunsLaterOnce)
+{
+    exec(*admin, "CREATE TABLE TEASHOP.TICKS (NAME VARCHAR2(30))");
+    const int lockTimeoutMs = 20000;
+    const struct
+    {
+        const char* job;
+        const char* repeat; // none: a one-time job
+        bool otherProgram;  // holds the lock; else a session of this program
+        const char* after;  // STATE and whether a next run is set, after the run
+    } cases[] = {
+        {"ONCE_OWN", nullptr, false, "COMPLETED|0"},
+        {"DAILY_OWN", "FREQ=DAILY", false, "SCHEDULED|1"},
+        {"ONCE_OTHER", nullptr, true, "COMPLETED|0"},
+        {"DAILY_OTHER", "FREQ=DAILY", true, "SCHEDULED|1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const QString job = QLatin1String(c.job);
+        sample::SampleDatabase::open(identifier)->setLockTimeout(lockTimeoutMs);
+        const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(3);
+        exec(*admin,
+             QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB('TEASHOP.%1', 'PLSQL_BLOCK', 'INSERT INTO "
+                            "TICKS VALUES (''%1'');', start_date => TO_TIMESTAMP_TZ('%2 +00:00', "
+                            "'YYYY-MM-DD HH24:MI:SS TZH:TZM'), repeat_interval => %3, enabled => TRUE, "
+                            "auto_drop => FALSE); END;")
+                 .arg(job, due.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      c.repeat ? QStringLiteral("'%1'").arg(QLatin1String(c.repeat))
+                               : QStringLiteral("NULL")));
+        QProcess tool;
+        std::unique_ptr<TqzConnection> holder;
+        if (c.otherProgram) {
+            start(tool);
+            ASSERT_TRUE(
+                run(tool, "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 3;", "updated")
+                    .contains("1 row updated"));
+        } else {
+            holder = connect(QStringLiteral("TEASHOP"));
+            exec(*holder, "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 3");
+        }
+        // Due, and this program's scheduler waits for the lock.
+        while (QDateTime::currentDateTimeUtc() < due.addMSecs(1500))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QElapsedTimer logoff;
+        logoff.start();
+        admin.reset();
+        holder.reset(); // its work is rolled back
+        EXPECT_LT(logoff.elapsed(), lockTimeoutMs / 2);
+        if (c.otherProgram) {
+            EXPECT_TRUE(run(tool, "ROLLBACK;", "Rollback").contains("Rollback complete"));
+            tool.closeWriteChannel();
+            ASSERT_TRUE(tool.waitForFinished(60000));
+        }
+
+        admin = connect(QStringLiteral("QSADMIN"));
+        const QString ran =
+            QStringLiteral("SELECT COUNT(*) FROM DBA_SCHEDULER_JOB_LOG WHERE JOB_NAME = '%1'").arg(job);
+        QElapsedTimer waited;
+        waited.start();
+        while (rows(*admin, ran) != QStringList{"1"} && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT STATUS FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = "
+                                        "'%1'")
+                             .arg(job)),
+            QStringList{"SUCCEEDED"});
+        EXPECT_EQ(
+            rows(*admin, QStringLiteral("SELECT COUNT(*) FROM TEASHOP.TICKS WHERE NAME = '%1'").arg(job)),
+            QStringList{"1"});
+        EXPECT_EQ(rows(*admin,
+                       QStringLiteral(
+                           "SELECT RUN_COUNT, STATE, CASE WHEN NEXT_RUN_DATE IS NULL THEN 0 ELSE 1 END FROM "
+                           "DBA_SCHEDULER_JOBS WHERE JOB_NAME = '%1'")
+                           .arg(job)),
+                  QStringList{QStringLiteral("1|%1").arg(QLatin1String(c.after))});
+    }
 }
 
 TEST_F(SessionsOfTwoProcesses, TheWholeInstanceIsTracedWhileSqlTraceIsOn)

@@ -443,17 +443,28 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     const RunMark mark(jobId, *runner);
     // A stop asked for while the run was claimed and not yet begun stays asked for.
     bool stopAsked = false;
-    ddl::InDdl(caller, [&](sqlite3* d) {
-        Sql run(d, QStringLiteral(
-                       "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) VALUES(?, "
-                       "'', ?, ?, "
-                       "'RUNNING') ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET SESSION_ID = excluded.SESSION_ID, "
-                       "START_DATE = excluded.START_DATE, STATE = 'RUNNING' RETURNING STOP_REQUESTED"));
-        run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started);
-        stopAsked = run.step() && !run.isNull(0) && run.integer(0) != 0;
-        run.reset();
-        SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
-    });
+    // A scheduled run claimed for its session has its row and the job's state written with the
+    // claim.
+    bool claimed = false;
+    if (!due.isEmpty()) {
+        Sql row(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = '' AND "
+                                   "SESSION_ID = ?"));
+        row.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid));
+        claimed = row.step();
+    }
+    if (!claimed)
+        ddl::InDdl(caller, [&](sqlite3* d) {
+            Sql run(d,
+                    QStringLiteral(
+                        "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) VALUES(?, "
+                        "'', ?, ?, "
+                        "'RUNNING') ON CONFLICT(OBJ_ID, SUB) DO UPDATE SET SESSION_ID = excluded.SESSION_ID, "
+                        "START_DATE = excluded.START_DATE, STATE = 'RUNNING' RETURNING STOP_REQUESTED"));
+            run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started);
+            stopAsked = run.step() && !run.isNull(0) && run.integer(0) != 0;
+            run.reset();
+            SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
+        });
 
     Executed done;
     {
@@ -515,7 +526,7 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     }
 
     bool stopped = false;
-    ddl::InDdl(caller, [&](sqlite3* d) {
+    const auto writeEnd = [&](sqlite3* d) {
         Sql stop(d,
                  QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
         stop.bind(1, jobId);
@@ -565,7 +576,20 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
             Sql drop(d, QStringLiteral("DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
             drop.bind(1, jobId).run();
         }
-    });
+    };
+    // The end of a run on a thread of the scheduler's own is written with its own outcome by
+    // its own program: a write lock held past the lock timeout (by this program's own session
+    // too) is waited for again while the program goes on, the run still marked live. A call
+    // someone waits on fails after the lock timeout, as any write.
+    for (;;) {
+        try {
+            ddl::InDdl(caller, writeEnd);
+            break;
+        } catch (const EDatabaseError& e) {
+            if (e.errorCode() != 54 || !OnRunThread() || StoppingForEnd(caller.database()))
+                throw;
+        }
+    }
     if (stopped)
         done.outcome = {
             true, 27370,
@@ -662,8 +686,9 @@ int EndDeadRuns(SampleDatabase& database, sqlite3* db, bool inTransaction)
     const std::vector<DeadRun> dead = deadRuns(database, db);
     if (dead.empty())
         return 0;
+    // A logoff or the program's end does not wait for this look's lock wait.
     if (!inTransaction)
-        BeginImmediate(db, database.knobs().lockTimeoutMs, "scheduler");
+        BeginSchedulerWrite(db, database.knobs().lockTimeoutMs, [&database] { return !Ending(database); });
     try {
         for (const DeadRun& run : dead)
             endDeadRun(database, db, run);

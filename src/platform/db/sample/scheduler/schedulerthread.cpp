@@ -18,9 +18,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -95,6 +97,27 @@ public:
 
     bool passDue()
     {
+        if (!refresh())
+            return false;
+        return (m_earliest.isValid() && m_earliest <= nowInstant(m_database)) || runDied();
+    }
+    // Whether a run marked in the file has lost its program.
+    bool runDied()
+    {
+        if (!refresh())
+            return false;
+        return std::any_of(m_runs.begin(), m_runs.end(), [this](const auto& run) {
+            return !m_database.registry().runLive(run.second, run.first);
+        });
+    }
+    sqlite3* connection() const { return m_db; }
+    // A write on the look's own connection does not move the file's data_version: the next
+    // look reads again.
+    void forget() { m_version = -1; }
+
+private:
+    bool refresh()
+    {
         if (!m_db && !(m_db = openConnection(m_database)))
             return false;
         Sql version(m_db, QStringLiteral("PRAGMA data_version"));
@@ -110,14 +133,9 @@ public:
             m_runs = MarkedRuns(m_db);
             m_version = now;
         }
-        if (m_earliest.isValid() && m_earliest <= nowInstant(m_database))
-            return true;
-        return std::any_of(m_runs.begin(), m_runs.end(), [this](const auto& run) {
-            return !m_database.registry().runLive(run.second, run.first);
-        });
+        return true;
     }
 
-private:
     SampleDatabase& m_database;
     sqlite3* m_db = nullptr;
     qint64 m_version = -1;
@@ -125,18 +143,34 @@ private:
     std::vector<std::pair<qint64, int>> m_runs;
 };
 
+// A run on a thread of the scheduler's own. The thread keeps a hold on the database until the
+// run has ended and takes its entry away as it finishes.
+struct BackgroundRun
+{
+    std::weak_ptr<SampleDatabase> database;
+    const SampleDatabase* key = nullptr;
+    qint64 jobId = 0;
+    // Counted among the runs going: a scheduled run only once it is claimed.
+    std::atomic<bool> counted{true};
+    std::atomic<bool> done{false};
+};
+
+std::shared_ptr<std::mutex> passMutex(SampleDatabase& database);
+
 class Worker
 {
 public:
     explicit Worker(SampleDatabase& database)
         : m_database(database)
         , m_thread([this] { loop(); })
+        , m_watch([this] { watch(); })
     {
     }
     ~Worker()
     {
         requestStop();
         m_thread.join();
+        m_watch.join();
     }
     void requestStop()
     {
@@ -178,22 +212,41 @@ private:
         }
     }
 
+    // While a pass waits for its run (a file's runs go one after another), the look for runs
+    // whose program died goes on every second, so that they are ended within seconds.
+    void watch()
+    {
+        Look look(m_database);
+        const std::shared_ptr<std::mutex> pass = passMutex(m_database);
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
+                    return;
+            }
+            if (pass->try_lock()) {
+                // No pass: the thread's own look does this.
+                pass->unlock();
+                continue;
+            }
+            try {
+                if (look.runDied()) {
+                    EndDeadRuns(m_database, look.connection(), false);
+                    look.forget();
+                }
+            } catch (const EDatabaseError&) {
+                // a busy file: the next look tries again
+            }
+        }
+    }
+
     SampleDatabase& m_database;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_woken = false;
     std::thread m_thread;
-};
-
-// A run on a thread of the scheduler's own. The thread keeps a hold on the database until the
-// run has ended and takes its entry away as it finishes.
-struct BackgroundRun
-{
-    std::weak_ptr<SampleDatabase> database;
-    const SampleDatabase* key = nullptr;
-    qint64 jobId = 0;
-    std::atomic<bool> done{false};
+    std::thread m_watch;
 };
 
 struct Registry
@@ -248,32 +301,22 @@ std::vector<Due> dueJobs(sqlite3* db, const QDateTime& nowInstant)
 
 std::atomic<bool> scheduledRunsOnFiles{true};
 
-} // namespace
+thread_local bool runThread = false;
 
-void SetScheduledRunsOnFiles(bool take)
-{
-    scheduledRunsOnFiles = take;
-}
+// What a run on a thread of its own does with its owner's session and a connection of the
+// scheduler's own.
+using RunWork = std::function<void(SampleSession&, sqlite3*, BackgroundRun&)>;
 
-void WakeScheduler(SampleDatabase& database)
-{
-    if ((!database.isMemory() && !scheduledRunsOnFiles) || Ending(database))
-        return;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    auto& worker = r.workers[&database];
-    if (!worker)
-        worker = std::make_unique<Worker>(database);
-    worker->wake();
-}
-
-std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, const QString& owner,
-                                      qint64 jobId, std::function<void(SampleSession&)> work)
+// Runs `work` on a thread of its own (RunInBackground). With `claimed`, the run's row is written
+// already: a failure before the run begins drops it. Returns a wait for the run's end.
+std::function<void()> startRun(std::shared_ptr<SampleDatabase> database, const QString& owner, qint64 jobId,
+                               RunWork work, bool claimed = true)
 {
     auto run = std::make_shared<BackgroundRun>();
     run->database = database;
     run->key = database.get();
     run->jobId = jobId;
+    run->counted = claimed;
     Registry& r = registry();
     {
         std::lock_guard lock(r.mutex);
@@ -285,17 +328,19 @@ std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, 
         StoppingForEnd(*database);
         return std::atexit(endRunsAtExit) == 0;
     }();
-    std::thread([database = std::move(database), owner, jobId, work = std::move(work), run]() mutable {
+    std::thread([database = std::move(database), owner, jobId, work = std::move(work), run,
+                 claimed]() mutable {
+        runThread = true;
         sqlite3* db = openConnection(*database);
         try {
             if (!db)
                 throw OraError(1034, QStringLiteral("ORACLE not available"));
             const std::unique_ptr<SampleSession> session = OwnerSession(*database, db, owner);
-            work(*session);
+            work(*session, db, *run);
         } catch (const EDatabaseError&) {
             // The run could not begin: its row goes, the job waits to be run again.
             try {
-                if (db) {
+                if (db && claimed) {
                     Sql free(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND "
                                                 "SESSION_ID IS NULL"));
                     free.bind(1, jobId).run();
@@ -317,6 +362,135 @@ std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, 
     return [run] { run->done.wait(false); };
 }
 
+// Takes away a claim made for session `sid` that did not become a run: its row goes and the
+// job's state follows its schedule again. With `dueAgain`, the job is due again then (unless
+// its next run was changed meanwhile), for the next look of this or another program. Waits for
+// the write lock as long as the program goes on.
+void dropClaim(SampleDatabase& database, sqlite3* db, qint64 jobId, const ClaimFor& claim,
+               const std::optional<QString>& dueAgain)
+{
+    for (;;) {
+        try {
+            BeginSchedulerWrite(db, database.knobs().lockTimeoutMs,
+                                [&database] { return !Ending(database); });
+        } catch (const EDatabaseError& e) {
+            if (e.errorCode() == 54 && !Ending(database))
+                continue;
+            throw;
+        }
+        break;
+    }
+    try {
+        Sql gone(db, QStringLiteral(
+                         "DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = '' AND SESSION_ID = ?"));
+        gone.bind(1, jobId).bind(2, claim.sid).run();
+        if (sqlite3_changes(db) > 0) {
+            if (dueAgain &&
+                Attribute(db, jobId, QStringLiteral("NEXT_RUN_DATE")).value_or(QString()) == claim.next)
+                SetAttribute(db, jobId, QStringLiteral("NEXT_RUN_DATE"), *dueAgain);
+            QString state = QStringLiteral("DISABLED");
+            if (Attribute(db, jobId, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE"))
+                state = Attribute(db, jobId, QStringLiteral("NEXT_RUN_DATE")).value_or(QString()).isEmpty()
+                            ? QStringLiteral("COMPLETED")
+                            : QStringLiteral("SCHEDULED");
+            SetAttribute(db, jobId, QStringLiteral("STATE"), state);
+        }
+        ExecSqlite(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// A scheduled run on a session of its owner's: claimed for the session, then run. Returns
+// whether it ran. Nothing is claimed once no program but this run holds the database open
+// (a logoff, a close) or the program ends: the job stays due for the next chance.
+bool runScheduled(SampleSession& session, sqlite3* db, BackgroundRun& run, const Due& job)
+{
+    SampleDatabase& database = session.database();
+    const std::weak_ptr<SampleDatabase> weak = database.weak_from_this();
+    ClaimFor claim;
+    claim.sid = session.context().sid;
+    claim.started = TimestampText(database.now(), session.context().timeZone);
+    claim.still = [&database, weak] { return !Ending(database) && weak.use_count() > 1; };
+    // Marked before the claim names the session: the run is live from its claim on.
+    const RunMark mark(job.id, session);
+    if (!ClaimRun(db, job.id, job.next, database.knobs().lockTimeoutMs, &claim))
+        return false;
+    if (StoppingForEnd(database)) {
+        // The program ends before the run began: the run is given back, not stopped.
+        dropClaim(database, db, job.id, claim, job.next);
+        return false;
+    }
+    run.counted = true;
+    try {
+        RunJob(session, job.id, true, job.next);
+    } catch (const EDatabaseError&) {
+        // A run that cannot start (its owner's rights, a missing argument) drops its claim and
+        // the job waits for its next time.
+        dropClaim(database, db, job.id, claim, std::nullopt);
+    }
+    return true;
+}
+
+} // namespace
+
+void BeginSchedulerWrite(sqlite3* db, int timeoutMs, const std::function<bool()>& keepWaiting)
+{
+    struct Wait
+    {
+        std::chrono::steady_clock::time_point deadline;
+        const std::function<bool()>* keepWaiting;
+    } wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), &keepWaiting};
+    sqlite3_busy_handler(
+        db,
+        [](void* data, int) -> int {
+            const auto* w = static_cast<Wait*>(data);
+            const auto left = w->deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero() ||
+                (*w->keepWaiting && !(*w->keepWaiting)()))
+                return 0;
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+            return 1;
+        },
+        &wait);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    if (rc != SQLITE_OK)
+        throw SqliteError(db, QStringLiteral("scheduler"));
+}
+
+bool OnRunThread()
+{
+    return runThread;
+}
+
+void SetScheduledRunsOnFiles(bool take)
+{
+    scheduledRunsOnFiles = take;
+}
+
+void WakeScheduler(SampleDatabase& database)
+{
+    if ((!database.isMemory() && !scheduledRunsOnFiles) || Ending(database))
+        return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto& worker = r.workers[&database];
+    if (!worker)
+        worker = std::make_unique<Worker>(database);
+    worker->wake();
+}
+
+std::function<void()> RunInBackground(std::shared_ptr<SampleDatabase> database, const QString& owner,
+                                      qint64 jobId, std::function<void(SampleSession&)> work)
+{
+    return startRun(
+        std::move(database), owner, jobId,
+        [work = std::move(work)](SampleSession& session, sqlite3*, BackgroundRun&) { work(session); });
+}
+
 int JobRunsGoing()
 {
     std::set<std::pair<const SampleDatabase*, qint64>> jobs;
@@ -324,9 +498,10 @@ int JobRunsGoing()
         jobs.insert(job);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    // A run counts until its thread has let its database go.
+    // A run counts until its thread has let its database go; a scheduled one from its claim.
     for (const auto& run : r.background)
-        jobs.insert({run->key, run->jobId});
+        if (run->counted)
+            jobs.insert({run->key, run->jobId});
     return static_cast<int>(jobs.size());
 }
 
@@ -408,30 +583,42 @@ void StartSchedulerAtOpen(SampleDatabase& database, sqlite3* reader)
         WakeScheduler(database);
 }
 
-bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs)
+bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, int timeoutMs, ClaimFor* session)
 {
-    BeginImmediate(db, timeoutMs, "scheduler");
+    static const std::function<bool()> always;
+    const std::function<bool()>& still = session && session->still ? session->still : always;
+    BeginSchedulerWrite(db, timeoutMs, still);
     try {
-        const bool still =
+        const bool dueStill =
             Attribute(db, jobId, QStringLiteral("NEXT_RUN_DATE")).value_or(QString()) == due &&
             Attribute(db, jobId, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
         Sql running(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
         running.bind(1, jobId);
         const bool idle = !running.step();
         running.reset();
-        if (!still || !idle) {
+        if (!dueStill || !idle || (still && !still())) {
             ExecSqlite(db, QStringLiteral("ROLLBACK"));
             return false;
         }
         // The next time after this one, counted in the start date's zone.
         const QDateTime dueWall = WallTime(due);
         const QString dueZone = due.mid(27).trimmed();
-        SetAttribute(db, jobId, QStringLiteral("NEXT_RUN_DATE"),
-                     NextRunDate(db, jobId, dueWall, dueWall, dueZone));
-        Sql mark(db, QStringLiteral(
-                         "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
-                         "'RUNNING')"));
-        mark.bind(1, jobId).bind(2, due).run();
+        const QString next = NextRunDate(db, jobId, dueWall, dueWall, dueZone);
+        SetAttribute(db, jobId, QStringLiteral("NEXT_RUN_DATE"), next);
+        if (session) {
+            // The run's row as its start writes it: a claim and a begun run are one.
+            Sql mark(
+                db, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) "
+                                   "VALUES(?, '', ?, ?, 'RUNNING')"));
+            mark.bind(1, jobId).bind(2, session->sid).bind(3, session->started).run();
+            SetAttribute(db, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
+            session->next = next;
+        } else {
+            Sql mark(db, QStringLiteral(
+                             "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
+                             "'RUNNING')"));
+            mark.bind(1, jobId).bind(2, due).run();
+        }
         ExecSqlite(db, QStringLiteral("COMMIT"));
         return true;
     } catch (...) {
@@ -458,28 +645,26 @@ int RunDueJobs(SampleDatabase& database)
     } closer{db};
     // Runs whose process died end first: their jobs may be due again.
     EndDeadRuns(database, db, false);
-    const int lockTimeoutMs = database.knobs().lockTimeoutMs;
     int runs = 0;
     for (const Due& job : dueJobs(db, nowInstant(database))) {
         // A program that ends starts no more runs, not even those of this look.
         if (Ending(database))
             break;
-        if (!ClaimRun(db, job.id, job.next, lockTimeoutMs))
-            continue;
+        // The run holds the database from its claim to its end; a database closing already
+        // claims nothing: its jobs wait for a program that has the file.
         std::shared_ptr<SampleDatabase> hold = weak.lock();
-        if (!hold) {
-            // Closing: the claim is released, the run waits for a program that has the file.
-            Sql free(db,
-                     QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SESSION_ID IS NULL"));
-            free.bind(1, job.id).run();
+        if (!hold)
             break;
-        }
-        ++runs;
-        // A run that cannot start (its owner gone, a missing argument) releases its claim and
-        // the job waits for its next time. The runs of a pass go one after another.
-        RunInBackground(
+        // The runs of a pass go one after another.
+        bool ran = false;
+        startRun(
             std::move(hold), job.owner, job.id,
-            [id = job.id, due = job.next](SampleSession& session) { RunJob(session, id, true, due); })();
+            [&ran, job](SampleSession& session, sqlite3* lookup, BackgroundRun& run) {
+                ran = runScheduled(session, lookup, run, job);
+            },
+            false)();
+        if (ran)
+            ++runs;
     }
     return runs;
 }
