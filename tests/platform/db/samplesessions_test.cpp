@@ -853,11 +853,13 @@ TEST_F(SessionsOfTwoProcesses, JobsAnotherProgramMakesRunWhenDue)
     exec(*admin, "CREATE TABLE TEASHOP.TICKS (NAME VARCHAR2(30), AT DATE)");
     QProcess tool;
     start(tool);
+    // Without a start date a job is due when it is enabled (a start date already past when the
+    // job is enabled makes its first run the next one of the calendar, tomorrow).
     const auto job = [](const char* name, const char* enabled) {
         return QStringLiteral(
                    "EXEC DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
                    "job_action => 'BEGIN INSERT INTO TICKS VALUES (''%1'', SYSDATE); COMMIT; END;', "
-                   "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=DAILY', enabled => %2)")
+                   "repeat_interval => 'FREQ=DAILY', enabled => %2)")
             .arg(QLatin1String(name), QLatin1String(enabled))
             .toUtf8();
     };
