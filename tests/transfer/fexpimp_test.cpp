@@ -11,6 +11,7 @@
 #include "common/testprompter.h"
 #include "editor/editorfountain.h"
 #include "editor/hedtprop.h"
+#include "platform/db/qzconnection.h"
 #include "shell/eabort.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
@@ -897,4 +898,58 @@ TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStar
     ScriptedPrompter prompter(Agree);
     ClickExec(w);
     EXPECT_TRUE(WasRun());
+}
+
+// Nor does the export window write over another database's files, whatever it connects to: a
+// file that starts with SQLite's header, and a -wal, -shm, -journal or -instance beside one, as
+// the dump or the log, by any name.
+TEST_F(TransferWindowOnFileTest, AnotherDatabasesFilesAreRefusedBeforeTheToolStarts)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    const QString other = folders.root() + QStringLiteral("/other.db");
+    {
+        TqzConnection made;
+        made.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+        made.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+        made.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + other);
+        ASSERT_NO_THROW(made.open());
+    }
+    ASSERT_TRUE(QFile::link(other, dumps + QStringLiteral("/OTHER.DMP")));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    auto* file = w->findChild<QLineEdit*>(QStringLiteral("txtExpFile"));
+    auto* log = w->findChild<QLineEdit*>(QStringLiteral("txtLogFile"));
+    const QString dump = dumps + QStringLiteral("/EXPDAT.DMP");
+    const QString logFile = dumps + QStringLiteral("/EXP.LOG");
+    const struct
+    {
+        QString File;
+        QString Log;
+        QString Refused;
+        int Page;
+    } cases[] = {
+        {other, logFile, other, 0},
+        {dumps + QStringLiteral("/OTHER.DMP"), logFile, dumps + QStringLiteral("/OTHER.DMP"), 0},
+        {other + QStringLiteral("-journal"), logFile, other + QStringLiteral("-journal"), 0},
+        {dump, other + QStringLiteral("-instance"), other + QStringLiteral("-instance"), 1},
+        {dump, other + QStringLiteral("-wal"), other + QStringLiteral("-wal"), 1},
+        {dump, other + QStringLiteral("-shm"), other + QStringLiteral("-shm"), 1},
+    };
+    const QByteArray before = TestEnv::readFile(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.File + QStringLiteral(" / ") + c.Log).toStdString());
+        file->setText(c.File);
+        log->setText(c.Log);
+        w->pagExp()->setCurrentIndex(2);
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(w);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QStringLiteral("ファイル ") + c.Refused +
+                              QStringLiteral(" はデータベースのファイルです。上書きすることはできません。")});
+        EXPECT_EQ(w->pagExp()->currentIndex(), c.Page);
+        EXPECT_FALSE(WasRun());
+    }
+    EXPECT_EQ(TestEnv::readFile(other), before);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(other + QLatin1String(suffix))) << suffix;
 }
