@@ -73,21 +73,6 @@ protected:
         StandInExport::TearDown();
     }
 
-    // The four files' checksums, taken by another process: a descriptor of one opened and
-    // closed here would end this process's locks.
-    QString Checksums() const
-    {
-        QStringList files;
-        for (const char* suffix : kSuffixes)
-            files << path + QLatin1String(suffix);
-        QProcess process;
-        process.start(QStringLiteral("sha256sum"), files);
-        EXPECT_TRUE(process.waitForFinished(-1));
-        const QString sums = QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
-        return sums;
-    }
-
     // Each of the database's files by each name: its own, a hard link (for the database file a
     // link to a link), a symbolic link and a path through ".." and "//". For a Data Pump tool,
     // as DIRECTORY:file.
@@ -128,7 +113,7 @@ protected:
 TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
 {
     const QString dump = folders.root() + QStringLiteral("/ok.dmp");
-    const QString before = Checksums();
+    const QString before = FileChecksums(path);
     const qint64 instanceSize = QFileInfo(path + QStringLiteral("-instance")).size();
     const QString admin = Logon(QStringLiteral("QSADMIN"));
     // A logon that fails does not let a log be written either.
@@ -237,7 +222,7 @@ TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
         }
         // A Data Pump tool finds its directory objects' folders once it has logged on, which
         // enters its session in the database's registry (-instance) and ends it.
-        const QString after = Checksums();
+        const QString after = FileChecksums(path);
         if (dataPump) {
             EXPECT_EQ(after.section(QLatin1Char('\n'), 0, 2), before.section(QLatin1Char('\n'), 0, 2))
                 << c.tool;
@@ -330,12 +315,58 @@ TEST_F(StandInDatabaseFiles, TheFilesTheToolsWriteAreTheirOwnersAlone)
     EXPECT_FALSE(ReadAll(root + QStringLiteral("/exp.log")).startsWith("old"));
 }
 
+// A sample file in a folder of its own that this process holds, and the tools run on it: the
+// refusals that need none of the fixture above.
+class SampleFileTools : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        folder = root.path() + QStringLiteral("/sample");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        path = folder + QStringLiteral("/db.db");
+        identifier = QStringLiteral("sample:") + path;
+        mine = connect(QStringLiteral("TEASHOP"));
+    }
+    void TearDown() override
+    {
+        mine.reset();
+        SampleFixture::TearDown();
+    }
+
+    QString Logon(const QString& user) const
+    {
+        return user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier;
+    }
+
+    // quillstone-sql on the file by `name`, running `script`; all it said.
+    static QString SqlTool(const QString& name, const QByteArray& script)
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(QS_SQL_TOOL),
+                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + name});
+        EXPECT_TRUE(tool.waitForStarted());
+        tool.write(script);
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        return QString::fromUtf8(tool.readAll());
+    }
+
+    QTemporaryDir root;
+    QString folder;
+    QString path;
+    std::unique_ptr<TqzConnection> mine;
+};
+
 // A second name of the database's folder made by a bind mount is no symbolic link: the folder
 // is known by its device and inode, and every file in it, the -journal not there yet too, is
 // refused by that name as well.
-TEST_F(StandInDatabaseFiles, TheFilesThroughASecondMountOfTheirFolderAreRefused)
+TEST_F(SampleFileTools, TheFilesThroughASecondMountOfTheirFolderAreRefused)
 {
-    const QString bound = folders.root() + QStringLiteral("/bound");
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+    const QString bound = root.path() + QStringLiteral("/bound");
     ASSERT_TRUE(QDir().mkpath(bound));
     if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(bound).constData(), nullptr, MS_BIND,
                 nullptr) != 0)
@@ -345,8 +376,8 @@ TEST_F(StandInDatabaseFiles, TheFilesThroughASecondMountOfTheirFolderAreRefused)
         QByteArray at;
         ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
     } unmount{QFile::encodeName(bound)};
-    const QString before = Checksums();
-    const QString dump = folders.root() + QStringLiteral("/ok.dmp");
+    const QString before = FileChecksums(path);
+    const QString dump = root.path() + QStringLiteral("/ok.dmp");
     for (const char* suffix : {"", "-wal", "-shm", "-instance", "-journal"}) {
         const QString name = bound + QStringLiteral("/db.db") + QLatin1String(suffix);
         SCOPED_TRACE(name.toStdString());
@@ -359,7 +390,7 @@ TEST_F(StandInDatabaseFiles, TheFilesThroughASecondMountOfTheirFolderAreRefused)
             run.err.contains(name + QStringLiteral(" is a file of the database this tool connects to")))
             << run.err.toStdString();
     }
-    EXPECT_EQ(Checksums(), before);
+    EXPECT_EQ(FileChecksums(path), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
     EXPECT_FALSE(QFile::exists(dump));
 }
@@ -368,16 +399,17 @@ TEST_F(StandInDatabaseFiles, TheFilesThroughASecondMountOfTheirFolderAreRefused)
 // to this database, or to none (tkprof), it refuses another program's sample file, its -wal,
 // -shm, -instance and the -journal beside it. That program lives on with every byte of its
 // files, and its pending change commits.
-TEST_F(StandInDatabaseFiles, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
+TEST_F(SampleFileTools, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
 {
-    const QString other = folders.root() + QStringLiteral("/other");
-    ASSERT_TRUE(QDir().mkpath(other));
-    const QString held = other + QStringLiteral("/held.db");
+    const QString control = root.path() + QStringLiteral("/load.ctl");
+    WriteFile(control, QStringLiteral("LOAD DATA INFILE * INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
+                                      "(PRODUCT_ID)\nBEGINDATA\n3\n"));
+    const QString held = root.path() + QStringLiteral("/other/held.db");
     HeldSampleFile holder(QStringLiteral(QS_SQL_TOOL), held);
     ASSERT_TRUE(holder.holding());
-    const QString before = holder.checksums();
-    WriteFile(folders.root() + QStringLiteral("/empty.trc"), QString());
-    const QString dump = folders.root() + QStringLiteral("/ok.dmp");
+    const QString before = FileChecksums(held);
+    WriteFile(root.path() + QStringLiteral("/empty.trc"), QString());
+    const QString dump = root.path() + QStringLiteral("/ok.dmp");
     const struct
     {
         const char* tool;
@@ -397,7 +429,7 @@ TEST_F(StandInDatabaseFiles, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
          true,
          "SQL*Loader-522: lfiopn failed for file (%1)",
          true},
-        {"tkprof", {folders.root() + "/empty.trc", "%1"}, false, "could not open output file %1", false},
+        {"tkprof", {root.path() + "/empty.trc", "%1"}, false, "could not open output file %1", false},
     };
     for (const auto& c : cases) {
         for (const char* suffix : {"", "-wal", "-shm", "-instance", "-journal"}) {
@@ -419,7 +451,7 @@ TEST_F(StandInDatabaseFiles, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
                     << output.toStdString();
         }
     }
-    EXPECT_EQ(holder.checksums(), before);
+    EXPECT_EQ(FileChecksums(held), before);
     EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("-journal")));
     EXPECT_FALSE(QFile::exists(dump));
 
@@ -434,40 +466,11 @@ TEST_F(StandInDatabaseFiles, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
 // commits (SQLite keeps the -wal and -shm files beside the name it is given). A program that
 // opens the file anew refuses it under either name, saying why: quillstone-sql, a tool and the
 // program itself. The program that had it open before the second name came keeps its work.
-class SampleFileNames : public SampleFixture
+TEST_F(SampleFileTools, AFileWithASecondHardLinkNameIsOpenedUnderNeither)
 {
-protected:
-    void TearDown() override
-    {
-        mine.reset();
-        SampleFixture::TearDown();
-    }
-
-    // quillstone-sql on the file by `name`, running `script`; all it said.
-    static QString SqlTool(const QString& name, const QByteArray& script)
-    {
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(QS_SQL_TOOL),
-                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + name});
-        EXPECT_TRUE(tool.waitForStarted());
-        tool.write(script);
-        tool.closeWriteChannel();
-        EXPECT_TRUE(tool.waitForFinished(120000));
-        return QString::fromUtf8(tool.readAll());
-    }
-
-    QTemporaryDir folder;
-    std::unique_ptr<TqzConnection> mine;
-};
-
-TEST_F(SampleFileNames, AFileWithASecondHardLinkNameIsOpenedUnderNeither)
-{
-    const QString first = folder.path() + QStringLiteral("/db.db");
-    const QString second = folder.path() + QStringLiteral("/x/hard.db");
-    ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/x")));
-    identifier = QStringLiteral("sample:") + first;
-    mine = connect(QStringLiteral("TEASHOP"));
+    const QString first = path;
+    const QString second = root.path() + QStringLiteral("/x/hard.db");
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/x")));
     exec(*mine, "CREATE TABLE T_NAMES (A NUMBER)");
     for (int i = 1; i <= 3; ++i)
         exec(*mine, QStringLiteral("INSERT INTO T_NAMES VALUES (%1)").arg(i));
@@ -476,7 +479,7 @@ TEST_F(SampleFileNames, AFileWithASecondHardLinkNameIsOpenedUnderNeither)
 
     const QString refused =
         QStringLiteral("ORA-01034: ORACLE not available (sample database %1 has 2 hard-link names");
-    const QString dump = folder.path() + QStringLiteral("/names.dmp");
+    const QString dump = root.path() + QStringLiteral("/names.dmp");
     for (const QString& name : {second, first}) {
         SCOPED_TRACE(name.toStdString());
         const QString real = QFileInfo(name).canonicalFilePath();

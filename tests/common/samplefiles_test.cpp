@@ -214,12 +214,10 @@ TEST_F(SampleFilesInDialogs, ListingAndRefusedOpensKeepTheLocksAndBothCommitsSur
 TEST_F(SampleFilesInDialogs, NoWindowWritesOverTheFilesOfAnotherProgramsDatabase)
 {
     mine = connect(QStringLiteral("TEASHOP"));
-    const QString other = folders.root() + QStringLiteral("/other");
-    ASSERT_TRUE(QDir().mkpath(other));
-    const QString held = other + QStringLiteral("/held.db");
+    const QString held = folders.root() + QStringLiteral("/other/held.db");
     HeldSampleFile holder(QStringLiteral(QS_SQL_TOOL), held);
     ASSERT_TRUE(holder.holding());
-    const QString before = holder.checksums();
+    const QString before = FileChecksums(held);
     ASSERT_TRUE(QFile::link(held + QStringLiteral("-shm"), folders.root() + QStringLiteral("/soft-shm.txt")));
     ASSERT_TRUE(QFile::link(held + QStringLiteral("-journal"), folders.root() + QStringLiteral("/soft.txt")));
     ASSERT_TRUE(QFile::link(folders.root() + QStringLiteral("/soft.txt"),
@@ -251,11 +249,11 @@ TEST_F(SampleFilesInDialogs, NoWindowWritesOverTheFilesOfAnotherProgramsDatabase
         EXPECT_TRUE(output.contains(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(name)))
             << output.toStdString();
     }
-    EXPECT_EQ(holder.checksums(), before);
+    EXPECT_EQ(FileChecksums(held), before);
     EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("-journal")));
     // A file that merely lies beside it, or is named like a side file of no database, is written.
-    for (const QString& name :
-         {other + QStringLiteral("/notes.txt"), folders.root() + QStringLiteral("/none.db-wal")}) {
+    for (const QString& name : {folders.root() + QStringLiteral("/other/notes.txt"),
+                                folders.root() + QStringLiteral("/none.db-wal")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_NO_THROW(
             SaveLinesToFile({QStringLiteral("x")}, name, TqzTextEncoding(TextEncodingKind::Utf8), false));

@@ -2,7 +2,9 @@
 
 #include "platform/db/qzdberror.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
@@ -206,10 +208,24 @@ QString SqlToolOutput(const QString& tool, const QString& identifier, const QStr
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString FileChecksums(const QString& file)
+{
+    QStringList files;
+    for (const char* suffix : {"", "-wal", "-shm", "-instance"})
+        files << file + QLatin1String(suffix);
+    QProcess process;
+    process.start(QStringLiteral("sha256sum"), files);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    const QString sums = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
+    return sums;
+}
+
 HeldSampleFile::HeldSampleFile(const QString& tool, const QString& file)
     : m_process(std::make_unique<QProcess>())
     , m_file(file)
 {
+    QDir().mkpath(QFileInfo(file).absolutePath());
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(tool, {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + file});
     if (!m_process->waitForStarted())
@@ -230,18 +246,6 @@ HeldSampleFile::~HeldSampleFile()
 bool HeldSampleFile::holding() const
 {
     return m_said.contains(QLatin1String("1 row updated.")) && m_process->state() == QProcess::Running;
-}
-
-QString HeldSampleFile::checksums() const
-{
-    QProcess process;
-    process.start(QStringLiteral("sha256sum"),
-                  {m_file, m_file + QStringLiteral("-wal"), m_file + QStringLiteral("-shm"),
-                   m_file + QStringLiteral("-instance")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    const QString sums = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
-    return sums;
 }
 
 QString HeldSampleFile::finish()

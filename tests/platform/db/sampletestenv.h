@@ -96,9 +96,13 @@ void ExecAsTeashop(const QString& identifier, const QStringList& statements);
 QString SqlToolOutput(const QString& tool, const QString& identifier, const QString& folder,
                       const QByteArray& script);
 
+// The checksums of a sample file, its -wal, -shm and -instance files, taken by another process
+// (sha256sum): a descriptor of one opened and closed here would end this process's locks.
+QString FileChecksums(const QString& file);
+
 // Another program holding a sample file: the quillstone-sql program at `tool`, logged on as
-// TEASHOP to `file` (made from the seed when new), with a change not committed yet (product 2's
-// UNIT_PRICE 99.5) until finish().
+// TEASHOP to `file` (made from the seed when new, its folder too), with a change not committed yet (product
+// 2's UNIT_PRICE 99.5) until finish().
 class HeldSampleFile
 {
 public:
@@ -109,8 +113,6 @@ public:
 
     // Whether the change is made and the program still runs.
     bool holding() const;
-    // The checksums of the file, its -wal, -shm and -instance, taken by yet another process.
-    QString checksums() const;
     // Commits, reads the price back and ends the program; all it said. Fails the test when
     // the program did not end normally with exit code 0.
     QString finish();
