@@ -248,7 +248,7 @@ void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTex
         text += line;
         text += QLatin1String("\r\n");
     }
-    if (const QString refusal = qzdb::databaseFileRefusal(path); !refusal.isEmpty())
+    if (const QString refusal = qzdb::databaseFileWriteRefusal(path); !refusal.isEmpty())
         throw ETextFileError(refusal);
     QByteArray bytes = writeBom ? encoding.preamble() : QByteArray();
     bytes += encoding.encode(text);

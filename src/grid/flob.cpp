@@ -338,6 +338,8 @@ void TfrmLob::btnSaveToFileClick()
                .Extensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".txt")}});
     if (fileName.isEmpty())
         return;
+    if (const QString refusal = qzdb::databaseFileWriteRefusal(fileName); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     // The file is replaced whole or not at all.
     QString error;
     if (!SaveWholeFile(fileName, m_stream, SavedFileAccess::Keep, &error))

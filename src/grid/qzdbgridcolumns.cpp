@@ -840,7 +840,7 @@ void TGridItems::LoadFromStream(QIODevice& stream)
 
 void TGridItems::SaveToFile(const QString& fileName)
 {
-    if (const QString refusal = qzdb::databaseFileRefusal(fileName); !refusal.isEmpty())
+    if (const QString refusal = qzdb::databaseFileWriteRefusal(fileName); !refusal.isEmpty())
         throw std::runtime_error(refusal.toStdString());
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

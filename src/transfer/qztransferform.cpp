@@ -204,7 +204,7 @@ void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* foc
 
 void TqzTransferForm::RefuseDatabaseFile(const QString& path, QWidget* page, QWidget* focus)
 {
-    if (const QString refusal = qzdb::databaseFileRefusal(path.trimmed(), OwnerDatabase());
+    if (const QString refusal = qzdb::databaseFileWriteRefusal(path.trimmed(), OwnerDatabase());
         !refusal.isEmpty())
         Refuse(refusal, page, focus);
 }

@@ -84,7 +84,8 @@ public:
     // Shows the warning, turns to the page and puts the focus on the control; then a quiet stop.
     [[noreturn]] void Refuse(const QString& message, QWidget* page, QWidget* focus);
     // Refuses as Refuse does a file the tool would open that is one of the files of the owner's
-    // database (or of one open in this program), by any name.
+    // database (or of one open in this program), by any name, or any other database file on
+    // the disk: the tools neither write over one nor read one as theirs.
     void RefuseDatabaseFile(const QString& path, QWidget* page, QWidget* focus);
     // The same for the file the box names in the folder of a Data Pump directory object, where
     // that folder is seen here.

@@ -236,7 +236,7 @@ TUnloadCounts WriteUnloadFiles(TqzConnection& connection, const QString& folder,
     const QString stem = QDir(folder).filePath(UnloadFileStem(owner, table));
     // The data file replaces what its name held: never a file of a database open here.
     if (dataFile)
-        if (const QString refusal = qzdb::databaseFileRefusal(stem + QStringLiteral(".DAT"));
+        if (const QString refusal = qzdb::databaseFileWriteRefusal(stem + QStringLiteral(".DAT"));
             !refusal.isEmpty())
             throw ETextFileError(refusal);
     // CLOB, NCLOB and LONG fields take the length of their longest value: the control file

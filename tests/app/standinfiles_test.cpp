@@ -1,15 +1,20 @@
 // The stand-ins never open a file of the database they connect to: its file, -wal, -shm,
 // -instance and -journal named for a tool's output, log or input, directly or by another name,
 // are refused before anything is opened, while this process holds the database with a change
-// not yet committed. The files the tools write are their owner's alone.
+// not yet committed. Nor do they write over a file of another program's database, nor open a
+// sample file that has a second hard-link name. The files the tools write are their owner's
+// alone.
 
 #include "standinexpfixture.h"
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace standintest;
@@ -38,18 +43,25 @@ protected:
         // This process holds the database: a change waits uncommitted.
         mine = connect(QStringLiteral("TEASHOP"));
         exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+        // The side files get a second hard-link name; the database file, which no program opens
+        // under two names, a link to a link.
         for (const char* suffix : kSuffixes) {
             const QString file = path + QLatin1String(suffix);
             ASSERT_TRUE(QFileInfo(file).isFile()) << suffix;
             ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/soft.db") + QLatin1String(suffix)));
-            ASSERT_EQ(::link(QFile::encodeName(file).constData(),
-                             QFile::encodeName(folder + QStringLiteral("/hard.db") + QLatin1String(suffix))
-                                 .constData()),
-                      0);
+            if (*suffix)
+                ASSERT_EQ(
+                    ::link(QFile::encodeName(file).constData(),
+                           QFile::encodeName(folder + QStringLiteral("/hard.db") + QLatin1String(suffix))
+                               .constData()),
+                    0);
         }
+        ASSERT_TRUE(QFile::link(folder + QStringLiteral("/soft.db"), folder + QStringLiteral("/hard.db")));
         ASSERT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
         ASSERT_TRUE(
             QFile::link(path + QStringLiteral("-journal"), folder + QStringLiteral("/soft.db-journal")));
+        ASSERT_TRUE(QFile::link(folder + QStringLiteral("/soft.db-journal"),
+                                folders.root() + QStringLiteral("/chain.db-journal")));
         control = folders.root() + QStringLiteral("/load.ctl");
         WriteFile(control,
                   QStringLiteral("LOAD DATA INFILE * INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
@@ -61,23 +73,9 @@ protected:
         StandInExport::TearDown();
     }
 
-    // The four files' checksums, taken by another process: a descriptor of one opened and
-    // closed here would end this process's locks.
-    QString Checksums() const
-    {
-        QStringList files;
-        for (const char* suffix : kSuffixes)
-            files << path + QLatin1String(suffix);
-        QProcess process;
-        process.start(QStringLiteral("sha256sum"), files);
-        EXPECT_TRUE(process.waitForFinished(-1));
-        const QString sums = QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
-        return sums;
-    }
-
-    // Each of the database's files by each name: its own, a hard link, a symbolic link and a
-    // path through ".." and "//". For a Data Pump tool, as DIRECTORY:file.
+    // Each of the database's files by each name: its own, a hard link (for the database file a
+    // link to a link), a symbolic link and a path through ".." and "//". For a Data Pump tool,
+    // as DIRECTORY:file.
     QStringList Names(bool dataPump) const
     {
         QStringList names;
@@ -92,13 +90,15 @@ protected:
                       << folder + QStringLiteral("/..//sample/db.db") + s;
         }
         // The -journal that a database in WAL mode does not have: by its place, and through a
-        // link that leads nowhere yet.
+        // link and a link to a link (in another folder) that lead nowhere yet.
         if (dataPump)
             names << QStringLiteral("QS_DB_DIR:db.db-journal") << QStringLiteral("QS_DB_DIR:soft.db-journal")
-                  << QStringLiteral("QS_DOTS_DIR:db.db-journal");
+                  << QStringLiteral("QS_DOTS_DIR:db.db-journal")
+                  << QStringLiteral("QS_OUT_DIR:chain.db-journal");
         else
             names << path + QStringLiteral("-journal") << folder + QStringLiteral("/soft.db-journal")
-                  << folder + QStringLiteral("/..//sample/db.db-journal");
+                  << folder + QStringLiteral("/..//sample/db.db-journal")
+                  << folders.root() + QStringLiteral("/chain.db-journal");
         return names;
     }
 
@@ -113,7 +113,7 @@ protected:
 TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
 {
     const QString dump = folders.root() + QStringLiteral("/ok.dmp");
-    const QString before = Checksums();
+    const QString before = FileChecksums(path);
     const qint64 instanceSize = QFileInfo(path + QStringLiteral("-instance")).size();
     const QString admin = Logon(QStringLiteral("QSADMIN"));
     // A logon that fails does not let a log be written either.
@@ -205,11 +205,13 @@ TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process.exitCode(), 1) << said.toStdString();
             // The file as the tool names it: a Data Pump file in its directory object's folder.
-            const QString file = dataPump ? QDir(name.startsWith(QLatin1String("QS_DOTS_DIR"))
-                                                     ? folder + QStringLiteral("/..//sample")
-                                                     : folder)
-                                                .filePath(name.section(QLatin1Char(':'), 1))
-                                          : name;
+            const QString directory = name.section(QLatin1Char(':'), 0, 0);
+            const QString file = !dataPump ? name
+                                           : QDir(directory == QLatin1String("QS_DOTS_DIR")
+                                                      ? folder + QStringLiteral("/..//sample")
+                                                  : directory == QLatin1String("QS_OUT_DIR") ? folders.root()
+                                                                                             : folder)
+                                                 .filePath(name.section(QLatin1Char(':'), 1));
             const QString failure = QString::fromLatin1(c.failure).replace(QStringLiteral("%1"), file);
             EXPECT_TRUE(
                 said.contains(failure + QLatin1Char('\n') + file +
@@ -220,7 +222,7 @@ TEST_F(StandInDatabaseFiles, EveryToolRefusesTheFilesOfItsDatabaseByAnyName)
         }
         // A Data Pump tool finds its directory objects' folders once it has logged on, which
         // enters its session in the database's registry (-instance) and ends it.
-        const QString after = Checksums();
+        const QString after = FileChecksums(path);
         if (dataPump) {
             EXPECT_EQ(after.section(QLatin1Char('\n'), 0, 2), before.section(QLatin1Char('\n'), 0, 2))
                 << c.tool;
@@ -311,6 +313,209 @@ TEST_F(StandInDatabaseFiles, TheFilesTheToolsWriteAreTheirOwnersAlone)
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     EXPECT_FALSE(ReadAll(root + QStringLiteral("/exp.log")).startsWith("old"));
+}
+
+// A sample file in a folder of its own that this process holds, and the tools run on it: the
+// refusals that need none of the fixture above.
+class SampleFileTools : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        folder = root.path() + QStringLiteral("/sample");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        path = folder + QStringLiteral("/db.db");
+        identifier = QStringLiteral("sample:") + path;
+        mine = connect(QStringLiteral("TEASHOP"));
+    }
+    void TearDown() override
+    {
+        mine.reset();
+        SampleFixture::TearDown();
+    }
+
+    QString Logon(const QString& user) const
+    {
+        return user + QLatin1Char('/') + user.toLower() + QLatin1Char('@') + identifier;
+    }
+
+    // quillstone-sql on the file by `name`, running `script`; all it said.
+    static QString SqlTool(const QString& name, const QByteArray& script)
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(QS_SQL_TOOL),
+                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + name});
+        EXPECT_TRUE(tool.waitForStarted());
+        tool.write(script);
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        return QString::fromUtf8(tool.readAll());
+    }
+
+    QTemporaryDir root;
+    QString folder;
+    QString path;
+    std::unique_ptr<TqzConnection> mine;
+};
+
+// A second name of the database's folder made by a bind mount is no symbolic link: the folder
+// is known by its device and inode, and every file in it, the -journal not there yet too, is
+// refused by that name as well.
+TEST_F(SampleFileTools, TheFilesThroughASecondMountOfTheirFolderAreRefused)
+{
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+    const QString bound = root.path() + QStringLiteral("/bound");
+    ASSERT_TRUE(QDir().mkpath(bound));
+    if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(bound).constData(), nullptr, MS_BIND,
+                nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(bound)};
+    const QString before = FileChecksums(path);
+    const QString dump = root.path() + QStringLiteral("/ok.dmp");
+    for (const char* suffix : {"", "-wal", "-shm", "-instance", "-journal"}) {
+        const QString name = bound + QStringLiteral("/db.db") + QLatin1String(suffix);
+        SCOPED_TRACE(name.toStdString());
+        const ToolRun run = RunTool(
+            QStringLiteral("exp"),
+            {QStringLiteral("LOG=") + name, QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEASHOP")},
+            Logon(QStringLiteral("QSADMIN")));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(
+            run.err.contains(name + QStringLiteral(" is a file of the database this tool connects to")))
+            << run.err.toStdString();
+    }
+    EXPECT_EQ(FileChecksums(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFile::exists(dump));
+}
+
+// A tool writes over no file of another program's database, whatever it connects to: logged on
+// to this database, or to none (tkprof), it refuses another program's sample file, its -wal,
+// -shm, -instance and the -journal beside it. That program lives on with every byte of its
+// files, and its pending change commits.
+TEST_F(SampleFileTools, NoToolWritesOverTheFilesOfAnotherProgramsDatabase)
+{
+    const QString control = root.path() + QStringLiteral("/load.ctl");
+    WriteFile(control, QStringLiteral("LOAD DATA INFILE * INTO TABLE TEA_PRODUCT FIELDS TERMINATED BY ','\n"
+                                      "(PRODUCT_ID)\nBEGINDATA\n3\n"));
+    const QString held = root.path() + QStringLiteral("/other/held.db");
+    HeldSampleFile holder(QStringLiteral(QS_SQL_TOOL), held);
+    ASSERT_TRUE(holder.holding());
+    const QString before = FileChecksums(held);
+    WriteFile(root.path() + QStringLiteral("/empty.trc"), QString());
+    const QString dump = root.path() + QStringLiteral("/ok.dmp");
+    const struct
+    {
+        const char* tool;
+        QStringList arguments; // %1: the file
+        bool logon;
+        const char* failure; // %1: the file
+        bool reason;         // whether the tool says why
+    } cases[] = {
+        {"exp",
+         {"LOG=%1", "FILE=" + dump, "OWNER=TEASHOP"},
+         true,
+         "EXP-00002: failed to open %1 for write",
+         true},
+        {"exp", {"FILE=%1", "OWNER=TEASHOP"}, true, "EXP-00028: failed to open %1 for write", true},
+        {"sqlldr",
+         {"CONTROL=" + control, "LOG=%1"},
+         true,
+         "SQL*Loader-522: lfiopn failed for file (%1)",
+         true},
+        {"tkprof", {root.path() + "/empty.trc", "%1"}, false, "could not open output file %1", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* suffix : {"", "-wal", "-shm", "-instance", "-journal"}) {
+            const QString file = held + QLatin1String(suffix);
+            QStringList arguments;
+            for (const QString& a : c.arguments)
+                arguments << QString(a).replace(QStringLiteral("%1"), file);
+            SCOPED_TRACE(
+                (QLatin1String(c.tool) + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString());
+            const ToolRun run = RunTool(QString::fromLatin1(c.tool), arguments,
+                                        c.logon ? Logon(QStringLiteral("QSADMIN")) : QString());
+            const QString output = run.out + run.err;
+            EXPECT_EQ(run.exitCode, 1) << output.toStdString();
+            EXPECT_TRUE(output.contains(QString::fromLatin1(c.failure).replace(QStringLiteral("%1"), file)))
+                << output.toStdString();
+            if (c.reason)
+                EXPECT_TRUE(
+                    output.contains(file + QStringLiteral(" is a file of a database: it is not opened.")))
+                    << output.toStdString();
+        }
+    }
+    EXPECT_EQ(FileChecksums(held), before);
+    EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFile::exists(dump));
+
+    // The holder lives, and its change reaches the file.
+    ASSERT_TRUE(holder.holding());
+    const QString said = holder.finish();
+    EXPECT_TRUE(said.contains(QLatin1String("Commit complete."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("P=99.5"))) << said.toStdString();
+}
+
+// A sample file under two hard-link names would be two databases, each writing over the other's
+// commits (SQLite keeps the -wal and -shm files beside the name it is given). A program that
+// opens the file anew refuses it under either name, saying why: quillstone-sql, a tool and the
+// program itself. The program that had it open before the second name came keeps its work.
+TEST_F(SampleFileTools, AFileWithASecondHardLinkNameIsOpenedUnderNeither)
+{
+    const QString first = path;
+    const QString second = root.path() + QStringLiteral("/x/hard.db");
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/x")));
+    exec(*mine, "CREATE TABLE T_NAMES (A NUMBER)");
+    for (int i = 1; i <= 3; ++i)
+        exec(*mine, QStringLiteral("INSERT INTO T_NAMES VALUES (%1)").arg(i));
+    exec(*mine, "COMMIT");
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+
+    const QString refused =
+        QStringLiteral("ORA-01034: ORACLE not available (sample database %1 has 2 hard-link names");
+    const QString dump = root.path() + QStringLiteral("/names.dmp");
+    for (const QString& name : {second, first}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString real = QFileInfo(name).canonicalFilePath();
+        const QString said = SqlTool(name, "INSERT INTO T_NAMES VALUES (9);\nCOMMIT;\n");
+        EXPECT_TRUE(said.contains(refused.arg(real))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("Commit complete"))) << said.toStdString();
+        const ToolRun exported =
+            RunTool(QStringLiteral("exp"), {QStringLiteral("FILE=") + dump, QStringLiteral("OWNER=TEASHOP")},
+                    QStringLiteral("TEASHOP/teashop@sample:") + name);
+        EXPECT_EQ(exported.exitCode, 1);
+        EXPECT_TRUE((exported.out + exported.err).contains(refused.arg(real))) << exported.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dump));
+    }
+    // The program: a logon by the second name is refused; the first is open here already.
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + second);
+    try {
+        connection.open();
+        ADD_FAILURE() << "opened by its second name";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(refused.arg(QFileInfo(second).canonicalFilePath())))
+            << e.message().toStdString();
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal", "-instance", "-trace"})
+        EXPECT_FALSE(QFileInfo::exists(second + QLatin1String(suffix))) << suffix;
+    for (int i = 4; i <= 6; ++i)
+        exec(*mine, QStringLiteral("INSERT INTO T_NAMES VALUES (%1)").arg(i));
+    exec(*mine, "COMMIT");
+
+    // Once it has one name again, another program finds every row committed.
+    mine.reset();
+    ASSERT_TRUE(QFile::remove(second));
+    const QString counted = SqlTool(first, "SELECT 'N=' || COUNT(*) || ',' || SUM(A) FROM T_NAMES;\n");
+    EXPECT_TRUE(counted.contains(QLatin1String("N=6,21"))) << counted.toStdString();
 }
 
 } // namespace

@@ -206,3 +206,62 @@ TEST_F(SampleFilesInDialogs, ListingAndRefusedOpensKeepTheLocksAndBothCommitsSur
     EXPECT_TRUE(otherProcess("SELECT 'P=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 5;\n")
                     .contains(QLatin1String("P=487.5")));
 }
+
+// A window writes over no file of another program's database, whatever it connects to: text, a
+// grid's column settings and a SPOOL refuse another program's sample file, its -wal, -shm,
+// -instance and the -journal beside it, by any name. That program lives on, its files keep every
+// byte and its pending change commits.
+TEST_F(SampleFilesInDialogs, NoWindowWritesOverTheFilesOfAnotherProgramsDatabase)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    const QString held = folders.root() + QStringLiteral("/other/held.db");
+    HeldSampleFile holder(QStringLiteral(QS_SQL_TOOL), held);
+    ASSERT_TRUE(holder.holding());
+    const QString before = FileChecksums(held);
+    ASSERT_TRUE(QFile::link(held + QStringLiteral("-shm"), folders.root() + QStringLiteral("/soft-shm.txt")));
+    ASSERT_TRUE(QFile::link(held + QStringLiteral("-journal"), folders.root() + QStringLiteral("/soft.txt")));
+    ASSERT_TRUE(QFile::link(folders.root() + QStringLiteral("/soft.txt"),
+                            folders.root() + QStringLiteral("/chain.txt")));
+
+    QStringList names = {folders.root() + QStringLiteral("/soft-shm.txt"),
+                         folders.root() + QStringLiteral("/chain.txt")};
+    for (const char* suffix : {"", "-wal", "-shm", "-instance", "-journal"})
+        names << held + QLatin1String(suffix);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString refusal = QStringLiteral("ファイル ") + name +
+                                QStringLiteral(" はデータベースのファイルです。上書きすることはできません。");
+        EXPECT_FALSE(qzdb::isOpenDatabaseFile(name));
+        EXPECT_EQ(qzdb::databaseFileWriteRefusal(name), refusal);
+        try {
+            SaveLinesToFile({QStringLiteral("x")}, name, TqzTextEncoding(TextEncodingKind::Utf8), false);
+            ADD_FAILURE() << "written";
+        } catch (const ETextFileError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), refusal);
+        }
+        TDBGridColumns columns(nullptr);
+        EXPECT_THROW(columns.SaveToFile(name), std::runtime_error);
+        QString output;
+        QTextStream out(&output);
+        TqzSqlRunner runner(*mine);
+        runner.run(QStringLiteral("SPOOL \"%1\"\nSELECT 'SPOOLED' FROM DUAL;\nSPOOL OFF\n").arg(name), out);
+        out.flush();
+        EXPECT_TRUE(output.contains(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(name)))
+            << output.toStdString();
+    }
+    EXPECT_EQ(FileChecksums(held), before);
+    EXPECT_FALSE(QFileInfo::exists(held + QStringLiteral("-journal")));
+    // A file that merely lies beside it, or is named like a side file of no database, is written.
+    for (const QString& name : {folders.root() + QStringLiteral("/other/notes.txt"),
+                                folders.root() + QStringLiteral("/none.db-wal")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NO_THROW(
+            SaveLinesToFile({QStringLiteral("x")}, name, TqzTextEncoding(TextEncodingKind::Utf8), false));
+        EXPECT_EQ(LoadLinesFromFile(name, TqzTextEncoding(TextEncodingKind::Utf8)), QStringList{"x"});
+    }
+
+    ASSERT_TRUE(holder.holding());
+    const QString said = holder.finish();
+    EXPECT_TRUE(said.contains(QLatin1String("Commit complete."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("P=99.5"))) << said.toStdString();
+}

@@ -11,6 +11,7 @@
 #include "common/testprompter.h"
 #include "editor/editorfountain.h"
 #include "editor/hedtprop.h"
+#include "platform/db/qzconnection.h"
 #include "shell/eabort.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -830,12 +832,27 @@ QString DatabaseFileMessage(const QString& path)
 } // namespace
 
 // The dump and the log of an export never name a file of the connected database, whatever the
-// name: the window says so before it asks anything or starts the tool, on the page of the box;
-// its log page shows no such file, and the import window refuses one for its dump.
+// name, nor write over another database's files (a file that starts with SQLite's header, and a
+// -wal, -shm, -journal or -instance beside one): the window says so before it asks anything or
+// starts the tool, on the page of the box; its log page shows no such file, and the import
+// window refuses one for its dump.
 TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStarts)
 {
     OpenWindow(QStringLiteral("TEASHOP"));
     const QString path = identifier.mid(7);
+    const QString other = folders.root() + QStringLiteral("/other.db");
+    {
+        TqzConnection made;
+        made.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+        made.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+        made.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + other);
+        ASSERT_NO_THROW(made.open());
+    }
+    const QByteArray otherBytes = TestEnv::readFile(other);
+    const auto otherFileMessage = [](const QString& file) {
+        return QStringLiteral("ファイル ") + QDir::toNativeSeparators(file) +
+               QStringLiteral(" はデータベースのファイルです。上書きすることはできません。");
+    };
     for (const char* suffix : {"-wal", "-shm", "-instance"})
         ASSERT_TRUE(QFile::exists(path + QLatin1String(suffix))) << suffix;
     ASSERT_TRUE(QFile::link(path + QStringLiteral("-wal"), dumps + QStringLiteral("/WAL.DMP")));
@@ -855,8 +872,14 @@ TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStar
         QString Log;
         QString Refused; // the file as the tool would take it
         int Page;
+        bool Own = true; // else a file of another database
     } cases[] = {
         {path, logFile, path, 0},
+        {other, logFile, other, 0, false},
+        {other + QStringLiteral("-journal"), logFile, other + QStringLiteral("-journal"), 0, false},
+        {dump, other + QStringLiteral("-instance"), other + QStringLiteral("-instance"), 1, false},
+        {dump, other + QStringLiteral("-wal"), other + QStringLiteral("-wal"), 1, false},
+        {dump, other + QStringLiteral("-shm"), other + QStringLiteral("-shm"), 1, false},
         {dumps + QStringLiteral("/WAL.DMP"), logFile, dumps + QStringLiteral("/WAL.DMP"), 0},
         {dumps + QStringLiteral("/..//db.db-shm"), logFile, path + QStringLiteral("-shm"), 0},
         {dump, dumps + QStringLiteral("/HARD.LOG"), dumps + QStringLiteral("/HARD.LOG"), 1},
@@ -869,12 +892,16 @@ TEST_F(TransferWindowOnFileTest, TheDatabasesOwnFilesAreRefusedBeforeTheToolStar
         w->pagExp()->setCurrentIndex(2);
         ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
         ClickExec(w);
-        EXPECT_EQ(prompter.texts(), QStringList{DatabaseFileMessage(c.Refused)});
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{c.Own ? DatabaseFileMessage(c.Refused) : otherFileMessage(c.Refused)});
         EXPECT_EQ(prompter.icons(), std::vector<TqzMessageDialog::Icon>{TqzMessageDialog::Icon::Warning});
         EXPECT_EQ(w->pagExp()->currentIndex(), c.Page);
         EXPECT_FALSE(WasRun());
         EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
     }
+    EXPECT_EQ(TestEnv::readFile(other), otherBytes);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(other + QLatin1String(suffix))) << suffix;
     // Nor does the log page show one.
     log->setText(path);
     w->pagExp()->setCurrentIndex(w->pagExp()->count() - 1);

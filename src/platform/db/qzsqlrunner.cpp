@@ -3,6 +3,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzdbfiles.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzvaluetext.h"
 #include "sqltext/lexer/sqllexer.h"
@@ -1887,7 +1888,7 @@ bool TqzSqlRunner::spool(const QString& arguments, QTextStream& out)
         QIODevice::Unbuffered | (how == QLatin1String("APPEND") || how == QLatin1String("APP")
                                      ? QIODevice::WriteOnly | QIODevice::Append
                                      : QIODevice::WriteOnly | QIODevice::Truncate);
-    if (qzdb::isOpenDatabaseFile(path) || !file->open(mode)) {
+    if (!qzdb::databaseFileWriteRefusal(path).isEmpty() || !file->open(mode)) {
         write(out, QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"\n").arg(path));
         return false;
     }

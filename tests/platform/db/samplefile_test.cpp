@@ -18,7 +18,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dbtest;
 
@@ -292,6 +294,57 @@ TEST_F(SharedFile, AfterTheWriteLockWasLostTheProcessWritesNothingUntilItLogsOnA
     const QString after = otherProcess(QByteArray(state) + ";\n");
     for (const char* expected : {"3=333.5", "5=487.5", "KEPT=1", "TABLES=0"})
         EXPECT_TRUE(after.contains(QLatin1String(expected))) << expected << after.toStdString();
+}
+
+namespace {
+
+// The descriptor this process has of `file` open for reading only: the write lock's probe (SQLite
+// opens the file for reading and writing). -1 when there is none.
+int readOnlyDescriptorOf(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QString& entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        if (QFileInfo(QStringLiteral("/proc/self/fd/") + entry).symLinkTarget() != target)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + entry);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:") &&
+                (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_RDONLY)
+                return entry.toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+// The write lock's probe whose own descriptor was closed elsewhere in the process (which ends the
+// process's locks on the -shm file, as any close does) cannot vouch for the lock: the pending
+// change is rolled back at its COMMIT with ORA-02091, as is every later write, rather than
+// committed over what other processes may have written meanwhile.
+TEST_F(SharedFile, AProbeThatCannotLookCountsTheWriteLockLost)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    // The first COMMIT that wrote opens the probe.
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 101.5 WHERE PRODUCT_ID = 3");
+    exec(*mine, "COMMIT");
+    exec(*mine, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 111.5 WHERE PRODUCT_ID = 3");
+    const int probe = readOnlyDescriptorOf(path + QStringLiteral("-shm"));
+    ASSERT_GE(probe, 0);
+    ASSERT_EQ(::close(probe), 0);
+    const QLatin1String lost("ORA-02091: transaction rolled back");
+    const QString committed = error(*mine, "COMMIT");
+    EXPECT_TRUE(committed.startsWith(lost)) << committed.toStdString();
+    const QString next = error(*mine, "INSERT INTO TEA_PRODUCT (PRODUCT_ID) VALUES (9001)");
+    EXPECT_TRUE(next.startsWith(lost)) << next.toStdString();
+    mine.reset();
+
+    const QString seen = otherProcess("SELECT 'P=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 3;\n"
+                                      "SELECT 'N=' || COUNT(*) FROM TEA_PRODUCT WHERE PRODUCT_ID = 9001;\n");
+    EXPECT_TRUE(seen.contains(QLatin1String("P=101.5"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QLatin1String("N=0"))) << seen.toStdString();
 }
 
 // A file reached through a symbolic link is known by its real name: its changes are kept, and

@@ -2,7 +2,9 @@
 
 #include "platform/db/qzdberror.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
@@ -204,6 +206,57 @@ QString SqlToolOutput(const QString& tool, const QString& identifier, const QStr
         process.waitForFinished();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString FileChecksums(const QString& file)
+{
+    QStringList files;
+    for (const char* suffix : {"", "-wal", "-shm", "-instance"})
+        files << file + QLatin1String(suffix);
+    QProcess process;
+    process.start(QStringLiteral("sha256sum"), files);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    const QString sums = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(sums.count(QLatin1Char('\n')), 4) << sums.toStdString();
+    return sums;
+}
+
+HeldSampleFile::HeldSampleFile(const QString& tool, const QString& file)
+    : m_process(std::make_unique<QProcess>())
+    , m_file(file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(tool, {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + file});
+    if (!m_process->waitForStarted())
+        return;
+    m_process->write("UPDATE TEA_PRODUCT SET UNIT_PRICE = 99.5 WHERE PRODUCT_ID = 2;\n");
+    while (!m_said.contains(QLatin1String("1 row updated.")) && m_process->waitForReadyRead(120000))
+        m_said += QString::fromUtf8(m_process->readAll());
+}
+
+HeldSampleFile::~HeldSampleFile()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+bool HeldSampleFile::holding() const
+{
+    return m_said.contains(QLatin1String("1 row updated.")) && m_process->state() == QProcess::Running;
+}
+
+QString HeldSampleFile::finish()
+{
+    m_process->write("COMMIT;\nSELECT 'P=' || UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 2;\nEXIT\n");
+    m_process->closeWriteChannel();
+    EXPECT_TRUE(m_process->waitForFinished(60000));
+    m_said += QString::fromUtf8(m_process->readAll());
+    EXPECT_EQ(m_process->exitStatus(), QProcess::NormalExit) << m_said.toStdString();
+    EXPECT_EQ(m_process->exitCode(), 0) << m_said.toStdString();
+    return m_said;
 }
 
 } // namespace dbtest

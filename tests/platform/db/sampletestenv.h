@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <memory>
 #include <ostream>
 
@@ -93,6 +95,33 @@ void ExecAsTeashop(const QString& identifier, const QStringList& statements);
 // script written into `folder` first; what the program wrote to its standard output.
 QString SqlToolOutput(const QString& tool, const QString& identifier, const QString& folder,
                       const QByteArray& script);
+
+// The checksums of a sample file, its -wal, -shm and -instance files, taken by another process
+// (sha256sum): a descriptor of one opened and closed here would end this process's locks.
+QString FileChecksums(const QString& file);
+
+// Another program holding a sample file: the quillstone-sql program at `tool`, logged on as
+// TEASHOP to `file` (made from the seed when new, its folder too), with a change not committed yet (product
+// 2's UNIT_PRICE 99.5) until finish().
+class HeldSampleFile
+{
+public:
+    HeldSampleFile(const QString& tool, const QString& file);
+    ~HeldSampleFile();
+    HeldSampleFile(const HeldSampleFile&) = delete;
+    HeldSampleFile& operator=(const HeldSampleFile&) = delete;
+
+    // Whether the change is made and the program still runs.
+    bool holding() const;
+    // Commits, reads the price back and ends the program; all it said. Fails the test when
+    // the program did not end normally with exit code 0.
+    QString finish();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_file;
+    QString m_said;
+};
 
 QString cellText(const QVariant& value);
 // Every row of an open query from where it stands, as rows() gives them.

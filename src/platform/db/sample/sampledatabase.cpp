@@ -497,17 +497,31 @@ QString memoryFolder()
 }
 
 // The file a path names with every symbolic link on the way resolved, as SQLite resolves them
-// to place its -wal and -shm files: the name everything kept beside the database goes by. A
-// file not made yet keeps its name in its folder's real path (a dangling link: its target's).
+// to place its -wal and -shm files: the name everything kept beside the database goes by.
 QString realFile(const QString& path)
 {
-    QFileInfo info(path);
-    for (int hops = 0; hops < 40 && info.isSymLink() && !info.exists(); ++hops)
-        info.setFile(info.symLinkTarget());
-    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    const QString resolved = qzdb::resolvedPath(path);
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
+// SQLite keeps the -wal and -shm files beside the name it is given: under two hard-link names
+// one file would be two databases, each writing over the other's commits.
+void refuseOtherNames(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+        throw OraError(1034, QStringLiteral("ORACLE not available (sample database %1 has %2 hard-link "
+                                            "names: its -wal and -shm files go by the name it is opened "
+                                            "under, so it is opened under one name only; remove its other "
+                                            "names, or open a copy of it)")
+                                 .arg(file)
+                                 .arg(info.st_nlink));
+#else
+    Q_UNUSED(file);
+#endif
 }
 
 bool processAlive(qint64 pid)
@@ -649,6 +663,8 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         // pending write blocks every reader, while Oracle's readers never wait.
         uri = newMemoryFile();
     }
+    if (!memory)
+        refuseOtherNames(uri);
     std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
     if (!db->initialize(image)) {
         // The file holds no database yet: the seed is built outside the lock, then the file
@@ -728,9 +744,10 @@ bool SampleDatabase::probeWalWriteLock()
     if (m_walIndexProbe < 0) {
         m_walIndexProbe = ::open(walIndex.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         // A session that writes has the -shm file open: gone, another process removed it,
-        // which it does only when it found no other process's lock on it.
+        // which it does only when it found no other process's lock on it. A probe that cannot
+        // look cannot vouch for the lock either.
         if (m_walIndexProbe < 0)
-            return errno != ENOENT;
+            return false;
     }
     struct stat probed
     {
@@ -738,8 +755,12 @@ bool SampleDatabase::probeWalWriteLock()
     struct stat named
     {
     };
-    if (::fstat(m_walIndexProbe, &probed) != 0)
-        return true;
+    // The descriptor is no longer this probe's (closed elsewhere in the process, which also
+    // ended the locks): never closed again here, as its number may be another file's by now.
+    if (::fstat(m_walIndexProbe, &probed) != 0) {
+        m_walIndexProbe = -1;
+        return false;
+    }
     // Another file under its name: the one the process uses was removed.
     if (::stat(walIndex.constData(), &named) != 0 || probed.st_ino != named.st_ino ||
         probed.st_dev != named.st_dev)
@@ -754,7 +775,7 @@ bool SampleDatabase::probeWalWriteLock()
     query.l_start = 120;
     query.l_len = 1;
     if (::fcntl(m_walIndexProbe, F_OFD_GETLK, &query) != 0)
-        return true;
+        return false;
     return query.l_type != F_UNLCK && query.l_pid == ::getpid();
 #else
     return true;

@@ -14,14 +14,20 @@ QString StandInDatabaseOf(const QString& logonText)
 
 QString StandInFileRefusal(const QString& path, const QString& database)
 {
-    if (qzdb::databaseFileRefusal(path, database).isEmpty())
-        return {};
-    return QStringLiteral("%1 is a file of the database this tool connects to: it is not opened.").arg(path);
+    if (!qzdb::databaseFileRefusal(path, database).isEmpty())
+        return QStringLiteral("%1 is a file of the database this tool connects to: it is not opened.")
+            .arg(path);
+    // A tool reads no database file either: its files are dumps, logs, control and data files.
+    if (qzdb::isDatabaseFileOnDisk(path))
+        return QStringLiteral("%1 is a file of a database: it is not opened.").arg(path);
+    return {};
 }
 
 bool OpenStandInOutput(QFile& file, const QString& path)
 {
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!qzdb::databaseFileWriteRefusal(path).isEmpty())
+        return false;
     file.setFileName(path);
     // An existing file is made the owner's alone before it is emptied (a device stays as it is).
     if (QFileInfo(path).isFile() && !file.setPermissions(ownerOnly))

@@ -12,9 +12,11 @@ class QFile;
 QString StandInDatabaseOf(const QString& logonText);
 
 // Why the tool will not open `path`: a file of the database `database` (a connect identifier)
-// or of one the tool has open. Empty for any other file.
+// or of one the tool has open, or any other database file on the disk. Empty for any other
+// file.
 QString StandInFileRefusal(const QString& path, const QString& database);
 
 // Opens `file` at `path` to be written anew, readable and writable by its owner only before a
-// byte goes in (an existing file loses what it granted others first). False when it cannot.
+// byte goes in (an existing file loses what it granted others first). False when it cannot,
+// and for a database file on the disk, which is never written over.
 bool OpenStandInOutput(QFile& file, const QString& path);
