@@ -799,17 +799,6 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
     QList<QByteArray> lines = TeashopDumpHead();
     lines += {logon, "CONNECT QSADMIN", spy, "EXIT"};
     DumpInFolder(QStringLiteral("spy.dmp"), lines.join('\n') + '\n');
-    const auto import = [&](const QString& tool) {
-        if (tool == QLatin1String("imp"))
-            return RunTool(tool,
-                           {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/spy.dmp"),
-                            QStringLiteral("FULL=Y")},
-                           Logon("TEASHOP"));
-        return RunTool(
-            tool,
-            {QStringLiteral("DUMPFILE=QS_CUT_DIR:spy.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:spy.log")},
-            Logon("TEASHOP"));
-    };
     const auto triggers = [&] {
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         return rows(*admin, "SELECT OWNER || '.' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TRIGGER_NAME LIKE "
@@ -836,7 +825,7 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
         }
         for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
             SCOPED_TRACE(tool.toStdString() + " after " + (stage.grant ? stage.grant : "no grant"));
-            const ToolRun run = import(tool);
+            const ToolRun run = ImportAsTeashop(tool, QStringLiteral("spy.dmp"));
             const bool refused = stage.made.isEmpty();
             EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
@@ -895,16 +884,6 @@ TEST_F(StandInExport, ImportedForeignKeysToAnotherSchemaNeedReferences)
         "EXIT",
     };
     DumpInFolder(QStringLiteral("fk.dmp"), lines.join('\n') + '\n');
-    const auto import = [&](const QString& tool) {
-        if (tool == QLatin1String("imp"))
-            return RunTool(tool,
-                           {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/fk.dmp"),
-                            QStringLiteral("FULL=Y")},
-                           Logon("TEASHOP"));
-        return RunTool(
-            tool, {QStringLiteral("DUMPFILE=QS_CUT_DIR:fk.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:fk.log")},
-            Logon("TEASHOP"));
-    };
     for (const bool references : {false, true}) {
         if (references) {
             std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
@@ -912,7 +891,7 @@ TEST_F(StandInExport, ImportedForeignKeysToAnotherSchemaNeedReferences)
         }
         for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
             SCOPED_TRACE(tool.toStdString() + (references ? " with REFERENCES" : " without"));
-            const ToolRun run = import(tool);
+            const ToolRun run = ImportAsTeashop(tool, QStringLiteral("fk.dmp"));
             EXPECT_EQ(run.err.contains(QStringLiteral("ORA-00942: table or view does not exist")),
                       !references)
                 << run.err.toStdString();
