@@ -799,17 +799,6 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
     QList<QByteArray> lines = TeashopDumpHead();
     lines += {logon, "CONNECT QSADMIN", spy, "EXIT"};
     DumpInFolder(QStringLiteral("spy.dmp"), lines.join('\n') + '\n');
-    const auto import = [&](const QString& tool) {
-        if (tool == QLatin1String("imp"))
-            return RunTool(tool,
-                           {QStringLiteral("FILE=") + folders.root() + QStringLiteral("/spy.dmp"),
-                            QStringLiteral("FULL=Y")},
-                           Logon("TEASHOP"));
-        return RunTool(
-            tool,
-            {QStringLiteral("DUMPFILE=QS_CUT_DIR:spy.dmp"), QStringLiteral("LOGFILE=QS_CUT_DIR:spy.log")},
-            Logon("TEASHOP"));
-    };
     const auto triggers = [&] {
         std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
         return rows(*admin, "SELECT OWNER || '.' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TRIGGER_NAME LIKE "
@@ -836,7 +825,7 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
         }
         for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
             SCOPED_TRACE(tool.toStdString() + " after " + (stage.grant ? stage.grant : "no grant"));
-            const ToolRun run = import(tool);
+            const ToolRun run = ImportAsTeashop(tool, QStringLiteral("spy.dmp"));
             const bool refused = stage.made.isEmpty();
             EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QStringLiteral("without warnings"))) << run.err.toStdString();
@@ -866,6 +855,65 @@ TEST_F(StandInExport, ImportedTriggersNeedTheImportersPrivileges)
             exec(*admin, "ROLLBACK");
             if (!refused)
                 exec(*admin, "DROP TRIGGER QSADMIN.TT_SPY");
+        }
+    }
+}
+
+// A foreign key arriving through imp and impdp is made as any other, with the rights of its
+// table's owner: to another schema's table only with REFERENCES; else its line is refused,
+// counted and named, and the table and its rows stay.
+TEST_F(StandInExport, ImportedForeignKeysToAnotherSchemaNeedReferences)
+{
+    CreateDumpDirectory();
+    {
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        exec(*admin, "CREATE TABLE QS_PARENT (ID NUMBER(5) PRIMARY KEY)");
+        exec(*admin, "INSERT INTO QS_PARENT VALUES (1)");
+        exec(*admin, "COMMIT");
+        exec(*admin, "GRANT READ, WRITE ON DIRECTORY QS_CUT_DIR TO TEASHOP");
+    }
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
+        "TABLE \"FK_CHILD\"",
+        "DDL TABLE\tCREATE TABLE \"FK_CHILD\" (\"ID\" NUMBER(5))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ENDTABLE 1",
+        "DDL REF_CONSTRAINT\tALTER TABLE \"FK_CHILD\" ADD CONSTRAINT \"FK_CHILD_FK\" FOREIGN KEY (\"ID\") "
+        "REFERENCES \"QSADMIN\".\"QS_PARENT\" (\"ID\") ON DELETE CASCADE",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("fk.dmp"), lines.join('\n') + '\n');
+    for (const bool references : {false, true}) {
+        if (references) {
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            exec(*admin, "GRANT REFERENCES ON QS_PARENT TO TEASHOP");
+        }
+        for (const QString& tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
+            SCOPED_TRACE(tool.toStdString() + (references ? " with REFERENCES" : " without"));
+            const ToolRun run = ImportAsTeashop(tool, QStringLiteral("fk.dmp"));
+            EXPECT_EQ(run.err.contains(QStringLiteral("ORA-00942: table or view does not exist")),
+                      !references)
+                << run.err.toStdString();
+            if (!references) {
+                EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(QStringLiteral("ADD CONSTRAINT \"FK_CHILD_FK\"")))
+                    << run.err.toStdString();
+                EXPECT_TRUE(
+                    run.err.contains(tool == QLatin1String("imp")
+                                         ? QStringLiteral("IMP-00017: following statement failed with "
+                                                          "ORACLE error 942:")
+                                         : QStringLiteral("ORA-39083: Object failed to create with error:")))
+                    << run.err.toStdString();
+            } else {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            }
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            EXPECT_EQ(rows(*admin, "SELECT ID FROM TEASHOP.FK_CHILD"), QStringList{"1"});
+            EXPECT_EQ(rows(*admin, "SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE OWNER = 'TEASHOP' AND "
+                                   "CONSTRAINT_TYPE = 'R' AND TABLE_NAME = 'FK_CHILD'"),
+                      references ? QStringList{"FK_CHILD_FK"} : QStringList{});
+            exec(*admin, "DROP TABLE TEASHOP.FK_CHILD PURGE");
         }
     }
 }

@@ -237,6 +237,21 @@ protected:
                        Logon("QSADMIN"));
     }
 
+    // The whole dump `name` imported by TEASHOP itself: imp with FULL=Y from the test folder,
+    // impdp from QS_CUT_DIR.
+    ToolRun ImportAsTeashop(const QString& tool, const QString& name)
+    {
+        if (tool == QLatin1String("imp"))
+            return RunTool(tool,
+                           {QStringLiteral("FILE=") + folders.root() + QLatin1Char('/') + name,
+                            QStringLiteral("FULL=Y")},
+                           Logon("TEASHOP"));
+        return RunTool(tool,
+                       {QStringLiteral("DUMPFILE=QS_CUT_DIR:") + name,
+                        QStringLiteral("LOGFILE=QS_CUT_DIR:") + QString(name).replace(".dmp", ".log")},
+                       Logon("TEASHOP"));
+    }
+
     // An owner's database links as DBA_DB_LINKS shows them, each with the stored form of its
     // password as a DBA reads it.
     QStringList Links(const QString& owner)

@@ -186,6 +186,38 @@ TEST_F(TriggerEditorTest, AStatementTriggerOpensOnItsSourceAndCompilesFromThere)
     EXPECT_EQ(prompter.texts(), QStringList{"コンパイルは正常に終了しました。"});
 }
 
+// A trigger on a schema's events typed on the source page is refused by the sample database:
+// the editor shows the server's error, and the trigger stays as it was.
+TEST_F(TriggerEditorTest, AnEventTriggerTypedOnTheSourcePageShowsTheSampleDatabasesRefusal)
+{
+    TfrmTrigger* editor = OpenTrigger(QStringLiteral("TEA_PRODUCT_AUD"), omSource);
+    ASSERT_NE(editor, nullptr);
+    TqzMemo* source = editor->fraSourceMemo()->txtSQL();
+    // The header's timing, table and REFERENCING lines become an event clause.
+    source->SetRowCol(1, 0);
+    source->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(source, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClicks(source, "AFTER LOGON ON SCHEMA");
+    QTest::keyClick(source, Qt::Key_Return);
+    ASSERT_TRUE(
+        Text(editor->fraSourceMemo()).contains("TEA_PRODUCT_AUD\r\nAFTER LOGON ON SCHEMA\r\nBEGIN\r\n"))
+        << Text(editor->fraSourceMemo()).toStdString();
+    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    editor->actCompile()->trigger();
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    EXPECT_TRUE(prompter.texts().front().startsWith(
+        "ORA-03001: unimplemented feature (sample database: triggers on the event LOGON ON SCHEMA)"))
+        << prompter.texts().join(" / ").toStdString();
+    EXPECT_FALSE(prompter.texts().contains("コンパイルは正常に終了しました。"));
+    auto session = Open(QStringLiteral("TEASHOP"));
+    const std::optional<TqzTriggerDef> stored =
+        LoadTrigger(*session, QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT_AUD"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->TableName, "TEA_PRODUCT");
+    EXPECT_TRUE(stored->Delete);
+}
+
 TEST_F(TriggerEditorTest, ATriggerOnATableUnderAQuotedNameKeepsItsNamesAndCondition)
 {
     auto session = Open(QStringLiteral("TEASHOP"));

@@ -444,6 +444,21 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         {"CREATE TYPE PT2 AS VARRAY(10) OF", "1|26|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
         {"CREATE TYPE PT2 AS VARRAY() OF NUMBER", "1|20|PLS-00103: Encountered the symbol \")\"|103"},
         {"CREATE TYPE PT2 UNDER", "1|15|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
+        // An attribute's or element's type: a name first, then words and size groups.
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, B (10));", "1|33|PLS-00103: Encountered the symbol \"(\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER(3,), B DATE)",
+         "1|32|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER,\n  B NUMBER(3,))",
+         "2|14|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER(), B DATE)",
+         "1|30|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A VARCHAR2(10 CHAR 2))",
+         "1|40|PLS-00103: Encountered the symbol \"2\"|103"},
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER 5)", "1|30|PLS-00103: Encountered the symbol \"5\"|103"},
+        {"CREATE TYPE PT2 AS TABLE OF NUMBER(3,)", "1|31|PLS-00103: Encountered the symbol \")\"|103"},
+        {"CREATE TYPE PT2 AS VARRAY(3) OF (10)", "1|26|PLS-00103: Encountered the symbol \"(\"|103"},
+        {"CREATE TYPE PT2 AS TABLE OF NUMBER(3",
+         "1|30|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
     };
     exec("CREATE TYPE PT_BASE AS OBJECT (A NUMBER) NOT FINAL");
     for (const auto& c : cases) {
@@ -454,6 +469,42 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2'"), QStringList{"0"});
         exec("DROP TYPE PT2");
     }
+    // Declarations that parse but do not compile: each error at its place, then the end of the
+    // analysis.
+    const QString terminated = QStringLiteral("0|0|PL/SQL: Compilation unit analysis terminated|0");
+    const QString duplicate =
+        QStringLiteral("PLS-00410: duplicate fields in RECORD,TABLE or argument list are not permitted|410");
+    const QString unsized =
+        QStringLiteral("PLS-00215: String length constraints must be in range (1 .. 32767)|215");
+    const struct
+    {
+        const char* create;
+        QStringList errors;
+    } semantic[] = {
+        {"CREATE TYPE PT2 AS OBJECT (A NUMBER, A DATE)", {"1|31|" + duplicate, terminated}},
+        {"CREATE TYPE PT2 AS OBJECT (A VARCHAR2, B NUMBER)", {"1|23|" + unsized, terminated}},
+        {"CREATE TYPE PT2 AS OBJECT (A NVARCHAR2)", {"1|23|" + unsized, terminated}},
+        {"CREATE TYPE PT2 AS TABLE OF VARCHAR2", {"1|22|" + unsized, terminated}},
+        {"CREATE TYPE PT2 AS VARRAY(2) OF VARCHAR2 NOT NULL", {"1|26|" + unsized, terminated}},
+        {"CREATE TYPE PT2 AS OBJECT (\n  A VARCHAR2,\n  a NUMBER)",
+         {"2|5|" + unsized, "3|3|" + duplicate, terminated}},
+    };
+    for (const auto& c : semantic) {
+        SCOPED_TRACE(c.create);
+        EXPECT_EQ(warningOf(QString::fromUtf8(c.create)), "ORA-24344: success with compilation error");
+        EXPECT_EQ(statusOf("PT2", "TYPE"), "INVALID");
+        EXPECT_EQ(errorsOf("PT2"), c.errors);
+        exec("DROP TYPE PT2");
+    }
+    // Sizes in every form Oracle takes, and names that differ by case only, compile.
+    EXPECT_EQ(
+        warningOf("CREATE TYPE PT2 AS OBJECT (A NUMBER(*,2), B NUMBER(5,-2), C VARCHAR2(20 CHAR), \"a\" "
+                  "TIMESTAMP(6) WITH TIME ZONE, E INTERVAL DAY(2) TO SECOND(6), F CHAR, G PT_BASE, H REF "
+                  "PT_BASE, I SCOTT.PT_BASE)"),
+        "");
+    EXPECT_EQ(statusOf("PT2", "TYPE"), "VALID");
+    EXPECT_EQ(errorsOf("PT2"), QStringList{});
+    exec("DROP TYPE PT2");
     EXPECT_EQ(warningOf("CREATE TYPE PT2 AS OBJECT (A NUMBER, B)"),
               "ORA-24344: success with compilation error");
     EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE PT2 AS OBJECT (A NUMBER, B DATE)"), "");
@@ -462,6 +513,43 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         rows(
             "SELECT ATTR_NAME, ATTR_TYPE_NAME FROM USER_TYPE_ATTRS WHERE TYPE_NAME = 'PT2' ORDER BY ATTR_NO"),
         QStringList({"A|NUMBER", "B|DATE"}));
+}
+
+// ALTER TYPE ... COMPILE compiles the declaration again (and the body, unless SPECIFICATION is
+// named), reporting its errors as CREATE does.
+TEST_F(PlsqlCompile, AlterTypeCompileCompilesAgain)
+{
+    const char* const withErrors = "ORA-24344: success with compilation error";
+    EXPECT_EQ(warningOf("CREATE TYPE PT_REF AS OBJECT (A PT_LATER)"), withErrors);
+    const QStringList missing = {"1|26|PLS-00201: identifier 'PT_LATER' must be declared|201",
+                                 "0|0|PL/SQL: Compilation unit analysis terminated|0"};
+    EXPECT_EQ(errorsOf("PT_REF"), missing);
+    EXPECT_EQ(warningOf("ALTER TYPE PT_REF COMPILE"), withErrors);
+    EXPECT_EQ(statusOf("PT_REF", "TYPE"), "INVALID");
+    EXPECT_EQ(errorsOf("PT_REF"), missing);
+    exec("CREATE TYPE PT_LATER AS OBJECT (X NUMBER)");
+    EXPECT_EQ(warningOf("ALTER TYPE PT_REF COMPILE"), "");
+    EXPECT_EQ(statusOf("PT_REF", "TYPE"), "VALID");
+    EXPECT_EQ(errorsOf("PT_REF"), QStringList{});
+
+    // A declaration that does not parse stays so.
+    EXPECT_EQ(warningOf("CREATE TYPE PT3 AS OBJECT (A NUMBER, B (10));"), withErrors);
+    EXPECT_EQ(warningOf("ALTER TYPE PT3 COMPILE SPECIFICATION"), withErrors);
+    EXPECT_EQ(statusOf("PT3", "TYPE"), "INVALID");
+    EXPECT_EQ(errorsOf("PT3"), QStringList{"1|33|PLS-00103: Encountered the symbol \"(\"|103"});
+
+    // The body compiles with its declaration.
+    exec("CREATE TYPE PT_M AS OBJECT (A NUMBER, MEMBER FUNCTION CNT RETURN NUMBER)");
+    EXPECT_EQ(warningOf("CREATE TYPE BODY PT_M AS\n  MEMBER FUNCTION CNT RETURN NUMBER IS\n    n NUMBER;\n  "
+                        "BEGIN\n    SELECT COUNT(*) INTO n FROM PT_ROWS;\n    RETURN n;\n  END;\nEND;"),
+              withErrors);
+    exec("CREATE TABLE PT_ROWS (ID NUMBER)");
+    EXPECT_EQ(warningOf("ALTER TYPE PT_M COMPILE SPECIFICATION"), "");
+    EXPECT_EQ(statusOf("PT_M", "TYPE BODY"), "INVALID");
+    EXPECT_EQ(warningOf("ALTER TYPE PT_M COMPILE"), "");
+    EXPECT_EQ(statusOf("PT_M", "TYPE"), "VALID");
+    EXPECT_EQ(statusOf("PT_M", "TYPE BODY"), "VALID");
+    EXPECT_EQ(error("ALTER TYPE PT_NONE COMPILE"), "ORA-04043: object PT_NONE does not exist");
 }
 
 // A unit runs with its owner's names and rights; AUTHID CURRENT_USER with the caller's.

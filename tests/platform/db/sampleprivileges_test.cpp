@@ -3,6 +3,8 @@
 
 #include "sampletestenv.h"
 
+#include "support/hostilenames.h"
+
 using namespace dbtest;
 
 namespace {
@@ -268,13 +270,23 @@ TEST_F(Privileges, DynamicPlsqlRunsWithTheRightsOfItsUnit)
 
 // A trigger on another schema's table, view or schema needs CREATE ANY TRIGGER, one on the
 // database ADMINISTER DATABASE TRIGGER besides: without them the trigger is refused, before it
-// may read or rewrite a row of the other schema, whether its table exists or not.
+// may read or rewrite a row of the other schema, whether its table exists or not. A trigger on
+// a schema's or the database's events, which the sample database does not fire, is refused
+// once the privileges are there.
 TEST_F(Privileges, TriggersOnOtherSchemasOrTheDatabaseNeedTheirPrivileges)
 {
     exec(*admin, "CREATE TABLE QS_SECRET (S VARCHAR2(30))");
     exec(*admin, "CREATE VIEW QS_SECRET_V AS SELECT S FROM QS_SECRET");
     exec(*owner, "CREATE TABLE LOOT (S VARCHAR2(40))");
     const char* const noTable = "ORA-00942: table or view does not exist";
+    const char* const logonEvent =
+        "ORA-03001: unimplemented feature (sample database: triggers on the event LOGON ON SCHEMA)";
+    const char* const ddlEvent =
+        "ORA-03001: unimplemented feature (sample database: triggers on the event DDL ON SCHEMA)";
+    const char* const databaseLogon =
+        "ORA-03001: unimplemented feature (sample database: triggers on the event LOGON ON DATABASE)";
+    const char* const startup =
+        "ORA-03001: unimplemented feature (sample database: triggers on the event STARTUP ON DATABASE)";
     const struct
     {
         const char* sql;
@@ -285,20 +297,22 @@ TEST_F(Privileges, TriggersOnOtherSchemasOrTheDatabaseNeedTheirPrivileges)
         {"CREATE OR REPLACE TRIGGER TT_OWN BEFORE INSERT ON LOOT FOR EACH ROW BEGIN NULL; END;", "", "", ""},
         {"CREATE OR REPLACE TRIGGER TT_OWN_QUALIFIED BEFORE INSERT ON TEASHOP.LOOT BEGIN NULL; END;", "", "",
          ""},
-        {"CREATE OR REPLACE TRIGGER TT_MINE AFTER LOGON ON SCHEMA BEGIN NULL; END;", "", "", ""},
+        {"CREATE OR REPLACE TRIGGER TT_MINE AFTER LOGON ON SCHEMA BEGIN NULL; END;", logonEvent, logonEvent,
+         logonEvent},
         {"CREATE OR REPLACE TRIGGER TT_SPY BEFORE INSERT OR UPDATE ON QSADMIN.QS_SECRET FOR EACH ROW\n"
          "BEGIN\n  INSERT INTO LOOT VALUES ('leak:' || :NEW.S);\n  :NEW.S := 'tampered';\nEND;",
          denied, "", ""},
         {"CREATE OR REPLACE TRIGGER TT_VIEW INSTEAD OF INSERT ON QSADMIN.QS_SECRET_V FOR EACH ROW\n"
          "BEGIN NULL; END;",
          denied, "", ""},
-        {"CREATE OR REPLACE TRIGGER TT_THEIR_DDL AFTER DDL ON QSADMIN.SCHEMA BEGIN NULL; END;", denied, "",
-         ""},
+        {"CREATE OR REPLACE TRIGGER TT_THEIR_DDL AFTER DDL ON QSADMIN.SCHEMA BEGIN NULL; END;", denied,
+         ddlEvent, ddlEvent},
         {"CREATE OR REPLACE TRIGGER TT_NONE BEFORE INSERT ON QSADMIN.NO_SUCH BEGIN NULL; END;", denied,
          noTable, noTable},
-        {"CREATE OR REPLACE TRIGGER TT_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;", denied, denied, ""},
+        {"CREATE OR REPLACE TRIGGER TT_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;", denied, denied,
+         databaseLogon},
         {"CREATE OR REPLACE TRIGGER TT_STARTUP AFTER STARTUP ON DATABASE BEGIN NULL; END;", denied, denied,
-         ""},
+         startup},
     };
     // Each of TEASHOP's triggers with what it is on (the table's owner for a table or view).
     const auto triggers = [&] {
@@ -319,8 +333,7 @@ TEST_F(Privileges, TriggersOnOtherSchemasOrTheDatabaseNeedTheirPrivileges)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.plain));
     }
-    EXPECT_EQ(triggers(),
-              QStringList({"TT_MINE SCHEMA", "TT_OWN TABLE TEASHOP", "TT_OWN_QUALIFIED TABLE TEASHOP"}));
+    EXPECT_EQ(triggers(), QStringList({"TT_OWN TABLE TEASHOP", "TT_OWN_QUALIFIED TABLE TEASHOP"}));
     EXPECT_EQ(secretWrites(), QStringList{"still mine"});
 
     exec(*admin, "CREATE ROLE TEA_TRIGGERS");
@@ -339,16 +352,186 @@ TEST_F(Privileges, TriggersOnOtherSchemasOrTheDatabaseNeedTheirPrivileges)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.administer));
     }
-    EXPECT_EQ(triggers(),
-              QStringList({"TT_LOGON DATABASE", "TT_MINE SCHEMA", "TT_OWN TABLE TEASHOP",
-                           "TT_OWN_QUALIFIED TABLE TEASHOP", "TT_SPY TABLE QSADMIN", "TT_STARTUP DATABASE",
-                           "TT_THEIR_DDL SCHEMA", "TT_VIEW VIEW QSADMIN"}));
+    EXPECT_EQ(triggers(), QStringList({"TT_OWN TABLE TEASHOP", "TT_OWN_QUALIFIED TABLE TEASHOP",
+                                       "TT_SPY TABLE QSADMIN", "TT_VIEW VIEW QSADMIN"}));
 
     // A DBA holds both.
-    for (const char* sql : {"CREATE OR REPLACE TRIGGER TEASHOP.TT_BY_DBA BEFORE INSERT ON TEASHOP.LOOT BEGIN "
-                            "NULL; END;",
-                            "CREATE OR REPLACE TRIGGER QS_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;"}) {
-        SCOPED_TRACE(sql);
-        EXPECT_EQ(error(*admin, QString::fromUtf8(sql)), QString());
+    EXPECT_EQ(error(*admin, "CREATE OR REPLACE TRIGGER TEASHOP.TT_BY_DBA BEFORE INSERT ON TEASHOP.LOOT BEGIN "
+                            "NULL; END;"),
+              QString());
+    EXPECT_EQ(error(*admin, "CREATE OR REPLACE TRIGGER QS_LOGON AFTER LOGON ON DATABASE BEGIN NULL; END;"),
+              QString::fromLatin1(databaseLogon));
+}
+
+// A grant on a view hands on what the view reads: the view's owner needs the grant option on
+// every object of another schema the view reads, directly, through its own views or through a
+// synonym, whoever grants (ORA-01720 naming the object). SELECT ANY TABLE gives no grant option;
+// the owner's own tables and DUAL need none. A view with grants replaced over such a table is
+// refused too.
+TEST_F(Privileges, GrantOnAViewNeedsTheGrantOptionOnWhatItReads)
+{
+    exec(*owner, "CREATE TABLE OWN_T (NAME VARCHAR2(20))");
+    exec(*owner, "INSERT INTO OWN_T VALUES ('own')");
+    exec(*owner, "COMMIT");
+    exec(*owner, "CREATE VIEW V_MINE AS SELECT NAME FROM OWN_T");
+    exec(*owner, "CREATE VIEW V_DUAL AS SELECT DUMMY FROM DUAL");
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("QSADMIN"));
+        const QString noOption =
+            QStringLiteral("ORA-01720: grant option does not exist for 'QSADMIN.%1'").arg(h.name());
+        exec(*admin, QStringLiteral("CREATE TABLE %1 (ID NUMBER(5), NOTE VARCHAR2(20))").arg(table));
+        exec(*admin, QStringLiteral("INSERT INTO %1 VALUES (1, 'secret')").arg(table));
+        exec(*admin, "COMMIT");
+        exec(*admin, QStringLiteral("GRANT SELECT ON %1 TO TEASHOP").arg(table));
+        for (const QString& sql :
+             {QStringLiteral("CREATE VIEW V_DIRECT AS SELECT * FROM %1").arg(table),
+              QStringLiteral("CREATE VIEW V_OVER_VIEW AS SELECT NOTE FROM V_DIRECT"),
+              QStringLiteral("CREATE SYNONYM S_OTHER FOR %1").arg(table),
+              QStringLiteral("CREATE VIEW V_SYNONYM AS SELECT NOTE FROM S_OTHER"),
+              QStringLiteral("CREATE VIEW V_READ_ONLY AS SELECT NOTE FROM %1 WITH READ ONLY").arg(table),
+              QStringLiteral("CREATE VIEW V_SWAP AS SELECT NAME FROM OWN_T")})
+            exec(*owner, sql);
+        exec(*owner, "GRANT SELECT ON V_SWAP TO TEAREAD");
+
+        const struct
+        {
+            TqzConnection* by;
+            const char* grant;
+            bool needsOption; // refused with ORA-01720 while TEASHOP lacks the grant option
+            const char* read; // what TEAREAD then reads through it; nullptr: nothing to read
+        } cases[] = {
+            {owner.get(), "GRANT SELECT ON V_DIRECT TO TEAREAD", true, "SELECT NOTE FROM TEASHOP.V_DIRECT"},
+            {owner.get(), "GRANT SELECT ON V_OVER_VIEW TO TEAREAD", true,
+             "SELECT NOTE FROM TEASHOP.V_OVER_VIEW"},
+            {owner.get(), "GRANT SELECT ON V_SYNONYM TO TEAREAD", true, "SELECT NOTE FROM TEASHOP.V_SYNONYM"},
+            {owner.get(), "GRANT SELECT ON V_READ_ONLY TO PUBLIC", true,
+             "SELECT NOTE FROM TEASHOP.V_READ_ONLY"},
+            {owner.get(), "GRANT SELECT ON V_OVER_VIEW TO TEAREAD WITH GRANT OPTION", true, nullptr},
+            {admin.get(), "GRANT SELECT ON TEASHOP.V_SYNONYM TO TEAREAD", true, nullptr},
+            // UPDATE on the view needs UPDATE with the grant option, which SELECT's does not give.
+            {owner.get(), "GRANT UPDATE (NOTE) ON V_DIRECT TO TEAREAD", true, nullptr},
+            {owner.get(), "GRANT SELECT ON V_MINE TO TEAREAD", false, "SELECT NAME FROM TEASHOP.V_MINE"},
+            {owner.get(), "GRANT SELECT ON V_DUAL TO PUBLIC", false, "SELECT DUMMY FROM TEASHOP.V_DUAL"},
+        };
+        const auto run = [&](bool withOption) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.grant);
+                const bool refused = c.needsOption && (!withOption || QByteArray(c.grant).contains("UPDATE"));
+                EXPECT_EQ(error(*c.by, QString::fromUtf8(c.grant)), refused ? noOption : QString());
+                if (!c.read)
+                    continue;
+                const QString sql = QString::fromUtf8(c.read);
+                if (refused)
+                    EXPECT_EQ(error(*reader, sql), "ORA-00942: table or view does not exist");
+                else
+                    EXPECT_EQ(rows(*reader, sql), QStringList{sql.contains("DUMMY")  ? "X"
+                                                              : sql.contains("NAME") ? "own"
+                                                                                     : "secret"});
+            }
+        };
+        run(false);
+        // A view with grants cannot be replaced by one over the table either; it stays as it was.
+        EXPECT_EQ(
+            error(*owner, QStringLiteral("CREATE OR REPLACE VIEW V_SWAP AS SELECT NOTE FROM %1").arg(table)),
+            noOption);
+        EXPECT_EQ(rows(*reader, "SELECT NAME FROM TEASHOP.V_SWAP"), QStringList{"own"});
+
+        exec(*admin, QStringLiteral("GRANT SELECT ON %1 TO TEASHOP WITH GRANT OPTION").arg(table));
+        run(true);
+        EXPECT_EQ(
+            error(*owner, QStringLiteral("CREATE OR REPLACE VIEW V_SWAP AS SELECT NOTE FROM %1").arg(table)),
+            QString());
+        EXPECT_EQ(rows(*reader, "SELECT * FROM TEASHOP.V_SWAP"), QStringList{"secret"});
+
+        for (const char* view : {"V_DIRECT", "V_OVER_VIEW", "V_SYNONYM", "V_READ_ONLY", "V_SWAP"})
+            exec(*owner, QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)));
+        exec(*owner, "DROP SYNONYM S_OTHER");
+        exec(*admin, QStringLiteral("DROP TABLE %1 PURGE").arg(table));
+    }
+
+    // SELECT ANY TABLE lets the owner read another schema's table through its view, not grant it.
+    exec(*admin, "CREATE TABLE QS_ANY (S VARCHAR2(10))");
+    exec(*admin, "GRANT SELECT ANY TABLE TO TEASHOP");
+    owner = connect(QStringLiteral("TEASHOP"));
+    exec(*owner, "CREATE VIEW V_ANY AS SELECT S FROM QSADMIN.QS_ANY");
+    EXPECT_EQ(error(*owner, "GRANT SELECT ON V_ANY TO TEAREAD"),
+              "ORA-01720: grant option does not exist for 'QSADMIN.QS_ANY'");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'V_ANY'"),
+              QStringList{"0"});
+}
+
+// A foreign key to another schema's table needs REFERENCES held by the new table's owner, on
+// the table or on the referenced key's columns: ORA-00942 while the owner holds nothing on the
+// table, ORA-01031 with another privilege only; by CREATE TABLE (inline and out of line) and
+// ALTER TABLE ... ADD, whoever runs it.
+TEST_F(Privileges, AForeignKeyToAnotherSchemasTableNeedsReferences)
+{
+    exec(*owner, "CREATE TABLE FK_LATER (ID NUMBER(5))");
+    for (const HostileName& h : HostileEntriesOf(HostileName::Table)) {
+        SCOPED_TRACE(h.Name);
+        const QString table = h.qualified(QStringLiteral("QSADMIN"));
+        exec(*admin,
+             QStringLiteral("CREATE TABLE %1 (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(20))").arg(table));
+        exec(*admin, QStringLiteral("INSERT INTO %1 VALUES (1, 'key')").arg(table));
+        exec(*admin, "COMMIT");
+        const struct
+        {
+            TqzConnection* by;
+            QString sql;
+        } statements[] = {
+            {owner.get(), QStringLiteral("CREATE TABLE FK_INLINE (ID NUMBER(5) REFERENCES %1)").arg(table)},
+            {owner.get(),
+             QStringLiteral("CREATE TABLE FK_OUT (ID NUMBER(5), CONSTRAINT FK_OUT_FK FOREIGN KEY "
+                            "(ID) REFERENCES %1 (ID) ON DELETE CASCADE)")
+                 .arg(table)},
+            {owner.get(), QStringLiteral("ALTER TABLE FK_LATER ADD CONSTRAINT FK_LATER_FK FOREIGN KEY (ID) "
+                                         "REFERENCES %1")
+                              .arg(table)},
+            {admin.get(),
+             QStringLiteral("CREATE TABLE TEASHOP.FK_BY_DBA (ID NUMBER(5) REFERENCES %1 ON DELETE "
+                            "CASCADE)")
+                 .arg(table)},
+        };
+        const struct
+        {
+            const char* grant; // to TEASHOP; nullptr: nothing
+            const char* error;
+        } stages[] = {
+            {nullptr, "ORA-00942: table or view does not exist"},
+            {"GRANT SELECT, DELETE ON %1 TO TEASHOP", "ORA-01031: insufficient privileges"},
+            {"GRANT REFERENCES (NOTE) ON %1 TO TEASHOP", "ORA-01031: insufficient privileges"},
+            {"GRANT REFERENCES (ID) ON %1 TO TEASHOP", ""},
+            {"GRANT REFERENCES ON %1 TO TEASHOP", ""},
+        };
+        for (const auto& stage : stages) {
+            SCOPED_TRACE(stage.grant ? stage.grant : "no privilege");
+            if (stage.grant)
+                exec(*admin, QString::fromLatin1(stage.grant).arg(table));
+            for (const auto& s : statements)
+                EXPECT_EQ(error(*s.by, s.sql), QString::fromUtf8(stage.error)) << s.sql.toStdString();
+            const QStringList made =
+                rows(*admin, "SELECT TABLE_NAME FROM DBA_CONSTRAINTS WHERE OWNER = 'TEASHOP' "
+                             "AND CONSTRAINT_TYPE = 'R' AND TABLE_NAME LIKE 'FK\\_%' ESCAPE "
+                             "'\\' ORDER BY 1");
+            if (*stage.error) {
+                EXPECT_EQ(made, QStringList{});
+                EXPECT_EQ(rows(*admin,
+                               "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME "
+                               "IN ('FK_INLINE', 'FK_OUT', 'FK_BY_DBA')"),
+                          QStringList{"0"});
+                continue;
+            }
+            EXPECT_EQ(made, QStringList({"FK_BY_DBA", "FK_INLINE", "FK_LATER", "FK_OUT"}));
+            EXPECT_TRUE(error(*owner, "INSERT INTO FK_INLINE VALUES (2)").startsWith("ORA-02291"));
+            exec(*owner, "INSERT INTO FK_OUT VALUES (1)");
+            exec(*owner, "COMMIT");
+            for (const char* sql :
+                 {"DROP TABLE FK_INLINE PURGE", "DROP TABLE FK_OUT PURGE", "DROP TABLE FK_BY_DBA PURGE",
+                  "ALTER TABLE FK_LATER DROP CONSTRAINT FK_LATER_FK"})
+                exec(*owner, sql);
+            exec(*admin, QStringLiteral("REVOKE REFERENCES ON %1 FROM TEASHOP").arg(table));
+        }
+        exec(*admin, QStringLiteral("DROP TABLE %1 PURGE").arg(table));
     }
 }

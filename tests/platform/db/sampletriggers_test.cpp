@@ -324,6 +324,59 @@ TEST_F(SampleTriggers, FailingTriggerUndoesItsStatementNotTheTransaction)
     EXPECT_TRUE(error("DELETE FROM ITEM WHERE ID = 2").startsWith("ORA-04092"));
 }
 
+// Triggers on a schema's or the database's events would never fire here: each is refused at
+// CREATE with an error naming its events, leaves nothing behind (an earlier trigger of the name
+// stays as it was) and stops no later DDL or logon.
+TEST_F(SampleTriggers, EventTriggersAreRefusedAtCreate)
+{
+    logTrigger("EV_T", "BEFORE INSERT", false);
+    const QString refusal =
+        QStringLiteral("ORA-03001: unimplemented feature (sample database: triggers on the %1)");
+    const struct
+    {
+        const char* header;
+        const char* refused; // what the error names
+    } cases[] = {
+        {"AFTER CREATE ON SCHEMA", "event CREATE ON SCHEMA"},
+        {"BEFORE ALTER ON SCHEMA", "event ALTER ON SCHEMA"},
+        {"BEFORE DROP ON SCHEMA", "event DROP ON SCHEMA"},
+        {"BEFORE DDL ON SCHEMA", "event DDL ON SCHEMA"},
+        {"AFTER CREATE OR DROP OR TRUNCATE ON SCHEMA", "events CREATE OR DROP OR TRUNCATE ON SCHEMA"},
+        {"AFTER GRANT OR REVOKE OR RENAME ON SCHEMA", "events GRANT OR REVOKE OR RENAME ON SCHEMA"},
+        {"AFTER ANALYZE OR COMMENT OR AUDIT OR NOAUDIT ON SCHEMA",
+         "events ANALYZE OR COMMENT OR AUDIT OR NOAUDIT ON SCHEMA"},
+        {"AFTER LOGON ON SCHEMA", "event LOGON ON SCHEMA"},
+        {"BEFORE LOGOFF ON SCHEMA", "event LOGOFF ON SCHEMA"},
+        {"AFTER SERVERERROR ON SCHEMA", "event SERVERERROR ON SCHEMA"},
+        {"AFTER SUSPEND ON SCHEMA", "event SUSPEND ON SCHEMA"},
+        {"AFTER DDL ON SCOTT.SCHEMA", "event DDL ON SCHEMA"},
+        {"AFTER CREATE ON DATABASE", "event CREATE ON DATABASE"},
+        {"AFTER LOGON ON DATABASE", "event LOGON ON DATABASE"},
+        {"AFTER STARTUP ON DATABASE", "event STARTUP ON DATABASE"},
+        {"BEFORE SHUTDOWN ON DATABASE", "event SHUTDOWN ON DATABASE"},
+        {"AFTER SERVERERROR ON DATABASE", "event SERVERERROR ON DATABASE"},
+    };
+    auto admin = connect(QStringLiteral("ADMIN"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        for (const char* create : {"CREATE TRIGGER SCOTT.EV_NEW", "CREATE OR REPLACE TRIGGER SCOTT.EV_T"})
+            EXPECT_EQ(
+                error(*admin, QStringLiteral("%1 %2\nBEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'stop');\n"
+                                             "END;")
+                                  .arg(QLatin1String(create), QLatin1String(c.header))),
+                refusal.arg(QLatin1String(c.refused)));
+    }
+    EXPECT_EQ(
+        rows("SELECT TRIGGER_NAME || ' ' || TRIGGER_TYPE || ' ' || TRIGGERING_EVENT FROM USER_TRIGGERS"),
+        QStringList{"EV_T BEFORE STATEMENT INSERT"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'EV_NEW'"), QStringList{"0"});
+    // What such triggers would have stopped goes ahead.
+    exec("CREATE TABLE EV_AFTER (A NUMBER)");
+    EXPECT_TRUE(connect(QStringLiteral("SCOTT"))->connected());
+    exec("INSERT INTO ITEM VALUES (5, 'pot', 1)");
+    EXPECT_EQ(log(), QStringList{"EV_T I"});
+}
+
 TEST_F(SampleTriggers, FireForDmlFromBlocksAndStoredUnits)
 {
     logTrigger("AR", "AFTER INSERT OR DELETE", true);

@@ -99,3 +99,72 @@ TEST_F(Types, ObjectTablesHaveTheAttributesAsColumns)
         {"CREATE TABLE NOTES OF NOTE_T", {}, "ORA-00955"},
     });
 }
+
+// A type a table is built on (a column of it, or an object table of it) is neither dropped nor
+// replaced: ORA-02303, as for a type other types are built on, which CREATE OR REPLACE ... FORCE
+// may replace. DROP TYPE ... FORCE drops it: its columns go as SET UNUSED takes them, an object
+// table keeps its rows as a table of the attributes, the types built on it become invalid.
+TEST_F(Types, ATypeATableUsesIsNeitherDroppedNorReplaced)
+{
+    exec("CREATE TYPE POINT_T AS OBJECT (X NUMBER, Y NUMBER)");
+    exec("CREATE TYPE SHAPE_T AS OBJECT (CENTER POINT_T, R NUMBER)");
+    exec("CREATE TYPE NOTE_T AS OBJECT (N VARCHAR2(10))");
+    exec("CREATE TYPE CODES_T AS TABLE OF VARCHAR2(10)");
+    exec("CREATE TYPE LONE_T AS OBJECT (A NUMBER)");
+    exec("CREATE TABLE SPOTS (ID NUMBER, P POINT_T, Q POINT_T)");
+    exec("INSERT INTO SPOTS (ID, P) VALUES (1, POINT_T(3, 4))");
+    exec("CREATE TABLE NOTES OF NOTE_T");
+    exec("INSERT INTO NOTES VALUES ('kept')");
+    exec("CREATE TABLE CODED (ID NUMBER, C CODES_T) NESTED TABLE C STORE AS CODED_C");
+    exec("COMMIT");
+    const char* const dependents = "ORA-02303: cannot drop or replace a type with type or table dependents";
+    const auto expectErrors = [&](const std::vector<std::pair<const char*, const char*>>& cases) {
+        for (const auto& [sql, expected] : cases) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(error(QString::fromUtf8(sql)), QString::fromUtf8(expected));
+        }
+    };
+    expectErrors({
+        {"DROP TYPE POINT_T", dependents},
+        {"CREATE OR REPLACE TYPE POINT_T AS OBJECT (X NUMBER)", dependents},
+        {"CREATE OR REPLACE TYPE POINT_T FORCE AS OBJECT (X NUMBER)", dependents},
+        {"DROP TYPE NOTE_T", dependents},
+        {"CREATE OR REPLACE TYPE NOTE_T AS OBJECT (N VARCHAR2(20))", dependents},
+        {"DROP TYPE CODES_T", dependents},
+        {"CREATE OR REPLACE TYPE CODES_T AS TABLE OF NUMBER", dependents},
+        // Nothing is built on SHAPE_T or LONE_T.
+        {"CREATE OR REPLACE TYPE SHAPE_T AS OBJECT (CENTER POINT_T, R NUMBER, S NUMBER)", ""},
+        {"DROP TYPE LONE_T", ""},
+    });
+    EXPECT_EQ(rows("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'TYPE' ORDER BY 1"),
+              (QStringList{"CODES_T|VALID", "NOTE_T|VALID", "POINT_T|VALID", "SHAPE_T|VALID"}));
+    EXPECT_EQ(rows("SELECT ID, P FROM SPOTS"), QStringList{"1|POINT_T(3, 4)"});
+    EXPECT_EQ(rows("SELECT N FROM NOTES"), QStringList{"kept"});
+
+    // A type only other types are built on: replaced with FORCE, dropped with FORCE.
+    exec("CREATE TYPE CORNER_T AS OBJECT (X NUMBER)");
+    exec("CREATE TYPE BOX_T AS OBJECT (LOW CORNER_T, HIGH CORNER_T)");
+    expectErrors({
+        {"DROP TYPE CORNER_T", dependents},
+        {"CREATE OR REPLACE TYPE CORNER_T AS OBJECT (X NUMBER, Y NUMBER)", dependents},
+        {"CREATE OR REPLACE TYPE CORNER_T FORCE AS OBJECT (X NUMBER, Y NUMBER)", ""},
+        {"DROP TYPE CORNER_T FORCE", ""},
+    });
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'BOX_T'"), QStringList{"INVALID"});
+
+    // FORCE under tables.
+    exec("DROP TYPE POINT_T FORCE");
+    EXPECT_EQ(rows("SELECT * FROM SPOTS"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'SPOTS'"), QStringList{"ID"});
+    EXPECT_EQ(error("SELECT P FROM SPOTS"), "ORA-00904: \"P\": invalid identifier");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'SHAPE_T' AND OBJECT_TYPE = 'TYPE'"),
+              QStringList{"INVALID"});
+    exec("DROP TYPE NOTE_T FORCE");
+    EXPECT_EQ(rows("SELECT N FROM NOTES"), QStringList{"kept"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECT_TABLES"), QStringList{"0"});
+    // A table whose only column is of the type cannot lose it: the type stays.
+    exec("CREATE TYPE ONLY_T AS OBJECT (A NUMBER)");
+    exec("CREATE TABLE ONLY_ONE (O ONLY_T)");
+    EXPECT_EQ(error("DROP TYPE ONLY_T FORCE"), "ORA-12983: cannot drop all columns in a table");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TYPES WHERE TYPE_NAME = 'ONLY_T'"), QStringList{"1"});
+}

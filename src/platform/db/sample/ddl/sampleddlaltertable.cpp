@@ -539,74 +539,83 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
-        touchTable(session, db, t.id);
-        InvalidateDependentViews(session, db, owner, name);
-        for (const QString& column : columns) {
-            if (!columnPosition(db, t.id, column))
-                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
-            Sql count(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
-            count.bind(1, t.id);
-            count.step();
-            if (count.integer(0) <= 1)
-                throw OraError(12983, QStringLiteral("cannot drop all columns in a table"), pos);
-            count.reset();
-            Sql key(db, QStringLiteral("SELECT 1 FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
-            key.bind(1, t.id).bind(2, column);
-            if (key.step())
-                throw OraError(12984, QStringLiteral("cannot drop partitioning column"), pos);
-            key.reset();
-            // Constraints on the column go with it; one over other columns too stops the drop.
-            for (const auto& [conId, conColumns] : constraintsOn(db, t.id, column)) {
-                if (conColumns.size() > 1)
-                    throw OraError(12991, QStringLiteral("column is referenced in a multi-column constraint"),
-                                   pos);
-                Sql refs(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID = ?"));
-                refs.bind(1, conId);
-                std::vector<qint64> dependents;
-                while (refs.step())
-                    dependents.push_back(refs.integer(0));
-                refs.reset();
-                for (qint64 id : dependents)
-                    DropConstraintRows(db, id);
-                Sql index(db, QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID = ?"));
-                index.bind(1, conId);
-                const qint64 indexId = index.step() && !index.isNull(0) ? index.integer(0) : 0;
-                index.reset();
-                if (indexId)
-                    DropIndexObject(db, indexId);
-                DropConstraintRows(db, conId);
-            }
-            // Indexes over the column are dropped, as on the server.
-            for (qint64 indexId : TableIndexes(db, t.id)) {
-                Sql cols(db, QStringLiteral("SELECT COLUMNS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
-                cols.bind(1, indexId);
-                const bool uses = cols.step() && cols.text(0).split(QLatin1Char(',')).contains(column);
-                cols.reset();
-                if (uses)
-                    DropIndexObject(db, indexId);
-            }
-            dropConstraintTriggers(db, t.id);
-            ExecSqlite(
-                db,
-                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(tableName(t.id), SqliteQuote(column)));
-            const int position = columnPosition(db, t.id, column);
-            Sql del(db, QStringLiteral("DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
-            del.bind(1, t.id).bind(2, column).run();
-            Sql shift(db, QStringLiteral(
-                              "UPDATE \"SYS$COL\" SET COL_ID = COL_ID - 1 WHERE OBJ_ID = ? AND COL_ID > ?"));
-            shift.bind(1, t.id).bind(2, qint64(position)).run();
-            Sql comment(db,
-                        QStringLiteral("DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
-            comment.bind(1, t.id).bind(2, column).run();
-            for (const char* sql : {"DELETE FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ? AND NAME = ?",
-                                    "DELETE FROM \"SYS$LOB\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?",
-                                    "DELETE FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ? AND NAME = ?"}) {
-                Sql extra(db, QString::fromLatin1(sql));
-                extra.bind(1, t.id).bind(2, column).run();
-            }
-        }
+        DropTableColumns(session, db, t, columns, pos);
     });
 }
+
+} // namespace
+
+void DropTableColumns(SampleSession& session, sqlite3* db, const Object& t, const QStringList& columns,
+                      int pos)
+{
+    touchTable(session, db, t.id);
+    InvalidateDependentViews(session, db, t.owner, t.name);
+    for (const QString& column : columns) {
+        if (!columnPosition(db, t.id, column))
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
+        Sql count(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
+        count.bind(1, t.id);
+        count.step();
+        if (count.integer(0) <= 1)
+            throw OraError(12983, QStringLiteral("cannot drop all columns in a table"), pos);
+        count.reset();
+        Sql key(db, QStringLiteral("SELECT 1 FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+        key.bind(1, t.id).bind(2, column);
+        if (key.step())
+            throw OraError(12984, QStringLiteral("cannot drop partitioning column"), pos);
+        key.reset();
+        // Constraints on the column go with it; one over other columns too stops the drop.
+        for (const auto& [conId, conColumns] : constraintsOn(db, t.id, column)) {
+            if (conColumns.size() > 1)
+                throw OraError(12991, QStringLiteral("column is referenced in a multi-column constraint"),
+                               pos);
+            Sql refs(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID = ?"));
+            refs.bind(1, conId);
+            std::vector<qint64> dependents;
+            while (refs.step())
+                dependents.push_back(refs.integer(0));
+            refs.reset();
+            for (qint64 id : dependents)
+                DropConstraintRows(db, id);
+            Sql index(db, QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID = ?"));
+            index.bind(1, conId);
+            const qint64 indexId = index.step() && !index.isNull(0) ? index.integer(0) : 0;
+            index.reset();
+            if (indexId)
+                DropIndexObject(db, indexId);
+            DropConstraintRows(db, conId);
+        }
+        // Indexes over the column are dropped, as on the server.
+        for (qint64 indexId : TableIndexes(db, t.id)) {
+            Sql cols(db, QStringLiteral("SELECT COLUMNS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+            cols.bind(1, indexId);
+            const bool uses = cols.step() && cols.text(0).split(QLatin1Char(',')).contains(column);
+            cols.reset();
+            if (uses)
+                DropIndexObject(db, indexId);
+        }
+        dropConstraintTriggers(db, t.id);
+        ExecSqlite(db,
+                   QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(tableName(t.id), SqliteQuote(column)));
+        const int position = columnPosition(db, t.id, column);
+        Sql del(db, QStringLiteral("DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        del.bind(1, t.id).bind(2, column).run();
+        Sql shift(
+            db, QStringLiteral("UPDATE \"SYS$COL\" SET COL_ID = COL_ID - 1 WHERE OBJ_ID = ? AND COL_ID > ?"));
+        shift.bind(1, t.id).bind(2, qint64(position)).run();
+        Sql comment(db, QStringLiteral("DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+        comment.bind(1, t.id).bind(2, column).run();
+        for (const char* sql : {"DELETE FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ? AND NAME = ?",
+                                "DELETE FROM \"SYS$LOB\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?",
+                                "DELETE FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ? AND NAME = ?",
+                                "DELETE FROM \"SYS$COLTYPE\" WHERE OBJ_ID = ? AND NAME = ?"}) {
+            Sql extra(db, QString::fromLatin1(sql));
+            extra.bind(1, t.id).bind(2, column).run();
+        }
+    }
+}
+
+namespace {
 
 void renameColumn(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
 {

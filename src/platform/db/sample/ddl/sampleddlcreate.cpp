@@ -115,6 +115,17 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             .bind(2, query)
             .bind(3, option == QLatin1String("O") ? QStringLiteral("Y") : QStringLiteral("N"))
             .run();
+        // A replaced view keeps its grants: its new query must be one they may hand on.
+        QStringList granted;
+        Sql grants(db, QStringLiteral("SELECT PRIVILEGE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?1 UNION "
+                                      "SELECT PRIVILEGE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ?1"));
+        grants.bind(1, id);
+        while (grants.step())
+            granted << grants.text(0);
+        grants.reset();
+        if (!granted.isEmpty())
+            CheckViewGrantOption(session, db, Object{id, owner, name, QStringLiteral("VIEW"), status},
+                                 granted, pos);
         for (size_t i = 0; i < columns.size(); ++i) {
             InsertResultColumn(db, id, static_cast<int>(i) + 1, columns[i], !columns[i].nullable);
             if (i < objects.size() && !objects[i].isEmpty())

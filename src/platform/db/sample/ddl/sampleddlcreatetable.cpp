@@ -812,6 +812,47 @@ EDatabaseError asInsertedRow(sqlite3* db, const EDatabaseError& e, const QString
 
 } // namespace
 
+namespace {
+
+// A foreign key to another schema's table needs REFERENCES held by the child table's owner
+// itself or by PUBLIC (a role's grant does not count): on the table, or on every column of the
+// referenced key. An owner without any privilege on the table is told it does not exist.
+void checkReferencesRight(sqlite3* db, const QString& owner, const Object& parent,
+                          const QStringList& keyColumns, int pos)
+{
+    if (parent.owner == owner)
+        return;
+    Sql table(db, QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND PRIVILEGE = "
+                                 "'REFERENCES' AND GRANTEE IN (?, 'PUBLIC')"));
+    table.bind(1, parent.id).bind(2, owner);
+    if (table.step())
+        return;
+    table.reset();
+    bool allColumns = !keyColumns.isEmpty();
+    for (const QString& column : keyColumns) {
+        Sql granted(db, QStringLiteral("SELECT 1 FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ? AND COLUMN_NAME = ? "
+                                       "AND PRIVILEGE = 'REFERENCES' AND GRANTEE IN (?, 'PUBLIC')"));
+        granted.bind(1, parent.id).bind(2, column).bind(3, owner);
+        allColumns = allColumns && granted.step();
+    }
+    if (allColumns)
+        return;
+    Sql seen(db, QStringLiteral(
+                     "WITH RECURSIVE \"$R\"(N) AS (SELECT ?2 UNION SELECT 'PUBLIC' UNION SELECT GRANTED_ROLE "
+                     "FROM \"SYS$ROLEPRIV\" JOIN \"$R\" ON GRANTEE = \"$R\".N) "
+                     "SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?1 AND GRANTEE IN (SELECT N FROM \"$R\") "
+                     "UNION ALL SELECT 1 FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ?1 AND GRANTEE IN "
+                     "(SELECT N FROM \"$R\") UNION ALL SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE LIKE "
+                     "'% ANY TABLE' AND GRANTEE IN (SELECT N FROM \"$R\") UNION ALL SELECT 1 FROM \"$R\" "
+                     "WHERE N = 'DBA'"));
+    seen.bind(1, parent.id).bind(2, owner);
+    if (seen.step())
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+}
+
+} // namespace
+
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
                     const std::vector<ConstraintDef>& constraints, RowCheck rows)
 {
@@ -868,11 +909,13 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
                                             "ORDER BY TYPE"));
                 keys.bind(1, ref->id);
                 qint64 refCon = 0;
+                QStringList refKeyColumns;
                 while (keys.step()) {
                     const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
                     if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
                         keyColumns == k->refColumns) {
                         refCon = keys.integer(0);
+                        refKeyColumns = keyColumns;
                         if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
                             throw OraError(
                                 2256,
@@ -881,13 +924,16 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
                         break;
                     }
                 }
-                if (!refCon)
+                if (!refCon) {
+                    checkReferencesRight(db, owner, *ref, k->refColumns, k->pos);
                     throw OraError(
                         k->refColumns.isEmpty() ? 2268 : 2270,
                         k->refColumns.isEmpty()
                             ? QStringLiteral("referenced table does not have a primary key")
                             : QStringLiteral("no matching unique or primary key for this column-list"),
                         k->pos);
+                }
+                checkReferencesRight(db, owner, *ref, refKeyColumns, k->pos);
                 if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
                     throw OraError(
                         2256, QStringLiteral("number of referencing columns must match referenced columns"),

@@ -254,6 +254,33 @@ void dropPlainObject(sqlite3* db, qint64 id)
     ExecSqlite(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteQuote(QStringLiteral("O%1").arg(id))));
 }
 
+// What is built on a type being dropped: without FORCE, ORA-02303. With FORCE, as Oracle
+// marks the columns of the type UNUSED, they are dropped (SET UNUSED drops a column at once
+// here); an object table of it keeps its rows as a table of the attributes; the types built on
+// it become invalid.
+void dropTypeDependents(SampleSession& session, sqlite3* db, const TypeDependents& dependents, bool force,
+                        int pos)
+{
+    if (!dependents.hasTables() && dependents.types.empty())
+        return;
+    if (!force)
+        throw TypeHasDependents(pos);
+    for (size_t i = 0; i < dependents.columns.size();) {
+        const Object& table = dependents.columns[i].first;
+        QStringList columns;
+        for (; i < dependents.columns.size() && dependents.columns[i].first.id == table.id; ++i)
+            columns << dependents.columns[i].second;
+        DropTableColumns(session, db, table, columns, pos);
+    }
+    for (qint64 table : dependents.objectTables)
+        deleteWhere(db, "DELETE FROM \"SYS$OBJTAB\" WHERE OBJ_ID = ?", table);
+    Sql invalid(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = 'INVALID' WHERE OBJ_ID = ?"));
+    for (qint64 type : dependents.types) {
+        invalid.bind(1, type).run();
+        invalid.reset();
+    }
+}
+
 } // namespace
 
 // Shared with ALTER TABLE and ALTER INDEX.
@@ -261,6 +288,40 @@ void dropPlainObject(sqlite3* db, qint64 id)
 EDatabaseError InRecycleBinError(int pos)
 {
     return OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), pos);
+}
+
+TypeDependents DependentsOfType(sqlite3* db, const QString& owner, const QString& name)
+{
+    TypeDependents out;
+    Sql columns(db,
+                QStringLiteral("SELECT O.OBJ_ID, O.OWNER, O.NAME, O.STATUS, T.NAME FROM \"SYS$COLTYPE\" T "
+                               "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = T.OBJ_ID AND O.TYPE = 'TABLE' "
+                               "WHERE T.TYPE_OWNER = ? AND T.TYPE_NAME = ? ORDER BY O.OBJ_ID, T.NAME"));
+    columns.bind(1, owner).bind(2, name);
+    while (columns.step())
+        out.columns.push_back({Object{columns.integer(0), columns.text(1), columns.text(2),
+                                      QStringLiteral("TABLE"), columns.text(3)},
+                               columns.text(4)});
+    columns.reset();
+    Sql tables(db,
+               QStringLiteral("SELECT OBJ_ID FROM \"SYS$OBJTAB\" WHERE TYPE_OWNER = ? AND TYPE_NAME = ?"));
+    tables.bind(1, owner).bind(2, name);
+    while (tables.step())
+        out.objectTables.push_back(tables.integer(0));
+    tables.reset();
+    Sql types(
+        db, QStringLiteral("SELECT DISTINCT O.OBJ_ID FROM \"SYS$DEP\" D JOIN \"SYS$OBJ\" O ON "
+                           "O.OBJ_ID = D.OBJ_ID AND O.TYPE = 'TYPE' WHERE D.REF_OWNER = ?1 AND "
+                           "D.REF_NAME = ?2 AND D.REF_TYPE = 'TYPE' AND NOT (O.OWNER = ?1 AND O.NAME = ?2)"));
+    types.bind(1, owner).bind(2, name);
+    while (types.step())
+        out.types.push_back(types.integer(0));
+    return out;
+}
+
+EDatabaseError TypeHasDependents(int pos)
+{
+    return OraError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"), pos);
 }
 
 // A table the session may change: it exists, it is the session's own (or the session has the
@@ -496,7 +557,9 @@ void Drop(SampleSession& session, Cursor& c)
         const int pos = c.pos();
         const auto [schema, name] = c.qualified(903);
         bool includingTables = false;
+        bool force = false;
         if (c.accept("FORCE")) {
+            force = true;
         } else if (c.accept("INCLUDING")) {
             c.expect("TABLES");
             includingTables = true;
@@ -521,6 +584,8 @@ void Drop(SampleSession& session, Cursor& c)
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
+            if (object->type == QLatin1String("TYPE"))
+                dropTypeDependents(session, db, DependentsOfType(db, owner, name), force, pos);
             // An identity column's sequence goes only with its table.
             if (object->type == QLatin1String("SEQUENCE") &&
                 !SelectIds(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IDENTITY\" WHERE SEQ_OBJ_ID = ?"),
@@ -709,7 +774,7 @@ void AlterCompile(SampleSession& session, Cursor& c)
         const auto [schema, name] = c.qualified(903);
         c.expect("COMPILE");
         c.accept("DEBUG");
-        // A package compiles its declaration part and its body unless one is named.
+        // A package or type compiles its declaration part and its body unless one is named.
         QString part;
         if (c.accept("PACKAGE") || c.accept("SPECIFICATION"))
             part = QStringLiteral("SPECIFICATION");
@@ -735,10 +800,11 @@ void AlterCompile(SampleSession& session, Cursor& c)
             if (type == QLatin1String("VIEW")) {
                 compileView(session, db, *object, owner);
             } else if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
-                       type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE BODY")) {
+                       type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE BODY") ||
+                       type == QLatin1String("TYPE") || type == QLatin1String("TYPE BODY")) {
                 RecompileProgramUnit(session, db, object->id, owner);
-                if (type == QLatin1String("PACKAGE") && part.isEmpty())
-                    if (const auto body = FindObject(db, owner, name, {QStringLiteral("PACKAGE BODY")})) {
+                if ((type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) && part.isEmpty())
+                    if (const auto body = FindObject(db, owner, name, {type + QStringLiteral(" BODY")})) {
                         RecompileProgramUnit(session, db, body->id, owner);
                         compiled.push_back(body->id);
                     }
@@ -746,8 +812,7 @@ void AlterCompile(SampleSession& session, Cursor& c)
                 RecompileTrigger(session, db, object->id, owner);
             } else if (type == QLatin1String("MATERIALIZED VIEW")) {
                 CompileMaterializedView(session, db, *object);
-            } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
-                       type == QLatin1String("JAVA CLASS")) {
+            } else if (type == QLatin1String("JAVA SOURCE") || type == QLatin1String("JAVA CLASS")) {
                 if (type == QLatin1String("JAVA SOURCE"))
                     CompileJavaSource(session, db, object->id, owner, name, pos);
                 // Nothing of these is checked here: recompiling makes them valid.

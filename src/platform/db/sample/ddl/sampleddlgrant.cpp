@@ -101,6 +101,7 @@ void grantColumns(SampleSession& session, sqlite3* db, const Object& object, con
     }
     const SessionContext& ctx = session.context();
     const QString grantor = grantorOnObject(db, ctx, object, privilege, pos);
+    CheckViewGrantOption(session, db, object, {privilege}, pos);
     for (const QString& grantee : to) {
         if (!userOrRoleExists(db, grantee))
             throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
@@ -283,7 +284,97 @@ void checkObjectPrivilege(SampleSession& session, const QString& privilege, cons
                        pos);
 }
 
+// The object a name of a view's query stands for, synonyms followed: resolved in `schema`
+// as written, else in the view owner's schema and then among public synonyms. None for a name
+// the catalog does not hold (dictionary views) or one reached over a database link.
+std::optional<Object> objectReadByView(sqlite3* db, const QString& viewOwner, const QString& schema,
+                                       const QString& name)
+{
+    std::optional<Object> object = FindInNamespace(db, schema.isEmpty() ? viewOwner : schema, name, 1);
+    if (!object && schema.isEmpty())
+        object = FindObject(db, QStringLiteral("PUBLIC"), name, {QStringLiteral("SYNONYM")});
+    for (int links = 0; object && object->type == QLatin1String("SYNONYM"); ++links) {
+        if (links >= 10)
+            return std::nullopt;
+        Sql synonym(db, QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS$SYN\" WHERE "
+                                       "OBJ_ID = ?"));
+        synonym.bind(1, object->id);
+        if (!synonym.step() || !synonym.isNull(2))
+            return std::nullopt;
+        const QString owner =
+            synonym.isNull(0) || synonym.text(0).isEmpty() ? object->owner : synonym.text(0);
+        const QString target = synonym.text(1);
+        synonym.reset();
+        object = FindInNamespace(db, owner, target, 1);
+    }
+    return object;
+}
+
+// The privilege the view's owner needs on what the view reads to grant `privilege` on it.
+QStringList privilegesBehindView(const QString& privilege)
+{
+    static const QStringList same = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                     QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
+    if (same.contains(privilege))
+        return {privilege};
+    if (privilege == QLatin1String("READ"))
+        return {QStringLiteral("READ"), QStringLiteral("SELECT")};
+    // Other privileges on a view (FLASHBACK, DEBUG, REFERENCES ...) still show its rows.
+    return {QStringLiteral("SELECT")};
+}
+
 } // namespace
+
+void CheckViewGrantOption(SampleSession& session, sqlite3* db, const Object& view,
+                          const QStringList& privileges, int pos)
+{
+    if (view.type != QLatin1String("VIEW"))
+        return;
+    // Held by the owner itself with the grant option (a role's grant or a system privilege
+    // such as SELECT ANY TABLE gives none), or granted to PUBLIC by SYS (DUAL), which Oracle
+    // grants with the grant option.
+    Sql grantable(db, QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?1 AND PRIVILEGE = ?2 "
+                                     "AND ((GRANTEE = ?3 AND GRANTABLE = 'YES') OR (GRANTEE = 'PUBLIC' AND "
+                                     "(GRANTABLE = 'YES' OR GRANTOR = 'SYS')))"));
+    std::vector<Object> work{view};
+    QSet<qint64> seen{view.id};
+    while (!work.empty()) {
+        const Object current = work.back();
+        work.pop_back();
+        Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
+        text.bind(1, current.id);
+        if (!text.step())
+            continue;
+        const auto names = session.database().viewNames().namesOf(current.id, text.text(0));
+        text.reset();
+        if (!names)
+            continue;
+        for (const auto& [schema, name] : *names) {
+            const std::optional<Object> read = objectReadByView(db, current.owner, schema, name);
+            if (!read || seen.contains(read->id))
+                continue;
+            seen.insert(read->id);
+            if (read->owner == view.owner) {
+                if (read->type == QLatin1String("VIEW"))
+                    work.push_back(*read);
+                continue;
+            }
+            for (const QString& privilege : privileges) {
+                bool held = false;
+                for (const QString& needed : privilegesBehindView(privilege)) {
+                    grantable.bind(1, read->id).bind(2, needed).bind(3, view.owner);
+                    held = held || grantable.step();
+                    grantable.reset();
+                }
+                if (!held)
+                    throw OraError(1720,
+                                   QStringLiteral("grant option does not exist for '%1.%2'")
+                                       .arg(read->owner, read->name),
+                                   pos);
+            }
+        }
+    }
+}
 
 void Comment(SampleSession& session, Cursor& c)
 {
@@ -382,6 +473,7 @@ void Grant(SampleSession& session, Cursor& c)
             QHash<QString, QString> grantors;
             for (const QString& p : list)
                 grantors.insert(p, grantorOnObject(db, ctx, target.object, p, target.pos));
+            CheckViewGrantOption(session, db, target.object, list, target.pos);
             for (const QString& grantee : to) {
                 if (!userOrRoleExists(db, grantee))
                     throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));

@@ -450,6 +450,11 @@ void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace);
 void CreateRdsDirectory(SampleSession& session, const QString& name);
 void Comment(SampleSession& session, Cursor& c);
 void Grant(SampleSession& session, Cursor& c);
+// A grant of `privileges` on a view (or a view with grants being replaced) hands on what the
+// view reads: ORA-01720 naming the first object of another schema, read directly or through
+// the owner's views and any synonyms, on which the view's owner lacks the grant option.
+void CheckViewGrantOption(SampleSession& session, sqlite3* db, const Object& view,
+                          const QStringList& privileges, int pos);
 void Revoke(SampleSession& session, Cursor& c);
 void Drop(SampleSession& session, Cursor& c);
 void Purge(SampleSession& session, Cursor& c);
@@ -664,6 +669,24 @@ void DropIndexObject(sqlite3* db, qint64 indexId);
 std::vector<qint64> TableIndexes(sqlite3* db, qint64 tableId);
 
 void DropConstraintRows(sqlite3* db, qint64 conId);
+
+// Drops columns of a table with what hangs on them (constraints on them alone, indexes over
+// them), as ALTER TABLE ... DROP and SET UNUSED do: ORA-00904, ORA-12983, ORA-12984, ORA-12991.
+void DropTableColumns(SampleSession& session, sqlite3* db, const Object& table, const QStringList& columns,
+                      int pos);
+
+// What is built on a type: the table columns of it and the object tables of it, and the other
+// types that name it (attributes, elements, supertypes, method signatures).
+struct TypeDependents
+{
+    std::vector<std::pair<Object, QString>> columns; // a table and its column
+    std::vector<qint64> objectTables;
+    std::vector<qint64> types;
+    bool hasTables() const { return !columns.empty() || !objectTables.empty(); }
+};
+TypeDependents DependentsOfType(sqlite3* db, const QString& owner, const QString& name);
+// ORA-02303, what DROP TYPE and CREATE OR REPLACE TYPE answer for a type with such dependents.
+EDatabaseError TypeHasDependents(int pos);
 
 // RENAME of a table, view, sequence or synonym in the owner's namespace.
 void RenameObject(SampleSession& session, sqlite3* db, const QString& owner, const QString& from,

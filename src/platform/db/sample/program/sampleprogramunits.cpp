@@ -448,6 +448,9 @@ struct TypeShape
     QString collType;
     std::optional<qint64> upperBound;
     QString elementType;
+    // Offsets of each attribute's name and type, and of the element's type.
+    std::vector<std::pair<int, int>> attributeAt;
+    int elementTypeAt = -1;
     // A declaration that does not parse: the symbol where it stops (PLS-00103), at its offset.
     QString unexpected;
     int unexpectedAt = -1;
@@ -458,6 +461,47 @@ struct UnexpectedSymbol
 {
     Token token;
 };
+
+bool isWord(const Token& t)
+{
+    return t.kind == TokenKind::Ident || t.kind == TokenKind::QuotedIdent;
+}
+
+// The syntax of a type an attribute or a collection's element is declared with: words (a name,
+// schema.name, REF name, TIMESTAMP WITH TIME ZONE, NUMBER NULL ...) and size groups after them
+// ("(10)", "(8,2)", "(20 CHAR)", "(*,-2)"). `after` is the token that follows the type.
+void checkTypeSyntax(const std::vector<Token>& tokens, const Token& after)
+{
+    auto at = [&](size_t i) -> const Token& { return i < tokens.size() ? tokens[i] : after; };
+    if (!isWord(at(0)))
+        throw UnexpectedSymbol{at(0)};
+    for (size_t i = 1; i < tokens.size();) {
+        const Token& t = tokens[i];
+        if (isWord(t) || t.is(".") || t.is("@")) {
+            ++i;
+            continue;
+        }
+        if (!t.is("("))
+            throw UnexpectedSymbol{t};
+        ++i;
+        if (at(i).kind != TokenKind::Number && !at(i).is("*"))
+            throw UnexpectedSymbol{at(i)};
+        ++i;
+        if (isWord(at(i))) // CHAR or BYTE
+            ++i;
+        if (at(i).is(",")) {
+            ++i;
+            if (at(i).is("-") || at(i).is("+"))
+                ++i;
+            if (at(i).kind != TokenKind::Number)
+                throw UnexpectedSymbol{at(i)};
+            ++i;
+        }
+        if (!at(i).is(")"))
+            throw UnexpectedSymbol{at(i)};
+        ++i;
+    }
+}
 
 // The declaration after CREATE TYPE's name; the cursor is after the name.
 std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
@@ -505,10 +549,18 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
                     expect(")");
                 }
                 expect("OF");
-                const Token element = c.peek();
+                // The element's type runs to NOT NULL or the end.
+                std::vector<Token> element;
+                for (int depth = 0;;) {
+                    const Token& t = c.peek(static_cast<int>(element.size()));
+                    if (t.kind == TokenKind::End || (depth <= 0 && (t.is("NOT") || t.is("/"))))
+                        break;
+                    depth += t.is("(") ? 1 : t.is(")") ? -1 : 0;
+                    element.push_back(t);
+                }
+                checkTypeSyntax(element, c.peek(static_cast<int>(element.size())));
+                shape.elementTypeAt = element.front().pos;
                 shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
-                if (shape.elementType.isEmpty())
-                    throw UnexpectedSymbol{element};
                 return shape;
             }
             expect("OBJECT");
@@ -518,6 +570,7 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
         expect("(");
         bool itemStart = true;
         bool inAttribute = false;
+        std::vector<Token> typeTokens; // the current attribute's type
         for (int depth = 1; depth > 0;) {
             if (c.atEnd())
                 throw UnexpectedSymbol{c.peek()};
@@ -527,13 +580,18 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
             const bool itemEnd = depth == 1 && (t.is(",") || t.is(")"));
             if (itemEnd && (itemStart || (inAttribute && shape.attributeTypes.back().second.isEmpty())))
                 throw UnexpectedSymbol{t};
+            if (itemEnd && inAttribute) {
+                checkTypeSyntax(typeTokens, t);
+                shape.attributeAt.back().second = typeTokens.front().pos;
+            }
             if (inAttribute && !itemEnd) {
+                typeTokens.push_back(t);
                 QString& type = shape.attributeTypes.back().second;
-                type +=
-                    (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
-                         ? QString()
-                         : QStringLiteral(" ")) +
-                    t.raw();
+                type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || t.is(".") ||
+                                 type.endsWith(QLatin1Char('(')) || type.endsWith(QLatin1Char('.'))
+                             ? QString()
+                             : QStringLiteral(" ")) +
+                        t.raw();
             }
             if (t.is("(")) {
                 ++depth;
@@ -554,6 +612,8 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
                         throw UnexpectedSymbol{t};
                     ++shape.attributes;
                     shape.attributeTypes.emplace_back(t.text, QString());
+                    shape.attributeAt.emplace_back(t.pos, -1);
+                    typeTokens.clear();
                     inAttribute = true;
                 } else
                     continue;
@@ -588,6 +648,7 @@ struct UnitDecl
     int namePos = 0;
     int sourceStart = 0;
     bool orReplace = false;
+    bool force = false; // CREATE OR REPLACE TYPE name FORCE: replaced under other types too
     std::vector<Subprogram> subprograms;
     QHash<QString, TypeDecl> types;
 };
@@ -613,6 +674,7 @@ UnitDecl parseUnit(const QString& original)
     if (u.kind == QLatin1String("PACKAGE BODY") || u.kind == QLatin1String("TYPE BODY"))
         return u; // the body's subprograms are those the package declares
     if (u.kind == QLatin1String("TYPE")) {
+        u.force = c.at("FORCE");
         u.typeShape = parseTypeShape(c, u.schema);
         return u;
     }
@@ -810,6 +872,35 @@ std::vector<CompileError> typeErrors(sqlite3* db, const QString& owner, const Un
                               .arg(type.section(QLatin1Char('('), 0, 0).trimmed().toUpper()),
                           201});
     };
+    // Two attributes of one name; a string type without its length.
+    const TypeShape& shape = *u.typeShape;
+    auto at = [&](int offset, const QString& text, int number) {
+        const auto [line, column] = lineColumn(std::max(0, offset - u.sourceStart));
+        errors.push_back({line, column, text, number});
+    };
+    auto unsized = [](const QString& type) {
+        static const QStringList strings = {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR"),
+                                            QStringLiteral("NVARCHAR2")};
+        return !type.contains(QLatin1Char('(')) &&
+               strings.contains(type.section(QLatin1Char(' '), 0, 0).toUpper());
+    };
+    const QString tooLong =
+        QStringLiteral("PLS-00215: String length constraints must be in range (1 .. 32767)");
+    QSet<QString> names;
+    for (size_t i = 0; i < shape.attributeTypes.size(); ++i) {
+        const auto& [name, type] = shape.attributeTypes[i];
+        const auto [nameAt, typeAt] = i < shape.attributeAt.size() ? shape.attributeAt[i] : std::pair{0, 0};
+        if (names.contains(name))
+            at(nameAt,
+               QStringLiteral(
+                   "PLS-00410: duplicate fields in RECORD,TABLE or argument list are not permitted"),
+               410);
+        names.insert(name);
+        if (unsized(type))
+            at(typeAt, tooLong, 215);
+    }
+    if (unsized(shape.elementType))
+        at(shape.elementTypeAt, tooLong, 215);
     for (const auto& [name, type] : u.typeShape->attributeTypes)
         if (!known(type))
             report(type, name);
@@ -982,6 +1073,13 @@ void CreateProgramUnit(SampleSession& session, const QString& sql)
         u.namePos);
     ddl::CheckNameLength(session, u.name, u.namePos);
     ddl::InDdl(session, [&](sqlite3* db) {
+        // A type is replaced only while no table is built on it (nor, without FORCE, a type).
+        if (u.kind == QLatin1String("TYPE") && u.orReplace &&
+            ddl::FindObject(db, owner, u.name, {QStringLiteral("TYPE")})) {
+            const ddl::TypeDependents dependents = ddl::DependentsOfType(db, owner, u.name);
+            if (dependents.hasTables() || (!dependents.types.empty() && !u.force))
+                throw ddl::TypeHasDependents(u.namePos);
+        }
         storeUnit(session, db, u, owner, sql);
         // What names the unit is compiled again before it runs (a body follows its heading).
         if (!u.kind.endsWith(QLatin1String(" BODY")))

@@ -427,6 +427,25 @@ void storeTrigger(SampleSession& session, sqlite3* db, const TriggerDecl& d, con
     }
 }
 
+// Triggers on system and DDL events would never fire here: they are refused rather than
+// kept and ignored.
+void refuseEventTrigger(const TriggerDecl& d)
+{
+    QStringList events;
+    for (const QString& e : d.events)
+        if (systemEvents().contains(e))
+            events << e;
+    if (events.isEmpty() && d.baseType == QLatin1String("TABLE"))
+        return;
+    if (events.isEmpty())
+        events = d.events;
+    throw Unimplemented(QStringLiteral("triggers on the %1 %2 ON %3")
+                            .arg(events.size() == 1 ? QStringLiteral("event") : QStringLiteral("events"),
+                                 events.join(QStringLiteral(" OR ")),
+                                 d.baseType == QLatin1String("TABLE") ? d.tableName : d.baseType),
+                        d.namePos);
+}
+
 } // namespace
 
 void CreateTrigger(SampleSession& session, const QString& sql)
@@ -440,6 +459,7 @@ void CreateTrigger(SampleSession& session, const QString& sql)
     else if ((d.tableSchema.isEmpty() ? owner : d.tableSchema) != session.context().userName)
         ddl::RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY TRIGGER")}, d.tablePos);
     ddl::CheckNameLength(session, d.name, d.namePos);
+    refuseEventTrigger(d);
     ddl::InDdl(session, [&](sqlite3* db) { storeTrigger(session, db, d, owner, sql, false); });
 }
 
