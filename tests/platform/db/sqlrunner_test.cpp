@@ -1210,6 +1210,64 @@ TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
     EXPECT_TRUE(refused.contains("SP2-0591: Usage: WHENEVER SQLERROR")) << refused.toStdString();
 }
 
+// A statement that meets a C++ fault inside the database fails alone with ORA-00600, as any
+// failed statement: the work before it stays, a block's own work is undone, the next statement
+// runs, and WHENEVER SQLERROR decides the exit code. Without the test's setting the same text
+// is plain SQL.
+TEST(SqlTool, AStatementThatMeetsAFaultFailsAloneAndTheToolGoesOn)
+{
+    TestEnv::TempFolders folders;
+    const QString logon =
+        QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/fault.db");
+    int code = -1;
+    RunTool(logon, "CREATE TABLE T_F (N NUMBER);\n", &code);
+    ASSERT_EQ(code, 0);
+    const QByteArray fault = TestEnv::kFaultText;
+    const struct
+    {
+        const char* whenever;
+        QByteArray statement; // between INSERT 1 and INSERT 3
+        int code;
+        const char* rows; // what the table holds afterwards
+    } cases[] = {
+        {"WHENEVER SQLERROR CONTINUE NONE", "SELECT '" + fault + "' FROM DUAL;", 0, "1,3"},
+        {"WHENEVER SQLERROR CONTINUE NONE",
+         "INSERT INTO T_F SELECT 2 FROM DUAL WHERE '" + fault + "' IS NOT NULL;", 0, "1,3"},
+        {"WHENEVER SQLERROR CONTINUE NONE",
+         "DECLARE N NUMBER; BEGIN INSERT INTO T_F VALUES (2); EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM DUAL "
+         "WHERE ''" +
+             fault.left(7) + "' || '" + fault.mid(7) + "'' IS NULL' INTO N; END;\n/",
+         0, "1,3"},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE", "SELECT '" + fault + "' FROM DUAL;", 600 % 256, "1"},
+        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", "SELECT '" + fault + "' FROM DUAL;", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        RunTool(logon, "DELETE FROM T_F;\nCOMMIT;\n");
+        const QString said = RunTool(logon,
+                                     QByteArray(c.whenever) + "\nINSERT INTO T_F VALUES (1);\n" +
+                                         c.statement + "\nINSERT INTO T_F VALUES (3);\n",
+                                     &code);
+        EXPECT_EQ(code, c.code) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(TestEnv::kFaultError))) << said.toStdString();
+        const QString rows =
+            RunTool(logon, "SET HEADING OFF\nSELECT LISTAGG(N, ',') WITHIN GROUP (ORDER BY N) FROM T_F;\n");
+        EXPECT_EQ(rows.trimmed(), QString::fromLatin1(c.rows));
+    }
+    QProcess plain;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QS_SAMPLE_FAULT_TEXT"));
+    plain.setProcessEnvironment(environment);
+    plain.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+    ASSERT_TRUE(plain.waitForStarted());
+    plain.write("SET HEADING OFF\nSELECT '" + fault + "' FROM DUAL;\n");
+    plain.closeWriteChannel();
+    ASSERT_TRUE(plain.waitForFinished(300000));
+    const QString said = QString::fromUtf8(plain.readAllStandardOutput());
+    EXPECT_EQ(plain.exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(said.trimmed(), QString::fromLatin1(fault));
+}
+
 namespace {
 
 // The sample database's own STATSPACK script run as the window runs it: CONNECT and "@script"
