@@ -10,6 +10,7 @@
 #include "platform/db/standins/standinsqlldr.h"
 #include "platform/db/standins/standintkprof.h"
 
+#include "platform/db/qzdberror.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
@@ -52,12 +53,20 @@ int main(int argc, char* argv[])
     sample::scheduler::SetScheduledRunsOnFiles(false);
     QTextStream err(stderr);
     QStringList args = app.arguments();
-    const QString self = QFileInfo(args.takeFirst()).completeBaseName();
-    if (const Tool tool = ToolNamed(self))
+    QString name = QFileInfo(args.takeFirst()).completeBaseName();
+    Tool tool = ToolNamed(name);
+    if (!tool && !args.isEmpty() && (tool = ToolNamed(args.first())))
+        name = args.takeFirst().toLower();
+    if (!tool) {
+        err << "Usage: quillstone-tools tkprof|sqlldr|exp|imp|expdp|impdp arguments...\n";
+        return 1;
+    }
+    try {
         return tool(args, err);
-    if (!args.isEmpty())
-        if (const Tool tool = ToolNamed(args.first()))
-            return tool(args.mid(1), err);
-    err << "Usage: quillstone-tools tkprof|sqlldr|exp|imp|expdp|impdp arguments...\n";
-    return 1;
+    } catch (const std::exception& e) {
+        // A fault that got past the tool's own handling of its statements: said, and a
+        // failure's exit.
+        err << InternalError(name, e).message() << "\n";
+        return 1;
+    }
 }

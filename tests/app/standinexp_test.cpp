@@ -4,6 +4,10 @@
 
 #include "standinexpfixture.h"
 
+#include "support/testenv.h"
+
+#include <functional>
+
 using namespace standintest;
 
 TEST_F(StandInExport, TeashopExportedAndImportedIntoANewUserIsTheSame)
@@ -536,6 +540,126 @@ TEST_F(StandInExport, LinesAmongATablesRowsAndRowsThatGoNowhereAreWarnings)
                                          ? QStringLiteral("Import terminated successfully with warnings.")
                                          : QStringLiteral("completed with 1 error(s)")))
             << run.err.toStdString();
+    }
+}
+
+// Only the dump's last line EXIT ends it: an EXIT among a table's rows or before the last table
+// is damage, said by line, and the lines after it are read on; a table whose rows never came to
+// their end keeps none of them and is named with the rows read. Each ends with warnings.
+TEST_F(StandInExport, AnExitThatIsNotTheDumpsLastLineIsDamage)
+{
+    CreateDumpDirectory();
+    QList<QByteArray> whole = TeashopDumpHead();
+    whole += {
+        "TABLE \"D1\"",
+        "DDL TABLE\tCREATE TABLE \"D1\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ROW\t2",
+        "ROW\t3",
+        "ENDTABLE 3",
+        "TABLE \"D2\"",
+        "DDL TABLE\tCREATE TABLE \"D2\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t7",
+        "ENDTABLE 1",
+        "EXIT",
+    };
+    const qsizetype firstRow = whole.indexOf("ROW\t1") + 1; // line numbers
+    const qsizetype firstEnd = whole.indexOf("ENDTABLE 3") + 1;
+    const struct
+    {
+        const char* what;
+        std::function<QList<QByteArray>(QList<QByteArray>)> change;
+        QString said;
+        const char* d1;
+        const char* d2;
+    } cases[] = {
+        {"among a table's rows",
+         [&](QList<QByteArray> l) {
+             l.insert(firstRow, "EXIT");
+             return l;
+         },
+         QStringLiteral("  line %1: EXIT within the rows of table \"D1\", after 1 of them").arg(firstRow + 1),
+         "1,2,3", "7"},
+        {"after a table without its end",
+         [&](QList<QByteArray> l) {
+             l.removeAll("ENDTABLE 1");
+             return l;
+         },
+         QStringLiteral(
+             ".\"D2\": the export file ends without the end of its rows; the 1 rows read of it were "
+             "not imported"),
+         "1,2,3", ""},
+        {"before the last table",
+         [&](QList<QByteArray> l) {
+             l.insert(firstEnd, "EXIT");
+             return l;
+         },
+         QStringLiteral("  line %1: EXIT before the end of the export file; line %2: TABLE \"D2\"")
+             .arg(firstEnd + 1)
+             .arg(firstEnd + 2),
+         "1,2,3", "7"},
+    };
+    int copies = 0;
+    for (const auto& c : cases) {
+        DumpInFolder(QStringLiteral("exit.dmp"), c.change(whole).join('\n') + '\n');
+        for (const QString tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
+            SCOPED_TRACE(std::string(c.what) + " " + tool.toStdString());
+            const QString target = QStringLiteral("EXIT%1").arg(++copies);
+            CreateUser(target);
+            const ToolRun run = ImportInto(tool, QStringLiteral("exit.dmp"), target);
+            EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(tool == QLatin1String("imp")
+                                             ? QStringLiteral("Import terminated successfully with warnings.")
+                                             : QStringLiteral("completed with 1 error(s)")))
+                << run.err.toStdString();
+            std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+            const auto ids = [&](const char* table) {
+                return rows(*admin,
+                            QStringLiteral("SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM %1.%2")
+                                .arg(target, QLatin1String(table)))
+                    .value(0)
+                    .replace(QLatin1String("<null>"), QString());
+            };
+            EXPECT_EQ(ids("D1"), QLatin1String(c.d1));
+            EXPECT_EQ(ids("D2"), QLatin1String(c.d2));
+        }
+    }
+}
+
+// A statement of an import that meets a C++ fault inside the database is that statement's
+// error: the tool says it, goes on with the rest of the dump and ends with warnings.
+TEST_F(StandInExport, AnImportedStatementThatMeetsAFaultFailsAloneAndTheToolGoesOn)
+{
+    CreateDumpDirectory();
+    const QByteArray fault = TestEnv::kFaultText;
+    QList<QByteArray> lines = TeashopDumpHead();
+    lines += {
+        "TABLE \"" + fault + "\"",
+        "DDL TABLE\tCREATE TABLE \"" + fault + "\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t1",
+        "ENDTABLE 1",
+        "TABLE \"D_AFTER\"",
+        "DDL TABLE\tCREATE TABLE \"D_AFTER\" (\"ID\" NUMBER(4))",
+        "COLUMNS\tNID",
+        "ROW\t2",
+        "ENDTABLE 1",
+        "EXIT",
+    };
+    DumpInFolder(QStringLiteral("fault.dmp"), lines.join('\n') + '\n');
+    int copies = 0;
+    for (const QString tool : {QStringLiteral("imp"), QStringLiteral("impdp")}) {
+        SCOPED_TRACE(tool.toStdString());
+        const QString target = QStringLiteral("FAULT%1").arg(++copies);
+        CreateUser(target);
+        const ToolRun run = ImportInto(tool, QStringLiteral("fault.dmp"), target);
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(TestEnv::kFaultError))) << run.err.toStdString();
+        std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT ID FROM %1.D_AFTER").arg(target)), QStringList{"2"});
     }
 }
 

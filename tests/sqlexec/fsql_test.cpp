@@ -367,6 +367,36 @@ TEST_F(SqlWindow, AFailingStatementStopsTheRunUnlessTheUserGoesOn)
     }
 }
 
+// A statement that meets a C++ fault inside the database, run through the call runner's thread,
+// shows its ORA-00600 as any failed statement; a block's own work is undone, and the program
+// and its session go on with the next statement.
+TEST_F(SqlWindow, AStatementThatMeetsAFaultShowsItsErrorAndTheNextRuns)
+{
+    const TqzGuiCallRunner runner;
+    const QString fault = QString::fromLatin1(TestEnv::kFaultText);
+    const QString statements[] = {
+        QStringLiteral("SELECT '%1' FROM T").arg(fault),
+        QStringLiteral("UPDATE T SET B = '%1' WHERE A = 1").arg(fault),
+        QStringLiteral("DECLARE N NUMBER; BEGIN UPDATE T SET B = 'gone' WHERE A = 1; EXECUTE IMMEDIATE "
+                       "'SELECT COUNT(*) FROM DUAL WHERE ''%1' || '%2'' IS NULL' INTO N; END;")
+            .arg(fault.left(7), fault.mid(7)),
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+        SetText(*window, statement);
+        Run(*window);
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.texts().first().startsWith(QLatin1String(TestEnv::kFaultError)))
+            << prompter.texts().first().toStdString();
+
+        SetText(*window, QStringLiteral("SELECT B FROM T ORDER BY A"));
+        Run(*window);
+        EXPECT_EQ(prompter.count(), 1);
+        EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"}));
+    }
+}
+
 TEST_F(SqlWindow, ABindVariableIsAskedForFirstAndBoundOnTheSecondRun)
 {
     window->fraMemo()->actShowPaletteExecute();

@@ -32,6 +32,14 @@ private:
 // Renders a widget (after laying it out) into an image.
 QImage grab(QWidget* widget);
 
+// A statement whose text holds this meets an unexpected C++ exception inside the sample
+// database (the test programs set it for themselves and the programs they start); it is
+// written in two parts where the statement that is to hold it is made by another.
+inline constexpr char kFaultText[] = "QS$TEST$FAULT";
+// The error such a statement fails with.
+inline constexpr char kFaultError[] =
+    "ORA-00600: internal error code, arguments: [sample statement], [injected fault of the statement]";
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 

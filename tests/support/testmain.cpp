@@ -10,6 +10,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A statement that holds this text meets a C++ fault inside the sample database, here and
+    // in the programs the tests start (TestEnv::kFaultText).
+    qputenv("QS_SAMPLE_FAULT_TEXT", "QS$TEST$FAULT");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     // Tests reach the built-in sample database as the program does.

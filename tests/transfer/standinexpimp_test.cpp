@@ -42,6 +42,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTeaTable = QStringLiteral("茶葉の在庫");
@@ -455,6 +457,38 @@ TEST_F(StandInExpImpWindowTest, AnImportWithWarningsIsNotShownAsDone)
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     const QString log = imp->txtLog()->Text();
     EXPECT_TRUE(log.contains(QStringLiteral("ORA-01950"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Import terminated successfully with warnings.")))
+        << log.toStdString();
+}
+
+// A dump with an EXIT line among a table's rows is damaged: the import says so with warnings,
+// and the window says the tool failed with its code, never that it is done.
+TEST_F(StandInExpImpWindowTest, AnExitAmongATablesRowsIsAFailureOfTheImport)
+{
+    TfrmImp* imp = ImportTeashopInto(QStringLiteral("EXIT_COPY"));
+    ASSERT_NE(imp, nullptr);
+    Exec(*admin, "GRANT CONNECT, RESOURCE, CREATE DATABASE LINK TO EXIT_COPY");
+    Exec(*admin,
+         "ALTER USER EXIT_COPY QUOTA UNLIMITED ON USERS QUOTA UNLIMITED ON TEA_DATA QUOTA UNLIMITED ON "
+         "TEA_INDEX");
+    QFile file(dumps + QStringLiteral("/TEASHOP.DMP"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    const auto row =
+        std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("ROW\t"); });
+    ASSERT_NE(row, lines.end());
+    lines.insert(row + 1, "EXIT");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+    ScriptedPrompter prompter(Agree);
+    ClickExec(imp);
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"インポートを開始します。よろしいですか？",
+                           Beside("imp") + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 5)")}));
+    const QString log = imp->txtLog()->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral(": EXIT within the rows of table"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Import terminated successfully with warnings.")))
         << log.toStdString();
 }

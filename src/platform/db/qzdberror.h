@@ -52,3 +52,8 @@ private:
     bool m_connectionLost = false;
     QByteArray m_utf8;
 };
+
+// The error of a call that a C++ exception ended: a database error as it is; any other (a fault
+// of the program met on some text) ORA-00600 with `where` and the exception's message, so that
+// the call fails and its session, thread and process live on.
+EDatabaseError InternalError(const QString& where, const std::exception& e);

@@ -706,7 +706,15 @@ void TqzSqlRunner::runPiece(const Piece& given, QTextStream& out)
         if (!piece.command && m_verify && piece.text != given.text)
             write(out, SubstitutionVerifyText(given.text, piece.text));
     }
-    const bool ok = piece.command ? runCommand(piece.text, out) : runStatement(piece, out);
+    bool ok = false;
+    try {
+        ok = piece.command ? runCommand(piece.text, out) : runStatement(piece, out);
+    } catch (const std::exception& e) {
+        // Whatever the piece met is its error: the input goes on as after any failed statement.
+        const EDatabaseError error = InternalError(QStringLiteral("quillstone-sql"), e);
+        write(out, QStringLiteral("ERROR:\n%1\n\n").arg(error.message()));
+        sqlErrorOccurred(error.errorCode(), out);
+    }
     if (!ok)
         ++m_failures;
     if (!m_spoolError.isEmpty()) {

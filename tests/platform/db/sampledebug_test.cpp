@@ -5,6 +5,7 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzquery.h"
+#include "support/testenv.h"
 
 #include <future>
 #include <map>
@@ -491,6 +492,31 @@ TEST_F(SampleDebug, AKilledTargetEndsTheRunItWasStoppedIn)
     EXPECT_TRUE(result.at("ERROR").toString().contains("ORA-00028"))
         << result.at("ERROR").toString().toStdString();
     EXPECT_EQ(rows(*debugger, "SELECT 5 FROM DUAL"), QStringList{"5"});
+}
+
+// A target whose call meets a C++ fault inside the database ends with ORA-00600 as with any
+// error: the debugger hears the end, and both sessions go on.
+TEST_F(SampleDebug, ATargetThatMeetsAFaultEndsWithItsErrorAndBothSessionsGoOn)
+{
+    const QString fault = QString::fromLatin1(TestEnv::kFaultText);
+    exec(QStringLiteral(
+             "CREATE OR REPLACE FUNCTION DBG_TWICE(P NUMBER) RETURN NUMBER IS\n"
+             "  R NUMBER;\n"
+             "BEGIN\n"
+             "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM DUAL WHERE ''%1' || '%2'' IS NULL' INTO R;\n"
+             "  RETURN P * 2;\n"
+             "END;")
+             .arg(fault.left(7), fault.mid(7)));
+    startTarget(6);
+    attach();
+    ASSERT_EQ(step(kAnyCall).name, "DBG_CALC");
+    EXPECT_EQ(step(kBreakException).terminated, 1);
+    const auto result = target.get();
+    ASSERT_EQ(result.count("ERROR"), 1u);
+    EXPECT_TRUE(result.at("ERROR").toString().startsWith(QLatin1String(TestEnv::kFaultError)))
+        << result.at("ERROR").toString().toStdString();
+    EXPECT_EQ(rows("SELECT 6 FROM DUAL"), QStringList{"6"});
+    EXPECT_EQ(rows(*debugger, "SELECT 7 FROM DUAL"), QStringList{"7"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "sampletestenv.h"
 #include "support/hostilenames.h"
+#include "support/testenv.h"
 
 #include "platform/db/sample/sampledriver.h"
 #include "platform/db/sample/samplesession.h"
@@ -12,6 +13,7 @@
 #include "platform/db/sample/scheduler/schedulerstop.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -969,6 +971,44 @@ TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)
               QStringList({"4|2026-12-14 10:30:23|SCHEDULED"}));
     EXPECT_EQ(rows("SELECT COUNT(*), MIN(STATUS), MAX(STATUS) FROM USER_SCHEDULER_JOB_RUN_DETAILS"),
               QStringList({"4|SUCCEEDED|SUCCEEDED"}));
+}
+
+// A run whose action meets a C++ fault inside the database fails as any failing run, whichever
+// thread runs it: the scheduler's own thread (this program takes the runs of the database it
+// holds in memory), a background run and the caller's session. Its work is undone, it is logged
+// FAILED with ORA-00600 and counted, and the next job runs.
+TEST_F(SampleSchedulerRuns, ARunThatMeetsAFaultFailsWithItsErrorAndTheNextJobRuns)
+{
+    const QString fault = QString::fromLatin1(TestEnv::kFaultText);
+    // The action holds the text; the call that stores it holds it in two parts.
+    const QString action = QStringLiteral("'INSERT INTO RUNS VALUES (1, ''before''); INSERT INTO RUNS VALUES "
+                                          "(2, ''%1' || '%2'');'")
+                               .arg(fault.left(7), fault.mid(7));
+    exec(QStringLiteral(
+             "BEGIN DBMS_SCHEDULER.CREATE_JOB('J_BACK', 'PLSQL_BLOCK', %1); "
+             "DBMS_SCHEDULER.CREATE_JOB('J_HERE', 'PLSQL_BLOCK', %1); "
+             "DBMS_SCHEDULER.CREATE_JOB('J_DUE', 'PLSQL_BLOCK', %1, start_date => SYSTIMESTAMP, "
+             "enabled => TRUE, auto_drop => FALSE); DBMS_SCHEDULER.CREATE_JOB('J_NEXT', 'PLSQL_BLOCK', "
+             "'INSERT INTO RUNS VALUES (3, ''next'');', start_date => SYSTIMESTAMP, enabled => TRUE, "
+             "auto_drop => FALSE); END;")
+             .arg(action));
+    const QDeadlineTimer deadline(std::chrono::seconds(120));
+    while (rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOB_RUN_DETAILS") != QStringList({"2"}) &&
+           !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_BACK', use_current_session => FALSE)"));
+    awaitRuns();
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.RUN_JOB('J_HERE')")).section(QLatin1Char('\n'), 0, 0),
+              QLatin1String(TestEnv::kFaultError));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"3|next"}));
+    EXPECT_EQ(
+        rows("SELECT JOB_NAME, STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY LOG_ID"),
+        QStringList({"J_DUE|FAILED|600", "J_NEXT|SUCCEEDED|0", "J_BACK|FAILED|600", "J_HERE|FAILED|600"}));
+    EXPECT_EQ(rows("SELECT DISTINCT ADDITIONAL_INFO FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE ERROR# = 600"),
+              QStringList({QLatin1String(TestEnv::kFaultError)}));
+    // RUN_JOB in the caller's session leaves the counts as they were.
+    EXPECT_EQ(rows("SELECT JOB_NAME, RUN_COUNT, FAILURE_COUNT FROM USER_SCHEDULER_JOBS ORDER BY 1"),
+              QStringList({"J_BACK|1|1", "J_DUE|1|1", "J_HERE|0|0", "J_NEXT|1|0"}));
 }
 
 TEST_F(SampleSchedulerRuns, ScheduledFailuresAreLoggedAndDisabledJobsWait)

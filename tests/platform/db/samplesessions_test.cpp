@@ -253,6 +253,43 @@ TEST_F(Sessions, KillSessionEndsTheTargetsTransaction)
     EXPECT_EQ(sessionRow(ownerSid, "COUNT(*)"), "0");
 }
 
+// A statement that meets a C++ fault inside the database fails alone with ORA-00600, wherever
+// the fault comes from (the statement, a trigger it fires, a function its query calls, a block's
+// own statement): its work is undone, the work before it stays pending, the session goes on.
+TEST_F(Sessions, AStatementThatMeetsAFaultFailsAloneAndTheSessionGoesOn)
+{
+    const QString fault = QString::fromLatin1(TestEnv::kFaultText);
+    // Dynamic SQL that holds the text, written in two parts.
+    const QString faulting =
+        QStringLiteral("EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM DUAL WHERE ''%1' || '%2'' IS NULL' INTO N;")
+            .arg(fault.left(7), fault.mid(7));
+    exec(*owner, "CREATE TABLE F_ROWS (N NUMBER)");
+    exec(*owner, "CREATE TABLE F_FIRES (N NUMBER)");
+    exec(*owner,
+         QStringLiteral("CREATE TRIGGER F_FIRES_AI AFTER INSERT ON F_FIRES FOR EACH ROW DECLARE N NUMBER; "
+                        "BEGIN INSERT INTO F_ROWS VALUES (:NEW.N); %1 END;")
+             .arg(faulting));
+    exec(*owner, QStringLiteral("CREATE FUNCTION F_FAULT RETURN NUMBER AS N NUMBER; BEGIN %1 RETURN N; END;")
+                     .arg(faulting));
+    const QString statements[] = {
+        QStringLiteral("SELECT '%1' FROM DUAL").arg(fault),
+        QStringLiteral("INSERT INTO F_ROWS SELECT 2 FROM DUAL WHERE '%1' IS NOT NULL").arg(fault),
+        QStringLiteral("INSERT INTO F_FIRES VALUES (2)"),
+        QStringLiteral("INSERT INTO F_ROWS SELECT F_FAULT FROM DUAL"),
+        QStringLiteral("SELECT F_FAULT FROM DUAL"),
+        QStringLiteral("DECLARE N NUMBER; BEGIN INSERT INTO F_ROWS VALUES (2); %1 END;").arg(faulting),
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        exec(*owner, "INSERT INTO F_ROWS VALUES (1)");
+        EXPECT_EQ(error(*owner, statement).section(QLatin1Char('\n'), 0, 0),
+                  QLatin1String(TestEnv::kFaultError));
+        EXPECT_EQ(rows(*owner, "SELECT N FROM F_ROWS UNION ALL SELECT N FROM F_FIRES"), QStringList({"1"}));
+        EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM TEASHOP.F_ROWS"), QStringList({"0"}));
+        exec(*owner, "ROLLBACK");
+    }
+}
+
 TEST_F(Sessions, AManagedInstancesKillBlockEndsTheTargetsTransaction)
 {
     const int ownerSid = sidOf(*owner);

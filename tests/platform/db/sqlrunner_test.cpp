@@ -1172,6 +1172,10 @@ TEST(SqlTool, AConnectBetweenDefineOffAndOnTakesAmpersandsAsWritten)
     EXPECT_TRUE(said.contains(QStringLiteral("R&D|R"))) << said.toStdString();
 }
 
+// Under WHENEVER SQLERROR EXIT a failing statement ends the run with the code asked for, the
+// session's work committed or rolled back; CONTINUE goes on. A statement that meets a C++ fault
+// inside the database is such a failure (ORA-00600): the work before it stays and a block's own
+// work is undone.
 TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
 {
     TestEnv::TempFolders folders;
@@ -1180,34 +1184,68 @@ TEST(SqlTool, WheneverSqlErrorExitsWithItsCode)
     int code = -1;
     RunTool(logon, "CREATE TABLE T_W (N NUMBER);\n", &code);
     ASSERT_EQ(code, 0);
+    const QByteArray missing = "SELECT * FROM NO_SUCH_TABLE;";
+    const QByteArray fault = TestEnv::kFaultText;
+    const QByteArray faultQuery = "SELECT '" + fault + "' FROM DUAL;";
     const struct
     {
         const char* whenever;
+        QByteArray failing; // between the inserts of 1 and 2
+        const char* error;
         int code;
         const char* rows; // what the table holds afterwards
     } cases[] = {
-        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", 1, "0"},
-        {"WHENEVER SQLERROR EXIT 7", 7, "1"},
-        {"WHENEVER SQLERROR EXIT SQL.SQLCODE ROLLBACK", 942 % 256, "0"},
-        {"WHENEVER SQLERROR CONTINUE ROLLBACK", 0, "1"},
-        {"WHENEVER SQLERROR EXIT FAILURE\nWHENEVER SQLERROR CONTINUE", 0, "2"},
+        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", missing, "ORA-00942", 1, "0"},
+        {"WHENEVER SQLERROR EXIT 7", missing, "ORA-00942", 7, "1"},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE ROLLBACK", missing, "ORA-00942", 942 % 256, "0"},
+        {"WHENEVER SQLERROR CONTINUE ROLLBACK", missing, "ORA-00942", 0, "1"},
+        {"WHENEVER SQLERROR EXIT FAILURE\nWHENEVER SQLERROR CONTINUE", missing, "ORA-00942", 0, "2"},
+        {"WHENEVER SQLERROR CONTINUE NONE", faultQuery, TestEnv::kFaultError, 0, "2"},
+        {"WHENEVER SQLERROR CONTINUE NONE",
+         "INSERT INTO T_W SELECT 3 FROM DUAL WHERE '" + fault + "' IS NOT NULL;", TestEnv::kFaultError, 0,
+         "2"},
+        {"WHENEVER SQLERROR CONTINUE NONE",
+         "DECLARE N NUMBER; BEGIN INSERT INTO T_W VALUES (3); EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM DUAL "
+         "WHERE ''" +
+             fault.left(7) + "' || '" + fault.mid(7) + "'' IS NULL' INTO N; END;\n/",
+         TestEnv::kFaultError, 0, "2"},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE", faultQuery, TestEnv::kFaultError, 600 % 256, "1"},
+        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", faultQuery, TestEnv::kFaultError, 1, "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.whenever);
+        SCOPED_TRACE(std::string(c.whenever) + " " + c.failing.toStdString());
         RunTool(logon, "DELETE FROM T_W;\nCOMMIT;\n");
-        const QString said =
-            RunTool(logon,
-                    QByteArray(c.whenever) + "\nINSERT INTO T_W VALUES (1);\nSELECT * FROM NO_SUCH_TABLE;\n"
-                                             "INSERT INTO T_W VALUES (2);\n",
-                    &code);
+        const QString said = RunTool(logon,
+                                     QByteArray(c.whenever) + "\nINSERT INTO T_W VALUES (1);\n" + c.failing +
+                                         "\nINSERT INTO T_W VALUES (2);\n",
+                                     &code);
         EXPECT_EQ(code, c.code) << said.toStdString();
-        EXPECT_TRUE(said.contains("ORA-00942")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.error))) << said.toStdString();
         const QString count = RunTool(logon, "SET HEADING OFF\nSELECT COUNT(*) FROM T_W;\n");
         EXPECT_EQ(count.trimmed(), QString::fromLatin1(c.rows));
     }
     const QString refused = RunTool(logon, "WHENEVER OSERROR EXIT\nWHENEVER SQLERROR STOP\n", &code);
     EXPECT_TRUE(refused.contains("SP2-0042: WHENEVER OSERROR is not supported")) << refused.toStdString();
     EXPECT_TRUE(refused.contains("SP2-0591: Usage: WHENEVER SQLERROR")) << refused.toStdString();
+}
+
+// Without the tests' setting a statement's text makes no fault: the same text is plain SQL.
+TEST(SqlTool, TheTestsFaultTextIsPlainSqlInANormalRun)
+{
+    const QByteArray fault = TestEnv::kFaultText;
+    QProcess plain;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QS_SAMPLE_FAULT_TEXT"));
+    plain.setProcessEnvironment(environment);
+    plain.start(QStringLiteral(QS_SQL_TOOL),
+                {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
+    ASSERT_TRUE(plain.waitForStarted());
+    plain.write("SET HEADING OFF\nSELECT '" + fault + "' FROM DUAL;\n");
+    plain.closeWriteChannel();
+    ASSERT_TRUE(plain.waitForFinished(300000));
+    const QString said = QString::fromUtf8(plain.readAllStandardOutput());
+    EXPECT_EQ(plain.exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(said.trimmed(), QString::fromLatin1(fault));
 }
 
 namespace {

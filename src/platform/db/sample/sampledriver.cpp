@@ -40,12 +40,7 @@ public:
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
         const auto call = m_session->guardCall();
-        try {
-            run(binds, arraySize);
-        } catch (const std::bad_alloc&) {
-            close();
-            throw OutOfProcessMemory();
-        }
+        run(binds, arraySize);
     }
 
     void run(std::vector<qzdb::BindVariable>& binds, int arraySize)
@@ -60,7 +55,16 @@ public:
         if (std::exchange(m_executed, true))
             m_session->nextCallReexecutes();
         try {
-            runStatement(binds, arraySize);
+            try {
+                runStatement(binds, arraySize);
+            } catch (const EDatabaseError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A fault met on the statement (out of memory, a slip of the database's own):
+                // the statement's error.
+                close();
+                throw StatementFault(e);
+            }
         } catch (const EDatabaseError& e) {
             m_session->presence().callFailed(m_sql, e.errorCode());
             // A call ended by the kill of its session: the session is gone with it.
@@ -198,6 +202,19 @@ public:
     }
 
 private:
+    // A C++ exception other than a database error met in a call is the call's error: the
+    // session lives on.
+    template <typename Part> static auto faultsAsErrors(Part&& part) -> decltype(part())
+    {
+        try {
+            return part();
+        } catch (const EDatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw StatementFault(e);
+        }
+    }
+
     // A cursor still reading gives its statement back to the session: a call of its own.
     void dropCursor()
     {
@@ -213,22 +230,13 @@ private:
     {
         // Rows a cursor read ahead may outlive its session: only a fetch that steps through the
         // session is one of its calls, traced and counted.
-        if (!m_cursor->readsFromSession()) {
-            try {
-                return fetch();
-            } catch (const std::bad_alloc&) {
-                throw OutOfProcessMemory();
-            }
-        }
+        if (!m_cursor->readsFromSession())
+            return faultsAsErrors(fetch);
         instance::SessionPresence& presence = m_session->presence();
         presence.fetchBegun();
         int taken = 0;
         try {
-            try {
-                taken = fetch();
-            } catch (const std::bad_alloc&) {
-                throw OutOfProcessMemory();
-            }
+            taken = faultsAsErrors(fetch);
         } catch (const EDatabaseError& e) {
             presence.fetchEnded(m_sql, 0, e.errorCode());
             CountFetch(*m_session, 0);

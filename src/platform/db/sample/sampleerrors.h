@@ -2,6 +2,8 @@
 
 #include "platform/db/qzdberror.h"
 
+#include <new>
+
 namespace sample {
 
 // A server error of the sample database: "ORA-nnnnn: text", optionally with the 1-based
@@ -24,6 +26,15 @@ inline EDatabaseError OraErrorOfText(const QString& text)
 inline EDatabaseError OutOfProcessMemory()
 {
     return OraError(4030, QStringLiteral("out of process memory when trying to allocate memory"));
+}
+
+// What a statement answers that a C++ exception ended: a database error as it is, out of memory
+// (ORA-04030), or a fault of the sample database (ORA-00600). Its session lives on.
+inline EDatabaseError StatementFault(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return OutOfProcessMemory();
+    return InternalError(QStringLiteral("sample statement"), e);
 }
 
 // What a call broken by its user (or by the end of its program) answers.

@@ -201,9 +201,8 @@ void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     auto* reg = static_cast<Registered*>(sqlite3_user_data(ctx));
     try {
         reg->fn(ctx, argc, argv);
-    } catch (const EDatabaseError& e) {
-        const QByteArray u = e.message().toUtf8();
-        sqlite3_result_error(ctx, u.constData(), u.size());
+    } catch (const std::exception& e) {
+        ResultError(ctx, e);
     }
 }
 
@@ -668,6 +667,12 @@ void sqlfunctions::registerOtherFunctions(sqlite3* db, SessionContext* s)
             throw OraError(1436, QStringLiteral("CONNECT BY loop in user data"));
         sqlite3_result_int(ctx, 1);
     });
+}
+
+void ResultError(sqlite3_context* ctx, const std::exception& e)
+{
+    const QByteArray u = StatementFault(e).message().toUtf8();
+    sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
 }
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)

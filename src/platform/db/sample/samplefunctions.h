@@ -12,11 +12,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_context;
 
 namespace sample {
 
@@ -84,6 +86,9 @@ struct SessionContext
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);
+// A function's result as the error of what its call threw: a database error, or the
+// statement's fault (StatementFault). Nothing is thrown through SQLite.
+void ResultError(sqlite3_context* ctx, const std::exception& e);
 // Whether `name` is one of the aggregates RegisterFunctions adds (SQLite's name, any case).
 bool IsSampleAggregateName(const QString& name);
 

@@ -34,8 +34,22 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace sample {
+
+namespace {
+
+// For tests: a statement whose text holds this text (the environment's QS_SAMPLE_FAULT_TEXT,
+// read once) meets an unexpected C++ exception as it starts. Unset, as in any normal run,
+// no text does.
+const QString& InjectedFaultText()
+{
+    static const QString text = qEnvironmentVariable("QS_SAMPLE_FAULT_TEXT");
+    return text;
+}
+
+} // namespace
 
 SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const LogonInfo& logon)
     : m_database(std::move(database))
@@ -1205,6 +1219,8 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
                                  : injected->text;
         throw OraError(injected->code, text);
     }
+    if (const QString& fault = InjectedFaultText(); !fault.isEmpty() && sql.contains(fault))
+        throw std::runtime_error("injected fault of the statement");
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
@@ -1340,8 +1356,10 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         try {
             failure = runDmlRow(translation, values, binds, row, result, quotaLimited,
                                 newRowid > 0 ? &translation.boundRowidSql : nullptr, 1, newRowid);
-        } catch (const std::bad_alloc&) {
-            failure = OutOfProcessMemory();
+        } catch (const EDatabaseError&) {
+            throw;
+        } catch (const std::exception& e) {
+            failure = StatementFault(e);
         }
         if (rowidBound) {
             m_knownRowid = {};
@@ -1648,7 +1666,13 @@ void SampleSession::executeArray(const QString& sql, const Translation& translat
                 break;
             }
             result.rowsAffected = 0;
-            rowFailure = runDmlRow(translation, values, binds, row, result, quotaLimited, rowSql);
+            try {
+                rowFailure = runDmlRow(translation, values, binds, row, result, quotaLimited, rowSql);
+            } catch (const EDatabaseError&) {
+                throw;
+            } catch (const std::exception& e) {
+                rowFailure = StatementFault(e); // the rows' savepoint undoes them below
+            }
             if (rowFailure)
                 break;
             rowCounts.push_back(result.rowsAffected);

@@ -241,7 +241,8 @@ public:
         QByteArrayView line;
         bool complete = true;
         bool header = false;
-        bool ended = false;
+        // The line of an EXIT not yet known to be the dump's last: only that one ends it.
+        qint64 exitLine = 0;
         while (reader.Next(line, complete)) {
             if (++m_line == 1) {
                 header = IsUtf8DumpHeader(line.toByteArray());
@@ -249,14 +250,17 @@ public:
                     break;
                 continue;
             }
+            if (exitLine > 0)
+                ExitBeforeEnd(std::exchange(exitLine, 0), line);
             if (line == QByteArrayView("EXIT")) {
-                ended = true;
-                break;
+                exitLine = m_line;
+                continue;
             }
             if (!complete)
                 break; // the file is cut inside this line: nothing of it is taken
             Take(line);
         }
+        const bool ended = exitLine > 0;
         if (!header) { // an empty file has no header either
             ++m_counts.Errors;
             if (m_o.DataPump) {
@@ -273,6 +277,8 @@ public:
             CreateTriggers();
             return false;
         }
+        if (m_inRows)
+            RowsWithoutEnd();
         FinishTable();
         CreateTriggers();
         if (!m_o.SqlFile)
@@ -474,6 +480,34 @@ private:
         m_pending = 0;
         m_rows = 0;
         m_c.rollback();
+    }
+
+    // An EXIT that more lines follow is no end: damage, and the lines after it are read on.
+    void ExitBeforeEnd(qint64 exitLine, QByteArrayView next)
+    {
+        if (m_inRows)
+            Damaged(QStringLiteral("line %1: EXIT within the rows of table %2, after %3 of them")
+                        .arg(exitLine)
+                        .arg(StandInQuoted(m_table))
+                        .arg(m_rowLines));
+        else
+            Damaged(QStringLiteral("line %1: EXIT before the end of the export file; line %2: %3")
+                        .arg(exitLine)
+                        .arg(m_line)
+                        .arg(QString::fromUtf8(next.first(qMin<qsizetype>(next.size(), 200)))));
+    }
+
+    // A table whose rows never came to their end (ENDTABLE): none of them is kept, and the
+    // rows read are counted.
+    void RowsWithoutEnd()
+    {
+        ++m_counts.Warnings;
+        m_log.Line(QStringLiteral("Warning: table %1.%2: the export file ends without the end of its rows; "
+                                  "the %3 rows read of it were not imported")
+                       .arg(StandInQuoted(m_target), StandInQuoted(m_table))
+                       .arg(m_rowLines));
+        DiscardRows();
+        m_inRows = false;
     }
 
     // A line or row the export does not write: reported, never taken.

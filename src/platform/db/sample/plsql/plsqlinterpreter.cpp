@@ -901,9 +901,9 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
     } catch (const EDatabaseError&) {
         undo();
         throw;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
         undo();
-        throw OutOfProcessMemory();
+        throw StatementFault(e);
     }
     if (undoable)
         session.releaseSavepoint(savepoint);

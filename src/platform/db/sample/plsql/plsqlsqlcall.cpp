@@ -84,9 +84,8 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
             names = textOf(argv[3]).split(QLatin1Char(','));
         SqliteResult(ctx, CallStoredFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]),
                                              args, names));
-    } catch (const EDatabaseError& e) {
-        const QByteArray u = e.message().toUtf8();
-        sqlite3_result_error(ctx, u.constData(), u.size());
+    } catch (const std::exception& e) {
+        ResultError(ctx, e);
     }
 }
 
@@ -106,9 +105,8 @@ void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                                ? RdsFileRows(*session, name, args)
                                                : CallTableFunction(*session, owner, package, name, args));
         sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    } catch (const EDatabaseError& e) {
-        const QByteArray u = e.message().toUtf8();
-        sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
+    } catch (const std::exception& e) {
+        ResultError(ctx, e);
     }
 }
 

@@ -101,9 +101,8 @@ void method(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             args.push_back(SqliteArgument(argv[i]));
         SqliteResult(ctx, CallMemberFunction(*session, methodText(argv[0]), methodText(argv[1]),
                                              methodText(argv[2]), methodText(argv[3]), args));
-    } catch (const EDatabaseError& e) {
-        const QByteArray u = e.message().toUtf8();
-        sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
+    } catch (const std::exception& e) {
+        ResultError(ctx, e);
     }
 }
 

@@ -208,6 +208,9 @@ private:
                     RunDueJobs(m_database);
             } catch (const EDatabaseError&) {
                 // a busy file: the next look tries again
+            } catch (const std::exception&) {
+                // A slip outside any run (a run's own fault is its error): the thread lives
+                // on, and the next look tries again.
             }
         }
     }
@@ -337,8 +340,10 @@ std::function<void()> startRun(std::shared_ptr<SampleDatabase> database, const Q
                 throw OraError(1034, QStringLiteral("ORACLE not available"));
             const std::unique_ptr<SampleSession> session = OwnerSession(*database, db, owner);
             work(*session, db, *run);
-        } catch (const EDatabaseError&) {
-            // The run could not begin: its row goes, the job waits to be run again.
+        } catch (const std::exception&) {
+            // The run could not begin, or failed outside its action (whose faults are its
+            // error): a row without its session goes and the job waits to be run again; one
+            // with it is ended as a dead run's. The thread ends as always.
             try {
                 if (db && claimed) {
                     Sql free(db, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND "
