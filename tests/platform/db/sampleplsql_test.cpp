@@ -401,7 +401,7 @@ TEST_F(SamplePlsql, CollectionElementsAndPlaceholders)
 }
 
 // Methods of collections of the schema's types, of parameters and of a package's types are
-// checked when the unit is compiled too.
+// checked when the unit is compiled too, in functions, package bodies and triggers alike.
 TEST_F(SamplePlsql, CollectionMethodsOfSchemaAndPackageTypesAreCheckedAtCompile)
 {
     exec("CREATE OR REPLACE TYPE NUM_LIST AS TABLE OF NUMBER");
@@ -428,6 +428,14 @@ TEST_F(SamplePlsql, CollectionMethodsOfSchemaAndPackageTypesAreCheckedAtCompile)
         {"CREATE OR REPLACE PROCEDURE C_COPY(p NUM_LIST) IS q p%TYPE := p; BEGIN\n  q.TRIM(1, 2);\nEND;",
          "C_COPY",
          {"PLS-00306: wrong number or types of arguments in call to 'TRIM'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE FUNCTION C_FUNC RETURN NUMBER IS TYPE T IS VARRAY(2) OF NUMBER; x T := T(1); "
+         "BEGIN\n  RETURN x.LIMIT(1);\nEND;",
+         "C_FUNC",
+         {"PLS-00306: wrong number or types of arguments in call to 'LIMIT'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE TRIGGER C_TRIGGER BEFORE INSERT ON ITEM FOR EACH ROW DECLARE TYPE T IS TABLE OF "
+         "NUMBER INDEX BY PLS_INTEGER; x T; BEGIN\n  x(1) := x.NEXT;\nEND;",
+         "C_TRIGGER",
+         {"PLS-00306: wrong number or types of arguments in call to 'NEXT'", "PL/SQL: Statement ignored"}},
         {"CREATE OR REPLACE PROCEDURE C_GOOD(p NUM_LIST) IS q p%TYPE := p; BEGIN q.DELETE(2, 3); q.TRIM; "
          "q.EXTEND(1, 2); END;",
          "C_GOOD",
@@ -474,7 +482,18 @@ TEST_F(SamplePlsql, NumbersPastTheIntegersOfPlsql)
         {"BEGIN IF 'a' LIKE 'a' ESCAPE 'xy' THEN NULL; END IF; END;",
          "ORA-01425: escape character must be character string of length 1\nORA-06512: at line 1"},
     });
-    EXPECT_EQ(rows("SELECT ROUND(1.25, 1e30), TRUNC(1.25, -1e30) FROM DUAL"), QStringList({"1.25|0"}));
+    // Positions, lengths and counts far past any text in SQL and PL/SQL alike.
+    EXPECT_EQ(
+        output("BEGIN DBMS_OUTPUT.PUT_LINE(NVL(SUBSTR('abc', 1e30), 'null') || SUBSTR('abc', 2, 1e30) || "
+               "INSTR('abc', 'c', 1e30) || INSTR('abc', 'c', 1, 1e30)); END;"),
+        "nullbc00");
+    EXPECT_EQ(
+        rows("SELECT ROUND(1.25, 1e30), TRUNC(1.25, -1e30), SUBSTR('abc', 1e30), SUBSTR('abc', 2, 1e30), "
+             "INSTR('abc', 'c', 1e30), INSTR('abc', 'c', 1, 1e30) FROM DUAL"),
+        QStringList({"1.25|0|<null>|bc|0|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM (SELECT 1 FROM DUAL WHERE ROWNUM <= 1e30)"), QStringList({"1"}));
+    EXPECT_EQ(error("SELECT NUMTODSINTERVAL(1e30, 'DAY') FROM DUAL"),
+              "ORA-01873: the leading precision of the interval is too small");
 }
 
 TEST_F(SamplePlsql, SqlFromPlsql)

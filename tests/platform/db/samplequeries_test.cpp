@@ -296,6 +296,9 @@ TEST_F(Queries, OrderByASignedPosition)
          {},
          "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
         {"SELECT ID, NAME FROM TEA WHERE ID < 3 ORDER BY +2 DESC", {"2|Sencha", "1|Gyokuro"}},
+        // A number in brackets or signed twice is an expression: a constant, which orders nothing.
+        {"SELECT ID FROM TEA WHERE ID < 3 ORDER BY -(1), ID DESC", {"2", "1"}},
+        {"SELECT ID FROM TEA WHERE ID < 3 ORDER BY - - 7, (5), ID DESC", {"2", "1"}},
     });
 }
 

@@ -228,6 +228,14 @@ int OraRoundPlaces(double places)
     return static_cast<int>(std::clamp(std::trunc(places), -1000.0, 1000.0));
 }
 
+qint64 OraWholeCount(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double most = 9007199254740992.0; // 2^53
+    return static_cast<qint64>(std::clamp(std::trunc(value), -most, most));
+}
+
 QVariant OraRound(const QVariant& number, int places, bool truncate)
 {
     if (!number.isValid())

@@ -206,8 +206,8 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
             if (!n[i].isValid())
                 return QVariant();
         return QVariant::fromValue<qlonglong>(OraInstr(t[0], t[1],
-                                                       count > 2 ? static_cast<qint64>(n[2].toDouble()) : 1,
-                                                       count > 3 ? static_cast<qint64>(n[3].toDouble()) : 1));
+                                                       count > 2 ? OraWholeCount(n[2].toDouble()) : 1,
+                                                       count > 3 ? OraWholeCount(n[3].toDouble()) : 1));
     }
     return std::nullopt;
 }

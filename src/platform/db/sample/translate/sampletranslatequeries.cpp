@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/samplefunctioncatalog.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -1166,6 +1167,11 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     sql = o.sql;
                     key = o.sql;
                     keyType = o.type;
+                    // A signed or bracketed whole number SQLite would take for a position is a
+                    // constant here, as Oracle takes it.
+                    static const QRegularExpression wholeNumber(QStringLiteral("^[-+()\\s]*\\d+[()\\s]*$"));
+                    if (wholeNumber.match(sql).hasMatch())
+                        sql = QStringLiteral("(0 + %1)").arg(sql);
                 }
             }
             // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
