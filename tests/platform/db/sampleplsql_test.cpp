@@ -379,24 +379,27 @@ TEST_F(SamplePlsql, CollectionElementsAndPlaceholders)
         SCOPED_TRACE(qPrintable(body));
         const QString block =
             QStringLiteral("DECLARE %1 BEGIN %2 END;").arg(QString::fromUtf8(c.declare), body);
-        const QString answer = output(block);
         // A runtime error after lines shows them, then its first line.
-        const QStringList lines = answer.split(QLatin1Char('\n'));
-        const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("^ORA-.*")));
-        const QString given =
-            error < 0 ? answer
-                      : QStringList(lines.mid(0, error) << outcome(lines.mid(error).join(QLatin1Char('\n'))))
-                            .join(QLatin1Char('\n'));
-        EXPECT_EQ(given, QString::fromUtf8(c.expected));
-        // Compiled, the same.
+        const auto given = [&](const QString& answer) {
+            const QStringList lines = answer.split(QLatin1Char('\n'));
+            const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("^ORA-.*")));
+            return error < 0
+                       ? answer
+                       : QStringList(lines.mid(0, error) << outcome(lines.mid(error).join(QLatin1Char('\n'))))
+                             .join(QLatin1Char('\n'));
+        };
+        EXPECT_EQ(given(output(block)), QString::fromUtf8(c.expected));
+        // Compiled, the same: a compile error, or the same run.
         exec(QStringLiteral("CREATE OR REPLACE PROCEDURE COLL_CASE IS %1 BEGIN %2 END;")
                  .arg(QString::fromUtf8(c.declare), body));
         const QStringList errors =
             rows("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'COLL_CASE' ORDER BY SEQUENCE");
-        if (QString::fromUtf8(c.expected).startsWith(QLatin1String("PLS-")))
+        if (QString::fromUtf8(c.expected).startsWith(QLatin1String("PLS-"))) {
             EXPECT_EQ(errors.value(0), QString::fromUtf8(c.expected));
-        else
+        } else {
             EXPECT_EQ(errors, QStringList());
+            EXPECT_EQ(given(output("BEGIN COLL_CASE; END;")), QString::fromUtf8(c.expected));
+        }
     }
 }
 
