@@ -167,6 +167,342 @@ TEST_F(SamplePlsql, CollectionsAndRecords)
     });
 }
 
+namespace {
+
+// What a block or call answered: its output, or the first line of its error (the PLS line of
+// a compile error).
+QString outcome(const QString& answer)
+{
+    const QStringList lines = answer.split(QLatin1Char('\n'));
+    if (lines.value(0).startsWith(QLatin1String("ORA-06550")))
+        return lines.value(1);
+    if (lines.value(0).startsWith(QLatin1String("ORA-")))
+        return lines.value(0);
+    return answer;
+}
+
+// A collection of each kind, holding 10, 20 and 30 under its first three keys.
+struct CollectionKind
+{
+    const char* declare;
+    const char* fill;
+    const char* keys[3];
+};
+
+const CollectionKind collectionKinds[] = {
+    {"TYPE T IS TABLE OF NUMBER INDEX BY PLS_INTEGER; X T;",
+     "X(1) := 10; X(2) := 20; X(3) := 30;",
+     {"1", "2", "3"}},
+    {"TYPE T IS TABLE OF NUMBER INDEX BY VARCHAR2(10); X T;",
+     "X('a') := 10; X('b') := 20; X('c') := 30;",
+     {"'a'", "'b'", "'c'"}},
+    {"TYPE T IS TABLE OF NUMBER; X T := T(10, 20, 30);", "", {"1", "2", "3"}},
+    {"TYPE T IS VARRAY(5) OF NUMBER; X T := T(10, 20, 30);", "", {"1", "2", "3"}},
+};
+
+// One method called with `args` arguments (-1: empty parentheses) on each kind of collection
+// above: what each gives. A function's value shows as text ("null" for NULL, y/n for EXISTS);
+// after a procedure the collection shows as COUNT:FIRST-LAST. "306" stands for PLS-00306
+// naming the method.
+struct MethodCase
+{
+    const char* method;
+    int args;
+    const char* gives[4]; // associative by PLS_INTEGER, by VARCHAR2, nested table, VARRAY
+};
+
+const MethodCase methodCases[] = {
+    {"COUNT", 0, {"3", "3", "3", "3"}},
+    {"COUNT", -1, {"3", "3", "3", "3"}},
+    {"COUNT", 1, {"306", "306", "306", "306"}},
+    {"COUNT", 2, {"306", "306", "306", "306"}},
+    {"COUNT", 3, {"306", "306", "306", "306"}},
+    {"FIRST", 0, {"1", "a", "1", "1"}},
+    {"FIRST", 1, {"306", "306", "306", "306"}},
+    {"FIRST", 2, {"306", "306", "306", "306"}},
+    {"FIRST", 3, {"306", "306", "306", "306"}},
+    {"LAST", 0, {"3", "c", "3", "3"}},
+    {"LAST", 1, {"306", "306", "306", "306"}},
+    {"LAST", 2, {"306", "306", "306", "306"}},
+    {"LAST", 3, {"306", "306", "306", "306"}},
+    {"LIMIT", 0, {"null", "null", "null", "5"}},
+    {"LIMIT", 1, {"306", "306", "306", "306"}},
+    {"LIMIT", 2, {"306", "306", "306", "306"}},
+    {"LIMIT", 3, {"306", "306", "306", "306"}},
+    {"EXISTS", 0, {"306", "306", "306", "306"}},
+    {"EXISTS", -1, {"306", "306", "306", "306"}},
+    {"EXISTS", 1, {"y", "y", "y", "y"}},
+    {"EXISTS", 2, {"306", "306", "306", "306"}},
+    {"EXISTS", 3, {"306", "306", "306", "306"}},
+    {"NEXT", 0, {"306", "306", "306", "306"}},
+    {"NEXT", -1, {"306", "306", "306", "306"}},
+    {"NEXT", 1, {"2", "b", "2", "2"}},
+    {"NEXT", 2, {"306", "306", "306", "306"}},
+    {"NEXT", 3, {"306", "306", "306", "306"}},
+    {"PRIOR", 0, {"306", "306", "306", "306"}},
+    {"PRIOR", -1, {"306", "306", "306", "306"}},
+    {"PRIOR", 1, {"null", "null", "null", "null"}},
+    {"PRIOR", 2, {"306", "306", "306", "306"}},
+    {"PRIOR", 3, {"306", "306", "306", "306"}},
+    {"EXTEND", 0, {"306", "306", "4:1-4", "4:1-4"}},
+    {"EXTEND", -1, {"306", "306", "4:1-4", "4:1-4"}},
+    {"EXTEND", 1, {"306", "306", "4:1-4", "4:1-4"}},
+    {"EXTEND", 2, {"306", "306", "4:1-4", "4:1-4"}},
+    {"EXTEND", 3, {"306", "306", "306", "306"}},
+    {"TRIM", 0, {"306", "306", "2:1-2", "2:1-2"}},
+    {"TRIM", 1, {"306", "306", "2:1-2", "2:1-2"}},
+    {"TRIM", 2, {"306", "306", "306", "306"}},
+    {"TRIM", 3, {"306", "306", "306", "306"}},
+    {"DELETE", 0, {"0:-", "0:-", "0:-", "0:-"}},
+    {"DELETE", -1, {"0:-", "0:-", "0:-", "0:-"}},
+    {"DELETE", 1, {"2:2-3", "2:b-c", "2:2-3", "306"}},
+    {"DELETE", 2, {"1:3-3", "1:c-c", "1:3-3", "306"}},
+    {"DELETE", 3, {"306", "306", "306", "306"}},
+};
+
+// The body of a block or procedure that calls the method on the kind, and what it should give.
+struct MethodCall
+{
+    QString declare, body, expected;
+};
+
+MethodCall methodCall(const MethodCase& c, size_t kind)
+{
+    const CollectionKind& k = collectionKinds[kind];
+    const QString method = QString::fromLatin1(c.method);
+    QStringList args;
+    for (int i = 0; i < c.args; ++i)
+        args << QString::fromLatin1(k.keys[i]);
+    const QString call = QStringLiteral("X.") + method +
+                         (c.args < 0   ? QStringLiteral("()")
+                          : c.args > 0 ? QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')')
+                                       : QString());
+    const bool procedure = method == QLatin1String("EXTEND") || method == QLatin1String("TRIM") ||
+                           method == QLatin1String("DELETE");
+    const QString show = procedure ? QStringLiteral("X.COUNT || ':' || X.FIRST || '-' || X.LAST")
+                         : method == QLatin1String("EXISTS")
+                             ? QStringLiteral("CASE WHEN %1 THEN 'y' ELSE 'n' END").arg(call)
+                             : QStringLiteral("NVL(TO_CHAR(%1), 'null')").arg(call);
+    const QString gives = QString::fromLatin1(c.gives[kind]);
+    return {QString::fromLatin1(k.declare),
+            QString::fromLatin1(k.fill) + (procedure ? call + QLatin1Char(';') : QString()) +
+                QStringLiteral(" DBMS_OUTPUT.PUT_LINE(%1);").arg(show),
+            gives == QLatin1String("306")
+                ? QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(method)
+                : gives};
+}
+
+// Faults of element numbers and of methods used as what they are not, and the placeholders
+// DELETE leaves in a nested table: EXTEND and TRIM count them, an assignment fills one again.
+struct ElementCase
+{
+    const char* declare;
+    const char* body;
+    const char* expected;
+};
+
+const char* const nestedOfThree = "TYPE T IS TABLE OF NUMBER; X T := T(10, 20, 30); N NUMBER;";
+const char* const showNested = " DBMS_OUTPUT.PUT_LINE(X.COUNT || ':' || X.FIRST || '-' || X.LAST);";
+
+const ElementCase elementCases[] = {
+    {nestedOfThree, "X.DELETE(1); X.EXTEND(1, 1);", "ORA-01403: no data found"},
+    {nestedOfThree, "X.EXTEND(1, 4);", "ORA-06533: Subscript beyond count"},
+    {nestedOfThree, "X.TRIM; X.EXTEND(1, 3);", "ORA-06533: Subscript beyond count"},
+    {nestedOfThree, "X.EXTEND(1, 0);", "ORA-06532: Subscript outside of limit"},
+    {"TYPE T IS VARRAY(4) OF NUMBER; X T := T(10, 20, 30);", "X.EXTEND(1, 5);",
+     "ORA-06532: Subscript outside of limit"},
+    {"TYPE T IS VARRAY(4) OF NUMBER; X T := T(10, 20, 30);", "X.EXTEND(2);",
+     "ORA-06532: Subscript outside of limit"},
+    {nestedOfThree, "X.EXTEND(2, 2); DBMS_OUTPUT.PUT_LINE(X.COUNT || ':' || X(4) || ',' || X(5));",
+     "5:20,20"},
+    {nestedOfThree, "X.DELETE(3); X.EXTEND;", "3:1-4"},
+    {nestedOfThree, "X.DELETE(2, 3); X.EXTEND(1, 1);", "2:1-4"},
+    {nestedOfThree, "X.DELETE(2); X(2) := 5; DBMS_OUTPUT.PUT_LINE(X(2) || ':' || X.COUNT);", "5:3"},
+    {nestedOfThree, "X.DELETE(2); N := X(2);", "ORA-01403: no data found"},
+    {nestedOfThree, "X.DELETE(3); X(4) := 1;", "ORA-06533: Subscript beyond count"},
+    {nestedOfThree, "X.DELETE(3); X.TRIM; X.EXTEND;", "3:1-3"},
+    {nestedOfThree, "X.DELETE(2); X.TRIM(3);", "0:-"},
+    {nestedOfThree, "X.DELETE(2); X.TRIM(4);", "ORA-06533: Subscript beyond count"},
+    {nestedOfThree, "X.DELETE; X.EXTEND;", "1:1-1"},
+    {nestedOfThree, "X.DELETE(NULL); X.DELETE(NULL, 2); X.DELETE(3, 1);", "3:1-3"},
+    {"TYPE T IS TABLE OF NUMBER; X T; N NUMBER;",
+     "DBMS_OUTPUT.PUT_LINE(CASE WHEN X.EXISTS(1) THEN 'y' ELSE 'n' END); N := X.COUNT;",
+     "n\nORA-06531: Reference to uninitialized collection"},
+    {nestedOfThree, "X.COUNT;", "PLS-00221: 'COUNT' is not a procedure or is undefined"},
+    {nestedOfThree, "N := X.EXTEND;", "PLS-00222: no function with name 'EXTEND' exists in this scope"},
+    {nestedOfThree, "N := X.SIZE;", "PLS-00302: component 'SIZE' must be declared"},
+    {"TYPE T IS TABLE OF NUMBER INDEX BY PLS_INTEGER; X T;", "X(1e10) := 1;", "ORA-01426: numeric overflow"},
+};
+
+} // namespace
+
+// Every method of collections on every kind of collection with none to three arguments: the
+// value or the change Oracle gives, or its error; never a fault of the runner. The same calls
+// in a stored procedure: argument faults are found when it is compiled, the rest when it runs.
+TEST_F(SamplePlsql, CollectionMethodsTakeTheirArgumentsAsOracleDoes)
+{
+    for (const MethodCase& c : methodCases) {
+        for (size_t kind = 0; kind < std::size(collectionKinds); ++kind) {
+            const MethodCall call = methodCall(c, kind);
+            SCOPED_TRACE(qPrintable(call.declare + call.body));
+            EXPECT_EQ(
+                outcome(output(QStringLiteral("DECLARE %1 BEGIN %2 END;").arg(call.declare, call.body))),
+                call.expected);
+        }
+    }
+}
+
+TEST_F(SamplePlsql, CollectionMethodsInAStoredProcedure)
+{
+    for (const MethodCase& c : methodCases) {
+        for (size_t kind = 0; kind < std::size(collectionKinds); ++kind) {
+            const MethodCall call = methodCall(c, kind);
+            SCOPED_TRACE(qPrintable(call.declare + call.body));
+            exec(QStringLiteral("CREATE OR REPLACE PROCEDURE COLL_CASE IS %1 BEGIN %2 END;")
+                     .arg(call.declare, call.body));
+            const QStringList errors =
+                rows("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'COLL_CASE' ORDER BY SEQUENCE");
+            if (call.expected.startsWith(QLatin1String("PLS-"))) {
+                EXPECT_EQ(errors.value(0), call.expected);
+                EXPECT_EQ(errors.value(1), "PL/SQL: Statement ignored");
+            } else {
+                EXPECT_EQ(errors, QStringList());
+                EXPECT_EQ(outcome(output("BEGIN COLL_CASE; END;")), call.expected);
+            }
+        }
+    }
+}
+
+TEST_F(SamplePlsql, CollectionElementsAndPlaceholders)
+{
+    for (const ElementCase& c : elementCases) {
+        const QString body =
+            QString::fromUtf8(c.body) + (QString::fromUtf8(c.body).contains(QLatin1String("PUT_LINE"))
+                                             ? QString()
+                                             : QString::fromLatin1(showNested));
+        SCOPED_TRACE(qPrintable(body));
+        const QString block =
+            QStringLiteral("DECLARE %1 BEGIN %2 END;").arg(QString::fromUtf8(c.declare), body);
+        // A runtime error after lines shows them, then its first line.
+        const auto given = [&](const QString& answer) {
+            const QStringList lines = answer.split(QLatin1Char('\n'));
+            const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("^ORA-.*")));
+            return error < 0
+                       ? answer
+                       : QStringList(lines.mid(0, error) << outcome(lines.mid(error).join(QLatin1Char('\n'))))
+                             .join(QLatin1Char('\n'));
+        };
+        EXPECT_EQ(given(output(block)), QString::fromUtf8(c.expected));
+        // Compiled, the same: a compile error, or the same run.
+        exec(QStringLiteral("CREATE OR REPLACE PROCEDURE COLL_CASE IS %1 BEGIN %2 END;")
+                 .arg(QString::fromUtf8(c.declare), body));
+        const QStringList errors =
+            rows("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'COLL_CASE' ORDER BY SEQUENCE");
+        if (QString::fromUtf8(c.expected).startsWith(QLatin1String("PLS-"))) {
+            EXPECT_EQ(errors.value(0), QString::fromUtf8(c.expected));
+        } else {
+            EXPECT_EQ(errors, QStringList());
+            EXPECT_EQ(given(output("BEGIN COLL_CASE; END;")), QString::fromUtf8(c.expected));
+        }
+    }
+}
+
+// Methods of collections of the schema's types, of parameters and of a package's types are
+// checked when the unit is compiled too, in functions, package bodies and triggers alike.
+TEST_F(SamplePlsql, CollectionMethodsOfSchemaAndPackageTypesAreCheckedAtCompile)
+{
+    exec("CREATE OR REPLACE TYPE NUM_LIST AS TABLE OF NUMBER");
+    exec("CREATE OR REPLACE TYPE NUM_ARRAY AS VARRAY(3) OF NUMBER");
+    exec("CREATE OR REPLACE PACKAGE LISTS AS TYPE BY_NAME IS TABLE OF NUMBER INDEX BY VARCHAR2(10); "
+         "PROCEDURE RUN; END;");
+    const struct
+    {
+        const char* create;
+        const char* name;
+        QStringList errors;
+    } cases[] = {
+        {"CREATE OR REPLACE PROCEDURE C_LIST(p NUM_LIST) IS n NUMBER; BEGIN\n  n := p.NEXT;\nEND;",
+         "C_LIST",
+         {"PLS-00306: wrong number or types of arguments in call to 'NEXT'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE PROCEDURE C_ARRAY IS a SCOTT.NUM_ARRAY := NUM_ARRAY(1); BEGIN\n  a.DELETE(1);\n"
+         "END;",
+         "C_ARRAY",
+         {"PLS-00306: wrong number or types of arguments in call to 'DELETE'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE PACKAGE BODY LISTS AS names BY_NAME; PROCEDURE RUN IS BEGIN\n  names.EXTEND;\n"
+         "END; END;",
+         "LISTS",
+         {"PLS-00306: wrong number or types of arguments in call to 'EXTEND'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE PROCEDURE C_COPY(p NUM_LIST) IS q p%TYPE := p; BEGIN\n  q.TRIM(1, 2);\nEND;",
+         "C_COPY",
+         {"PLS-00306: wrong number or types of arguments in call to 'TRIM'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE FUNCTION C_FUNC RETURN NUMBER IS TYPE T IS VARRAY(2) OF NUMBER; x T := T(1); "
+         "BEGIN\n  RETURN x.LIMIT(1);\nEND;",
+         "C_FUNC",
+         {"PLS-00306: wrong number or types of arguments in call to 'LIMIT'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE TRIGGER C_TRIGGER BEFORE INSERT ON ITEM FOR EACH ROW DECLARE TYPE T IS TABLE OF "
+         "NUMBER INDEX BY PLS_INTEGER; x T; BEGIN\n  x(1) := x.NEXT;\nEND;",
+         "C_TRIGGER",
+         {"PLS-00306: wrong number or types of arguments in call to 'NEXT'", "PL/SQL: Statement ignored"}},
+        {"CREATE OR REPLACE PROCEDURE C_GOOD(p NUM_LIST) IS q p%TYPE := p; BEGIN q.DELETE(2, 3); q.TRIM; "
+         "q.EXTEND(1, 2); END;",
+         "C_GOOD",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        exec(QString::fromUtf8(c.create));
+        EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE")
+                           .arg(QString::fromUtf8(c.name))),
+                  c.errors);
+    }
+    EXPECT_EQ(outcome(output("BEGIN C_GOOD(NUM_LIST(7)); END;")), "ORA-06533: Subscript beyond count");
+}
+
+// Numbers past the integers a loop, an index or a whole-number operation holds: Oracle's
+// error or its value at once, never a run without end or a fault of the runner.
+TEST_F(SamplePlsql, NumbersPastTheIntegersOfPlsql)
+{
+    expectBlocks({
+        {"BEGIN FOR i IN 1e19 .. 100 LOOP NULL; END LOOP; END;",
+         "ORA-01426: numeric overflow\nORA-06512: at line 1"},
+        {"BEGIN FOR i IN 9223372036854775807 .. 100 LOOP NULL; END LOOP; END;",
+         "ORA-01426: numeric overflow\nORA-06512: at line 1"},
+        {"BEGIN FOR i IN REVERSE 1 .. 2147483648 LOOP NULL; END LOOP; END;",
+         "ORA-01426: numeric overflow\nORA-06512: at line 1"},
+        {"BEGIN FOR i IN 2147483646 .. 2147483647 LOOP DBMS_OUTPUT.PUT_LINE(i); END LOOP; END;",
+         "2147483646\n2147483647"},
+        {"BEGIN FOR i IN -2147483648 .. -2147483648 LOOP DBMS_OUTPUT.PUT_LINE(i); END LOOP; END;",
+         "-2147483648"},
+        {"BEGIN FOR i IN 1.5 .. 2.4 LOOP DBMS_OUTPUT.PUT_LINE(i); END LOOP; END;", "2"},
+        {"DECLARE TYPE T IS TABLE OF NUMBER INDEX BY PLS_INTEGER; X T; BEGIN X(1) := 1; "
+         "FORALL i IN 1 .. 1e12 INSERT INTO ITEM (ID) VALUES (X(i)); END;",
+         "ORA-01426: numeric overflow\nORA-06512: at line 1"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(SQLERRM(-1e30)); END;",
+         "ORA-01426: numeric overflow\nORA-06512: at line 1"},
+        {"DECLARE n NUMBER := -9223372036854775807; BEGIN n := n - 1; "
+         "DBMS_OUTPUT.PUT_LINE(MOD(n, -1) || CASE WHEN n / -1 > 0 THEN 'y' END || CASE WHEN -n > 0 THEN 'y' "
+         "END); "
+         "END;",
+         "0yy"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(ROUND(1.25, 1e30) || ' ' || TRUNC(1.25, -1e30)); END;", "1.25 0"},
+        {"BEGIN IF 'a' LIKE 'a' ESCAPE '' THEN NULL; END IF; END;", ""},
+        {"BEGIN IF 'a' LIKE 'a' ESCAPE 'xy' THEN NULL; END IF; END;",
+         "ORA-01425: escape character must be character string of length 1\nORA-06512: at line 1"},
+    });
+    // Positions, lengths and counts far past any text in SQL and PL/SQL alike.
+    EXPECT_EQ(
+        output("BEGIN DBMS_OUTPUT.PUT_LINE(NVL(SUBSTR('abc', 1e30), 'null') || SUBSTR('abc', 2, 1e30) || "
+               "INSTR('abc', 'c', 1e30) || INSTR('abc', 'c', 1, 1e30)); END;"),
+        "nullbc00");
+    EXPECT_EQ(
+        rows("SELECT ROUND(1.25, 1e30), TRUNC(1.25, -1e30), SUBSTR('abc', 1e30), SUBSTR('abc', 2, 1e30), "
+             "INSTR('abc', 'c', 1e30), INSTR('abc', 'c', 1, 1e30) FROM DUAL"),
+        QStringList({"1.25|0|<null>|bc|0|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM (SELECT 1 FROM DUAL WHERE ROWNUM <= 1e30)"), QStringList({"1"}));
+    EXPECT_EQ(error("SELECT NUMTODSINTERVAL(1e30, 'DAY') FROM DUAL"),
+              "ORA-01873: the leading precision of the interval is too small");
+}
+
 TEST_F(SamplePlsql, SqlFromPlsql)
 {
     expectBlocks({

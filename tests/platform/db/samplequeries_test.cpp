@@ -279,6 +279,26 @@ TEST_F(Queries, SetOperatorsOrderByPosition)
         {"SELECT NAME FROM TEA UNION SELECT LABEL FROM CATEGORY ORDER BY 2",
          {},
          "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+        {"SELECT NAME FROM TEA UNION SELECT LABEL FROM CATEGORY ORDER BY -1",
+         {},
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+    });
+}
+
+// A signed number in ORDER BY is a position too: below 1 it names no column.
+TEST_F(Queries, OrderByASignedPosition)
+{
+    expectCases({
+        {"SELECT NAME FROM TEA ORDER BY -0",
+         {},
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+        {"SELECT NAME FROM TEA ORDER BY -1",
+         {},
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+        {"SELECT ID, NAME FROM TEA WHERE ID < 3 ORDER BY +2 DESC", {"2|Sencha", "1|Gyokuro"}},
+        // A number in brackets or signed twice is an expression: a constant, which orders nothing.
+        {"SELECT ID FROM TEA WHERE ID < 3 ORDER BY -(1), ID DESC", {"2", "1"}},
+        {"SELECT ID FROM TEA WHERE ID < 3 ORDER BY - - 7, (5), ID DESC", {"2", "1"}},
     });
 }
 

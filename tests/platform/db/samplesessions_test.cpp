@@ -922,6 +922,74 @@ TEST_F(SessionsOfTwoProcesses, JobsAnotherProgramMakesRunWhenDue)
               QStringList({"LATER|1|SCHEDULED", "TICK|1|SCHEDULED"}));
 }
 
+// Jobs another program makes whose PL/SQL calls collection methods wrongly: this process,
+// which holds the file and takes its scheduled runs, runs each when due; each run fails with
+// its error and is counted, and this process and its scheduler go on.
+TEST_F(SessionsOfTwoProcesses, ScheduledRunsOfFaultyCollectionCallsFailAndTheProgramGoesOn)
+{
+    const struct
+    {
+        const char* job;
+        const char* body;
+        const char* outcome; // STATUS|ERROR#
+        const char* error;   // in the run's ADDITIONAL_INFO
+    } cases[] = {
+        {"C_NEXT", "N := X.NEXT();", "FAILED|6550",
+         "PLS-00306: wrong number or types of arguments in call to 'NEXT'"},
+        {"C_PRIOR", "N := X.PRIOR;", "FAILED|6550",
+         "PLS-00306: wrong number or types of arguments in call to 'PRIOR'"},
+        {"C_EXISTS", "IF X.EXISTS THEN N := 1; END IF;", "FAILED|6550",
+         "PLS-00306: wrong number or types of arguments in call to 'EXISTS'"},
+        {"C_DELETED", "X.DELETE(1); X.EXTEND(1, 1);", "FAILED|1403", "ORA-01403: no data found"},
+        {"C_MISSING", "X.EXTEND(1, 9);", "FAILED|6533", "ORA-06533: Subscript beyond count"},
+        {"C_RIGHT", "X.EXTEND(1, 2); N := X.NEXT(X.FIRST);", "SUCCEEDED|0", ""},
+    };
+    QStringList jobs, expected, counted;
+    QProcess tool;
+    start(tool);
+    for (const auto& c : cases) {
+        const QByteArray create =
+            QStringLiteral(
+                "EXEC DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
+                "job_action => 'DECLARE TYPE T IS TABLE OF NUMBER; X T := T(1, 2); N NUMBER; BEGIN "
+                "%2 END;', start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=DAILY', "
+                "enabled => TRUE)")
+                .arg(QLatin1String(c.job), QLatin1String(c.body))
+                .toUtf8();
+        EXPECT_TRUE(run(tool, create + "\nSELECT 'made' AS M FROM DUAL;", "made").contains("made")) << c.job;
+        jobs << QStringLiteral("'%1'").arg(QLatin1String(c.job));
+        expected << QStringLiteral("%1|%2").arg(QLatin1String(c.job), QLatin1String(c.outcome));
+        counted << QStringLiteral("%1|1|%2|SCHEDULED")
+                       .arg(QLatin1String(c.job))
+                       .arg(QString::fromLatin1(c.outcome).startsWith(QLatin1String("FAILED")) ? 1 : 0);
+    }
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    expected.sort();
+    counted.sort();
+    const QString ran =
+        QStringLiteral("SELECT JOB_NAME, STATUS, ERROR# FROM DBA_SCHEDULER_JOB_RUN_DETAILS WHERE "
+                       "OWNER = 'TEASHOP' AND JOB_NAME IN (%1) ORDER BY JOB_NAME")
+            .arg(jobs.join(QLatin1Char(',')));
+    QElapsedTimer waited;
+    waited.start();
+    while (rows(*admin, ran).size() < expected.size() && waited.elapsed() < 120000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rows(*admin, ran), expected);
+    for (const auto& c : cases)
+        EXPECT_TRUE(rows(*admin, QStringLiteral("SELECT ADDITIONAL_INFO FROM DBA_SCHEDULER_JOB_RUN_DETAILS "
+                                                "WHERE JOB_NAME = '%1'")
+                                     .arg(QLatin1String(c.job)))
+                        .value(0)
+                        .contains(QLatin1String(c.error)))
+            << c.job;
+    EXPECT_EQ(rows(*admin,
+                   QStringLiteral("SELECT JOB_NAME, RUN_COUNT, FAILURE_COUNT, STATE FROM DBA_SCHEDULER_JOBS "
+                                  "WHERE JOB_NAME IN (%1) ORDER BY JOB_NAME")
+                       .arg(jobs.join(QLatin1Char(',')))),
+              counted);
+}
+
 // A run cut because its program was killed is logged FAILED by this process, which has the
 // file open, without a scheduler call of anyone: within seconds, also while a long scheduled
 // run of this process goes on (a file's scheduled runs go one after another).

@@ -44,7 +44,7 @@ int displayWidth(uint cp)
 QString OraSubstr(const QString& text, double position, std::optional<double> length)
 {
     const std::vector<uint> cps = codePoints(text);
-    qint64 pos = static_cast<qint64>(std::trunc(position));
+    qint64 pos = OraWholeCount(position);
     const qint64 len = static_cast<qint64>(cps.size());
     if (pos == 0)
         pos = 1;
@@ -52,7 +52,7 @@ QString OraSubstr(const QString& text, double position, std::optional<double> le
         pos = len + pos + 1;
     if (pos < 1 || pos > len)
         return QString();
-    const qint64 count = length ? static_cast<qint64>(std::trunc(*length)) : len;
+    const qint64 count = length ? OraWholeCount(*length) : len;
     if (count < 1)
         return QString();
     return fromCodePoints(cps, static_cast<size_t>(pos - 1), static_cast<size_t>(std::min(count, len)));
@@ -295,7 +295,7 @@ QRegularExpression oracleRegex(const QString& pattern, const QString& parameters
 // A position or occurrence argument: a whole number of at least `least` (ORA-01428).
 qint64 regexCount(sqlite3_value* v, qint64 least)
 {
-    const qint64 n = static_cast<qint64>(std::floor(doubleOf(v)));
+    const qint64 n = OraWholeCount(std::floor(doubleOf(v)));
     if (n < least)
         throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(textOf(v)));
     return n;
@@ -378,14 +378,14 @@ void sqlfunctions::registerCharacterFunctions(sqlite3* db, SessionContext* s)
                 return sqlite3_result_null(ctx);
         const QString text = textOf(argv[0]);
         const qint64 total = text.toUtf8().size();
-        qint64 pos = static_cast<qint64>(std::trunc(doubleOf(argv[1])));
+        qint64 pos = OraWholeCount(doubleOf(argv[1]));
         if (pos == 0)
             pos = 1;
         if (pos < 0)
             pos = total + pos + 1;
         if (pos < 1 || pos > total)
             return sqlite3_result_null(ctx);
-        qint64 count = argc > 2 ? static_cast<qint64>(std::trunc(doubleOf(argv[2]))) : total;
+        qint64 count = argc > 2 ? OraWholeCount(doubleOf(argv[2])) : total;
         if (count < 1)
             return sqlite3_result_null(ctx);
         const qint64 from = pos - 1, to = std::min(total, from + count);
@@ -410,8 +410,8 @@ void sqlfunctions::registerCharacterFunctions(sqlite3* db, SessionContext* s)
             if (isNull(argv[i]))
                 return sqlite3_result_null(ctx);
         sqlite3_result_int64(ctx, OraInstr(textOf(argv[0]), textOf(argv[1]),
-                                           argc > 2 ? static_cast<qint64>(doubleOf(argv[2])) : 1,
-                                           argc > 3 ? static_cast<qint64>(doubleOf(argv[3])) : 1));
+                                           argc > 2 ? OraWholeCount(doubleOf(argv[2])) : 1,
+                                           argc > 3 ? OraWholeCount(doubleOf(argv[3])) : 1));
     });
     add(db, s, "ora_length", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))

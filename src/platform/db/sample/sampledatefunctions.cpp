@@ -387,7 +387,9 @@ void sqlfunctions::registerDateFunctions(sqlite3* db, SessionContext* s)
         if (isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
         const QDateTime dt = dateOf(argv[0], sessionOf(ctx));
-        const int months = static_cast<int>(std::trunc(doubleOf(argv[1])));
+        // Past a million months every date is out of range alike.
+        const int months =
+            static_cast<int>(std::clamp<qint64>(OraWholeCount(doubleOf(argv[1])), -1000000, 1000000));
         QDate d = dt.date().addMonths(months);
         if (dt.date().day() == dt.date().daysInMonth())
             d = QDate(d.year(), d.month(), d.daysInMonth());

@@ -105,6 +105,18 @@ OraInterval IntervalSum(const OraInterval& a, const OraInterval& b, int sign)
     return out;
 }
 
+namespace {
+
+// An interval's amount in its unit; past 64 bits no interval holds it.
+qint64 intervalAmount(double amount)
+{
+    if (!(std::fabs(amount) < 9.2e18))
+        throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+    return static_cast<qint64>(amount);
+}
+
+} // namespace
+
 OraInterval IntervalScaled(const OraInterval& value, double factor, bool divide)
 {
     if (divide) {
@@ -114,8 +126,8 @@ OraInterval IntervalScaled(const OraInterval& value, double factor, bool divide)
     }
     OraInterval out;
     out.yearMonth = value.yearMonth;
-    out.amount = value.yearMonth ? static_cast<qint64>(std::trunc(value.amount * factor))
-                                 : static_cast<qint64>(std::llround(value.amount * factor));
+    out.amount = value.yearMonth ? intervalAmount(std::trunc(double(value.amount) * factor))
+                                 : intervalAmount(std::round(double(value.amount) * factor));
     return out;
 }
 
@@ -190,9 +202,9 @@ OraInterval NumberToInterval(double n, const QString& unitIn, bool yearMonth)
     out.yearMonth = yearMonth;
     if (yearMonth) {
         if (unit == QLatin1String("YEAR"))
-            out.amount = static_cast<qint64>(std::trunc(n * 12));
+            out.amount = intervalAmount(std::trunc(n * 12));
         else if (unit == QLatin1String("MONTH"))
-            out.amount = static_cast<qint64>(std::trunc(n));
+            out.amount = intervalAmount(std::trunc(n));
         else
             throw OraError(1760, QStringLiteral("illegal argument for function"));
         return out;
@@ -208,7 +220,7 @@ OraInterval NumberToInterval(double n, const QString& unitIn, bool yearMonth)
         micros = 1e6;
     else
         throw OraError(1760, QStringLiteral("illegal argument for function"));
-    out.amount = static_cast<qint64>(std::llround(n * micros));
+    out.amount = intervalAmount(std::round(n * micros));
     return out;
 }
 

@@ -590,7 +590,7 @@ void sqlfunctions::registerOtherFunctions(sqlite3* db, SessionContext* s)
                 k = v == std::floor(v) && v >= 1 ? v - 1 : all;
             keep = std::min(keep, k);
         }
-        sqlite3_result_int64(ctx, keep == all ? -1 : static_cast<qint64>(keep));
+        sqlite3_result_int64(ctx, keep == all ? -1 : OraWholeCount(keep));
     });
     // OFFSET and FETCH counts: whole rows, none below zero or for NULL; a percentage of
     // `rows` rounds up.
@@ -600,7 +600,7 @@ void sqlfunctions::registerOtherFunctions(sqlite3* db, SessionContext* s)
         double v = doubleOf(argv[0]);
         if (argc > 1)
             v = std::ceil(v * doubleOf(argv[1]) / 100.0 - 1e-9);
-        sqlite3_result_int64(ctx, v <= 0 ? 0 : static_cast<qint64>(std::floor(v)));
+        sqlite3_result_int64(ctx, v <= 0 ? 0 : OraWholeCount(std::floor(v)));
     });
     // MERGE: each target row matched by one source row at most.
     add(db, s, "ora_merge_stable", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -152,6 +152,12 @@ QVariant OraMod(const QVariant& a, const QVariant& b);
 // a / b of NUMBER values that are not both whole or do not divide: 15 significant digits.
 QVariant OraQuotient(double a, double b);
 QVariant OraRound(const QVariant& number, int places, bool truncate);
+// ROUND's and TRUNC's places as given (truncated); far beyond any number's digits, they all
+// round the same, so they are held within the integers.
+int OraRoundPlaces(double places);
+// A position, length or count given as any number, truncated. Far past the size of any text or
+// value they all act alike, so they are held within 2^53 either way (NaN is 0).
+qint64 OraWholeCount(double value);
 // POWER, SQRT, EXP, LN, LOG(base, n) and BITAND of such values: NULL in gives NULL; an
 // argument out of the function's domain raises ORA-01428, a result beyond NUMBER ORA-01426.
 QVariant OraPower(const QVariant& base, const QVariant& exponent);

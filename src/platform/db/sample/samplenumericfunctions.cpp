@@ -221,6 +221,21 @@ QVariant OraMod(const QVariant& a, const QVariant& b)
     return OraNumberValue(QString::number(x - y * std::trunc(x / y), 'g', 15).toDouble());
 }
 
+int OraRoundPlaces(double places)
+{
+    if (std::isnan(places))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(places), -1000.0, 1000.0));
+}
+
+qint64 OraWholeCount(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double most = 9007199254740992.0; // 2^53
+    return static_cast<qint64>(std::clamp(std::trunc(value), -most, most));
+}
+
 QVariant OraRound(const QVariant& number, int places, bool truncate)
 {
     if (!number.isValid())
@@ -367,7 +382,7 @@ void sqlfunctions::registerNumericFunctions(sqlite3* db, SessionContext* s)
         return [truncate](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
                 return sqlite3_result_null(ctx);
-            const int places = argc > 1 ? static_cast<int>(std::trunc(doubleOf(argv[1]))) : 0;
+            const int places = argc > 1 ? OraRoundPlaces(doubleOf(argv[1])) : 0;
             resultVariantNumber(ctx, OraRound(numberOf(argv[0]), places, truncate));
         };
     };

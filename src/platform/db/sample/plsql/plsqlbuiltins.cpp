@@ -134,8 +134,7 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
             return std::nullopt;
         if (count > 1 && !n[1].isValid())
             return QVariant();
-        return OraRound(n[0], count > 1 ? static_cast<int>(std::trunc(n[1].toDouble())) : 0,
-                        function == Builtin::Trunc);
+        return OraRound(n[0], count > 1 ? OraRoundPlaces(n[1].toDouble()) : 0, function == Builtin::Trunc);
     case Builtin::Abs:
         if (!numberArgument(args[0], n[0]))
             return std::nullopt;
@@ -207,8 +206,8 @@ std::optional<QVariant> EvaluateBuiltin(Builtin function, const QVariant* args, 
             if (!n[i].isValid())
                 return QVariant();
         return QVariant::fromValue<qlonglong>(OraInstr(t[0], t[1],
-                                                       count > 2 ? static_cast<qint64>(n[2].toDouble()) : 1,
-                                                       count > 3 ? static_cast<qint64>(n[3].toDouble()) : 1));
+                                                       count > 2 ? OraWholeCount(n[2].toDouble()) : 1,
+                                                       count > 3 ? OraWholeCount(n[3].toDouble()) : 1));
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "platform/db/sample/plsql/plsqlcompiler.h"
+#include "platform/db/sample/plsql/plsqlcollectionmethods.h"
 #include "platform/db/sample/plsql/plsqlnameresolution.h"
 
 #include "platform/db/sample/plsql/plsqlobjecttypes.h"
@@ -30,6 +31,8 @@ struct Symbol
     // A cursor's columns, the fields of a record over them; none when its query could not be
     // described.
     std::optional<QStringList> fields;
+    // A collection type, or a value of one, when the compiler knows its kind.
+    std::optional<Declaration::Collection> collection;
 };
 
 struct CScope
@@ -37,9 +40,10 @@ struct CScope
     CScope* parent = nullptr;
     QMultiHash<QString, Symbol> names;
     void add(const QString& name, Symbol::Kind kind, const Subprogram* sub = nullptr,
-             std::optional<QStringList> fields = std::nullopt)
+             std::optional<QStringList> fields = std::nullopt,
+             std::optional<Declaration::Collection> collection = std::nullopt)
     {
-        names.insert(name, Symbol{kind, sub, std::move(fields)});
+        names.insert(name, Symbol{kind, sub, std::move(fields), collection});
     }
 };
 
@@ -280,7 +284,8 @@ private:
                 add(f, p.pos, "PL/SQL: Item ignored");
             }
             params.add(p.name,
-                       p.mode == Parameter::Mode::In ? Symbol::Kind::InParameter : Symbol::Kind::Value);
+                       p.mode == Parameter::Mode::In ? Symbol::Kind::InParameter : Symbol::Kind::Value,
+                       nullptr, std::nullopt, collectionOf(p.type, scope));
         }
         if (sub.function) {
             try {
@@ -358,10 +363,44 @@ private:
     }
 
     // Declarations already compiled elsewhere (the package heading of a body): names only.
-    static void declare(const std::vector<Declaration>& list, CScope* scope)
+    void declare(const std::vector<Declaration>& list, CScope* scope)
     {
         for (const Declaration& d : list)
-            scope->add(d.name, symbolKind(d), d.subprogram.get());
+            scope->add(d.name, symbolKind(d), d.subprogram.get(), std::nullopt, collectionOf(d, scope));
+    }
+
+    // The kind of collection a declaration declares or is of, when known here.
+    std::optional<Declaration::Collection> collectionOf(const Declaration& d, CScope* scope)
+    {
+        if (d.kind == Declaration::Kind::CollectionType)
+            return d.collection;
+        if (d.kind == Declaration::Kind::Variable || d.kind == Declaration::Kind::Constant)
+            return collectionOf(d.type, scope);
+        return std::nullopt;
+    }
+
+    // A local collection type, a value's %TYPE, or a collection type of the schema.
+    std::optional<Declaration::Collection> collectionOf(const TypeRef& t, CScope* scope)
+    {
+        if (t.path.isEmpty() || (t.kind != TypeRef::Kind::Named && t.kind != TypeRef::Kind::TypeOf))
+            return std::nullopt;
+        if (const QList<Symbol> found = lookup(scope, t.path.front()); !found.isEmpty())
+            return t.path.size() == 1 ? found.front().collection : std::nullopt;
+        if (t.kind != TypeRef::Kind::Named || t.path.size() > 2)
+            return std::nullopt;
+        std::optional<ddl::Object> object;
+        if (t.path.size() == 1)
+            object = resolve(m_owner, t.path.front());
+        else if (m_session.database().userExists(t.path.front()))
+            object = resolve(t.path.front(), t.path.back());
+        if (!object || object->type != QLatin1String("TYPE"))
+            return std::nullopt;
+        Sql kind(m_db, QStringLiteral("SELECT COLL_TYPE FROM \"SYS$COLLTYPE\" WHERE OBJ_ID = ?"));
+        kind.bind(1, object->id);
+        if (!kind.step())
+            return std::nullopt;
+        return kind.text(0) == QLatin1String("VARYING ARRAY") ? Declaration::Collection::Varray
+                                                              : Declaration::Collection::Nested;
     }
 
     static Symbol::Kind symbolKind(const Declaration& d)
@@ -418,7 +457,7 @@ private:
             } catch (const Fault& f) {
                 add(f, d.pos, "PL/SQL: Item ignored");
             }
-            scope->add(d.name, symbolKind(d), d.subprogram.get(), std::move(fields));
+            scope->add(d.name, symbolKind(d), d.subprogram.get(), std::move(fields), collectionOf(d, scope));
             if (d.kind == Declaration::Kind::Subprogram)
                 subprogram(*d.subprogram, scope);
         }
@@ -504,7 +543,11 @@ private:
             });
             break;
         case StmtKind::Call:
-            own(s, [&] { expr(*s.value, scope); });
+            own(s, [&] {
+                m_statementCall = s.value.get();
+                expr(*s.value, scope);
+                m_statementCall = nullptr;
+            });
             break;
         case StmtKind::If:
         case StmtKind::Case:
@@ -677,6 +720,9 @@ private:
         if (!found.isEmpty()) {
             // A cursor record's field it lacks.
             const Symbol& symbol = found.front();
+            if (symbol.collection && symbol.kind != Symbol::Kind::Type && e.path.size() >= 2 &&
+                !head.hasArgs && !e.path[1].name.isEmpty())
+                collectionCall(*symbol.collection, e.path[1], &e == m_statementCall);
             if (symbol.kind == Symbol::Kind::Record && symbol.fields && e.path.size() >= 2 && !head.hasArgs &&
                 !e.path[1].name.isEmpty() && !symbol.fields->contains(e.path[1].name))
                 throw Fault{e.path[1].pos,
@@ -699,6 +745,13 @@ private:
         if (schemaPath(e))
             return;
         undeclared(names.join(QLatin1Char('.')), head.pos);
+    }
+
+    // A method of a collection, called as it may be on that kind of collection.
+    static void collectionCall(Declaration::Collection kind, const Segment& seg, bool statement)
+    {
+        if (auto fault = CheckCollectionCall(seg.name, kind, seg.args.size(), statement))
+            throw Fault{seg.pos, fault->text, fault->number};
     }
 
     // Whether the arguments fit one of the subprograms (count and names), else PLS-00306.
@@ -1044,8 +1097,9 @@ private:
     const QString& m_source;
     const std::function<void(qint64)>& m_recompile;
     QString m_unitName;
-    QSet<QString> m_publicFunctions; // a package body's: those its heading declares
-    std::pair<QString, int> m_also;  // a second error at the place of the fault being thrown
+    QSet<QString> m_publicFunctions;       // a package body's: those its heading declares
+    std::pair<QString, int> m_also;        // a second error at the place of the fault being thrown
+    const Expr* m_statementCall = nullptr; // the call a statement makes, while it is checked
     std::vector<CompileError> m_errors;
     QHash<qint64, std::shared_ptr<Unit>> m_parsed;
 };

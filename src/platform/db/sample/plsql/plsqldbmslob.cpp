@@ -46,7 +46,7 @@ public:
         if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
             throw outOfRange(static_cast<int>(at) + 1);
         const QVariant n = v.typeId() == QMetaType::QString ? ParseOraNumber(v.toString()) : v;
-        return static_cast<qint64>(std::trunc(n.toDouble()));
+        return OraWholeCount(n.toDouble());
     }
 };
 

@@ -56,6 +56,7 @@ Value Value::copy() const
         v.collection = std::make_shared<CollectionData>();
         v.collection->type = collection->type;
         v.collection->atomicNull = collection->atomicNull;
+        v.collection->placeholders = collection->placeholders;
         for (const auto& [k, item] : collection->items)
             v.collection->items.emplace(k, item.copy());
     }
@@ -204,6 +205,27 @@ QVariant toNumber(const QVariant& v)
     if (v.typeId() == QMetaType::Bool)
         throw valueError(QString());
     throw valueError(QString());
+}
+
+std::optional<qint64> plsInteger(const QVariant& v)
+{
+    const QVariant n = toNumber(v);
+    if (!n.isValid())
+        return std::nullopt;
+    constexpr qint64 low = -2147483648LL, high = 2147483647LL;
+    qint64 whole = 0;
+    if (n.typeId() == QMetaType::LongLong) {
+        whole = n.toLongLong();
+    } else {
+        const double d = n.toDouble();
+        // NaN and infinities fail the test too.
+        if (!(d > double(low) - 1.0 && d < double(high) + 1.0))
+            throw oraRaised(1426, QStringLiteral("numeric overflow"));
+        whole = std::llround(d);
+    }
+    if (whole < low || whole > high)
+        throw oraRaised(1426, QStringLiteral("numeric overflow"));
+    return whole;
 }
 
 // A double that is whole and fits becomes an integer, as the drivers carry numbers.

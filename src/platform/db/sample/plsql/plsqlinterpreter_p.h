@@ -5,6 +5,7 @@
 
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
+#include "platform/db/sample/plsql/plsqlcollectionmethods.h"
 #include "platform/db/sample/plsql/plsqlcollectionrows.h"
 #include "platform/db/sample/plsql/plsqlobjecttypes.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
@@ -59,6 +60,8 @@ Raised valueError(const QString& detail);
 int predefinedCode(const QString& name);
 bool isNumeric(const QVariant& v);
 QVariant toNumber(const QVariant& v);
+// A number as a PLS_INTEGER takes it, rounded: ORA-01426 past its range, none for NULL.
+std::optional<qint64> plsInteger(const QVariant& v);
 QVariant normalNumber(double d);
 
 // The longest VARCHAR2 of PL/SQL, and what an element of a collection takes at least.
@@ -684,7 +687,10 @@ private:
 
     Value elementOf(const Value& v, const TypeP& type, const Segment& seg, Scope* scope, TypeP& typeOut);
 
-    Value collectionMethod(Value& v, const TypeP& type, const Segment& seg, Scope* scope, bool more);
+    // A method of a collection; `statement` when it stands as a statement of its own.
+    Value collectionMethod(Value& v, const TypeP& type, const Segment& seg, Scope* scope, bool statement);
+    // The error of an element `key` that a collection does not have.
+    [[noreturn]] void missingElement(const CollectionData& c, const Type& type, const Key& key);
 
     Value evalPath(const Expr& e, Scope* scope);
 

@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter_p.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sample::plsql::detail {
 
@@ -258,14 +259,16 @@ Value Interpreter::arithmetic(const QString& op, const QVariant& a, const QVaria
             return scalar(out);
         if (op == QLatin1String("*") && !__builtin_mul_overflow(i, j, &out))
             return scalar(out);
+        // The lowest integer divided by -1 is past the integers: the decimal way below.
+        const bool wraps = i == std::numeric_limits<qint64>::min() && j == -1;
         if (op == QLatin1String("/")) {
             if (j == 0)
                 throw oraRaised(1476, QStringLiteral("divisor is equal to zero"));
-            if (i % j == 0)
+            if (!wraps && i % j == 0)
                 return scalar(i / j);
         }
         if (op == QLatin1String("MOD"))
-            return scalar(j == 0 ? i : i % j);
+            return scalar(j == 0 ? i : wraps ? 0 : i % j);
     }
     const double i = x.toDouble(), j = y.toDouble();
     if (op == QLatin1String("+"))
@@ -411,7 +414,7 @@ Value Interpreter::eval(const Expr& e, Scope* scope)
             return scalar(QVariant::fromValue(negated));
         }
         const QVariant n = toNumber(v.scalar);
-        if (n.typeId() == QMetaType::LongLong)
+        if (n.typeId() == QMetaType::LongLong && n.toLongLong() != std::numeric_limits<qint64>::min())
             return scalar(-n.toLongLong());
         return scalar(normalNumber(-n.toDouble()));
     }
@@ -495,8 +498,17 @@ Value Interpreter::eval(const Expr& e, Scope* scope)
         if (!v.isValid() || !p.isValid())
             return Value();
         QChar escape;
-        if (e.args.size() > 2)
-            escape = textOf(eval(*e.args[2], scope).scalar).front();
+        if (e.args.size() > 2) {
+            // As SQL's LIKE: a NULL escape gives NULL, and it is one character.
+            const QVariant given = eval(*e.args[2], scope).scalar;
+            if (!given.isValid())
+                return Value();
+            const QString text = textOf(given);
+            if (text.size() != 1)
+                throw oraRaised(1425,
+                                QStringLiteral("escape character must be character string of length 1"));
+            escape = text.front();
+        }
         QString pattern;
         const QString pt = textOf(p);
         for (qsizetype i = 0; i < pt.size(); ++i) {
@@ -542,7 +554,7 @@ Value Interpreter::eval(const Expr& e, Scope* scope)
         return scalar(qint64(m_current.userId ? 1 : m_current.code == 1403 ? 100 : -m_current.code));
     case ExprKind::SqlErrm: {
         if (!e.args.empty()) {
-            const qint64 code = toNumber(eval(*e.args[0], scope).scalar).toLongLong();
+            const qint64 code = plsInteger(eval(*e.args[0], scope).scalar).value_or(0);
             if (code == 0)
                 return scalar(QStringLiteral("ORA-0000: normal, successful completion"));
             if (code == 100 || code == -1403)
@@ -616,7 +628,7 @@ Value Interpreter::applySteps(Value v, TypeP type, const Expr& e, size_t i, Scop
         const Segment& seg = e.path[i];
         if (!seg.name.isEmpty()) {
             if (v.collection || (type && type->kind == Type::Kind::Collection)) {
-                return collectionMethod(v, type, seg, scope, i + 1 < e.path.size());
+                return collectionMethod(v, type, seg, scope, false);
             }
             if (type && type->object) {
                 const int f = fieldIndex(*type, seg.name);
@@ -666,27 +678,40 @@ Value Interpreter::elementOf(const Value& v, const TypeP& type, const Segment& s
     if (it == v.collection->items.end()) {
         if (m_forallBinds && key.text.isEmpty())
             throw oraRaised(22160, QStringLiteral("element at index [%1] does not exist").arg(key.number));
-        if (type->collection == Declaration::Collection::IndexBy)
-            throw oraRaised(1403, QStringLiteral("no data found"));
-        if (key.number < 1 || (type->limit > 0 && key.number > type->limit))
-            throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
-        throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+        missingElement(*v.collection, *type, key);
     }
     return it->second;
 }
 
-Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& seg, Scope* scope, bool more)
+void Interpreter::missingElement(const CollectionData& c, const Type& type, const Key& key)
 {
-    (void)more;
+    // An associative array's key not set, or a nested table's element deleted.
+    if (type.collection == Declaration::Collection::IndexBy || (key.number >= 1 && key.number <= c.extent()))
+        throw oraRaised(1403, QStringLiteral("no data found"));
+    if (key.number < 1 || (type.limit > 0 && key.number > type.limit))
+        throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+    throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+}
+
+Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& seg, Scope* scope,
+                                    bool statement)
+{
     CollectionData* c = v.collection.get();
+    const TypeP& t = type ? type : c ? c->type : type;
     const QString& m = seg.name;
-    auto arg = [&](size_t k) { return eval(*seg.args.at(k).value, scope); };
+    if (!t)
+        compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));
+    if (auto fault = CheckCollectionCall(m, t->collection, seg.args.size(), statement))
+        compileError(seg.pos, fault->text);
+    // The argument counts are checked above.
+    auto arg = [&](size_t k) { return eval(*seg.args[k].value, scope); };
     if (!c || c->atomicNull) {
         if (m == QLatin1String("EXISTS"))
             return scalar(false);
         throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
     }
-    auto keyValue = [&](const Key& k) { return type->stringKey ? scalar(k.text) : scalar(k.number); };
+    const bool nested = t->collection != Declaration::Collection::IndexBy;
+    auto keyValue = [&](const Key& k) { return t->stringKey ? scalar(k.text) : scalar(k.number); };
     if (m == QLatin1String("COUNT"))
         return scalar(static_cast<qint64>(c->items.size()));
     if (m == QLatin1String("FIRST"))
@@ -694,18 +719,18 @@ Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& 
     if (m == QLatin1String("LAST"))
         return c->items.empty() ? Value() : keyValue(c->items.rbegin()->first);
     if (m == QLatin1String("LIMIT"))
-        return type->collection == Declaration::Collection::Varray ? scalar(qint64(type->limit)) : Value();
+        return t->collection == Declaration::Collection::Varray ? scalar(qint64(t->limit)) : Value();
     if (m == QLatin1String("EXISTS")) {
         const Value k = arg(0);
         if (!k.scalar.isValid())
             return scalar(false);
-        return scalar(c->items.count(keyOf(k, *type)) > 0);
+        return scalar(c->items.count(keyOf(k, *t)) > 0);
     }
     if (m == QLatin1String("NEXT") || m == QLatin1String("PRIOR")) {
         const Value k = arg(0);
         if (!k.scalar.isValid())
             return Value();
-        const Key key = keyOf(k, *type);
+        const Key key = keyOf(k, *t);
         if (m == QLatin1String("NEXT")) {
             auto it = c->items.upper_bound(key);
             return it == c->items.end() ? Value() : keyValue(it->first);
@@ -715,57 +740,85 @@ Value Interpreter::collectionMethod(Value& v, const TypeP& type, const Segment& 
             return Value();
         return keyValue(std::prev(it)->first);
     }
+    // How many elements EXTEND or TRIM is for (one unless given; none for NULL). Far more than
+    // a session may hold fails alike at any count, so the count is held within 2^40.
+    const auto count = [&]() -> qint64 {
+        if (seg.args.empty())
+            return 1;
+        const QVariant n = toNumber(arg(0).scalar);
+        constexpr qint64 most = qint64(1) << 40;
+        if (n.typeId() == QMetaType::LongLong)
+            return std::clamp(n.toLongLong(), -most, most);
+        const double d = n.toDouble();
+        return std::isnan(d) ? 0 : std::llround(std::clamp(d, -double(most), double(most)));
+    };
+    // EXTEND and TRIM count the slots of deleted elements too.
     if (m == QLatin1String("EXTEND")) {
-        const qint64 n = seg.args.empty() ? 1 : toNumber(arg(0).scalar).toLongLong();
-        qint64 last = c->items.empty() ? 0 : c->items.rbegin()->first.number;
-        if (type->collection == Declaration::Collection::Varray && last + n > type->limit)
+        const qint64 n = count();
+        qint64 last = c->extent();
+        if (t->collection == Declaration::Collection::Varray && last + n > t->limit)
             throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
-        if (n > 0)
-            checkCollectionRoom(static_cast<qint64>(c->items.size()) + n);
         Value fill;
-        if (seg.args.size() > 1)
-            fill = c->items.at(Key{toNumber(arg(1).scalar).toLongLong(), {}});
-        if (n > 0)
-            countItems(*c, n * (kItemBytes + HeldBytes(fill)));
+        if (seg.args.size() > 1) {
+            const Key from = keyOf(arg(1), *t);
+            const auto it = c->items.find(from);
+            if (it == c->items.end())
+                missingElement(*c, *t, from);
+            fill = it->second;
+        }
+        if (n <= 0)
+            return Value();
+        checkCollectionRoom(static_cast<qint64>(c->items.size()) + n);
+        countItems(*c, n * (kItemBytes + HeldBytes(fill)));
         for (qint64 k = 0; k < n; ++k)
-            c->items.emplace(Key{++last, {}},
-                             seg.args.size() > 1 ? fill.copy() : DefaultValue(type->element));
+            c->items.emplace(Key{++last, {}}, seg.args.size() > 1 ? fill.copy() : DefaultValue(t->element));
         return Value();
     }
     if (m == QLatin1String("TRIM")) {
-        qint64 n = seg.args.empty() ? 1 : toNumber(arg(0).scalar).toLongLong();
-        if (n > static_cast<qint64>(c->items.size()))
+        const qint64 n = count();
+        const qint64 extent = c->extent();
+        if (n > extent)
             throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+        if (n <= 0)
+            return Value();
         qint64 freed = 0;
-        while (n-- > 0) {
-            const auto last = std::prev(c->items.end());
-            freed += kItemBytes + HeldBytes(last->second);
-            c->items.erase(last);
+        for (auto it = c->items.upper_bound(Key{extent - n, {}}); it != c->items.end();) {
+            freed += kItemBytes + HeldBytes(it->second);
+            it = c->items.erase(it);
         }
+        c->placeholders = extent - n;
         countItems(*c, -freed);
         return Value();
     }
-    if (m == QLatin1String("DELETE")) {
-        qint64 freed = 0;
-        const auto erase = [&](std::map<Key, Value>::iterator it) {
-            freed += kItemBytes + HeldBytes(it->second) + 2 * it->first.text.size();
-            return c->items.erase(it);
-        };
-        if (seg.args.empty()) {
-            c->items.clear();
-            freed = c->charge.bytes;
-        } else if (seg.args.size() == 1) {
-            if (const auto it = c->items.find(keyOf(arg(0), *type)); it != c->items.end())
-                erase(it);
+    // DELETE
+    qint64 freed = 0;
+    const auto erase = [&](std::map<Key, Value>::iterator it) {
+        freed += kItemBytes + HeldBytes(it->second) + 2 * it->first.text.size();
+        return c->items.erase(it);
+    };
+    if (seg.args.empty()) {
+        c->items.clear();
+        c->placeholders = 0;
+        freed = c->charge.bytes;
+    } else {
+        if (nested)
+            c->placeholders = c->extent();
+        if (seg.args.size() == 1) {
+            const Value k = arg(0);
+            if (k.scalar.isValid())
+                if (const auto it = c->items.find(keyOf(k, *t)); it != c->items.end())
+                    erase(it);
         } else {
-            const Key lo = keyOf(arg(0), *type), hi = keyOf(arg(1), *type);
-            for (auto it = c->items.lower_bound(lo); it != c->items.end() && !(hi < it->first);)
-                it = erase(it);
+            const Value lo = arg(0), hi = arg(1);
+            if (lo.scalar.isValid() && hi.scalar.isValid()) {
+                const Key from = keyOf(lo, *t), to = keyOf(hi, *t);
+                for (auto it = c->items.lower_bound(from); it != c->items.end() && !(to < it->first);)
+                    it = erase(it);
+            }
         }
-        countItems(*c, -freed);
-        return Value();
     }
-    compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));
+    countItems(*c, -freed);
+    return Value();
 }
 
 Value Interpreter::evalPath(const Expr& e, Scope* scope)
@@ -860,7 +913,7 @@ void Interpreter::callStatement(const Expr& e, Scope* scope)
     if (Variable* v = findHead(e, scope)) {
         // t.EXTEND, t.DELETE(i), t.TRIM
         if (e.path.size() == 2 && v->value.collection && !head.hasArgs) {
-            collectionMethod(v->value, v->type, e.path[1], scope, false);
+            collectionMethod(v->value, v->type, e.path[1], scope, true);
             return;
         }
         // obj.proc(...): the object is SELF, IN OUT.

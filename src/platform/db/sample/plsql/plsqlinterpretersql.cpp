@@ -554,11 +554,12 @@ void Interpreter::forall(const Stmt& s, Scope* scope)
             results.failures.push_back({iteration, r.code});
         }
     };
+    // Bounds and indices are PLS_INTEGER values.
     auto bound = [&](const Expr& e) {
-        const QVariant v = toNumber(eval(e, scope).scalar);
-        if (!v.isValid())
+        const std::optional<qint64> v = plsInteger(eval(e, scope).scalar);
+        if (!v)
             throw valueError(QString());
-        return qRound64(v.toDouble());
+        return *v;
     };
     if (s.bounds == Stmt::Bounds::Range) {
         const qint64 low = bound(*s.low), high = bound(*s.high);
@@ -579,10 +580,10 @@ void Interpreter::forall(const Stmt& s, Scope* scope)
                     indices.push_back(key.number);
         } else {
             for (const auto& [key, value] : c.collection->items) {
-                const QVariant v = toNumber(value.scalar);
-                if (!v.isValid())
+                const std::optional<qint64> v = plsInteger(value.scalar);
+                if (!v)
                     throw valueError(QString());
-                indices.push_back(qRound64(v.toDouble()));
+                indices.push_back(*v);
             }
         }
         for (qint64 i : indices)

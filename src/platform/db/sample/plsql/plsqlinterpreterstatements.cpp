@@ -315,11 +315,12 @@ Flow Interpreter::run(const Stmt& s, Scope* scope)
         }
         return Flow::Normal;
     case StmtKind::ForRange: {
-        const QVariant lowV = toNumber(eval(*s.low, scope).scalar);
-        const QVariant highV = toNumber(eval(*s.high, scope).scalar);
-        if (!lowV.isValid() || !highV.isValid())
+        // The bounds are PLS_INTEGER values.
+        const std::optional<qint64> lowV = plsInteger(eval(*s.low, scope).scalar);
+        const std::optional<qint64> highV = plsInteger(eval(*s.high, scope).scalar);
+        if (!lowV || !highV)
             throw valueError(QString());
-        const qint64 low = qRound64(lowV.toDouble()), high = qRound64(highV.toDouble());
+        const qint64 low = *lowV, high = *highV;
         Scope loop;
         loop.parent = scope;
         loop.label = s.label.isEmpty() ? nullptr : &s.label;
@@ -607,11 +608,10 @@ LRef Interpreter::lref(const Expr& e, Scope* scope, size_t stop)
         const Key key = keyOf(eval(*seg.args[0].value, scope), *r.type);
         auto it = c->items.find(key);
         if (it == c->items.end()) {
-            if (r.type->collection != Declaration::Collection::IndexBy) {
-                if (key.number < 1 || (r.type->limit > 0 && key.number > r.type->limit))
-                    throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
-                throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
-            }
+            // A nested table's element is set again only in the placeholder DELETE left.
+            if (r.type->collection != Declaration::Collection::IndexBy &&
+                (key.number < 1 || key.number > c->extent()))
+                missingElement(*c, *r.type, key);
             checkCollectionRoom(static_cast<qint64>(c->items.size()) + 1);
             Value fresh = DefaultValue(r.type->element);
             countItems(*c, kItemBytes + HeldBytes(fresh) + 2 * key.text.size());
@@ -669,7 +669,7 @@ Key Interpreter::keyOf(const Value& v, const Type& type)
         throw valueError(QStringLiteral("NULL index table key value"));
     if (type.stringKey)
         return Key{0, textOf(v.scalar)};
-    return Key{qRound64(toNumber(v.scalar).toDouble()), {}};
+    return Key{*plsInteger(v.scalar), {}};
 }
 
 Value Interpreter::convert(Value v, const TypeP& type)

@@ -7,6 +7,7 @@
 #include "platform/db/sample/instance/samplealtersystem.h"
 #include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
 
 namespace sample::plsql {
 
@@ -40,7 +41,7 @@ Value RdsadminUtil(PackageCall& call)
     }
     QList<qint64> numbers;
     for (size_t i = 0; i < call.count(); ++i)
-        numbers << static_cast<qint64>(call.textOf(call.argument(i).scalar).toDouble());
+        numbers << OraWholeCount(call.textOf(call.argument(i).scalar).toDouble());
     if (!ExecuteRdsLogfileCall(session, name, numbers))
         call.unsupported();
     return Value();

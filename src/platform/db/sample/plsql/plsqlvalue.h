@@ -10,6 +10,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,7 +96,12 @@ struct CollectionData
     TypeP type;
     bool atomicNull = false; // a nested table or VARRAY not yet constructed
     std::map<Key, Value> items;
+    // Nested tables: DELETE keeps a placeholder for each element it takes, so that EXTEND and
+    // TRIM count it and an assignment may fill it again; the highest such slot.
+    qint64 placeholders = 0;
     MemoryCharge charge; // the items, without the items of collections inside them
+    // A nested table's or VARRAY's slots from 1, placeholders included.
+    qint64 extent() const;
 };
 
 struct CursorData
@@ -136,6 +142,11 @@ struct Value
     bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor && !lob; }
     Value copy() const; // records and collections by value
 };
+
+inline qint64 CollectionData::extent() const
+{
+    return std::max(items.empty() ? 0 : items.rbegin()->first.number, placeholders);
+}
 
 // The bytes a value holds beyond its own place: text, bytes, a record's fields. Collections
 // inside it count their own items.

@@ -2,10 +2,12 @@
 
 #include "platform/db/sample/samplefunctioncatalog.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sample::translator {
 
@@ -77,6 +79,20 @@ bool containsWindow(const Expr& e)
         if (a && containsWindow(*a))
             return true;
     return false;
+}
+
+// An ORDER BY item that names a select-list position: a whole number, signed or not (a
+// position below 1 is refused as any other out of range).
+std::optional<int> orderPosition(const Expr& e)
+{
+    if (e.kind == ExprKind::Number)
+        return e.text.toInt();
+    if (e.kind == ExprKind::Unary && (e.text == QLatin1String("-") || e.text == QLatin1String("+")) &&
+        e.args.size() == 1 && e.args[0]->kind == ExprKind::Number) {
+        const int n = e.args[0]->text.toInt();
+        return e.text == QLatin1String("-") ? -n : n;
+    }
+    return std::nullopt;
 }
 
 qzdb::ColumnInfo describe(const QString& name, const Out& o)
@@ -641,8 +657,8 @@ QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb
         QStringList order;
         for (const OrderItem& item : sel.orderBy) {
             int position = 0;
-            if (item.expr->kind == ExprKind::Number) {
-                position = item.expr->text.toInt();
+            if (const std::optional<int> given = orderPosition(*item.expr)) {
+                position = *given;
             } else if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
                 for (size_t i = 0; i < cols.size(); ++i)
                     if (cols[i].name == item.expr->parts.first()) {
@@ -1109,8 +1125,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             QString sql;
             QString key;
             SqlType keyType;
-            if (item.expr->kind == ExprKind::Number) {
-                const int position = item.expr->text.toInt();
+            if (const std::optional<int> given = orderPosition(*item.expr)) {
+                const int position = *given;
                 if (position < 1 || position > static_cast<int>(itemSql.size()))
                     throw OraError(
                         1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
@@ -1151,6 +1167,11 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     sql = o.sql;
                     key = o.sql;
                     keyType = o.type;
+                    // A signed or bracketed whole number SQLite would take for a position is a
+                    // constant here, as Oracle takes it.
+                    static const QRegularExpression wholeNumber(QStringLiteral("^[-+()\\s]*\\d+[()\\s]*$"));
+                    if (wholeNumber.match(sql).hasMatch())
+                        sql = QStringLiteral("(0 + %1)").arg(sql);
                 }
             }
             // TIMESTAMP WITH TIME ZONE values sort by the instant they name.
