@@ -3,6 +3,7 @@
 
 #include "sqlwindowfixture.h"
 
+#include "../support/watchdog.h"
 #include "common/qzcallrunner.h"
 #include "common/qzlocalwait.h"
 #include "common/qzoption.h"
@@ -18,6 +19,7 @@
 #include "sqlexec/sqllogindex.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -882,28 +884,25 @@ TEST_F(SqlWindow, EscapeStopsALongQueryOrLoopAndTheNextRunWorks)
     }
 }
 
-// A close asked for while a statement runs, of the SQL window or of the main window, never runs
+// A close asked for while a statement runs, of the SQL window or of the program, never runs
 // under the statement: it stops the statement, and the window closes once the run has returned.
-TEST_F(SqlWindow, AWindowClosedWhileAStatementRunsClosesOnceTheStoppedRunHasReturned)
+class SqlWindowClose : public SqlWindow
 {
-    const TqzGuiCallRunner runner;
-    const struct
+protected:
+    // `close` asks for the close while an endless block runs in a SQL window (the fixture's
+    // own when the program ends, else a new one).
+    void CloseWhileRunning(const std::function<void(TfrmSQL&)>& close, bool mainCloses)
     {
-        const char* name;
-        bool mainCloses;
-    } cases[] = {{"the SQL window's close button", false}, {"the main window's close button", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const TqzGuiCallRunner runner;
+        const TestWatchdog watchdog(std::chrono::seconds(60), "a close while a statement runs");
         ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
-        QPointer<TfrmSQL> sql = c.mainCloses ? window : OpenWindow();
+        QPointer<TfrmSQL> sql = mainCloses ? window : OpenWindow();
         ASSERT_NE(sql, nullptr);
         SetText(*sql, QStringLiteral("BEGIN LOOP NULL; END LOOP; END;"));
-        QWidget* closed = c.mainCloses ? static_cast<QWidget*>(main.get()) : main->SubWindowOf(sql);
-        ASSERT_NE(closed, nullptr);
         bool deferred = false;
         QTimer::singleShot(300, [&] {
-            closed->windowHandle() ? closed->windowHandle()->close() : closed->close();
-            deferred = closed->isVisible() && sql && TqzLocalWait::ClosePending();
+            close(*sql);
+            deferred = main->isVisible() && sql && sql->isVisible() && TqzLocalWait::ClosePending();
         });
         Run(*sql);
         EXPECT_TRUE(deferred);
@@ -911,9 +910,36 @@ TEST_F(SqlWindow, AWindowClosedWhileAStatementRunsClosesOnceTheStoppedRunHasRetu
         EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
             << prompter.texts().first().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sql; }, 10000));
-        EXPECT_EQ(main->isVisible(), !c.mainCloses);
+        EXPECT_EQ(main->isVisible(), !mainCloses);
         EXPECT_EQ(prompter.count(), 1);
     }
+};
+
+TEST_F(SqlWindowClose, TheSqlWindowsCloseButtonOrItsExitWhileAStatementRunsClosesOnceTheRunHasReturned)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrmSQL&)> close;
+    } cases[] = {
+        // The frame's close button closes the frame.
+        {"the close button", [this](TfrmSQL& sql) { main->SubWindowOf(&sql)->close(); }},
+        {"終了", [](TfrmSQL& sql) { sql.actExitExecute(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWhileRunning(c.close, false);
+    }
+}
+
+TEST_F(SqlWindowClose, TheMainWindowsCloseButtonWhileAStatementRunsEndsTheProgramOnceTheRunHasReturned)
+{
+    CloseWhileRunning([this](TfrmSQL&) { main->windowHandle()->close(); }, true);
+}
+
+TEST_F(SqlWindowClose, FileExitWhileAStatementRunsEndsTheProgramOnceTheRunHasReturned)
+{
+    CloseWhileRunning([this](TfrmSQL&) { main->Action(QStringLiteral("actFileExit"))->trigger(); }, true);
 }
 
 // While a statement runs, the window waits for it without using the processor: the main
