@@ -257,20 +257,24 @@ protected:
     }
 };
 
+// The ways a plain window's close is asked for: the window system's close button, the program's
+// own close.
+struct CloseKind
+{
+    const char* name;
+    std::function<void(QWidget&)> close;
+};
+const CloseKind kCloseKinds[] = {
+    {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
+    {"program", [](QWidget& w) { w.close(); }},
+};
+
 // A plain window's close asked for while a call waits (the window system's close button, the
 // program's own close) never runs under the call: it stops the call, and the window closes once
 // the call has returned. A dialog's close runs at once.
 TEST_F(CallRunner, AWindowsCloseDuringTheCallStopsItAndRunsOnceItHasReturned)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void(QWidget&)> close;
-    } cases[] = {
-        {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
-        {"program", [](QWidget& w) { w.close(); }},
-    };
-    for (const auto& c : cases) {
+    for (const CloseKind& c : kCloseKinds) {
         SCOPED_TRACE(c.name);
         const BreakLater guard(*main, std::chrono::seconds(30));
         CloseRecorder target;
@@ -307,15 +311,7 @@ TEST_F(CallRunner, AWindowsCloseDuringTheCallStopsItAndRunsOnceItHasReturned)
 // its handler and its questions never run under the call.
 TEST_F(CallRunner, TheCloseOfAWaitedWindowDuringACallRunsOnceTheCallHasReturned)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void(QWidget&)> close;
-    } cases[] = {
-        {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
-        {"program", [](QWidget& w) { w.close(); }},
-    };
-    for (const auto& c : cases) {
+    for (const CloseKind& c : kCloseKinds) {
         SCOPED_TRACE(c.name);
         const BreakLater guard(*main, std::chrono::seconds(30));
         CloseRecorder target;

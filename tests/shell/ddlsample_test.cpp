@@ -347,25 +347,28 @@ TEST_F(DDLCloseTest, TheQuestionAnsweredNoAfterAStoppedStatementLetsTheRunGoOn)
 
 // The program's end asked for during a statement (the main window's close, ファイル → 終了): the
 // statement stops, the execution window asks, and the program ends once the run has returned.
-TEST_F(DDLCloseTest, TheMainWindowsCloseDuringAStatementStopsItAndThenEndsTheProgram)
+class DDLProgramEndTest : public DDLCloseTest
 {
-    ShowMainWindow();
-    const TestWatchdog watchdog(std::chrono::seconds(90), "the main window's close during a statement");
-    const ClosedRun run = RunClosedDuringTheCopy([this](TfrmDDLExec&) { main->close(); });
-    ExpectStoppedAtTheCopy(run);
-    EXPECT_TRUE(run.outcome.Aborted);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 20000));
+protected:
+    void EndDuringTheCopy(const std::function<void()>& end)
+    {
+        ShowMainWindow();
+        const TestWatchdog watchdog(std::chrono::seconds(90), "the program's end during a statement");
+        const ClosedRun run = RunClosedDuringTheCopy([&end](TfrmDDLExec&) { end(); });
+        ExpectStoppedAtTheCopy(run);
+        EXPECT_TRUE(run.outcome.Aborted);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 20000));
+    }
+};
+
+TEST_F(DDLProgramEndTest, TheMainWindowsCloseDuringAStatementStopsItAndThenEndsTheProgram)
+{
+    EndDuringTheCopy([this] { main->close(); });
 }
 
-TEST_F(DDLCloseTest, FileExitDuringAStatementStopsItAndThenEndsTheProgram)
+TEST_F(DDLProgramEndTest, FileExitDuringAStatementStopsItAndThenEndsTheProgram)
 {
-    ShowMainWindow();
-    const TestWatchdog watchdog(std::chrono::seconds(90), "ファイル → 終了 during a statement");
-    const ClosedRun run = RunClosedDuringTheCopy(
-        [this](TfrmDDLExec&) { main->Action(QStringLiteral("actFileExit"))->trigger(); });
-    ExpectStoppedAtTheCopy(run);
-    EXPECT_TRUE(run.outcome.Aborted);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 20000));
+    EndDuringTheCopy([this] { main->Action(QStringLiteral("actFileExit"))->trigger(); });
 }
 
 // The window system's close of the main window meets the execution window, which takes all
