@@ -161,19 +161,21 @@ void RunPendingCloses()
 void DeferClose(QWidget* window, std::size_t keep)
 {
     WaitState& s = State();
-    for (PendingClose& close : s.pending) {
-        if (close.window == window) {
-            // Asked again: its work has been stopped already.
-            if (keep < close.keep) {
-                close.keep = keep;
-                close.level = s.waits[keep].level;
-            }
+    // The waits it stops: from `keep` in, or those not stopped for it yet when asked again.
+    std::size_t stopEnd = s.waits.size();
+    auto close = std::find_if(s.pending.begin(), s.pending.end(),
+                              [window](const PendingClose& c) { return c.window == window; });
+    if (close == s.pending.end()) {
+        s.pending.push_back({window, keep, s.waits[keep].level});
+    } else {
+        if (keep >= close->keep)
             return;
-        }
+        stopEnd = std::min(close->keep, stopEnd);
+        close->keep = keep;
+        close->level = s.waits[keep].level;
     }
-    s.pending.push_back({window, keep, s.waits[keep].level});
     std::vector<std::function<void()>> stops;
-    for (std::size_t i = keep; i < s.waits.size(); ++i)
+    for (std::size_t i = keep; i < stopEnd; ++i)
         if (s.waits[i].stop)
             stops.push_back(s.waits[i].stop);
     for (const auto& stop : stops) {
