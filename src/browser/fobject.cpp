@@ -23,7 +23,6 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace {
 
@@ -344,20 +343,6 @@ bool TfrmObject::event(QEvent* event)
 
 void TfrmObject::closeEvent(QCloseEvent* event)
 {
-    if (ListInUse()) {
-        // The list is being filled or worked through from inside this window's event
-        // processing: end that first and close once it has let go of the list.
-        m_stopListWork = true;
-        event->ignore();
-        QTimer::singleShot(0, this, [this] {
-            QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr;
-            if (sub)
-                sub->close();
-            else
-                close();
-        });
-        return;
-    }
     // At the program's end the main window has asked the windows and settled the work already.
     const bool asked = frmMain && frmMain->Closing();
     if (!m_closed && !asked && (!FormCloseQuery() || !SettleOpenTransaction(*this))) {

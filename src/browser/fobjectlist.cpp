@@ -6,6 +6,7 @@
 #include "browser/indexfragment.h"
 #include "browser/objectlistquery.h"
 #include "browser/rebuildrecovery.h"
+#include "common/qzlocalwait.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -217,6 +218,8 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField, bool f
             w->ListWorkEnded();
         }
     } guard(this, !AppOption.Progress);
+    // A close asked for during the fill stops it and runs once it has ended.
+    const TqzLocalWait fill([this] { m_stopListWork = true; });
 
     TqzQuery* query = m_session->qryObject;
     query->setParamCreate(false);

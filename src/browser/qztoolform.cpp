@@ -1,6 +1,7 @@
 #include "browser/qztoolform.h"
 
 #include "browser/fobject.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QToolBar>
 
 QWidget* FindOpenWindow(const QMetaObject& meta, const QString& caption)
@@ -118,11 +118,8 @@ void TqzToolForm::DBChange(QObject* /*sender*/)
 {
     if (FillConnectionBox(*m_cmbDBName, OwnerForm()))
         return;
-    // A walk in progress still holds the list: the window closes once it has ended.
-    if (m_inLoop)
-        m_closePending = true;
-    else
-        CloseWindow();
+    // A walk in progress stops first: its wait holds the close until it has ended.
+    CloseWindow();
 }
 
 TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scroll,
@@ -151,10 +148,10 @@ TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scrol
             form->m_inLoop = false;
             if (frmMain)
                 frmMain->SetDefMessage();
-            if (form->m_closePending)
-                QTimer::singleShot(0, form, &TqzForm::CloseWindow);
         }
     } guard(this);
+    // A close asked for during the walk stops it at its next step and runs once it has ended.
+    const TqzLocalWait walk;
     const TqzSqlWaitCursor wait;
 
     int n = 0;

@@ -96,7 +96,6 @@ private:
     QString m_title;
     QComboBox* m_cmbDBName = nullptr;
     bool m_inLoop = false;
-    bool m_closePending = false; // the connection went while a walk was running
 };
 
 template <class T> T* TqzToolForm::ShowTool(const QString& title, IObjectWindow* owner, int icon)

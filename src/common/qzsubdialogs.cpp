@@ -52,6 +52,19 @@ QWidget* boxOwner()
     return modal ? modal : active;
 }
 
+// A box stands above every window that stays on top (the debugger), or it would open behind
+// it, unseen.
+void keepAboveStayingWindows(QDialog& box)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &box && window->isVisible() &&
+            window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
+
 void centreOnScreen(QWidget& w)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -436,6 +449,7 @@ int ShowMessageBox(const QString& text, int flags)
     const std::size_t defaultIndex = (flags >> 8) & 0x3;
     const int defaultId = set.ids.at(defaultIndex < set.ids.size() ? defaultIndex : 0);
     TqzMessageDialog dialog(text, windowsIcon(flags), set.ids, defaultId, set.escapeId, {}, boxOwner());
+    keepAboveStayingWindows(dialog);
     centreOnScreen(dialog);
     return RunModalDialog(dialog);
 }
@@ -471,6 +485,7 @@ int ShowCheckMessageBox(const QString& text, int flags, const TqzCheckList& chec
     for (std::size_t i = 0; i < checks.size(); ++i)
         if (checks[i].Value)
             dialog.checkBoxes().at(static_cast<qsizetype>(i))->setChecked(*checks[i].Value);
+    keepAboveStayingWindows(dialog);
     centreOnScreen(dialog);
     const int result = RunModalDialog(dialog);
     for (std::size_t i = 0; i < checks.size(); ++i) {

@@ -221,12 +221,17 @@ void TfrmDebug::Command(const std::function<void()>& effect)
 
 void TfrmDebug::EndCommand()
 {
-    if (m_waiting) {
-        if (m_run.BreakTarget)
-            m_run.BreakTarget();
-        return;
-    }
-    Command([this] { AbortRun(); });
+    if (!BreakWaitedTarget())
+        Command([this] { AbortRun(); });
+}
+
+bool TfrmDebug::BreakWaitedTarget()
+{
+    if (!m_waiting)
+        return false;
+    if (m_run.BreakTarget)
+        m_run.BreakTarget();
+    return true;
 }
 
 void TfrmDebug::SetWaiting(bool waiting)
@@ -455,6 +460,24 @@ void TfrmDebug::AbortRun()
     if (ShowMessageBox(QStringLiteral("デバッグを終了しますか？"),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    RunOut();
+}
+
+void TfrmDebug::EndRun()
+{
+    if (BreakWaitedTarget())
+        return;
+    if (m_busy > 0) {
+        connect(this, &TfrmDebug::CommandEnded, this, &TfrmDebug::EndRun,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    if (!FRInfo.Terminated)
+        Command([this] { RunOut(); });
+}
+
+void TfrmDebug::RunOut()
+{
     if (m_run.OnAbort)
         m_run.OnAbort();
     try {

@@ -56,6 +56,9 @@ public:
     void DeleteBreakPoint();
     // Asks, then runs the target out of its units (the call ends without stopping again).
     void AbortRun();
+    // Ends the run without asking, as 終了 does once agreed: while the target is waited for its
+    // call is stopped; after a command of the window, once that command has ended.
+    void EndRun();
     // The run has ended: the window closes without asking.
     void CloseAfterRun();
     // Within one of its commands (its calls on the debug session); CommandEnded follows.
@@ -90,9 +93,13 @@ private:
     void Command(const std::function<void()>& effect);
     // 終了 and the window's close: while waiting, the target's call is stopped at once.
     void EndCommand();
+    // While the target is waited for, stops its call; false otherwise.
+    bool BreakWaitedTarget();
     // One CONTINUE, waited for with the window alive.
     TRInfo ContinueTarget(int breakFlag);
     void SetWaiting(bool waiting);
+    // Runs the target out of its units.
+    void RunOut();
     void Attach();
     void ShowSource(const QString& owner, const QString& name);
     void ReadBreakpoints();

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzdbquery.h"
+#include "common/qzlocalwait.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -729,6 +730,12 @@ void TfrmExecProc::btnDebugClick()
     run.OnAbort = [this] { ExecStatus = esEndComplite; };
     run.BreakTarget = [this] { m_owner.dbsMain()->breakExecution(); };
     FDebug = new TfrmDebug(*m_owner.Session().dbsBG, run);
+    m_debugWait = std::make_unique<TqzLocalWait>(
+        [debugger = FDebug] {
+            if (debugger)
+                QTimer::singleShot(0, debugger, [debugger] { debugger->EndRun(); });
+        },
+        TqzLocalWait::Input::Free, QWidgetList{FDebug.data()});
     // The run's end waits for a command of the debugger to end: its box never opens inside one.
     connect(FDebug, &TfrmDebug::CommandEnded, this, &TfrmExecProc::DebugWorkerEnded, Qt::QueuedConnection);
     m_owner.Session().tmrConnect->stop();
@@ -856,6 +863,7 @@ void TfrmExecProc::ShowResult()
         if (ExecStatus == esEndError && !m_keepSession)
             m_owner.dbsMain()->close();
     }
+    m_debugWait.reset();
     m_txtOutput->clear();
     m_txtOutput->appendPlainText(QStringLiteral("【 実行後パラメータ値 】"));
     const TqzParamOrder order(*m_lstParam);

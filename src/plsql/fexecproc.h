@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -23,6 +24,7 @@ class TfrmDebug;
 class TfrmObject;
 class TqzComboBox;
 class TqzDataSource;
+class TqzLocalWait;
 class TqzDBGridV;
 class TqzQuery;
 class TqzStrEdit;
@@ -131,6 +133,9 @@ private:
     int FMajor = 0;
     int FMinor = 0;
     QPointer<TfrmDebug> FDebug;
+    // The debug run as work that goes on: a window's close asked for meanwhile ends the run
+    // first, as the debugger's 終了 does, and runs once the run has ended.
+    std::unique_ptr<TqzLocalWait> m_debugWait;
     QThread* m_worker = nullptr;
     std::atomic<bool> m_workerDone{false};
     QString m_workerWarning; // written by the worker, read once it has ended

@@ -149,36 +149,39 @@ TfrmDDLExec* TfrmDDLExec::Current()
 
 void TfrmDDLExec::Run()
 {
-    m_running = true;
     m_btnOK->setEnabled(false);
     bool completed = false;
-    while (!FEndProc) {
-        // Statements run on the owner's session only while the owner is there.
-        if (!FOwner)
-            break;
-        std::optional<QStringList> block = TakeDDLBlock(FSQL);
-        if (!block) {
-            completed = true;
-            break;
-        }
-        m_txtLog->setFocus();
-        AppendLog(MaskSecrets(*block));
-        ++m_outcome.Blocks;
-        try {
-            m_owner->ExecuteSQL(block->join(QLatin1Char('\n')));
-            AppendLog({QStringLiteral("《正常終了》"), QString()});
-        } catch (const std::exception& e) {
-            ++g_errorCount;
-            ++m_outcome.Failed;
-            m_outcome.FailedBlocks << m_outcome.Blocks - 1;
-            AppendLog(QStringList{QStringLiteral("《エラー》")} +
-                      MaskSecrets(QString::fromUtf8(e.what())).split(QLatin1Char('\n')) +
-                      QStringList{QString()});
-            if (m_chkErrorStop->isChecked()) {
-                // Stopped at the error: "継続" goes on with the next block.
-                m_btnOK->setEnabled(true);
-                m_btnOK->setFocus();
+    bool stopped = false;
+    {
+        // A close asked for meanwhile stops the run before its next block (and the running
+        // statement), and runs with its question once the run has returned.
+        const TqzLocalWait wait([&stopped] { stopped = true; });
+        while (!FEndProc && !stopped) {
+            // Statements run on the owner's session only while the owner is there.
+            if (!FOwner)
                 break;
+            std::optional<QStringList> block = TakeDDLBlock(FSQL);
+            if (!block) {
+                completed = true;
+                break;
+            }
+            m_txtLog->setFocus();
+            // No events between the stop's check and the statement: a stop asked for meanwhile
+            // could not reach the statement.
+            AppendLog(MaskSecrets(*block), false);
+            ++m_outcome.Blocks;
+            try {
+                m_owner->ExecuteSQL(block->join(QLatin1Char('\n')));
+                AppendLog({QStringLiteral("《正常終了》"), QString()});
+            } catch (const std::exception& e) {
+                ++g_errorCount;
+                ++m_outcome.Failed;
+                m_outcome.FailedBlocks << m_outcome.Blocks - 1;
+                AppendLog(QStringList{QStringLiteral("《エラー》")} +
+                          MaskSecrets(QString::fromUtf8(e.what())).split(QLatin1Char('\n')) +
+                          QStringList{QString()});
+                if (m_chkErrorStop->isChecked())
+                    stopped = true;
             }
         }
     }
@@ -189,13 +192,16 @@ void TfrmDDLExec::Run()
         m_btnCancel->setFocus();
         FEndProc = true;
         m_finished = true;
+        if (g_errorCount == 0 && AppOption.CloseDDL)
+            close();
+    } else if (stopped) {
+        // Stopped at an error or by a close: "継続" goes on with the next block.
+        m_btnOK->setEnabled(true);
+        m_btnOK->setFocus();
     }
-    m_running = false;
-    if (m_closePending || (completed && g_errorCount == 0 && AppOption.CloseDDL))
-        close();
 }
 
-void TfrmDDLExec::AppendLog(const QStringList& lines)
+void TfrmDDLExec::AppendLog(const QStringList& lines, bool processEvents)
 {
     m_log += lines;
     // Only the new lines go to the editor: the log grows by its end, never laid out again.
@@ -205,7 +211,8 @@ void TfrmDDLExec::AppendLog(const QStringList& lines)
     m_txtLog->SetRowCol(m_txtLog->ListCount() - 1, 0);
     m_txtLog->ScrollCaretIntoView();
     // The log shows, and the buttons answer, between statements.
-    QCoreApplication::processEvents();
+    if (processEvents)
+        QCoreApplication::processEvents();
 }
 
 void TfrmDDLExec::btnOKClick()
@@ -232,13 +239,6 @@ bool TfrmDDLExec::FormCloseQuery()
 void TfrmDDLExec::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    // A stop agreed during a run: no further block starts, and the window goes once the
-    // run has returned.
-    if (m_running) {
-        m_closePending = true;
         event->ignore();
         return;
     }

@@ -48,7 +48,8 @@ private:
     ~TfrmDDLExec() override;
 
     void Run();
-    void AppendLog(const QStringList& lines);
+    // Adds lines to the log, then lets the pending events through unless told not to.
+    void AppendLog(const QStringList& lines, bool processEvents = true);
     // May the window close? Asks while the run has not finished.
     bool FormCloseQuery();
     void FormClose();
@@ -62,8 +63,6 @@ private:
     QStringList& FSQL;
     QStringList m_log;
     bool FEndProc = false;
-    bool m_finished = false;     // every block has run
-    bool m_running = false;      // inside Run
-    bool m_closePending = false; // closed during a run: closes when the run returns
+    bool m_finished = false; // every block has run
     TqzDDLOutcome m_outcome;
 };

@@ -1,6 +1,7 @@
 #include "shell/qzforms.h"
 
 #include "common/qzcommondata.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -614,7 +615,12 @@ void TqzForm::ShowModalWindow()
     QEventLoop loop;
     m_modalLoop = &loop;
     show();
-    loop.exec();
+    {
+        // The caller's windows stay while this one is open: a close asked for meanwhile closes
+        // this window first (with its questions) and runs once it has gone.
+        const TqzLocalWait wait(TqzLocalWait::CloseWindows({this}), TqzLocalWait::Input::Free, {this});
+        loop.exec();
+    }
     m_modalLoop = nullptr;
 }
 

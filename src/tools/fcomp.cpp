@@ -1,6 +1,7 @@
 #include "tools/fcomp.h"
 
 #include "browser/fobject.h"
+#include "common/qzlocalwait.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
@@ -326,23 +327,16 @@ void TfrmComp::DBChange(QObject* /*sender*/)
     const bool kept2 = SelectEntry(*m_cmbDBName2, text2);
     if (kept1 && kept2 && Owner() && OwnerForm2())
         return;
-    if (m_running) {
-        // A target is going: the run stops at its next question and the window closes after.
-        m_stop = true;
-        m_closeAfter = true;
-        return;
-    }
-    QTimer::singleShot(0, this, &TqzForm::CloseWindow);
+    // A run going on holds the close with its wait: it stops at its next object, and the
+    // window closes once it has ended.
+    if (m_running)
+        CloseWindow();
+    else
+        QTimer::singleShot(0, this, &TqzForm::CloseWindow);
 }
 
 void TfrmComp::closeEvent(QCloseEvent* event)
 {
-    if (m_running) {
-        m_stop = true;
-        m_closeAfter = true;
-        event->ignore();
-        return;
-    }
     if (frmMain)
         frmMain->SetDefMessage();
     TqzToolForm::closeEvent(event);
@@ -411,7 +405,6 @@ void TfrmComp::CompareObjects()
             : form(f)
         {
             form->m_running = true;
-            form->m_stop = false;
             form->UpdateActions();
         }
         ~RunState()
@@ -420,23 +413,24 @@ void TfrmComp::CompareObjects()
             form->UpdateActions();
             if (frmMain)
                 frmMain->SetDefMessage();
-            if (form->m_closeAfter)
-                QTimer::singleShot(0, form, &TqzForm::CloseWindow);
         }
     };
     CompareCounts counts;
     bool finished = false;
     {
         const RunState state(this);
+        // A close asked for during the run (the window's, or a target's going) stops it at its
+        // next object and runs once it has ended.
+        const TqzLocalWait run;
         const TqzSqlWaitCursor wait;
         if (frmMain) {
             frmMain->ShowMessage(QStringLiteral(" 比較中... [ESC]キーを押すと処理を中断"), this);
             frmMain->repaint();
         }
         // The events between objects bring Escape, and a closing window or a target going.
-        const auto escape = [this] {
+        const auto escape = [] {
             ProcessLoopEvents();
-            return IsEscapePressed() || m_stop;
+            return IsEscapePressed();
         };
         finished = ::CompareObjects(
             target1, target2, ChosenTypes(), filters, escape, [this] { m_lstComp->clear(); },
@@ -444,7 +438,8 @@ void TfrmComp::CompareObjects()
         if (finished)
             m_lstComp->Sort();
     }
-    if (m_closeAfter)
+    // Stopped by a close: the window goes without the outcome.
+    if (TqzLocalWait::ClosePending())
         return;
     const QString done = QStringLiteral("オブジェクト比較を終了しました。");
     // A target that listed nothing makes every object look like the other side's own.

@@ -87,8 +87,6 @@ private:
     QAction* m_actOpen1 = nullptr;
     QAction* m_actOpen2 = nullptr;
     bool m_running = false;
-    bool m_stop = false;       // the window closes or a target goes: the run stops at its next question
-    bool m_closeAfter = false; // and the window closes once it has stopped
 };
 
 // Registers "オブジェクト比較" with the main window's commands.

@@ -2,6 +2,7 @@
 
 #include "browser/fobject.h"
 #include "common/qzdbquery.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -30,7 +31,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,59 +46,25 @@
 
 namespace {
 
-// While a run goes on the user's keys and clicks wait for it, except Escape, which stops it:
-// between rows the run lets the pending events through (at most every 50 ms), the user's
-// input to this program eaten but Escape noted.
-class RunInput : public QObject
+// While a run goes on the user's keys and clicks wait for it; Escape, or the close of a window,
+// stops it (TqzLocalWait). Between rows the run lets the pending events through, at most every
+// 50 ms.
+class RunInput
 {
 public:
-    explicit RunInput(QWidget* window)
-        : m_window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~RunInput() override { qApp->removeEventFilter(this); }
-    RunInput(const RunInput&) = delete;
-    RunInput& operator=(const RunInput&) = delete;
-
     bool EscapePressed()
     {
         if (!m_clock.isValid() || m_clock.elapsed() >= 50) {
             QCoreApplication::processEvents();
             m_clock.start();
         }
-        return m_escape;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // A question of the run takes its answer as any dialog does.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window)
-            return QObject::eventFilter(watched, event);
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_escape = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
+        return m_stopped;
     }
 
 private:
-    QWidget* m_window;
+    bool m_stopped = false;
     QElapsedTimer m_clock;
-    bool m_escape = false;
+    const TqzLocalWait m_wait{[this] { m_stopped = true; }, TqzLocalWait::Input::Blocked};
 };
 
 const QString kSizeKey = QStringLiteral("DATAGENERATE");
@@ -718,7 +684,7 @@ void TfrmDataGenerate::btnExecClick()
         const TqzCheckList checks{{QStringLiteral("以降のエラーを無視する"), &ignoreLater}};
         return ShowCheckMessageBox(question, MB_YESNO | MB_ICONWARNING, checks) == IDYES;
     };
-    RunInput input(this);
+    RunInput input;
     runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
     // The Escape hint in the main window's status bar while the run goes on.
@@ -766,7 +732,7 @@ void TfrmDataGenerate::btnTestClick()
     runner.DataDir = DataDir;
     runner.IsSJIS = m_isSJIS;
     runner.DbVersion = OwnerForm()->DBVer();
-    RunInput input(this);
+    RunInput input;
     runner.Hooks.EscapePressed = [&input] { return input.EscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
     const TDataGenRunner::Mode mode = m_grpMode->rdoMaster()->isChecked()   ? TDataGenRunner::Mode::Parent

@@ -257,20 +257,24 @@ protected:
     }
 };
 
+// The ways a plain window's close is asked for: the window system's close button, the program's
+// own close.
+struct CloseKind
+{
+    const char* name;
+    std::function<void(QWidget&)> close;
+};
+const CloseKind kCloseKinds[] = {
+    {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
+    {"program", [](QWidget& w) { w.close(); }},
+};
+
 // A plain window's close asked for while a call waits (the window system's close button, the
 // program's own close) never runs under the call: it stops the call, and the window closes once
 // the call has returned. A dialog's close runs at once.
 TEST_F(CallRunner, AWindowsCloseDuringTheCallStopsItAndRunsOnceItHasReturned)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void(QWidget&)> close;
-    } cases[] = {
-        {"close button", [](QWidget& w) { w.windowHandle()->close(); }},
-        {"program", [](QWidget& w) { w.close(); }},
-    };
-    for (const auto& c : cases) {
+    for (const CloseKind& c : kCloseKinds) {
         SCOPED_TRACE(c.name);
         const BreakLater guard(*main, std::chrono::seconds(30));
         CloseRecorder target;
@@ -299,6 +303,64 @@ TEST_F(CallRunner, AWindowsCloseDuringTheCallStopsItAndRunsOnceItHasReturned)
         // The session goes on.
         EXPECT_EQ(rows(QStringLiteral("SELECT 'ok' FROM DUAL")), QStringList{QStringLiteral("ok")});
     }
+}
+
+// A wait for a window (an execution window's run, a modal form) lets that window's close
+// through, so that the wait can end; asked for while a call within that wait blocks the input,
+// the close stops only the call and runs once it has returned, still within the outer wait:
+// its handler and its questions never run under the call.
+TEST_F(CallRunner, TheCloseOfAWaitedWindowDuringACallRunsOnceTheCallHasReturned)
+{
+    for (const CloseKind& c : kCloseKinds) {
+        SCOPED_TRACE(c.name);
+        const BreakLater guard(*main, std::chrono::seconds(30));
+        CloseRecorder target;
+        target.resize(200, 100);
+        target.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+        bool outerStopped = false;
+        const TqzLocalWait outer([&outerStopped] { outerStopped = true; }, TqzLocalWait::Input::Free,
+                                 {&target});
+        QTimer::singleShot(300, &target, [&] { c.close(target); });
+        EXPECT_EQ(openError(LongCount), Cancelled);
+        EXPECT_EQ(target.closes, 0);
+        EXPECT_FALSE(outerStopped);
+        EXPECT_TRUE(TqzLocalWait::ClosePending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !target.isVisible(); }, 10000));
+        EXPECT_EQ(target.closes, 1);
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+    }
+}
+
+// A box opened while a call blocks the input (a timer's message) takes the user's keys and
+// clicks: it is answered, and the call goes on.
+TEST_F(CallRunner, ABoxOpenedDuringTheCallTakesItsAnswer)
+{
+    const BreakLater stop(*main, std::chrono::seconds(2));
+    QString typed;
+    int result = -1;
+    QTimer::singleShot(200, [&] {
+        QDialog box;
+        auto* answer = new QLineEdit(&box);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&box);
+        layout->addWidget(answer);
+        layout->addWidget(ok);
+        QTimer::singleShot(100, &box, [&] {
+            QTest::keyClicks(answer, QStringLiteral("yes"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        // Never left open when the input does not reach it.
+        QTimer::singleShot(1500, &box, &QDialog::reject);
+        result = box.exec();
+        typed = answer->text();
+    });
+    EXPECT_EQ(openError(LongCount), Cancelled);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(typed, QStringLiteral("yes"));
+    // The window under the box still takes nothing while the call runs.
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(CallRunner, ACallOnTheSameConnectionWaitsForTheRunningOne)

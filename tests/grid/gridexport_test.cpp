@@ -2,8 +2,10 @@
 // Escape in the middle of a write and the commands' option handling.
 
 #include "../platform/excel/xlsxreader.h"
+#include "../support/watchdog.h"
 
 #include "common/qzconst.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "grid/gridexport.h"
@@ -17,7 +19,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +288,38 @@ TEST_F(GridExportCommand, WithoutTheQuestionTheSeparatorOptionHolds)
               QStringLiteral("\"a,b\",1,\r\ntwo lines,2,x\r\n\"\"\"q\"\"\",,end\r\n"));
     EXPECT_EQ(AppOption.PasteColumn, 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("クリップボードに出力しました。")});
+}
+
+// The window's close asked for while the copy goes on stops it as Escape does: the rows done
+// go to the clipboard and the user is told how far it got; the window closes once the command
+// has returned.
+TEST_F(GridExportCommand, TheWindowsCloseDuringTheCopyStopsItAndClosesAfter)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(60), "a close during a copy");
+    AppOption.PasteDialog = false;
+    AppOption.PasteCompDialog = true;
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    constexpr int kRows = 1000000;
+    const GridTexts many{kRows, 1, [](int r, int) { return QString::number(r); }};
+    bool openAfterRequest = false;
+    QTimer::singleShot(100, &window, [&] {
+        window.windowHandle()->close();
+        openAfterRequest = window.isVisible();
+    });
+    EXPECT_TRUE(GridExport::ToClipboard(many, &window));
+    EXPECT_TRUE(openAfterRequest);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("未処理"))) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(QStringLiteral("未処理 0 件"))) << messages.first().toStdString();
+    const int copied = int(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")));
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, kRows);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_FALSE(TqzLocalWait::ClosePending());
 }
 
 TEST_F(GridExportCommand, TheQuestionChoosesTheSeparatorOrDeclines)

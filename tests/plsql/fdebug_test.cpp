@@ -6,6 +6,8 @@
 #include "sourcefixture.h"
 
 #include "../support/qstringprint.h"
+#include "../support/watchdog.h"
+#include "common/qzcallrunner.h"
 #include "common/qzlocalwait.h"
 #include "editor/hestrings.h"
 #include "grid/qzdbgrid.h"
@@ -532,7 +534,10 @@ protected:
         EXPECT_NE(window, nullptr);
         if (!window)
             return {};
-        const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        const ScriptedPrompter ok([this](QDialog& d) {
+            boxesAbove << d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            return ScriptedPrompter::press(d, IDOK);
+        });
         const QPointer<TfrmDebug> debug = StartDebug(window, "1");
         EXPECT_NE(debug, nullptr);
         if (!debug)
@@ -544,8 +549,8 @@ protected:
             waiting = debug->Waiting();
             request(debug);
             // Nothing has closed: the debugger's call is still waited for.
-            deferred = main->isVisible() && debug && debug->isVisible() && window &&
-                       TqzLocalWait::ClosePending();
+            deferred =
+                main->isVisible() && debug && debug->isVisible() && window && TqzLocalWait::ClosePending();
             then(debug);
         });
         Trigger(debug, "actExec");
@@ -557,26 +562,120 @@ protected:
         EXPECT_FALSE(TqzLocalWait::ClosePending());
         return ok.texts();
     }
+
+    // The program's end asked for by `close` while the debugger is paused in the program, with
+    // work left open on the main session: the messages shown, the settling answered No.
+    QStringList EndProgramWhilePaused(const std::function<void()>& close)
+    {
+        const TqzGuiCallRunner runner;
+        w->ExecuteSQL(QStringLiteral("INSERT INTO QS_DBG_GO VALUES (7)"));
+        const QPointer<TfrmExecProc> window = OpenRunner();
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return {};
+        QStringList shown;
+        bool runEndedFirst = true;
+        const ScriptedPrompter answer([&](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            // The open work is settled once the debug run has ended, never under it.
+            if (box.button(IDCANCEL))
+                runEndedFirst = runEndedFirst && window && !window->Debugger() && !window->DebugRunning();
+            shown << box.text();
+            return ScriptedPrompter::press(d, box.button(IDNO) ? IDNO : IDOK);
+        });
+        const QPointer<TfrmDebug> debug = StartDebug(window, "3");
+        EXPECT_NE(debug, nullptr);
+        if (!debug)
+            return {};
+        EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_CALC");
+        EXPECT_FALSE(debug->Waiting());
+        close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 30000))
+            << shown.join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window && !debug; }, 20000));
+        EXPECT_TRUE(runEndedFirst);
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+        // Rolled back as answered: the row is not there for another session.
+        auto other = Open(QStringLiteral("TEASHOP"));
+        TqzQuery q;
+        q.setConnection(other->dbsMain);
+        q.setSQL(QStringLiteral("SELECT COUNT(*) FROM QS_DBG_GO"));
+        q.open();
+        EXPECT_EQ(q.fields(0).asInteger(), 0);
+        return shown;
+    }
+
+    QList<bool> boxesAbove; // for each box, whether it stood above the windows that stay on top
 };
 
 TEST_F(DebugCloseTest, TheMainWindowsCloseButtonStopsTheRunThenEscapeAndTheProgramClosesAfterIt)
 {
-    const QStringList shown = CloseWhileWaiting(
-        [this](TfrmDebug*) { main->windowHandle()->close(); },
-        [](TfrmDebug* debug) { QTest::keyClick(debug->txtSource(), Qt::Key_Escape); });
+    const QStringList shown =
+        CloseWhileWaiting([this](TfrmDebug*) { main->windowHandle()->close(); },
+                          [](TfrmDebug* debug) { QTest::keyClick(debug->txtSource(), Qt::Key_Escape); });
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.first().startsWith(QLatin1String("ORA-01013"))) << shown.first().toStdString();
+    // Shown while the debugger, which stays on top, is still there: the box stands above it.
+    EXPECT_EQ(boxesAbove, QList<bool>{true});
+}
+
+// The debugger's own close while the target runs stops it; the window closes with the run.
+TEST_F(DebugCloseTest, TheDebuggersCloseButtonWhileTheTargetRunsStopsItAndTheProgramStays)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "the debugger's close while its target runs");
+    const QPointer<TfrmExecProc> window = OpenRunner(QStringLiteral("QS_DBG_UNTIL"));
+    ASSERT_NE(window, nullptr);
+    const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    const QPointer<TfrmDebug> debug = StartDebug(window, "1");
+    ASSERT_NE(debug, nullptr);
+    bool waiting = false;
+    QTimer::singleShot(300, debug, [&] {
+        waiting = debug->Waiting();
+        debug->windowHandle()->close();
+    });
+    Trigger(debug, "actExec");
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !debug && !window->DebugRunning(); }, 20000));
+    ASSERT_EQ(ok.texts().size(), 1) << ok.texts().join('|').toStdString();
+    EXPECT_TRUE(ok.texts().first().startsWith(QLatin1String("ORA-01013")))
+        << ok.texts().first().toStdString();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(TqzLocalWait::ClosePending());
+}
+
+// The program's end while the debugger is paused in the program: the debug run ends first (its
+// target run out, as 終了 does), then the open work is settled and the program closes.
+TEST_F(DebugCloseTest, TheMainWindowsCloseButtonWhilePausedEndsTheRunThenSettlesTheWork)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "the main window's close while paused");
+    const QStringList shown = EndProgramWhilePaused([this] { main->windowHandle()->close(); });
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.first(), QStringLiteral("プログラムを実行しました。"));
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("COMMIT されていない変更があります")))
+        << shown.last().toStdString();
+}
+
+TEST_F(DebugCloseTest, FileExitWhilePausedEndsTheRunThenSettlesTheWork)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "ファイル → 終了 while paused");
+    const QStringList shown =
+        EndProgramWhilePaused([this] { main->Action(QStringLiteral("actFileExit"))->trigger(); });
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.first(), QStringLiteral("プログラムを実行しました。"));
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("COMMIT されていない変更があります")))
+        << shown.last().toStdString();
 }
 
 TEST_F(DebugCloseTest, TheExitCommandWhileTheTargetEndsByItselfClosesTheProgramAfterTheRun)
 {
     auto admin = Open(QStringLiteral("TEASHOP"));
-    const QStringList shown = CloseWhileWaiting(
-        [this](TfrmDebug*) { main->Action(QStringLiteral("actFileExit"))->trigger(); },
-        [&](TfrmDebug*) {
-            admin->ExecuteSQL(QStringLiteral("INSERT INTO QS_DBG_GO VALUES (1)"));
-            admin->ExecuteSQL(QStringLiteral("COMMIT"));
-        });
+    const QStringList shown =
+        CloseWhileWaiting([this](TfrmDebug*) { main->Action(QStringLiteral("actFileExit"))->trigger(); },
+                          [&](TfrmDebug*) {
+                              admin->ExecuteSQL(QStringLiteral("INSERT INTO QS_DBG_GO VALUES (1)"));
+                              admin->ExecuteSQL(QStringLiteral("COMMIT"));
+                          });
     // Whichever came first, the stop or the end, the run ended with its one message.
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.first().startsWith(QLatin1String("ORA-01013")) ||

@@ -3,6 +3,7 @@
 
 #include "../browser/objectwindowfixture.h"
 
+#include "common/qzcallrunner.h"
 #include "common/qzobjtype.h"
 #include "common/testprompter.h"
 #include "editor/heditor.h"
@@ -11,10 +12,14 @@
 #include "platform/db/qzquery.h"
 #include "shell/editcommands.h"
 #include "shell/fddlexec.h"
+#include "support/watchdog.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -212,6 +217,178 @@ TEST_F(DDLSampleTest, ASuccessfulRunReportsSuccessAndSecretsStayOutOfTheLog)
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.Blocks, 0);
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr) << "closed and freed";
+}
+
+// Runs until it is stopped: a copy of two thousand million generated rows.
+const QString kEndless =
+    QStringLiteral("CREATE TABLE DDL_BIG AS SELECT LEVEL N FROM DUAL CONNECT BY LEVEL <= 2000000000");
+
+// A close asked for while a statement of the run goes on: what the run came to, and what the
+// user was asked, with the log as it stood at the first question.
+struct ClosedRun
+{
+    TqzDDLOutcome outcome;
+    QStringList sqlLeft;
+    QStringList asked;
+    QStringList logWhenAsked;
+};
+
+class DDLCloseTest : public DDLSampleTest
+{
+protected:
+    // Runs the table, the endless copy and the view; `close` comes once the copy has run a
+    // while, then the steps `after`. "処理を中断しますか？" is answered `stop`, any other
+    // question No.
+    ClosedRun RunClosedDuringTheCopy(const std::function<void(TfrmDDLExec&)>& close, bool stop = true,
+                                     std::vector<Step> after = {})
+    {
+        ClosedRun run;
+        QStringList sql = {QStringLiteral("CREATE TABLE DDL_T1 (ID NUMBER)"),
+                           QStringLiteral("/"),
+                           kEndless,
+                           QStringLiteral("/"),
+                           QStringLiteral("CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1"),
+                           QStringLiteral("/")};
+        ScriptedPrompter prompter([&run, stop](QDialog& dialog) {
+            const QString text = static_cast<TqzMessageDialog&>(dialog).text();
+            if (run.asked.isEmpty() && TfrmDDLExec::Current())
+                run.logWhenAsked = TfrmDDLExec::Current()->LogLines();
+            run.asked << text;
+            if (text == QStringLiteral("処理を中断しますか？"))
+                return ScriptedPrompter::press(dialog, stop ? IDYES : IDNO);
+            auto& box = static_cast<TqzMessageDialog&>(dialog);
+            return ScriptedPrompter::press(dialog, box.button(IDNO) ? IDNO : IDOK);
+        });
+        QElapsedTimer copying;
+        std::vector<Step> steps{{[&copying](TfrmDDLExec& e) {
+                                     // The copy is the statement the run waits for.
+                                     if (!e.LogLines().join('\n').endsWith(kEndless))
+                                         return false;
+                                     if (!copying.isValid())
+                                         copying.start();
+                                     return copying.elapsed() > 300;
+                                 },
+                                 close}};
+        steps.insert(steps.end(), after.begin(), after.end());
+        Script(std::move(steps));
+        run.outcome = TfrmDDLExec::ShowWindow(window, sql);
+        run.sqlLeft = sql;
+        return run;
+    }
+
+    // The run stopped at the copy: the table stands, the copy and the view do not.
+    void ExpectStoppedAtTheCopy(const ClosedRun& run)
+    {
+        ASSERT_FALSE(run.asked.isEmpty());
+        EXPECT_EQ(run.asked.first(), QStringLiteral("処理を中断しますか？"));
+        // Asked once the copy had been stopped, not under it.
+        EXPECT_TRUE(run.logWhenAsked.join('\n').contains(QStringLiteral("ORA-01013")))
+            << run.logWhenAsked.join('\n').toStdString();
+        EXPECT_EQ(run.outcome.Blocks, 2);
+        EXPECT_EQ(run.outcome.Failed, 1);
+        EXPECT_EQ(run.sqlLeft, (QStringList{"CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1", "/"}));
+    }
+
+    const TqzGuiCallRunner runner;
+};
+
+// The window's own closes during a statement: the statement stops, the run goes no further,
+// and the question comes once the run has returned; the program goes on.
+TEST_F(DDLCloseTest, TheWindowsCloseDuringAStatementStopsItAndAsksAfter)
+{
+    ShowMainWindow();
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrmDDLExec&)> close;
+    } cases[] = {
+        {"the close button", [](TfrmDDLExec& e) { e.windowHandle()->close(); }},
+        {"中止", [](TfrmDDLExec& e) { e.btnCancel()->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestWatchdog watchdog(std::chrono::seconds(90),
+                                    std::string("a close during a statement: ") + c.name);
+        const ClosedRun run = RunClosedDuringTheCopy(c.close);
+        ExpectStoppedAtTheCopy(run);
+        EXPECT_EQ(run.asked.size(), 1) << run.asked.join('|').toStdString();
+        EXPECT_TRUE(run.outcome.Aborted);
+        EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(ObjectExists("DDL_T1"));
+        EXPECT_FALSE(ObjectExists("DDL_BIG"));
+        EXPECT_FALSE(ObjectExists("DDL_V1"));
+        window->ExecuteSQL(QStringLiteral("DROP TABLE DDL_T1"));
+    }
+}
+
+// Answered No, the window stays where the run stopped: "継続" goes on with the next block.
+TEST_F(DDLCloseTest, TheQuestionAnsweredNoAfterAStoppedStatementLetsTheRunGoOn)
+{
+    ShowMainWindow();
+    const TestWatchdog watchdog(std::chrono::seconds(90), "a close answered No");
+    bool stayed = false;
+    const ClosedRun run = RunClosedDuringTheCopy(
+        [](TfrmDDLExec& e) { e.windowHandle()->close(); }, false,
+        {{[](TfrmDDLExec& e) { return e.btnOK()->isEnabled(); },
+          [&stayed](TfrmDDLExec& e) {
+              stayed = e.isVisible();
+              e.btnOK()->click();
+          }},
+         {[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
+          [](TfrmDDLExec& e) { e.close(); }}});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(run.asked, QStringList{"処理を中断しますか？"});
+    EXPECT_TRUE(run.logWhenAsked.join('\n').contains(QStringLiteral("ORA-01013")));
+    EXPECT_FALSE(run.outcome.Aborted);
+    EXPECT_EQ(run.outcome.Blocks, 3);
+    EXPECT_TRUE(ObjectExists("DDL_V1"));
+}
+
+// The program's end asked for during a statement (the main window's close, ファイル → 終了): the
+// statement stops, the execution window asks, and the program ends once the run has returned.
+class DDLProgramEndTest : public DDLCloseTest
+{
+protected:
+    void EndDuringTheCopy(const std::function<void()>& end)
+    {
+        ShowMainWindow();
+        const TestWatchdog watchdog(std::chrono::seconds(90), "the program's end during a statement");
+        const ClosedRun run = RunClosedDuringTheCopy([&end](TfrmDDLExec&) { end(); });
+        ExpectStoppedAtTheCopy(run);
+        EXPECT_TRUE(run.outcome.Aborted);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 20000));
+    }
+};
+
+TEST_F(DDLProgramEndTest, TheMainWindowsCloseDuringAStatementStopsItAndThenEndsTheProgram)
+{
+    EndDuringTheCopy([this] { main->close(); });
+}
+
+TEST_F(DDLProgramEndTest, FileExitDuringAStatementStopsItAndThenEndsTheProgram)
+{
+    EndDuringTheCopy([this] { main->Action(QStringLiteral("actFileExit"))->trigger(); });
+}
+
+// The window system's close of the main window meets the execution window, which takes all
+// input while it is open: nothing happens, the run goes on.
+TEST_F(DDLCloseTest, TheMainWindowsCloseButtonDuringARunIsHeldByTheExecutionWindow)
+{
+    ShowMainWindow();
+    const TestWatchdog watchdog(std::chrono::seconds(90), "the main window's close button during a run");
+    const ClosedRun run = RunClosedDuringTheCopy(
+        [this](TfrmDDLExec& e) {
+            main->windowHandle()->close();
+            // Stopped as the user would: Escape breaks the statement, 中止 ends the run.
+            QTest::keyClick(e.txtLog(), Qt::Key_Escape);
+        },
+        true,
+        {{[](TfrmDDLExec& e) { return e.btnOK()->isEnabled(); },
+          [](TfrmDDLExec& e) { e.btnCancel()->click(); }}});
+    EXPECT_TRUE(main->isVisible());
+    ExpectStoppedAtTheCopy(run);
+    EXPECT_EQ(run.asked, QStringList{"処理を中断しますか？"});
 }
 
 TEST_F(DDLSampleTest, JumpToDefinitionOpensOneWindowPerObjectFound)

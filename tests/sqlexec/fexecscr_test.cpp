@@ -4,6 +4,9 @@
 
 #include "platform/db/sampletestenv.h"
 
+#include "../support/watchdog.h"
+#include "common/qzcallrunner.h"
+#include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "editor/helines.h"
@@ -25,6 +28,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -220,6 +228,46 @@ TEST_F(ScriptRunner, StopAtTheFirstErrorButNotAtAnEmptyFileAndCleanTheListAfterw
     EXPECT_EQ(error("SELECT * FROM NEVER").left(9), QStringLiteral("ORA-00942"));
     EXPECT_EQ(error("SELECT * FROM LATER").left(9), QStringLiteral("ORA-00942"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM DONE"), QStringList{"0"});
+}
+
+// A close of the runner asked for while a statement of its run goes on (its close button, its
+// 終了): the statement stops, no further statement or script runs, and the window closes once
+// the run has ended.
+TEST_F(ScriptRunner, ACloseDuringAStatementStopsTheRunAndClosesOnceItHasEnded)
+{
+    const TqzGuiCallRunner runner;
+    const QString endless = script("a_endless.sql", "BEGIN LOOP NULL; END LOOP; END;\n/\n");
+    const QString later = script("b_later.sql", "CREATE TABLE AFTER_CLOSE (N NUMBER)\n");
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrmExecScript&)> close;
+    } cases[] = {
+        {"the close button", [](TfrmExecScript& w) { w.windowHandle()->close(); }},
+        {"終了", [](TfrmExecScript& w) { w.actExitExecute(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestWatchdog watchdog(std::chrono::seconds(60),
+                                    std::string("a close during a script run: ") + c.name);
+        window = std::make_unique<TfrmExecScript>(owner.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->AddScripts({endless, later});
+        messages.clear();
+        bool openAfterRequest = false;
+        QTimer::singleShot(300, window.get(), [&] {
+            c.close(*window);
+            openAfterRequest = window->isVisible();
+        });
+        window->actExecExecute();
+        EXPECT_TRUE(openAfterRequest);
+        EXPECT_TRUE(logLines().join('\n').contains(QStringLiteral("ORA-01013")))
+            << logLines().join('\n').toStdString();
+        EXPECT_EQ(error("SELECT * FROM AFTER_CLOSE").left(9), QStringLiteral("ORA-00942"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+        EXPECT_FALSE(TqzLocalWait::ClosePending());
+    }
 }
 
 TEST_F(ScriptRunner, AScriptInAnotherEncodingThanTheOptionsIsAReadError)

@@ -3,13 +3,13 @@
 
 #include "sqlwindowfixture.h"
 
+#include "../support/watchdog.h"
 #include "browser/qzobjectsession.h"
 #include "common/qzcallrunner.h"
 #include "common/qzlocalwait.h"
 #include "common/qzoption.h"
 #include "grid/qzdbgridbase.h"
 #include "grid/rdata.h"
-#include "platform/db/qzconnection.h"
 #include "shell/qzgrid.h"
 #include "shell/qzhhelp.h"
 #include "sqleditor/fsourceframe.h"
@@ -20,6 +20,7 @@
 #include "sqlexec/sqllogindex.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -41,11 +42,9 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -934,18 +933,8 @@ TEST_F(SqlWindow, TheKeepAliveTickSkipsTheSessionOfARunningStatementAndEscapeSti
     QObject::connect(session.tmrConnect, &QTimer::timeout, [&] { ++ticks; });
     SetText(*window, QStringLiteral("BEGIN LOOP NULL; END LOOP; END;"));
     const int logged = int(database->statementLog().size());
-    // Should the tick wait for the statement, only this stops it: the test fails, not hangs.
-    std::atomic<bool> stoppedByWatchdog{false};
-    std::atomic<bool> ended{false};
-    TqzConnection* const busy = owner->dbsMain();
-    std::thread watchdog([&] {
-        for (int i = 0; i < 200 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!ended) {
-            stoppedByWatchdog = true;
-            busy->breakExecution();
-        }
-    });
+    // Should the tick wait for the statement, Escape could not stop it: the test fails, not hangs.
+    const TestWatchdog watchdog(std::chrono::seconds(60), "Escape after a keep-alive tick");
     int ticksWhileRunning = 0;
     QStringList during;
     QTimer::singleShot(800, [&] {
@@ -955,9 +944,6 @@ TEST_F(SqlWindow, TheKeepAliveTickSkipsTheSessionOfARunningStatementAndEscapeSti
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     Run(*window);
-    ended = true;
-    watchdog.join();
-    EXPECT_FALSE(stoppedByWatchdog);
     EXPECT_GE(ticksWhileRunning, 3);
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
@@ -974,28 +960,25 @@ TEST_F(SqlWindow, TheKeepAliveTickSkipsTheSessionOfARunningStatementAndEscapeSti
     session.SetOptionKeepAlive();
 }
 
-// A close asked for while a statement runs, of the SQL window or of the main window, never runs
+// A close asked for while a statement runs, of the SQL window or of the program, never runs
 // under the statement: it stops the statement, and the window closes once the run has returned.
-TEST_F(SqlWindow, AWindowClosedWhileAStatementRunsClosesOnceTheStoppedRunHasReturned)
+class SqlWindowClose : public SqlWindow
 {
-    const TqzGuiCallRunner runner;
-    const struct
+protected:
+    // `close` asks for the close while an endless block runs in a SQL window (the fixture's
+    // own when the program ends, else a new one).
+    void CloseWhileRunning(const std::function<void(TfrmSQL&)>& close, bool mainCloses)
     {
-        const char* name;
-        bool mainCloses;
-    } cases[] = {{"the SQL window's close button", false}, {"the main window's close button", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const TqzGuiCallRunner runner;
+        const TestWatchdog watchdog(std::chrono::seconds(60), "a close while a statement runs");
         ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
-        QPointer<TfrmSQL> sql = c.mainCloses ? window : OpenWindow();
+        QPointer<TfrmSQL> sql = mainCloses ? window : OpenWindow();
         ASSERT_NE(sql, nullptr);
         SetText(*sql, QStringLiteral("BEGIN LOOP NULL; END LOOP; END;"));
-        QWidget* closed = c.mainCloses ? static_cast<QWidget*>(main.get()) : main->SubWindowOf(sql);
-        ASSERT_NE(closed, nullptr);
         bool deferred = false;
         QTimer::singleShot(300, [&] {
-            closed->windowHandle() ? closed->windowHandle()->close() : closed->close();
-            deferred = closed->isVisible() && sql && TqzLocalWait::ClosePending();
+            close(*sql);
+            deferred = main->isVisible() && sql && sql->isVisible() && TqzLocalWait::ClosePending();
         });
         Run(*sql);
         EXPECT_TRUE(deferred);
@@ -1003,9 +986,36 @@ TEST_F(SqlWindow, AWindowClosedWhileAStatementRunsClosesOnceTheStoppedRunHasRetu
         EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
             << prompter.texts().first().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sql; }, 10000));
-        EXPECT_EQ(main->isVisible(), !c.mainCloses);
+        EXPECT_EQ(main->isVisible(), !mainCloses);
         EXPECT_EQ(prompter.count(), 1);
     }
+};
+
+TEST_F(SqlWindowClose, TheSqlWindowsCloseButtonOrItsExitWhileAStatementRunsClosesOnceTheRunHasReturned)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrmSQL&)> close;
+    } cases[] = {
+        // The frame's close button closes the frame.
+        {"the close button", [this](TfrmSQL& sql) { main->SubWindowOf(&sql)->close(); }},
+        {"終了", [](TfrmSQL& sql) { sql.actExitExecute(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWhileRunning(c.close, false);
+    }
+}
+
+TEST_F(SqlWindowClose, TheMainWindowsCloseButtonWhileAStatementRunsEndsTheProgramOnceTheRunHasReturned)
+{
+    CloseWhileRunning([this](TfrmSQL&) { main->windowHandle()->close(); }, true);
+}
+
+TEST_F(SqlWindowClose, FileExitWhileAStatementRunsEndsTheProgramOnceTheRunHasReturned)
+{
+    CloseWhileRunning([this](TfrmSQL&) { main->Action(QStringLiteral("actFileExit"))->trigger(); }, true);
 }
 
 // While a statement runs, the window waits for it without using the processor: the main

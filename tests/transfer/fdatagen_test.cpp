@@ -4,6 +4,8 @@
 
 #include "editors/table/tablefixture.h"
 
+#include "../support/watchdog.h"
+#include "common/qzlocalwait.h"
 #include "editors/schema/fview.h"
 #include "editors/schema/schemaeditors.h"
 #include "grid/rdata.h"
@@ -29,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -297,6 +300,61 @@ TEST_F(DataGenWindowTest, EscapeStopsARunAndKeepsNothingOfIt)
         EXPECT_TRUE(window.isVisible());
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
+}
+
+// A close asked for while a run goes on stops it as Escape does, and then closes: the window's
+// own close button, or the program's end. `close` comes once the run has started.
+class DataGenCloseTest : public DataGenWindowTest
+{
+protected:
+    void GenerateClosedDuringTheRun(const std::function<void(TfrmDataGenerate&)>& close)
+    {
+        Generate(QStringLiteral("GENW"), [&](TfrmDataGenerate& window) {
+            Type(window.grpMode()->txtCount(), QStringLiteral("50000"));
+            ScriptedPrompter prompter([&](QDialog& dialog) {
+                QTimer::singleShot(200, &window, [&] {
+                    runningAtClose = TqzLocalWait::Active() && window.isVisible();
+                    close(window);
+                    closedAtOnce = !window.isVisible();
+                });
+                return ScriptedPrompter::press(dialog, IDYES);
+            });
+            QTest::mouseClick(Box<QToolButton>(window, "btnExec"), Qt::LeftButton);
+            log = window.txtLog()->toPlainText();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+        });
+        EXPECT_TRUE(runningAtClose);
+        EXPECT_FALSE(closedAtOnce);
+        EXPECT_TRUE(log.contains(QStringLiteral("処理を中断しました。"))) << log.toStdString();
+        EXPECT_LT(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")).toInt(), 50000);
+    }
+
+    QString log;
+    bool runningAtClose = false;
+    bool closedAtOnce = true;
+};
+
+TEST_F(DataGenCloseTest, TheWindowsCloseButtonStopsTheRunAndThenCloses)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "the generator's close button during its run");
+    GenerateClosedDuringTheRun([](TfrmDataGenerate& window) { window.windowHandle()->close(); });
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(TfrmDataGenerate::Current(), nullptr);
+}
+
+TEST_F(DataGenCloseTest, TheMainWindowsCloseStopsTheRunAndThenEndsTheProgram)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "the main window's close during a generator's run");
+    GenerateClosedDuringTheRun([this](TfrmDataGenerate&) { main->close(); });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 10000));
+}
+
+TEST_F(DataGenCloseTest, FileExitStopsTheRunAndThenEndsTheProgram)
+{
+    const TestWatchdog watchdog(std::chrono::seconds(90), "ファイル → 終了 during a generator's run");
+    GenerateClosedDuringTheRun(
+        [this](TfrmDataGenerate&) { main->Action(QStringLiteral("actFileExit"))->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !main->isVisible(); }, 10000));
 }
 
 // Each kind of rule: its parameters typed into its page make the summary, and come back into the

@@ -11,6 +11,7 @@
 
 #include "browser/objectscripttext.h"
 #include "browser/rebuildrecovery.h"
+#include "common/qzcallrunner.h"
 #include "common/qzsub.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tableactions.h"
@@ -26,14 +27,17 @@
 #include "sqleditor/qzmemo.h"
 #include "support/hostilenames.h"
 #include "support/testenv.h"
+#include "support/watchdog.h"
 #include <QTemporaryDir>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include <csignal>
@@ -853,6 +857,90 @@ TEST_F(TableEditorTest, ARecreateFailingAtAnyStatementPutsTheTableBack)
                                     [](const TTableConstNode& node) { return node.keyIndex; }),
                       1);
         }
+    }
+}
+
+// A re-create whose copy back (its INSERT … SELECT from the copy) is stopped by the execution
+// window's close, or by Escape and then 中止 as a user stops it: the statement stops, and the
+// table is put back whole, with its rows, and the copy goes.
+TEST_F(TableEditorTest, ARecreateStoppedDuringItsCopyBackPutsTheTableBackWhole)
+{
+    const TqzGuiCallRunner runner;
+    constexpr int kRows = 100000;
+    Execute("CREATE TABLE TEASHOP.QS_BIG (ID NUMBER(8) NOT NULL, NAME VARCHAR2(20), QTY NUMBER(5), "
+            "CONSTRAINT QS_BIG_PK PRIMARY KEY (ID))");
+    Execute(QStringLiteral("INSERT INTO TEASHOP.QS_BIG SELECT LEVEL, 'n' || LEVEL, MOD(LEVEL, 7) FROM DUAL "
+                           "CONNECT BY LEVEL <= %1")
+                .arg(kRows));
+    Execute("COMMIT");
+    const QString columns =
+        QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND "
+                       "TABLE_NAME = 'QS_BIG' ORDER BY COLUMN_ID");
+    const QStringList before = Rows(columns);
+    const struct
+    {
+        const char* name;
+        bool escape; // Escape, then 中止 once the run has stopped at the error
+    } cases[] = {{"the close button", false}, {"Escape, then 中止", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestWatchdog watchdog(std::chrono::seconds(180), std::string("a re-create stopped: ") + c.name);
+        for (TfrmTable* open : Editors()) {
+            open->SetModified(false);
+            open->parentWidget()->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TfrmTable* editor = OpenTable("QS_BIG");
+        ASSERT_NE(editor, nullptr);
+        editor->grdColumn()->MoveRow(3, 2); // QTY above NAME: created again
+        MarkChanged(editor);
+        auto log = Note(editor);
+        QStringList logWhenStopped;
+        QElapsedTimer copying;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TfrmDDLExec* exec = TfrmDDLExec::Current();
+            if (!exec)
+                return;
+            if (!logWhenStopped.isEmpty()) {
+                if (c.escape && exec->btnOK()->isEnabled())
+                    exec->btnCancel()->click();
+                return;
+            }
+            // The statement the run waits for is the copy back.
+            const QString text = exec->LogLines().join('\n');
+            if (!text.mid(text.lastIndexOf(QStringLiteral("《"))).contains(QStringLiteral("INSERT INTO")))
+                return;
+            if (!copying.isValid())
+                copying.start();
+            if (copying.elapsed() < 200)
+                return;
+            logWhenStopped = exec->LogLines();
+            if (c.escape)
+                QTest::keyClick(exec->txtLog(), Qt::Key_Escape);
+            else
+                exec->windowHandle()->close();
+        });
+        watch.start();
+        ScriptedPrompter prompter([](QDialog& dialog) {
+            auto& box = static_cast<TqzMessageDialog&>(dialog);
+            return ScriptedPrompter::press(dialog, box.button(IDYES) ? IDYES : IDOK);
+        });
+        editor->actCompile()->trigger();
+        watch.stop();
+        ASSERT_FALSE(logWhenStopped.isEmpty()) << "the copy back was not seen running";
+        EXPECT_EQ(prompter.texts(),
+                  (QStringList{"処理を中断しますか？",
+                               "テーブルの再作成に失敗しました。\r\nテーブル TEASHOP.QS_BIG "
+                               "は元の定義とデータに戻しました。"}));
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM TEASHOP.QS_BIG"), QStringList{QString::number(kRows)});
+        EXPECT_EQ(Rows(columns), before);
+        EXPECT_EQ(Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME LIKE "
+                       "'QS\\_BIG%' ESCAPE '\\'"),
+                  QStringList{"QS_BIG"});
+        EXPECT_TRUE(RebuildRecoveryTables(w->DatabaseName()).isEmpty());
+        EXPECT_TRUE(editor->Modified());
     }
 }
 
