@@ -441,6 +441,8 @@ TEST_F(PlsqlCompile, TypeDeclarationsThatDoNotParse)
         {"CREATE TYPE PT2 AS OBJECT (A NUMBER;", "1|29|PLS-00103: Encountered the symbol \";\"|103"},
         {"CREATE TYPE PT2 AS OBJECT", "1|19|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
         {"CREATE TYPE PT2 AS TABLE OF;", "1|21|PLS-00103: Encountered the symbol \";\"|103"},
+        {"CREATE TYPE PT2 AS TABLE OF NOT NULL", "1|22|PLS-00103: Encountered the symbol \"NOT\"|103"},
+        {"CREATE TYPE PT2 AS VARRAY(3) OF NOT NULL", "1|26|PLS-00103: Encountered the symbol \"NOT\"|103"},
         {"CREATE TYPE PT2 AS VARRAY(10) OF", "1|26|PLS-00103: Encountered the symbol \"end-of-file\"|103"},
         {"CREATE TYPE PT2 AS VARRAY() OF NUMBER", "1|20|PLS-00103: Encountered the symbol \")\"|103"},
         {"CREATE TYPE PT2 UNDER", "1|15|PLS-00103: Encountered the symbol \"end-of-file\"|103"},

@@ -390,6 +390,9 @@ TEST_F(Privileges, GrantOnAViewNeedsTheGrantOptionOnWhatItReads)
               QStringLiteral("CREATE SYNONYM S_OTHER FOR %1").arg(table),
               QStringLiteral("CREATE VIEW V_SYNONYM AS SELECT NOTE FROM S_OTHER"),
               QStringLiteral("CREATE VIEW V_READ_ONLY AS SELECT NOTE FROM %1 WITH READ ONLY").arg(table),
+              QStringLiteral("CREATE VIEW V_WITH AS SELECT NOTE FROM (WITH X AS (SELECT NOTE FROM %1) SELECT "
+                             "NOTE FROM X)")
+                  .arg(table),
               QStringLiteral("CREATE VIEW V_SWAP AS SELECT NAME FROM OWN_T")})
             exec(*owner, sql);
         exec(*owner, "GRANT SELECT ON V_SWAP TO TEAREAD");
@@ -407,6 +410,7 @@ TEST_F(Privileges, GrantOnAViewNeedsTheGrantOptionOnWhatItReads)
             {owner.get(), "GRANT SELECT ON V_SYNONYM TO TEAREAD", true, "SELECT NOTE FROM TEASHOP.V_SYNONYM"},
             {owner.get(), "GRANT SELECT ON V_READ_ONLY TO PUBLIC", true,
              "SELECT NOTE FROM TEASHOP.V_READ_ONLY"},
+            {owner.get(), "GRANT SELECT ON V_WITH TO TEAREAD", true, "SELECT NOTE FROM TEASHOP.V_WITH"},
             {owner.get(), "GRANT SELECT ON V_OVER_VIEW TO TEAREAD WITH GRANT OPTION", true, nullptr},
             {admin.get(), "GRANT SELECT ON TEASHOP.V_SYNONYM TO TEAREAD", true, nullptr},
             // UPDATE on the view needs UPDATE with the grant option, which SELECT's does not give.
@@ -444,7 +448,7 @@ TEST_F(Privileges, GrantOnAViewNeedsTheGrantOptionOnWhatItReads)
             QString());
         EXPECT_EQ(rows(*reader, "SELECT * FROM TEASHOP.V_SWAP"), QStringList{"secret"});
 
-        for (const char* view : {"V_DIRECT", "V_OVER_VIEW", "V_SYNONYM", "V_READ_ONLY", "V_SWAP"})
+        for (const char* view : {"V_DIRECT", "V_OVER_VIEW", "V_SYNONYM", "V_READ_ONLY", "V_WITH", "V_SWAP"})
             exec(*owner, QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)));
         exec(*owner, "DROP SYNONYM S_OTHER");
         exec(*admin, QStringLiteral("DROP TABLE %1 PURGE").arg(table));

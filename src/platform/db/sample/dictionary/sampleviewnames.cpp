@@ -18,6 +18,11 @@ public:
     {
         if (!s)
             return;
+        // A named subquery's tables are read by the view; its name is no object.
+        for (const CommonTable& common : s->with) {
+            m_common.insert(common.name);
+            select(common.query.get());
+        }
         select(s->left.get());
         select(s->right.get());
         for (const SelectItem& item : s->items)
@@ -36,6 +41,7 @@ public:
 
 private:
     QSet<QPair<QString, QString>> m_seen;
+    QSet<QString> m_common;
 
     void expr(const Expr* e)
     {
@@ -51,7 +57,8 @@ private:
         if (!t)
             return;
         // A remote object is no dependency.
-        if (t->kind == TableRef::Kind::Table && t->dbLink.isEmpty()) {
+        if (t->kind == TableRef::Kind::Table && t->dbLink.isEmpty() &&
+            !(t->schema.isEmpty() && m_common.contains(t->name))) {
             const QPair<QString, QString> name{t->schema, t->name};
             if (!m_seen.contains(name)) {
                 m_seen.insert(name);

@@ -558,6 +558,9 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
                     depth += t.is("(") ? 1 : t.is(")") ? -1 : 0;
                     element.push_back(t);
                 }
+                // OF NOT NULL names no element type.
+                if (element.empty())
+                    throw UnexpectedSymbol{c.peek()};
                 checkTypeSyntax(element, c.peek(static_cast<int>(element.size())));
                 shape.elementTypeAt = element.front().pos;
                 shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
