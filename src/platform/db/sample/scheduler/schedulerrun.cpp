@@ -419,7 +419,7 @@ void StartJob(SampleSession& caller, qint64 jobId, std::function<void(SampleSess
 }
 
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps, const StepStates& states)
+                  const QStringList& startSteps, const StepStates& states, bool* began)
 {
     sqlite3* db = caller.connection();
     const Runnable job = runnable(db, jobId);
@@ -467,6 +467,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         });
 
     Executed done;
+    if (began)
+        *began = true;
     {
         const RunningJob running(jobId, runner);
         // Asked before it was registered: by STOP_JOB (marked in the file before its break

@@ -80,8 +80,10 @@ struct StepStateSetting
 };
 using StepStates = std::vector<StepStateSetting>;
 
+// `began`, when given, is set once the job's action starts: a failure after it is no failure to
+// start.
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps = {}, const StepStates& states = {});
+                  const QStringList& startSteps = {}, const StepStates& states = {}, bool* began = nullptr);
 
 // Starts a run of a job that the caller does not wait for (RUN_JOB with use_current_session
 // FALSE, RUN_CHAIN): the job is checked and shown running at once, and `run` runs it on a

@@ -428,9 +428,13 @@ bool runScheduled(SampleSession& session, sqlite3* db, BackgroundRun& run, const
         return false;
     }
     run.counted = true;
+    bool began = false;
     try {
-        RunJob(session, job.id, true, job.next);
+        RunJob(session, job.id, true, job.next, {}, {}, &began);
     } catch (const EDatabaseError&) {
+        // A run whose end could not be written keeps its row, and is ended as a dead run's.
+        if (began)
+            throw;
         // A run that cannot start (its owner's rights, a missing argument) drops its claim and
         // the job waits for its next time.
         dropClaim(database, db, job.id, claim, std::nullopt);
