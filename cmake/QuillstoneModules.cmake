@@ -63,6 +63,15 @@ set(QS_PRECOMPILED_HEADERS
     <QString> <QStringList> <QTabWidget> <QTimer> <QToolBar> <QToolButton> <QVBoxLayout>
     <QVariant> <QWidget>)
 
+# With Clang and Ninja, a target is given the made header alone, whose path ccache makes relative
+# to the project's root; CMake's own way passes the absolute path of the header's text too,
+# which would key every compile in ccache on the build folder.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_GENERATOR MATCHES "Ninja")
+    set(QS_PCH_BY_PATH ON)
+else()
+    set(QS_PCH_BY_PATH OFF)
+endif()
+
 function(qs_add_precompiled_header_targets)
     if(NOT QS_PRECOMPILE_HEADERS)
         return()
@@ -106,6 +115,17 @@ function(qs_add_precompiled_header_targets)
     endif()
     foreach(target IN LISTS targets)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            # A header made twice from the same files is the same header (ccache needs that).
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
+        if(QS_PCH_COMPILER_LAUNCHER)
+            set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${QS_PCH_COMPILER_LAUNCHER}")
+        endif()
+        if(QS_PCH_BY_PATH)
+            # What a user of the header waits for before its first compile.
+            add_custom_target(${target}_made DEPENDS ${CMAKE_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+        endif()
         qs_apply_warnings(${target})
         if(QS_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -127,7 +147,13 @@ function(qs_apply_precompiled_headers target)
        ("GTest::gtest" IN_LIST libraries OR "qs_testsupport" IN_LIST libraries))
         set(donor qs_pch_tests)
     endif()
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+    if(QS_PCH_BY_PATH)
+        add_dependencies(${target} ${donor}_made)
+        target_compile_options(${target} PRIVATE
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include-pch ${CMAKE_BINARY_DIR}/CMakeFiles/${donor}.dir/cmake_pch.hxx.pch>")
+    else()
+        set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+    endif()
 endfunction()
 
 # Absolute paths of the headers among the given files of the current folder (generated files
