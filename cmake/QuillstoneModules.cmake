@@ -173,14 +173,19 @@ endfunction()
 
 # Writes one forwarding header per header into <dir>/<path below src>, and removes forwarders
 # of headers that are no longer listed. A forwarder is rewritten only when its text changes, so
-# a new configure run rebuilds nothing.
+# a new configure run rebuilds nothing. It names its header by a path relative to itself: the
+# same text in every clone whose build folder stands at the same place in it, which the include
+# check's kept results and ccache compare.
 function(qs_forward_headers dir)
     set(wanted)
     foreach(header IN LISTS ARGN)
         file(RELATIVE_PATH relative ${QS_SOURCE_ROOT} ${header})
-        list(APPEND wanted ${dir}/${relative})
-        file(CONFIGURE OUTPUT ${dir}/${relative}
-             CONTENT "#pragma once\n#include \"${header}\"\n" @ONLY)
+        set(forwarder ${dir}/${relative})
+        list(APPEND wanted ${forwarder})
+        cmake_path(GET forwarder PARENT_PATH folder)
+        file(RELATIVE_PATH target ${folder} ${header})
+        file(CONFIGURE OUTPUT ${forwarder}
+             CONTENT "#pragma once\n#include \"${target}\"\n" @ONLY)
     endforeach()
     file(GLOB_RECURSE present LIST_DIRECTORIES false ${dir}/*)
     foreach(file IN LISTS present)
