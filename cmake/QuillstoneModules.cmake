@@ -63,10 +63,10 @@ set(QS_PRECOMPILED_HEADERS
     <QString> <QStringList> <QTabWidget> <QTimer> <QToolBar> <QToolButton> <QVBoxLayout>
     <QVariant> <QWidget>)
 
-# With Clang and Ninja, a target is given the made header alone, whose path ccache makes relative
-# to the project's root; CMake's own way passes the absolute path of the header's text too,
-# which would key every compile in ccache on the build folder.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_GENERATOR MATCHES "Ninja")
+# With Clang and Ninja (one configuration), a target is given the made header alone, whose path
+# ccache makes relative to the project's root; CMake's own way passes the absolute path of the
+# header's text too, which would key every compile in ccache on the build folder.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_GENERATOR STREQUAL "Ninja")
     set(QS_PCH_BY_PATH ON)
 else()
     set(QS_PCH_BY_PATH OFF)
